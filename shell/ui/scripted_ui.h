@@ -1,0 +1,81 @@
+#pragma once
+// A UI service for tests: answers every request from scripted queues and
+// records what was asked. Nothing is shown and no program is started.
+//
+// Unscripted requests get the answer a user pressing Esc would give: OK for a
+// box with only OK, otherwise Cancel, No or Abort; file and input dialogs are
+// cancelled; modal windows are rejected; process starts report success.
+
+#include "shell/ui/ui_service.h"
+
+#include <QDialog>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace korvane::shell {
+
+struct Interaction {
+    enum class Kind { Message, Input, File, Help, Process, PrintDialog, Print, Dialog };
+    explicit Interaction(Kind k) : kind(k) {}
+    Kind kind;
+    MessageRequest message;      // Message
+    InputRequest input;          // Input
+    FileDialogRequest file;      // File
+    QString helpFile;            // Help
+    ProcessRequest process;      // Process
+    QString dialogName;          // Dialog: objectName of the window
+};
+
+class ScriptedUi final : public UiService {
+public:
+    // Installs itself for its lifetime.
+    ScriptedUi();
+    ~ScriptedUi() override;
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
+    // Scripts, consumed in order.
+    void answerMessage(MsgResult result) { messageAnswers_.push_back(result); }
+    void answerInput(std::optional<QString> text) { inputAnswers_.push_back(std::move(text)); }
+    void answerFile(std::optional<QString> path) { fileAnswers_.push_back(std::move(path)); }
+    void answerProcess(bool ok) { processAnswers_.push_back(ok); }
+    void answerPrintDialog(bool ok) { printDialogAnswers_.push_back(ok); }
+    // Runs on the next modal window while it is shown; the window is rejected
+    // afterwards unless the handler closed it.
+    void answerDialog(std::function<void(QDialog&)> handler) { dialogAnswers_.push_back(std::move(handler)); }
+    // Help files are reported shown when they exist, unless set otherwise.
+    void setHelpResult(std::optional<bool> shown) { helpResult_ = shown; }
+    // Print jobs are written as PDF to this file.
+    void setPrintFile(const QString& pdfPath) { printFile_ = pdfPath; }
+
+    const std::vector<Interaction>& interactions() const { return interactions_; }
+    std::vector<Interaction> interactions(Interaction::Kind kind) const;
+    std::vector<MessageRequest> messages() const;
+    void clear() { interactions_.clear(); }
+    // True when every scripted answer was used.
+    bool allAnswersUsed() const;
+
+    MsgResult messageBox(const MessageRequest& request) override;
+    std::optional<QString> inputBox(const InputRequest& request) override;
+    std::optional<QString> fileDialog(const FileDialogRequest& request) override;
+    bool showHelp(const QString& helpFile) override;
+    bool startProcess(const ProcessRequest& request) override;
+    bool printDialog(QPrinter& printer, QWidget* parent) override;
+    void preparePrinter(QPrinter& printer) override;
+    int execDialog(QDialog& dialog) override;
+
+private:
+    std::vector<Interaction> interactions_;
+    std::deque<MsgResult> messageAnswers_;
+    std::deque<std::optional<QString>> inputAnswers_;
+    std::deque<std::optional<QString>> fileAnswers_;
+    std::deque<bool> processAnswers_;
+    std::deque<bool> printDialogAnswers_;
+    std::deque<std::function<void(QDialog&)>> dialogAnswers_;
+    std::optional<bool> helpResult_;
+    QString printFile_;
+};
+
+} // namespace korvane::shell

@@ -1,0 +1,109 @@
+#include "shell/windows/global_error_dialog.h"
+
+#include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/twips.h"
+#include "shell/ui/ui_service.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace korvane::shell {
+
+namespace {
+
+constexpr int kDialogHeight = 3705;
+constexpr int kSolutionFrameHeight = 1515;
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+} // namespace
+
+GlobalErrFrm& GlobalErrFrm::instance()
+{
+    static GlobalErrFrm* dialog = new GlobalErrFrm;
+    return *dialog;
+}
+
+GlobalErrFrm::GlobalErrFrm()
+{
+    setObjectName(QStringLiteral("GlobalErrFrm"));
+    setWindowTitle(QStringLiteral("Error"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedWidth(twipsToPixels(5595));
+
+    auto* frame0 = new QGroupBox(QStringLiteral("Description"), this);
+    frame0->setObjectName(QStringLiteral("Frame(0)"));
+    frame0->setGeometry(twipsRect(0, 0, 5595, 1815));
+    auto* caption0 = new QLabel(QStringLiteral("Error description"), frame0);
+    caption0->setGeometry(twipsRect(120, 300, 1335, 195));
+    auto* caption1 = new QLabel(QStringLiteral("Error number"), frame0);
+    caption1->setGeometry(twipsRect(3180, 300, 1215, 195));
+    numberLabel_ = new QLabel(frame0);
+    numberLabel_->setObjectName(QStringLiteral("NumberLbl"));
+    numberLabel_->setGeometry(twipsRect(4440, 300, 1035, 255));
+    descriptionBox_ = new QPlainTextEdit(QStringLiteral("Description"), frame0);
+    descriptionBox_->setObjectName(QStringLiteral("DescriptionTxt"));
+    descriptionBox_->setReadOnly(true);
+    descriptionBox_->setGeometry(twipsRect(120, 600, 5355, 615));
+
+    const char* captions[] = {"Try again", "Resume next", "Exit program"};
+    const int lefts[] = {120, 1920, 3720};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(captions[i]), frame0);
+        button->setObjectName(QStringLiteral("Button(%1)").arg(i));
+        button->setGeometry(twipsRect(lefts[i], 1260, 1755, 435));
+        button->setAutoDefault(false);
+        if (i == 0)
+            button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
+    }
+
+    solutionFrame_ = new QGroupBox(QStringLiteral("Solution"), this);
+    solutionFrame_->setObjectName(QStringLiteral("Frame(1)"));
+    solutionFrame_->setGeometry(twipsRect(0, 1860, 5595, kSolutionFrameHeight));
+    solutionBox_ = new QPlainTextEdit(QStringLiteral("Solution\n"), solutionFrame_);
+    solutionBox_->setObjectName(QStringLiteral("SolutionTxt"));
+    solutionBox_->setReadOnly(true);
+    solutionBox_->setGeometry(twipsRect(120, 300, 5355, 1095));
+
+    ArrowKeyNavigator::install(this);
+}
+
+int GlobalErrFrm::ErrorHandler(const RuntimeError& pending, const QString& solutionText)
+{
+    if (pending.number == 0)
+        return kNoErrorPending;
+    number = pending.number;
+    description = pending.description;
+    source = pending.source;
+    solution = solutionText;
+    Form_Load();
+    ui().execDialog(*this);
+    return choice_;
+}
+
+void GlobalErrFrm::Form_Load()
+{
+    const bool withSolution = !solution.isEmpty();
+    setFixedHeight(twipsToPixels(withSolution ? kDialogHeight : kDialogHeight - kSolutionFrameHeight));
+    solutionFrame_->setVisible(withSolution);
+    setWindowTitle(source + QStringLiteral(" error"));
+    numberLabel_->setText(QString::number(number));
+    descriptionBox_->setPlainText(description + QLatin1Char('\t'));
+    solutionBox_->setPlainText(solution);
+    findChild<QPushButton*>(QStringLiteral("Button(0)"))->setFocus();
+}
+
+void GlobalErrFrm::choose(int choice)
+{
+    choice_ = choice;
+    done(choice == kTryAgain ? Accepted : Rejected);
+}
+
+} // namespace korvane::shell

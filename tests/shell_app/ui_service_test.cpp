@@ -1,0 +1,103 @@
+// The scripted UI service answers in order, falls back to the Esc answer and
+// records every request; the Qt filter conversion keeps every pattern.
+#include "shell/ui/qt_ui_service.h"
+#include "shell/ui/scripted_ui.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace korvane::shell;
+
+TEST(ScriptedUi, AnswersInOrderThenWithTheEscapeAnswer)
+{
+    ScriptedUi script;
+    script.answerMessage(MsgResult::Yes);
+    script.answerMessage(MsgResult::No);
+    EXPECT_EQ(showMessage("a", "t", MsgIcon::Question, MsgButtons::YesNoCancel), MsgResult::Yes);
+    EXPECT_EQ(showMessage("b", "t", MsgIcon::Question, MsgButtons::YesNoCancel), MsgResult::No);
+
+    struct Case { MsgButtons buttons; MsgResult escape; };
+    const Case cases[] = {
+        {MsgButtons::Ok, MsgResult::Ok},
+        {MsgButtons::OkCancel, MsgResult::Cancel},
+        {MsgButtons::YesNo, MsgResult::No},
+        {MsgButtons::YesNoCancel, MsgResult::Cancel},
+        {MsgButtons::RetryCancel, MsgResult::Cancel},
+        {MsgButtons::AbortRetryIgnore, MsgResult::Abort},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(showMessage("x", "t", MsgIcon::None, c.buttons), c.escape);
+
+    const auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 8u);
+    EXPECT_EQ(messages[0].text, "a");
+    EXPECT_EQ(messages[1].text, "b");
+    EXPECT_EQ(messages[0].icon, MsgIcon::Question);
+    EXPECT_TRUE(script.allAnswersUsed());
+}
+
+TEST(ScriptedUi, RecordsFileInputHelpProcessAndDialogs)
+{
+    ScriptedUi script;
+    script.answerFile(QStringLiteral("/tmp/x.vok"));
+    script.answerInput(QStringLiteral("typed"));
+    script.answerProcess(false);
+
+    FileDialogRequest request;
+    request.title = "Load Workspace";
+    request.filter = "Directory (*.vok)|*.vok";
+    EXPECT_EQ(ui().fileDialog(request), QStringLiteral("/tmp/x.vok"));
+    EXPECT_EQ(ui().fileDialog(request), std::nullopt);   // unscripted: cancelled
+    EXPECT_EQ(ui().inputBox({"prompt", "title", "def"}), QStringLiteral("typed"));
+    EXPECT_EQ(ui().inputBox({"prompt", "title", "def"}), std::nullopt);
+    EXPECT_FALSE(ui().startProcess({"tool", {"a"}, true}));
+    EXPECT_TRUE(ui().startProcess({"tool", {"b"}, false}));
+    EXPECT_FALSE(ui().showHelp("/nonexistent/help.html"));
+    script.setHelpResult(true);
+    EXPECT_TRUE(ui().showHelp("/nonexistent/help.html"));
+
+    QDialog dialog;
+    dialog.setObjectName("SomeFrm");
+    auto* ok = new QPushButton("OK", &dialog);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    bool wasVisible = false;
+    script.answerDialog([&](QDialog& d) { wasVisible = d.isVisible(); ok->click(); });
+    EXPECT_EQ(ui().execDialog(dialog), QDialog::Accepted);
+    EXPECT_TRUE(wasVisible);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(ui().execDialog(dialog), QDialog::Rejected);   // unscripted: rejected
+
+    const auto files = script.interactions(Interaction::Kind::File);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].file.title, "Load Workspace");
+    const auto processes = script.interactions(Interaction::Kind::Process);
+    ASSERT_EQ(processes.size(), 2u);
+    EXPECT_EQ(processes[0].process.arguments, QStringList{"a"});
+    EXPECT_TRUE(processes[0].process.wait);
+    const auto dialogs = script.interactions(Interaction::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].dialogName, "SomeFrm");
+    EXPECT_EQ(script.interactions(Interaction::Kind::Help).size(), 2u);
+}
+
+TEST(ScriptedUi, InstallsItselfAndRestoresTheRealService)
+{
+    UiService* real = &ui();
+    {
+        ScriptedUi script;
+        EXPECT_EQ(&ui(), &script);
+    }
+    EXPECT_EQ(&ui(), real);
+    EXPECT_NE(dynamic_cast<QtUiService*>(real), nullptr);
+}
+
+TEST(QtFileFilter, TurnsCommonDialogFiltersIntoQtFilters)
+{
+    EXPECT_EQ(qtFileFilter("Directory (*.vok)|*.vok|All files (*.*)|*.*"),
+              "Directory (*.vok);;All files (*.*)");
+    EXPECT_EQ(qtFileFilter("Program file (*.exe)|*.exe| All files (*.*)|*.*"),
+              "Program file (*.exe);;All files (*.*)");
+    EXPECT_EQ(qtFileFilter("Pictures|*.bmp;*.png"), "Pictures (*.bmp *.png)");
+}
