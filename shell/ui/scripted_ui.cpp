@@ -20,13 +20,16 @@ std::optional<T> takeFront(std::deque<T>& queue)
 }
 
 // An unscripted text answer is a cancel.
-std::optional<QString> takeAnswer(std::deque<std::optional<QString>>& queue)
+std::optional<QString> takeAnswer(std::deque<ScriptedUi::TextAnswer>& queue)
 {
-    if (queue.empty())
+    if (queue.empty() || queue.front().cancelled) {
+        if (!queue.empty())
+            queue.pop_front();
         return std::nullopt;
-    std::optional<QString> answer = queue.front();
+    }
+    QString text = queue.front().text;
     queue.pop_front();
-    return answer;
+    return text;
 }
 
 MsgResult escapeAnswer(MsgButtons buttons)

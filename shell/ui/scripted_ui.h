@@ -38,8 +38,8 @@ public:
 
     // Scripts, consumed in order.
     void answerMessage(MsgResult result) { messageAnswers_.push_back(result); }
-    void answerInput(std::optional<QString> text) { inputAnswers_.push_back(std::move(text)); }
-    void answerFile(std::optional<QString> path) { fileAnswers_.push_back(std::move(path)); }
+    void answerInput(std::optional<QString> text) { inputAnswers_.push_back(TextAnswer::of(text)); }
+    void answerFile(std::optional<QString> path) { fileAnswers_.push_back(TextAnswer::of(path)); }
     void answerProcess(bool ok) { processAnswers_.push_back(ok); }
     void answerPrintDialog(bool ok) { printDialogAnswers_.push_back(ok); }
     // Runs on the next modal window while it is shown; the window is rejected
@@ -66,11 +66,21 @@ public:
     void preparePrinter(QPrinter& printer) override;
     int execDialog(QDialog& dialog) override;
 
+    // A dialog's text answer; an empty queue answers cancelled.
+    struct TextAnswer {
+        bool cancelled = true;
+        QString text;
+        static TextAnswer of(const std::optional<QString>& answer)
+        {
+            return answer ? TextAnswer{false, *answer} : TextAnswer{};
+        }
+    };
+
 private:
     std::vector<Interaction> interactions_;
     std::deque<MsgResult> messageAnswers_;
-    std::deque<std::optional<QString>> inputAnswers_;
-    std::deque<std::optional<QString>> fileAnswers_;
+    std::deque<TextAnswer> inputAnswers_;
+    std::deque<TextAnswer> fileAnswers_;
     std::deque<bool> processAnswers_;
     std::deque<bool> printDialogAnswers_;
     std::deque<std::function<void(QDialog&)>> dialogAnswers_;
