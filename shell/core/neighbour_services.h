@@ -1,0 +1,107 @@
+#pragma once
+// What the shell calls of the subsystems built on top of it (monitoring,
+// axes and profiles, the recorder, the SDO error list of the device
+// communication) and of its own main window. Each is an interface that the
+// owning subsystem implements and installs at start; until then a small
+// stand-in answers, so the shell runs and is tested on its own.
+
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+#include "shell/core/workspace_data.h"
+
+namespace korvane::shell {
+
+// Monitoring and diagnostics.
+class MonitorServices {
+public:
+    virtual ~MonitorServices() = default;
+    // One device poll: acts when forced, or when PollEnabled is set and more
+    // than RefreshTime seconds have passed since the last working pass.
+    virtual void PollDevice(bool forced = false) = 0;
+};
+
+// Message recorder.
+class RecorderServices {
+public:
+    virtual ~RecorderServices() = default;
+    // One step of the capture state machine.
+    virtual void RecordMessages() = 0;
+    // RecGraphicFrm.Load: loads the recording at path (nothing for "").
+    virtual void LoadRecording(const QString& path) = 0;
+};
+
+// Axis parameters and motion profiles: the axis window and the profile save window.
+class AxisServices {
+public:
+    virtual ~AxisServices() = default;
+    virtual bool AxisWindowActive() = 0;
+    virtual void ActualizeProfileGrid() = 0;
+    // Shows ProfileSaveFrm modally; returns when the user closes it.
+    virtual void ShowProfileSaveForm() = 0;
+};
+
+// The SDO error list of the device communication.
+class SdoErrorServices {
+public:
+    virtual ~SdoErrorServices() = default;
+    // Records a failure; errNumber is kept when flag is set.
+    virtual void AddSdoError(std::int32_t objectKey, std::int32_t code, std::int32_t kind,
+                             std::int16_t flag = 0, std::int32_t value = 0,
+                             std::int32_t errNumber = 0) = 0;
+};
+
+// The main window's display refresh timer.
+class DisplayTimer {
+public:
+    virtual ~DisplayTimer() = default;
+    virtual void stop() = 0;
+    virtual void start() = 0;
+};
+
+// A parameter window that RefreshOpenForms re-reads while it is open.
+class RefreshableForm {
+public:
+    virtual ~RefreshableForm() = default;
+    // True from the window's load to its unload.
+    virtual bool Active() const = 0;
+    virtual void Refresh_Form() = 0;
+};
+
+// The windows RefreshOpenForms visits, in its order.
+enum class OpenForm { VOKComFrm, NerxModuleFrm, NerxAxesFrm, UserValueFrm, DOFrm, DIFrm };
+inline constexpr int OpenFormCount = 6;
+
+// Installing nullptr puts the stand-in back.
+void installMonitorServices(MonitorServices* services);
+void installRecorderServices(RecorderServices* services);
+void installAxisServices(AxisServices* services);
+void installSdoErrorServices(SdoErrorServices* services);
+void installDisplayTimer(DisplayTimer* timer);
+void installForm(OpenForm slot, RefreshableForm* form);
+
+MonitorServices& monitorServices();
+RecorderServices& recorderServices();
+AxisServices& axisServices();
+SdoErrorServices& sdoErrorServices();
+DisplayTimer* displayTimer();   // nullptr while no main window exists
+RefreshableForm* installedForm(OpenForm slot);
+
+// Every installation back to its stand-in (tests).
+void resetNeighbourServices();
+
+// Profile point files: consecutive 12-byte records. False, with the list
+// untouched, when the file does not exist or cannot be read.
+bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points);
+// Bit 4 * axis + profile for each profile 0..3 of workspace axes 0..2 that
+// holds points (count of at least 2).
+std::int32_t GetProfilesInWorkspace();
+
+// t: days since 1899-12-30 with the time as fraction. True strictly after the
+// first Sunday of April 02:00 and strictly before the last Sunday of October
+// 01:00 of t's year.
+bool IsSummerTime(double t);
+
+} // namespace korvane::shell

@@ -1,0 +1,244 @@
+#pragma once
+// The program-wide data: the workspace records and the device image, the
+// device's actual values, and the shared flags and settings. One instance of
+// each for the whole process, touched only from the program's one thread.
+// Every group names the part of the program that owns it; the others read it
+// and write it only where their own work says so.
+//
+// Tests put everything back with resetProgramState().
+
+#include <array>
+#include <cstdint>
+
+#include <QString>
+#include <QVector>
+
+#include "shell/core/workspace_data.h"
+
+namespace korvane::shell {
+
+// What the device poll reads (owner: monitoring). Only the fields the shell
+// and the device communication touch are here; monitoring adds its own.
+struct AxisActualData {
+    std::int32_t ErrorWord = 0;
+    std::int32_t WarningWord = 0;
+};
+
+struct ActualData {
+    std::int32_t ErrorWord = 0;
+    std::int32_t WarningWord = 0;
+    std::int32_t DspVersion = 0;
+    std::array<QString, 3> ModulText;   // 16 characters each, blank-padded
+    std::int32_t DeviceClock = 0;       // seconds on the device time scale
+    std::array<std::int32_t, 6> DigitalOut{};
+    std::array<std::int32_t, 8> DigitalInp{};
+    std::array<std::int32_t, 3> SoftwareInp{};
+    std::array<AxisActualData, 4> Axes{};
+};
+
+// The workspace (what the user edits and saves), the device image (what the
+// device holds as far as the program knows) and their companions
+// (owner: the workspace model).
+struct ModelData {
+    // WorkspaceData
+    CommData WorkspaceComm;
+    ModulData WorkspaceModul;
+    std::array<AxisData, 4> WorkspaceAxes{};   // 0 to 2 used
+    UserParList UserParReWrite;
+    // DeviceImage
+    CommData DeviceComm;
+    ModulData DeviceModul;
+    std::array<AxisData, 4> DeviceAxes{};
+    UserParList UserParReWriteDevice;   // same count as UserParReWrite
+
+    UserParList UserParActual;
+    std::array<StartupAxisSetting, 4> StartupSettings{};   // 0 to 2 used
+    std::array<ErrorHistoryHeader, 3> ErrorHistoryHeaders{};
+    std::array<std::array<ErrorHistoryEntry, 129>, 3> ErrorHistoryEntries{};
+    QString PrnTitle;
+    QString PrnProducer;
+    QString PrnFirm;
+    QString FileDescription;   // lines separated by CR LF
+
+    ActualData DeviceActual;   // owner: monitoring
+};
+
+// Window layouts kept in the settings (owner: the error and user value windows).
+template <int Columns>
+struct FormLayout {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t State = 0;
+    std::array<std::int32_t, Columns> ColWidth{};
+};
+using ErrorFormLayout = FormLayout<10>;       // columns 0 to 8 stored
+using UserValueFormLayout = FormLayout<17>;   // columns 0 to 15 stored
+
+// Option bits of OptionFlags.
+enum OptionFlag : std::int32_t {
+    OptionStandardTransfer = 0x01,
+    OptionSpecialTransfer = 0x02,
+    OptionIdChange = 0x04,
+    OptionTransferFileEdit = 0x08,
+    OptionDirectErrorMessage = 0x10,
+    OptionAutoActualize = 0x20,
+    OptionAutoConnect = 0x40,
+    OptionSearchVokOnly = 0x80,
+};
+
+struct OptionMasks {
+    std::int32_t OptionFlags = 0;
+    std::int32_t ToolbarMask = 0;
+    std::int32_t StatusbarMask = 0;
+};
+
+// The per-user settings held in memory between start and exit
+// (owner: the settings store; the options dialog edits them). Times in seconds.
+struct Settings {
+    QString ViewerPath;
+    double RefreshTime = 0.0;
+    double SDOSTimeOut = 0.0;
+    double SDOVTimeOut = 0.0;
+    double NMTTimeOut = 0.0;
+    double NMTTimeOutReset = 0.0;
+    std::uint8_t MaxNumOfNodes = 0;
+    std::int32_t SDOchannel = 0;
+    std::int32_t Offline = 0;   // 1: the program talks to no device
+    ::korvane::shell::OptionMasks OptionMasks;
+    std::int32_t SDOErrorListSize = 0;
+    ErrorFormLayout ErrorFrmLayout;
+    UserValueFormLayout UserValueFrmLayout;
+};
+
+// The communication setup window's chosen rate and port (owner: that window).
+struct ComSetup {
+    std::int32_t Baudrate = 0;   // kBaud
+    std::int32_t Port = 0;       // 0 to 3 for LPT1 to LPT4
+};
+
+// Paths of the project transfer window (owner: that window).
+struct TransferPaths {
+    QString ProjectPath;
+    QString BackupPath;
+};
+
+// The next NMT command to send (owner: the NMT dialog; consumer: the poll).
+struct NmtQueue {
+    std::uint8_t NmtCommand = 0;   // 0: none pending
+    std::uint8_t NmtNode = 0;      // 0: all nodes
+};
+
+struct RecordSetup {
+    std::int32_t RecordTime = 0;   // ms
+    std::int16_t Cycle = 0;
+    std::int16_t Records = 0;
+    double TimeVmin = 0.0;
+    double TimeVmax = 0.0;
+    std::int16_t TimeVsubdiv = 0;
+    double CouplePos = 0.0;
+    std::int32_t CoupleSel = 0;
+    std::int32_t CoupleOn = 0;
+    std::int32_t CoupleDelay = 0;
+    std::int32_t TriggerSel = 0;
+    std::int16_t DrawLineWidth = 0;
+};
+
+// The message recorder's shared values (owner: the recorder).
+struct RecorderState {
+    QString RecordDir;        // ends with the path separator
+    QString RecordFileName;   // empty: no current recording
+    QString RecMsgDefPath;    // RecMsgDefFrm.FileName
+    RecordSetup Setup;
+};
+
+struct SdoErrorEntry {
+    std::int32_t Kind = 0;
+    std::int32_t ObjectKey = 0;
+    std::int32_t Code = 0;
+    std::int32_t Value = 0;
+    std::int16_t Flag = 0;
+    std::int32_t ErrNumber = 0;
+    double Date = 0.0;   // days since 1899-12-30
+    double Time = 0.0;   // fraction of a day
+};
+
+// Kinds of SdoErrorEntry.
+enum SdoErrorKind : std::int32_t {
+    SdoErrorRuntime = -1,
+    SdoErrorWrite = 0,
+    SdoErrorRead = 1,
+    SdoErrorOverflow = 2,
+    SdoErrorInstall = 3,
+    SdoErrorBaudrate = 4,
+};
+
+// The ring of recent SDO failures (owner: the device communication).
+struct SdoErrorRing {
+    QVector<SdoErrorEntry> SdoErrorList;   // slots 0 to SDOErrorListSize
+    std::int32_t SdoErrorWriteIndex = 0;
+    std::int32_t SdoErrorCount = 0;
+    bool SdoErrorListChanged = false;
+    std::int32_t LastSdoErrorKind = 0;
+};
+
+// Nodes answering the last bus search (owner: the communication window).
+struct DeviceListState {
+    std::array<QString, 129> DeviceList;
+    std::array<std::int16_t, 129> DeviceListIds{};
+    std::int16_t DeviceCount = 0;
+};
+
+struct SharedState {
+    // Start procedure
+    QString AppName;
+    bool ExitRequested = false;
+    bool PollEnabled = false;
+
+    // Workspace model: set by every edit, cleared by New, Load and Save.
+    bool WorkspaceChanged = false;
+
+    // Device communication
+    bool Online = false;
+    std::int32_t DeviceProfile = 0;   // 0: device type not supported
+    std::int32_t Master = 0;          // 0: the program does not guard the node
+    std::int16_t CanPortWord = 0;     // port index * 256 + node number
+    bool TransferStop = true;         // no file transfer runs
+    ::korvane::shell::NmtQueue NmtQueue;
+    SdoErrorRing SdoErrors;
+    ComSetup ComFrm;
+    DeviceListState Devices;
+
+    // Monitoring
+    std::int32_t NodeState = 255;   // 255: no device or offline
+
+    // Axis parameters and profiles
+    std::int32_t AutoPhaseAxis = 0;      // axis + 1 of a running auto-phasing
+    std::int32_t ProfilesInDevice = 0;   // bit 4 * axis + profile
+    std::int16_t SendDriveFile = 0;
+    std::int16_t SendMotorFile = 0;
+
+    // Project transfer window
+    TransferPaths TransferFrm;
+
+    // Message recorder
+    RecorderState Recorder;
+
+    // Per-user settings
+    ::korvane::shell::Settings Settings;
+
+    // Options dialog: the SDO error list capacity last applied.
+    std::int32_t LastListSize = 0;
+};
+
+ModelData& model();
+SharedState& shared();
+
+// Back to the state of a process that has just started (tests).
+void resetProgramState();
+
+// The CopyWorkspaceToDevice / CopyDeviceToWorkspace field sets: identity,
+// communication profile, module, axes 0..2 and the user re-write values.
+void CopyWorkspaceToDevice();
+void CopyDeviceToWorkspace();
+
+} // namespace korvane::shell

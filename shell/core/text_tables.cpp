@@ -1,0 +1,142 @@
+#include "shell/core/text_tables.h"
+
+#include <algorithm>
+
+namespace korvane::shell {
+
+namespace {
+ErrorTextTables& tables()
+{
+    static ErrorTextTables instance;
+    return instance;
+}
+} // namespace
+
+const ErrorTextTables& errorTexts() { return tables(); }
+
+void InitErrorTexts()
+{
+    ErrorTextTables& t = tables();
+
+    t.ModulStatus1Texts[0] = "Recovery resistor circuit error";
+    t.ModulStatus1Texts[1] = "Over temperature at power supply";
+    t.ModulStatus1Texts[2] = "Aux. low voltage not ok +/-15V(GND)";
+    t.ModulStatus1Texts[3] = "Aux. high voltage not ok +/-15V(AT)";
+    t.ModulStatus1Texts[4] = "Over temperature at modul";
+    t.ModulStatus1Texts[8] = "System observation error exist";
+    t.ModulStatus1Texts[15] = "Wrong DSP program version";
+
+    t.ModulStatus2Texts[0] = "Bus voltage out of range";
+    t.ModulStatus2Texts[14] = "RTC not set";
+    t.ModulStatus2Texts[15] = "RTC-Battery low";
+
+    t.AxisErrorTexts[0] = "Motor phase / IGBT power failure";
+    t.AxisErrorTexts[1] = "Resolver not connected";
+    t.AxisErrorTexts[2] = "Motor over temperature";
+    t.AxisErrorTexts[3] = "Motor load level stop";
+    t.AxisErrorTexts[4] = "Drive load level stop";
+    t.AxisErrorTexts[5] = "Bus voltage out of range";
+    t.AxisErrorTexts[6] = "Axis enable interrupted";
+    t.AxisErrorTexts[13] = "Axis parameter wrong";
+    t.AxisErrorTexts[14] = "Motor parameter wrong";
+    t.AxisErrorTexts[15] = "Drive parameter wrong";
+
+    t.AxisWarningTexts[0] = "Axis enable not present";
+    t.AxisWarningTexts[1] = "Motor off";
+    t.AxisWarningTexts[2] = "Resolver phasing is activated";
+    t.AxisWarningTexts[3] = "Motor velocity error limit reached";
+    t.AxisWarningTexts[4] = "Motor load level warning";
+    t.AxisWarningTexts[5] = "Drive load level warning";
+    t.AxisWarningTexts[6] = "Reference position not set";
+
+    t.AutoPhaseResultTexts[0] = "";
+    t.AutoPhaseResultTexts[1] = "Auto phasing terminated";
+    t.AutoPhaseResultTexts[2] = "Axis disabled because of a internel error";
+    t.AutoPhaseResultTexts[3] = "Time out during waiting for finish (30sec)";
+
+    t.AutoPhaseStepTexts[0] = "";
+    t.AutoPhaseStepTexts[1] = "Stop axis, motor off";
+    t.AutoPhaseStepTexts[2] = "Waiting for motor has stopped";
+    t.AutoPhaseStepTexts[3] = "Set auto phasing parameters, enable axis";
+    t.AutoPhaseStepTexts[4] = "Ramp up torque command";
+    t.AutoPhaseStepTexts[5] = "Waiting for finish auto phasing";
+    t.AutoPhaseStepTexts[6] = "Ramp down torque command";
+    t.AutoPhaseStepTexts[7] = "Disable axis";
+    t.AutoPhaseStepTexts[8] = "Restore original axis parameter";
+
+    t.SdoAbortTexts[0] = "Toggle bit not alternated";
+    t.SdoAbortTexts[1] = "Time Out value reached";
+    t.SdoAbortTexts[2] = "Client/server command specifier not valid or unknown";
+    t.SdoAbortTexts[3] = "Attempt to read a write only object";
+    t.SdoAbortTexts[4] = "Attempt to write a read only object";
+    t.SdoAbortTexts[5] = "Object does not exist in the object dictionary";
+    t.SdoAbortTexts[6] = "The index is reserved for further use";
+    t.SdoAbortTexts[7] = "Object cannot be mapped to the PDO";
+    t.SdoAbortTexts[8] = "The number and length of the objects to be mapped would exceed PDO length";
+    t.SdoAbortTexts[9] = "General parameter incompatibilty reason";
+    t.SdoAbortTexts[10] = "General internal incompatibility in the device";
+    t.SdoAbortTexts[11] = "Access failed because of a hardware error";
+    t.SdoAbortTexts[12] = "Data type does not match, length of service parameter does not match";
+    t.SdoAbortTexts[13] = "Data type does not match, length of service parameter too high";
+    t.SdoAbortTexts[14] = "Data type does not match, length of service parameter too low";
+    t.SdoAbortTexts[15] = "Sub-index does not exist";
+    t.SdoAbortTexts[16] = "Value range of parameter exceeded (only for write access)";
+    t.SdoAbortTexts[17] = "Value of parameter written too high";
+    t.SdoAbortTexts[18] = "Value of parameter written too low";
+    t.SdoAbortTexts[19] = "Maximum value is less then minimum value";
+    t.SdoAbortTexts[20] = "Data cannot be transferred or stored to the application";
+    t.SdoAbortTexts[21] = "Data cannot be transferred or stored to the application because of local control";
+    t.SdoAbortTexts[22] = "Data cannot be transferred or stored to the application because of the present device state";
+    t.SdoAbortTexts[23] = "Object dctionary dynamic generation fails or no object dictionary is present";
+}
+
+QString sdoAbortText(std::uint32_t abortCode)
+{
+    const auto found = std::find(SdoAbortCodeList.begin(), SdoAbortCodeList.end(), abortCode);
+    if (found == SdoAbortCodeList.end())
+        return {};
+    return errorTexts().SdoAbortTexts[static_cast<std::size_t>(found - SdoAbortCodeList.begin())];
+}
+
+QString sdoErrorKindText(std::int32_t kind)
+{
+    switch (kind) {
+    case 0: return "Write";
+    case 1: return "Read";
+    case 2: return "Overflow";
+    case 3: return "Install";
+    case 4: return "Baudrate";
+    default: return {};
+    }
+}
+
+QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t value)
+{
+    if (kind == 3)
+        return "CAN Adapter not found";
+    if (kind == 4)
+        return "Baudrate failure";
+    switch (code) {
+    case 1: return "Access mode wrong";
+    case 2: return "Toggel bit error";
+    case 3: return "Wrong command spec. resp.";
+    case 4: return "Abort SDO msg received: " + sdoAbortText(static_cast<std::uint32_t>(value));
+    case 5: return "Wrong SDO index received";
+    case 6: return "File access error";
+    case 7: return "File disk or memory space too small";
+    case 10: return "Time out";
+    case 4096: return "Overflow of a value";
+    default: return "Undefined";
+    }
+}
+
+QString sdoErrorDetailText(std::int32_t kind)
+{
+    if (kind == 3)
+        return "Could not install CAN-Adapter";
+    if (kind == 4)
+        return "Could not find a right baudrate";
+    return {};
+}
+
+} // namespace korvane::shell

@@ -1,0 +1,152 @@
+#include <cstring>
+
+#include <QDate>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "platform/user/clock.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "support/test_environment.h"
+
+namespace korvane::shell {
+namespace {
+
+double dateValue(int year, int month, int day, double hours = 0.0, double minutes = 0.0)
+{
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(year, month, day)))
+        + hours / 24.0 + minutes / 1440.0;
+}
+
+TEST(IsSummerTimeTest, Table)
+{
+    struct Case {
+        double t;
+        bool expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {dateValue(2024, 4, 7, 2), false, "first Sunday of April 02:00 exactly"},
+        {dateValue(2024, 4, 7, 2, 1), true, "a minute later"},
+        {dateValue(2024, 3, 31, 12), false, "last Sunday of March"},
+        {dateValue(2024, 10, 27, 0, 59), true, "last Sunday of October 00:59"},
+        {dateValue(2024, 10, 27, 1), false, "last Sunday of October 01:00 exactly"},
+        {dateValue(2024, 7, 1), true, "July"},
+        {dateValue(2024, 12, 24), false, "December"},
+        {dateValue(2018, 4, 1, 3), true, "April 1 is itself a Sunday"},
+        {dateValue(2018, 4, 1, 1), false, "before 02:00 on that Sunday"},
+        {dateValue(2021, 10, 31, 0, 30), true, "October 31 is itself a Sunday"},
+        {dateValue(2021, 10, 24, 12), true, "the Sunday before the last"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSummerTime(c.t), c.expected) << c.what;
+}
+
+class NeighbourServicesTest : public test::IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        resetNeighbourServices();
+    }
+    void TearDown() override
+    {
+        resetNeighbourServices();
+        resetProgramState();
+        platform::useRealClock();
+    }
+};
+
+TEST_F(NeighbourServicesTest, LoadProfileFileReadsWholeRecords)
+{
+    const auto path = env.root() / "AX1_PROF.I_1";
+    QByteArray bytes;
+    for (int k = 0; k < 3; ++k) {
+        ProfilePoint point{65536 * k, static_cast<std::int16_t>(-k), 2, 3, static_cast<std::int16_t>(100 + k)};
+        bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
+    }
+    bytes.append("\x01\x02\x03", 3);   // a trailing part-record is ignored
+    {
+        QFile file(QString::fromStdString(path.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    GrowableList<ProfilePoint> points;
+    points.resize(5);
+    points[4].Time = 7;
+    ASSERT_TRUE(LoadProfileFile(QString::fromStdString(path.string()), points));
+    EXPECT_EQ(points.count(), 3);
+    EXPECT_EQ(points[2].Position, 131072);
+    EXPECT_EQ(points[2].Velocity, -2);
+    EXPECT_EQ(points[2].Time, 102);
+
+    GrowableList<ProfilePoint> untouched;
+    untouched.resize(2);
+    untouched[1].Torque = 9;
+    EXPECT_FALSE(LoadProfileFile(QString::fromStdString((env.root() / "missing").string()), untouched));
+    EXPECT_EQ(untouched.count(), 2);
+    EXPECT_EQ(untouched[1].Torque, 9);
+}
+
+TEST_F(NeighbourServicesTest, ProfilesInWorkspaceMask)
+{
+    EXPECT_EQ(GetProfilesInWorkspace(), 0);
+    model().WorkspaceAxes[0].Profile[0].Points.resize(2);
+    model().WorkspaceAxes[1].Profile[3].Points.resize(1);   // header only: no points
+    model().WorkspaceAxes[2].Profile[1].Points.resize(5);
+    model().WorkspaceAxes[3].Profile[0].Points.resize(5);   // axis 3 is not counted
+    model().WorkspaceAxes[2].Profile[4].Points.resize(5);   // nor slot 4
+    EXPECT_EQ(GetProfilesInWorkspace(), (1 << 0) | (1 << 9));
+}
+
+TEST_F(NeighbourServicesTest, PollStandInRunsByForceOrInterval)
+{
+    platform::useVirtualClock();
+    SharedState& s = shared();
+    s.Settings.RefreshTime = 0.1;
+    s.Online = true;
+    s.NodeState = 5;
+
+    monitorServices().PollDevice(false);   // poll not enabled
+    EXPECT_TRUE(s.Online);
+    monitorServices().PollDevice(true);    // forced runs anyway
+    EXPECT_FALSE(s.Online);
+    EXPECT_EQ(s.NodeState, 255);
+
+    s.PollEnabled = true;
+    s.Online = true;
+    platform::advanceVirtualClock(std::chrono::milliseconds(50));
+    monitorServices().PollDevice(false);
+    EXPECT_TRUE(s.Online) << "interval not yet passed";
+    platform::advanceVirtualClock(std::chrono::milliseconds(60));
+    monitorServices().PollDevice(false);
+    EXPECT_FALSE(s.Online);
+}
+
+TEST_F(NeighbourServicesTest, SdoErrorStandInKeepsARing)
+{
+    shared().Settings.SDOErrorListSize = 2;
+    for (int i = 1; i <= 3; ++i)
+        sdoErrorServices().AddSdoError(0, 0, SdoErrorRuntime, 1, 0, 100 + i);
+    const SdoErrorRing& ring = shared().SdoErrors;
+    EXPECT_EQ(ring.SdoErrorCount, 2);
+    EXPECT_EQ(ring.SdoErrorWriteIndex, 1);
+    EXPECT_EQ(ring.SdoErrorList[0].ErrNumber, 103);   // the oldest was replaced
+    EXPECT_EQ(ring.SdoErrorList[1].ErrNumber, 102);
+    EXPECT_TRUE(ring.SdoErrorListChanged);
+    EXPECT_EQ(ring.LastSdoErrorKind, SdoErrorRuntime);
+}
+
+TEST_F(NeighbourServicesTest, RecorderStandInTakesOverThePath)
+{
+    recorderServices().LoadRecording("");
+    EXPECT_TRUE(shared().Recorder.RecordDir.isEmpty());
+    recorderServices().LoadRecording("/data/rec/trace.rec");
+    EXPECT_EQ(shared().Recorder.RecordDir, "/data/rec/");
+    EXPECT_EQ(shared().Recorder.RecordFileName, "trace.rec");
+}
+
+} // namespace
+} // namespace korvane::shell

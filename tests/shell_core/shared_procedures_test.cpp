@@ -1,0 +1,209 @@
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "shell/core/cob_id.h"
+#include "shell/core/file_paths.h"
+#include "shell/core/shared_procedures.h"
+#include "support/test_environment.h"
+
+namespace korvane::shell {
+namespace {
+
+TEST(FormatHexTest, Table)
+{
+    struct Case {
+        std::int64_t value;
+        int width;
+        QString prefix, suffix, pad;
+        QString expected;
+    };
+    const Case cases[] = {
+        {10, 2, "", "", "", "0A"},
+        {255, 1, "&H", "", "", "&HFF"},
+        {5, 4, "", "h", "", "0005h"},
+        {0x123, 4, "", "", "00", "00123"},   // the pad goes in whole
+        {0, 0, "", "", "", "0"},
+        {-1, 0, "", "", "", "FFFFFFFF"},
+        {-2, 10, "0x", "", "", "0x00FFFFFFFE"},
+        {0x2000, 0, "", "", "", "2000"},
+        {200, 4, "", "", " ", "  C8"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatHex(c.value, c.width, c.prefix, c.suffix, c.pad), c.expected) << c.value;
+}
+
+TEST(FormatNumberTest, Table)
+{
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "1.0"},
+        {0.125, "0.125"},
+        {1.0 / 3, "3.333E-1"},   // 0.3333333 has nine characters
+        {123456, "123456.0"},
+        {1234567, "1.235E+6"},
+        {12345678, "1.235E+7"},
+        {0, "0.0"},
+        {0.00000004, "0.0"},
+        {-0.00000004, "0.0"},
+        {-2.5, "-2.5"},
+        {0.1234567, "1.235E-1"},
+        {0.015, "0.015"},
+        {-123456, "-1.235E+5"},
+        {9999.5, "9999.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.value), c.expected) << c.value;
+}
+
+TEST(SafeCDblTest, Table)
+{
+    struct Case {
+        QVariant value;
+        double expected;
+    };
+    const Case cases[] = {
+        {QString("12abc"), 0},
+        {QString(" 1.5e3 "), 1500},
+        {QString(""), 0},
+        {QVariant(), 0},
+        {QString("-0.25"), -0.25},
+        {QString("&HFF"), 255},
+        {QString("&h1f"), 31},
+        {QString("1,5"), 0},
+        {QString(".5"), 0.5},
+        {QString("+7"), 7},
+        {true, -1},
+        {false, 0},
+        {42, 42},
+        {2.75, 2.75},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SafeCDbl(c.value), c.expected) << c.value.toString().toStdString();
+}
+
+TEST(LeadingNumberTest, ReadsAsFarAsTheNumberGoes)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"12abc", 12}, {"  -3.5", -3.5}, {"1e3x", 1000}, {"1e", 1}, {"abc", 0},
+        {"", 0}, {"&H10", 16}, {"7.", 7}, {"1.2.3", 1.2}, {"-", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.expected) << c.text;
+}
+
+TEST(SmallProceduresTest, ClampAndSignedByte)
+{
+    EXPECT_DOUBLE_EQ(Clamp(0.005, 0.01, 1.0), 0.01);
+    EXPECT_DOUBLE_EQ(Clamp(7.0, 0.01, 1.0), 1.0);
+    EXPECT_EQ(Clamp(3, 1, 127), 3);
+    EXPECT_EQ(Clamp(600, 1, 500), 500);
+
+    EXPECT_EQ(SignedByte(200), -56);
+    EXPECT_EQ(SignedByte(127), 127);
+    EXPECT_EQ(SignedByte(128), -128);
+    EXPECT_EQ(SignedByte(255), -1);
+    EXPECT_EQ(SignedByte(0), 0);
+}
+
+struct FakeCombo {
+    QList<QVariant> data;
+    int count() const { return static_cast<int>(data.size()); }
+    QVariant itemData(int i) const { return data[i]; }
+};
+
+TEST(SmallProceduresTest, Searches)
+{
+    const FakeCombo combo{{1000, 500, 250, 500}};
+    EXPECT_EQ(FindItemData(combo, QVariant(500)), 1);
+    EXPECT_EQ(FindItemData(combo, QVariant(800)), -1);
+    EXPECT_EQ(FindItemData(combo, QVariant(250.0)), 2);   // numbers compare numerically
+
+    const int values[] = {4, 8, 15, 16, 23, 42};
+    EXPECT_EQ(FindInArray(15, values, 0, 5), 2);
+    EXPECT_EQ(FindInArray(4, values, 1, 5), -1);   // outside first..last
+    EXPECT_EQ(FindInArray(42, values, 0, 4), -1);
+    EXPECT_EQ(FindInArray(42, values, 0, 5), 5);
+}
+
+TEST(CobIdTest, Table)
+{
+    const std::int32_t notValid = static_cast<std::int32_t>(0x80000000u);
+    EXPECT_EQ(GetCobId(0x181 | notValid), 0x181);
+    EXPECT_EQ(GetCobId(0), 0);
+    EXPECT_EQ(GetCobIdFormat(0x181), CobIdStandard);
+    EXPECT_EQ(GetCobIdFormat(0x181 | 0x20000000), CobIdStandardExtended);
+    EXPECT_EQ(GetCobIdFormat(0x12345), CobIdNeeds29Bits);
+    EXPECT_EQ(NormalizeCobId(0x181 | 0x20000000), 0x181);
+    EXPECT_EQ(NormalizeCobId(0x181 | 0x40000000), 0x181 | 0x40000000);
+    EXPECT_EQ(NormalizeCobId(0x12345), 0x12345 | 0x20000000);
+    EXPECT_EQ(NormalizeCobId(0x181 | notValid | 0x20000000), 0x181 | notValid);
+    EXPECT_EQ(NormalizeCobId(0x3181 | notValid), 0x3181 | notValid | 0x20000000);
+    EXPECT_EQ(SetCobIdExtended(0x181), 0x181 | 0x20000000);
+}
+
+TEST(CobIdTest, MsToTime)
+{
+    const double second = 1.0 / 86400.0;
+    EXPECT_NEAR(MsToTime(45296789), (12 * 3600 + 34 * 60 + 56) * second, 1e-9);
+    EXPECT_NEAR(MsToTime(86400000), 1.0, 1e-9);   // midnight of the next day
+    EXPECT_NEAR(MsToTime(999), 0.0, 1e-12);
+    EXPECT_NEAR(MsToTime(-1000), -second, 1e-9);
+}
+
+class FilePathsTest : public test::IsolatedTest {};
+
+TEST_F(FilePathsTest, FileExists)
+{
+    const QString root = QString::fromStdString(env.root().string());
+    test::writeTextFile(env.root() / "data" / "a.txt", "x");
+    test::writeTextFile(env.root() / "data" / ".hidden", "x");
+    QDir(root).mkpath("data/folder");
+
+    EXPECT_TRUE(FileExists(root + "/data/a.txt"));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists(root + "/data/missing.txt"));
+    EXPECT_FALSE(FileExists(root + "/data/folder"));
+    EXPECT_FALSE(FileExists(root + "/data/folder/"));
+    EXPECT_FALSE(FileExists(root + "/data/.hidden"));
+    EXPECT_TRUE(FileExists(root + "/data/*.txt"));
+    EXPECT_FALSE(FileExists(root + "/data/*.bin"));
+    EXPECT_FALSE(FileExists(root + "/data/fold*"));   // folders never count
+}
+
+TEST_F(FilePathsTest, PathParts)
+{
+    EXPECT_EQ(FileExtensionOfPath("/data.old/profile"), "old/profile");
+    EXPECT_EQ(FileTitleOfPath("/x/a.b.c"), "a");
+    EXPECT_EQ(FileExtensionOfPath("/x/a.b.c"), "c");
+    EXPECT_EQ(FileNameOfPath("/x/a.b.c"), "a.b.c");
+    EXPECT_EQ(DirectoryOfPath("/x/a.b.c"), "/x/");
+    EXPECT_EQ(DirectoryOfPath("file.vok"), "");
+    EXPECT_EQ(FileNameOfPath("/x/"), "");
+    EXPECT_EQ(FileNameOfPath("plain"), "plain");
+    EXPECT_EQ(FileExtensionOfPath("plain"), "");
+    EXPECT_EQ(FileTitleOfPath("/x/plain"), "plain");
+    for (auto f : {&FileNameOfPath, &FileExtensionOfPath, &FileTitleOfPath, &DirectoryOfPath})
+        EXPECT_EQ(f("", false), "");
+
+    const QString root = QString::fromStdString(env.root().string());
+    test::writeTextFile(env.root() / "w" / "a.vok", "x");
+    EXPECT_EQ(FileNameOfPath(root + "/w/a.vok", true), "a.vok");
+    EXPECT_EQ(DirectoryOfPath(root + "/w/a.vok", true), root + "/w/");
+    EXPECT_EQ(FileNameOfPath(root + "/w/b.vok", true), "");
+    EXPECT_EQ(FileExtensionOfPath(root + "/w/b.vok", true), "");
+    EXPECT_EQ(FileTitleOfPath(root + "/w/b.vok", true), "");
+    EXPECT_EQ(DirectoryOfPath(root + "/w/b.vok", true), "");
+}
+
+} // namespace
+} // namespace korvane::shell
