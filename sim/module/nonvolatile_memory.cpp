@@ -1,5 +1,7 @@
 #include "sim/module/nonvolatile_memory.h"
 
+#include "platform/user/atomic_file.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -96,15 +98,7 @@ bool NonVolatileMemory::flush()
     std::error_code ec;
     if (file_.has_parent_path())
         std::filesystem::create_directories(file_.parent_path(), ec);
-    // Write beside and rename, so a failed write never leaves half a memory.
-    const auto temp = std::filesystem::path(file_.string() + ".tmp");
-    {
-        std::ofstream f(temp, std::ios::trunc);
-        if (!f || !(f << out.str()) || !f.flush())
-            return false;
-    }
-    std::filesystem::rename(temp, file_, ec);
-    return !ec;
+    return platform::writeFileAtomically(file_, out.str());
 }
 
 } // namespace korvane::sim::vok

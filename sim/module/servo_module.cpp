@@ -2,8 +2,9 @@
 
 #include "sim/module/abort_codes.h"
 
+#include "platform/user/ini_file.h"
+
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 namespace korvane::sim::vok {
@@ -43,43 +44,6 @@ bool followsNodeId(uint32_t key)
     if (index == 0x1201)
         return sub == 1 || sub == 2;
     return sub == 1 && ((index >= 0x1400 && index <= 0x1403) || (index >= 0x1800 && index <= 0x1803));
-}
-
-std::string lower(std::string s)
-{
-    for (char& ch : s)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-std::string trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// One value of an INI text, sections and keys without regard to case.
-std::optional<std::string> iniValue(const std::string& text, const std::string& section, const std::string& key)
-{
-    std::string current;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = lower(trim(line.substr(1, line.size() - 2)));
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (current == lower(section) && eq != std::string::npos && lower(trim(line.substr(0, eq))) == lower(key))
-            return trim(line.substr(eq + 1));
-    }
-    return std::nullopt;
 }
 
 std::optional<long> parseNumber(const std::optional<std::string>& text)
@@ -557,9 +521,9 @@ uint32_t ServoModule::commitFile(Entry& entry, const Bytes& data)
     memory_.files[key] = data;
     if (key == objectKey(0x2000, 5)) {
         // The hardware definition names the node-ID and bit rate of the next boot.
-        const std::string text(data.begin(), data.end());
-        const auto node = parseNumber(iniValue(text, "Can", "node_id"));
-        const auto rate = parseNumber(iniValue(text, "Can", "node_br"));
+        const auto ini = platform::IniDocument::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        const auto node = parseNumber(ini.value("Can", "node_id"));
+        const auto rate = parseNumber(ini.value("Can", "node_br"));
         if (node && std::labs(*node) >= 1 && std::labs(*node) <= 127)
             memory_.nodeId = uint8_t(std::labs(*node));
         if (rate && *rate >= 0 && *rate <= 7)
