@@ -1,0 +1,150 @@
+#include "sim/module/module_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace korvane::sim::vok {
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::optional<int64_t> integer(std::string text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text = text.substr(2);
+        base = 16;
+    }
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+std::optional<uint8_t> bitRateIndexOf(int kbit)
+{
+    for (uint8_t i = 0; i < 8; ++i)
+        if (bitRateKbit(i) == kbit)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std::string, std::string>>& keys,
+                                                 const std::filesystem::path& baseFolder, std::string* error)
+{
+    ModuleSettings settings;
+    ModuleConfig& c = settings.config;
+    auto fail = [&](const std::string& why) -> std::optional<ModuleSettings> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    for (const auto& [rawKey, value] : keys) {
+        const std::string key = lower(rawKey);
+        auto number = [&](int64_t min, int64_t max) -> std::optional<int64_t> {
+            auto v = integer(value);
+            if (!v || *v < min || *v > max)
+                return std::nullopt;
+            return v;
+        };
+        auto bad = [&] { return fail("module setting " + rawKey + " = " + value + " is not valid"); };
+        if (key == "model") {
+            const std::string m = lower(value);
+            if (m == "nerx")
+                c.model = Model::Nerx;
+            else if (m == "ners")
+                c.model = Model::Ners;
+            else if (m == "nerm")
+                c.model = Model::Nerm;
+            else
+                return bad();
+        } else if (key == "node") {
+            auto v = number(1, 127);
+            if (!v)
+                return bad();
+            c.nodeId = uint8_t(*v);
+        } else if (key == "bitrate") {
+            std::string text = lower(value);
+            if (!text.empty() && text.back() == 'k')
+                text.pop_back();
+            auto v = integer(text);
+            auto index = v ? bitRateIndexOf(int(*v)) : std::nullopt;
+            if (!index)
+                return bad();
+            c.bitRateIndex = *index;
+        } else if (key == "axes") {
+            auto v = number(0, 3);
+            if (!v)
+                return bad();
+            c.axes = int(*v);
+        } else if (key == "memory") {
+            if (value.empty())
+                return bad();
+            const std::filesystem::path p(value);
+            c.memoryFile = p.is_absolute() ? p : baseFolder / p;
+        } else if (key == "device_type") {
+            auto v = number(0, 0xFFFFFFFF);
+            if (!v)
+                return bad();
+            c.deviceType = uint32_t(*v);
+        } else if (key == "name") {
+            c.deviceName = value;
+        } else if (key == "hw_version") {
+            c.hardwareVersion = value;
+        } else if (key == "sw_version") {
+            c.softwareVersion = value;
+        } else if (key == "serial") {
+            c.serialNumber = value;
+        } else if (key == "customer") {
+            c.customerName = value;
+        } else if (key == "dsp_version") {
+            auto v = number(0, 0x7FFFFFFF);
+            if (!v)
+                return bad();
+            c.dspVersion = int(*v);
+        } else if (key == "history" || key == "set_entries" || key == "motion_entries" || key == "program_slots") {
+            const auto [min, max] = key == "history"       ? std::pair{0, 254}
+                                    : key == "set_entries" ? std::pair{26, 28}
+                                    : key == "motion_entries" ? std::pair{13, 16}
+                                                              : std::pair{1, 254};
+            auto v = number(min, max);
+            if (!v)
+                return bad();
+            (key == "history" ? c.errorHistoryCapacity
+             : key == "set_entries" ? c.setParameterEntries
+             : key == "motion_entries" ? c.motionControlEntries
+                                       : c.programSlots) = int(*v);
+        } else if (key == "software_inputs" || key == "short_strings_expedited" || key == "clamp"
+                   || key == "guarding_plc") {
+            auto v = number(0, 1);
+            if (!v)
+                return bad();
+            (key == "software_inputs" ? c.softwareInputs
+             : key == "short_strings_expedited" ? c.shortStringsExpedited
+             : key == "clamp" ? c.clampParameters
+                              : settings.guardingPlc) = *v != 0;
+        } else if (key == "latency_ms" || key == "guard_answer_ms" || key == "boot_ms" || key == "store_ms") {
+            auto v = number(0, key == "boot_ms" ? 6900 : 60000);
+            if (!v)
+                return bad();
+            const platform::Nanoseconds t = std::chrono::milliseconds(*v);
+            (key == "latency_ms" ? c.answerLatency
+             : key == "guard_answer_ms" ? c.guardAnswerDelay
+             : key == "boot_ms" ? c.bootTime
+                                : c.storeTime) = t;
+        } else {
+            return fail("unknown module setting " + rawKey);
+        }
+    }
+    return settings;
+}
+
+} // namespace korvane::sim::vok

@@ -1,0 +1,72 @@
+// Module settings from the key = value pairs of a hardware description section.
+
+#include "sim/module/module_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+using namespace sim::vok;
+using namespace std::chrono_literals;
+
+TEST(ModuleSettings, KeysSetTheConfiguration)
+{
+    std::string error;
+    const auto s = moduleSettingsFrom({{"Model", "Ners"},
+                                       {"node", "5"},
+                                       {"BitRate", "125k"},
+                                       {"axes", "2"},
+                                       {"memory", "nvm/module5.txt"},
+                                       {"device_type", "0x000F0191"},
+                                       {"sw_version", "3.07.0002"},
+                                       {"history", "200"},
+                                       {"set_entries", "27"},
+                                       {"short_strings_expedited", "1"},
+                                       {"boot_ms", "300"},
+                                       {"latency_ms", "4"},
+                                       {"guarding_plc", "1"}},
+                                      "/etc/korvane", &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->config.model, Model::Ners);
+    EXPECT_EQ(s->config.nodeId, 5);
+    EXPECT_EQ(s->config.bitRateIndex, 4);
+    EXPECT_EQ(s->config.axes, 2);
+    EXPECT_EQ(s->config.memoryFile, std::filesystem::path("/etc/korvane/nvm/module5.txt"));
+    EXPECT_EQ(s->config.deviceType, 0x000F0191u);
+    EXPECT_EQ(s->config.softwareVersion, "3.07.0002");
+    EXPECT_EQ(s->config.errorHistoryCapacity, 200);
+    EXPECT_EQ(s->config.setParameterEntries, 27);
+    EXPECT_TRUE(s->config.shortStringsExpedited);
+    EXPECT_EQ(s->config.bootTime, 300ms);
+    EXPECT_EQ(s->config.answerLatency, 4ms);
+    EXPECT_TRUE(s->guardingPlc);
+}
+
+TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
+{
+    const auto s = moduleSettingsFrom({}, {}, nullptr);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->config.model, Model::Nerx);
+    EXPECT_EQ(s->config.nodeId, 1);
+    EXPECT_EQ(s->config.bitRateIndex, 2);
+    EXPECT_EQ(s->config.axes, 3);
+    EXPECT_FALSE(s->guardingPlc);
+}
+
+TEST(ModuleSettings, InvalidValuesAreReported)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"node", "0"},    {"node", "128"},         {"bitrate", "400"}, {"axes", "4"},
+        {"model", "Nerq"}, {"history", "255"},     {"boot_ms", "7000"}, {"clamp", "yes"},
+        {"memory", ""},   {"colour", "blue"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(moduleSettingsFrom({c}, {}, &error)) << c.first << "=" << c.second;
+        EXPECT_NE(error.find(c.first), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace korvane::test
