@@ -233,6 +233,10 @@ struct SharedState {
 ModelData& model();
 SharedState& shared();
 
+// Error histories 0 and 1 empty with room for 128 entries (their Changed
+// flags stay).
+void InitErrorHistories();
+
 // Back to the state of a process that has just started (tests).
 void resetProgramState();
 
