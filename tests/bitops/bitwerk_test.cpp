@@ -13,7 +13,14 @@
 #include <string>
 #include <vector>
 
+extern "C" uint16_t bitwerk_fill_from_c(void);
+
 namespace {
+
+TEST(Bitwerk, HeaderServesCPrograms)
+{
+    EXPECT_EQ(bitwerk_fill_from_c(), 0x3478);
+}
 
 struct BitCase {
     const char* name;
