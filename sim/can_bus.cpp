@@ -1,0 +1,358 @@
+#include "sim/can_bus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::sim {
+
+namespace {
+
+bool ratesMatch(double a, double b)
+{
+    return a > 0 && b > 0 && std::abs(a - b) <= CanBus::rateTolerance * std::max(a, b);
+}
+
+void countTransmitError(ErrorState& state, unsigned by)
+{
+    state.transmitErrors += by;
+    if (state.transmitErrors > 255)
+        state.busOff = true;
+}
+
+void countReceiveError(ErrorState& state, unsigned by)
+{
+    state.receiveErrors = std::min(state.receiveErrors + by, 255u);
+}
+
+void countReception(ErrorState& state)
+{
+    if (state.receiveErrors > 127)
+        state.receiveErrors = 120;
+    else if (state.receiveErrors > 0)
+        --state.receiveErrors;
+}
+
+} // namespace
+
+CanBus::CanBus(BusTiming timing)
+    : timing_(timing)
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+CanBus::~CanBus()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (sleepingUntil_ && platform::isVirtualClock())
+            platform::advanceVirtualClock(*sleepingUntil_ - platform::clockNow());
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+CanBus::Attached* CanBus::find(const CanNode* node)
+{
+    for (auto& attached : nodes_)
+        if (attached.node == node)
+            return &attached;
+    return nullptr;
+}
+
+const CanBus::Attached* CanBus::find(const CanNode* node) const
+{
+    for (const auto& attached : nodes_)
+        if (attached.node == node)
+            return &attached;
+    return nullptr;
+}
+
+void CanBus::attach(CanNode* node)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!find(node))
+            nodes_.push_back({node, {}, false});
+        for (auto& attached : nodes_)
+            attached.waiting = false;
+        ++generation_;
+        pending_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CanBus::detach(CanNode* node)
+{
+    std::unique_lock lock(mutex_);
+    quiet_.wait(lock, [&] { return !busy_ || std::this_thread::get_id() == thread_.get_id(); });
+    std::erase_if(nodes_, [&](const Attached& attached) { return attached.node == node; });
+}
+
+void CanBus::notify()
+{
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& attached : nodes_)
+            attached.waiting = false;
+        ++generation_;
+        pending_ = true;
+    }
+    wake_.notify_all();
+}
+
+ErrorState CanBus::errorState(const CanNode* node) const
+{
+    std::lock_guard lock(mutex_);
+    const Attached* attached = find(node);
+    return attached ? attached->errors : ErrorState{};
+}
+
+void CanBus::resetErrorState(const CanNode* node)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (Attached* attached = find(node)) {
+            attached->errors = {};
+            attached->waiting = false;
+        }
+        ++generation_;
+        pending_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CanBus::hold(bool held)
+{
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        pending_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CanBus::setTiming(BusTiming timing)
+{
+    {
+        std::lock_guard lock(mutex_);
+        timing_ = timing;
+    }
+    wake_.notify_all();
+}
+
+BusTiming CanBus::timing() const
+{
+    std::lock_guard lock(mutex_);
+    return timing_;
+}
+
+bool CanBus::waitIdle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return quiet_.wait_for(lock, limit, [&] { return (!pending_ || held_) && !busy_; });
+}
+
+void CanBus::setRecording(bool on)
+{
+    std::lock_guard lock(mutex_);
+    recording_ = on;
+}
+
+std::vector<BusRecord> CanBus::records() const
+{
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+void CanBus::clearRecords()
+{
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
+
+Nanoseconds CanBus::busyTime() const
+{
+    std::lock_guard lock(mutex_);
+    return busyTime_;
+}
+
+std::uint64_t CanBus::transferCount() const
+{
+    std::lock_guard lock(mutex_);
+    return transfers_;
+}
+
+void CanBus::run()
+{
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        if (!pending_ || held_) {
+            quiet_.notify_all();
+            wake_.wait(lock, [&] { return (pending_ && !held_) || stop_; });
+            continue;
+        }
+        pending_ = false;
+        busy_ = true;
+        const bool didTransfer = transferOnce(lock);
+        busy_ = false;
+        if (didTransfer)
+            pending_ = true; // more frames may be waiting
+        quiet_.notify_all();
+    }
+    quiet_.notify_all();
+}
+
+bool CanBus::occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end)
+{
+    if (platform::isVirtualClock()) {
+        // The test's clock decides; the destructor moves it on to let go.
+        sleepingUntil_ = end;
+        lock.unlock();
+        platform::sleepUntil(end);
+        lock.lock();
+        sleepingUntil_.reset();
+        return !stop_;
+    }
+    while (!stop_) {
+        const Nanoseconds now = platform::clockNow();
+        if (now >= end)
+            return true;
+        wake_.wait_for(lock, end - now);
+    }
+    return false;
+}
+
+// One arbitration and transfer attempt; false when no node had a frame.
+bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
+{
+    struct Participant {
+        CanNode* node;
+        double rate;
+        bool eligible;
+    };
+    const std::uint64_t generation = generation_;
+    std::vector<Participant> participants;
+    participants.reserve(nodes_.size());
+    for (const auto& attached : nodes_)
+        participants.push_back({attached.node, 0, !attached.errors.busOff && !attached.waiting});
+    std::vector<bool> online(participants.size());
+    for (std::size_t i = 0; i < participants.size(); ++i)
+        online[i] = !nodes_[i].errors.busOff;
+
+    lock.unlock();
+    std::optional<Candidate> winner;
+    for (std::size_t i = 0; i < participants.size(); ++i) {
+        auto& p = participants[i];
+        p.rate = online[i] ? p.node->bitRate() : 0;
+        if (!p.eligible || p.rate <= 0)
+            continue;
+        auto outgoing = p.node->nextTransmission();
+        if (!outgoing)
+            continue;
+        if (!winner || arbitrationKey(outgoing->frame) < arbitrationKey(winner->outgoing.frame))
+            winner = Candidate{i, p.node, p.rate, *outgoing};
+    }
+    lock.lock();
+    if (!winner)
+        return false;
+
+    const CanFrame& frame = winner->outgoing.frame;
+    const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));
+    Nanoseconds start = platform::clockNow();
+    // Back-to-back frames follow the previous end exactly, so the late
+    // wake-ups of the host do not stretch the bus time.
+    if (timing_ == BusTiming::Real)
+        start = std::max(start, lastEnd_);
+    const Nanoseconds end = start + duration;
+    if (timing_ == BusTiming::Real && !occupyUntil(lock, end))
+        return false;
+    lastEnd_ = end;
+
+    // Who saw what.
+    std::vector<std::size_t> matching, mismatched;
+    bool destroyed = false;
+    for (std::size_t i = 0; i < participants.size(); ++i) {
+        if (i == winner->slot || participants[i].rate <= 0 || nodes_[i].errors.busOff)
+            continue;
+        if (ratesMatch(participants[i].rate, winner->rate)) {
+            matching.push_back(i);
+        } else {
+            mismatched.push_back(i);
+            if (!nodes_[i].errors.passive())
+                destroyed = true; // its active error flag overwrites the frame
+        }
+    }
+
+    struct Event {
+        std::size_t slot;
+        BusError seen;
+        bool deliver;
+    };
+    std::vector<Event> events;
+    ErrorState& sender = nodes_[winner->slot].errors;
+    BusError senderSaw = BusError::None;
+    bool acknowledged = false;
+    if (destroyed) {
+        senderSaw = BusError::Bit1;
+        countTransmitError(sender, 8);
+        for (std::size_t i : matching) {
+            countReceiveError(nodes_[i].errors, 1);
+            events.push_back({i, BusError::Stuff, false});
+        }
+        for (std::size_t i : mismatched) {
+            countReceiveError(nodes_[i].errors, nodes_[i].errors.passive() ? 1 : 8);
+            events.push_back({i, BusError::Stuff, false});
+        }
+    } else if (matching.empty()) {
+        senderSaw = BusError::Ack;
+        if (sender.passive()) {
+            if (generation == generation_)
+                nodes_[winner->slot].waiting = true; // retransmits when the bus changes
+        }
+        else
+            countTransmitError(sender, 8);
+        for (std::size_t i : mismatched) {
+            countReceiveError(nodes_[i].errors, 1);
+            events.push_back({i, BusError::Stuff, false});
+        }
+    } else {
+        acknowledged = true;
+        if (sender.transmitErrors > 0)
+            --sender.transmitErrors;
+        for (std::size_t i : matching) {
+            countReception(nodes_[i].errors);
+            events.push_back({i, BusError::None, true});
+        }
+        for (std::size_t i : mismatched) {
+            countReceiveError(nodes_[i].errors, 1);
+            events.push_back({i, BusError::Stuff, false});
+        }
+    }
+
+    ++transfers_;
+    busyTime_ += duration;
+    if (recording_)
+        records_.push_back({frame, start, end, winner->rate, winner->node, acknowledged, senderSaw});
+
+    const ErrorState senderState = sender;
+    std::vector<std::pair<Event, ErrorState>> deliveries;
+    deliveries.reserve(events.size());
+    for (const Event& event : events)
+        deliveries.push_back({event, nodes_[event.slot].errors});
+
+    lock.unlock();
+    winner->node->busEvent(senderSaw, senderState);
+    if (acknowledged)
+        winner->node->transmitted(winner->outgoing.tag, end);
+    for (const auto& [event, state] : deliveries) {
+        CanNode* node = participants[event.slot].node;
+        node->busEvent(event.seen, state);
+        if (event.deliver)
+            node->received(frame, end);
+    }
+    lock.lock();
+    return true;
+}
+
+} // namespace korvane::sim

@@ -1,0 +1,183 @@
+#include "sim/bus_tap.h"
+#include "sim/can_bus.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::sim {
+namespace {
+
+CanFrame frame(std::uint32_t id, std::uint8_t dlc, bool extended = false, bool remote = false)
+{
+    CanFrame f;
+    f.id = id;
+    f.dlc = dlc;
+    f.extended = extended;
+    f.remote = remote;
+    for (std::size_t i = 0; i < f.data.size(); ++i)
+        f.data[i] = static_cast<std::uint8_t>(0x11 * (i + 1));
+    return f;
+}
+
+TEST(CanFrameTest, BitCountIncludesStuffBitsAndInterframeSpace)
+{
+    // Identifier 0, no data: 34 dominant bits from start of frame to CRC,
+    // a stuff bit after every fifth, then 13 bits of trailer and space.
+    EXPECT_EQ(frameBitCount(frame(0, 0)), 34u + 6u + 13u);
+    struct Case {
+        CanFrame f;
+        unsigned unstuffed; // start of frame up to the end of the CRC
+    };
+    const Case cases[] = {
+        {frame(0x123, 8), 34 + 64},
+        {frame(0x7FF, 2), 34 + 16},
+        {frame(0x1ABCDEF, 8, true), 54 + 64},
+        {frame(0x100, 15), 34 + 64},        // DLC above 8 still carries 8 bytes
+        {frame(0x100, 8, false, true), 34}, // remote: no data field
+    };
+    for (const auto& c : cases) {
+        const unsigned bits = frameBitCount(c.f);
+        EXPECT_GE(bits, c.unstuffed + 13) << c.f.id;
+        EXPECT_LE(bits, c.unstuffed + (c.unstuffed - 1) / 4 + 13) << c.f.id;
+    }
+}
+
+TEST(CanFrameTest, ArbitrationOrder)
+{
+    struct Case {
+        CanFrame winner, loser;
+    };
+    const Case cases[] = {
+        {frame(0x100, 0), frame(0x101, 0)},
+        {frame(0x100, 0), frame(0x100, 0, false, true)},                // data beats remote
+        {frame(0x100, 0, false, true), frame(0x100 << 18, 0, true)},    // standard beats extended
+        {frame(0x100 << 18, 0, true), frame((0x100 << 18) + 1, 0, true)},
+        {frame(5, 0, true), frame(5, 0, true, true)},
+        {frame(0x0FF << 18, 0, true), frame(0x100, 0)},                  // base identifier first
+    };
+    for (const auto& c : cases)
+        EXPECT_LT(arbitrationKey(c.winner), arbitrationKey(c.loser)) << c.winner.id << " vs " << c.loser.id;
+}
+
+class BusTest : public ::testing::Test {
+protected:
+    BusTest() { bus.setRecording(true); }
+    CanBus bus{BusTiming::Fast};
+};
+
+TEST_F(BusTest, LowestIdentifierWinsAndEveryOtherNodeReceives)
+{
+    BusTap a(bus, 500000), b(bus, 500000), c(bus, 500000);
+    bus.hold(true);
+    a.send(frame(0x300, 1));
+    a.send(frame(0x301, 1));
+    b.send(frame(0x200, 2, true));
+    b.send(frame(0x100, 3));
+    bus.hold(false);
+    ASSERT_TRUE(bus.waitIdle());
+
+    const auto records = bus.records();
+    ASSERT_EQ(records.size(), 4u);
+    // Each node offers its queue head; the lower identifier goes first.
+    EXPECT_EQ(records[0].frame.id, 0x200u);
+    EXPECT_EQ(records[1].frame.id, 0x100u);
+    EXPECT_EQ(records[2].frame.id, 0x300u);
+    EXPECT_EQ(records[3].frame.id, 0x301u);
+    for (const auto& r : records)
+        EXPECT_TRUE(r.acknowledged);
+    EXPECT_EQ(c.received().size(), 4u);
+    EXPECT_EQ(a.received().size(), 2u); // no self-reception
+    EXPECT_EQ(b.received().size(), 2u);
+    EXPECT_EQ(b.received()[0].frame, frame(0x300, 1));
+}
+
+TEST_F(BusTest, UnacknowledgedFrameIsRetransmittedUntilErrorPassiveAndThenWaits)
+{
+    BusTap sender(bus, 125000);
+    sender.send(frame(0x123, 8));
+    ASSERT_TRUE(bus.waitIdle());
+
+    auto records = bus.records();
+    ASSERT_EQ(records.size(), 17u); // 16 attempts while error active, one while passive
+    for (const auto& r : records) {
+        EXPECT_FALSE(r.acknowledged);
+        EXPECT_EQ(r.error, BusError::Ack);
+    }
+    EXPECT_EQ(sender.errorState().transmitErrors, 128u);
+    EXPECT_TRUE(sender.errorState().passive());
+    EXPECT_FALSE(sender.errorState().busOff);
+    EXPECT_EQ(sender.pendingCount(), 1u);
+
+    // A node joins at the rate: the pending frame goes out.
+    BusTap receiver(bus, 125000);
+    ASSERT_TRUE(bus.waitIdle());
+    ASSERT_EQ(receiver.received().size(), 1u);
+    EXPECT_EQ(sender.pendingCount(), 0u);
+    EXPECT_EQ(sender.errorState().transmitErrors, 127u);
+    EXPECT_TRUE(bus.records().back().acknowledged);
+}
+
+TEST_F(BusTest, MismatchedRateGivesErrorsAndNoReception)
+{
+    BusTap sender(bus, 500000), other(bus, 250000);
+    sender.send(frame(0x181, 4));
+    ASSERT_TRUE(bus.waitIdle());
+
+    EXPECT_TRUE(other.received().empty());
+    EXPECT_EQ(sender.pendingCount(), 1u);
+    const auto records = bus.records();
+    ASSERT_FALSE(records.empty());
+    // The other node's error flags destroy the frame until it is error passive.
+    EXPECT_EQ(records.front().error, BusError::Bit1);
+    EXPECT_EQ(records.back().error, BusError::Ack);
+    EXPECT_TRUE(other.errorState().passive());
+    EXPECT_TRUE(sender.errorState().passive());
+    EXPECT_FALSE(sender.errorState().busOff);
+
+    // Once the rates agree the frame arrives and the receiver recovers.
+    other.setBitRate(500000);
+    ASSERT_TRUE(bus.waitIdle());
+    ASSERT_EQ(other.received().size(), 1u);
+    EXPECT_LT(other.errorState().receiveErrors, 128u);
+}
+
+struct VirtualClock {
+    explicit VirtualClock(bool autoAdvance) { platform::useVirtualClock(platform::Nanoseconds(0), autoAdvance); }
+    ~VirtualClock() { platform::useRealClock(); }
+};
+
+TEST_F(BusTest, RealTimingOccupiesTheBusForTheBitTime)
+{
+    VirtualClock clock(true);
+    bus.setTiming(BusTiming::Real);
+    BusTap a(bus, 250000), b(bus, 250000);
+    const CanFrame f = frame(0x7E5, 8);
+    a.send(f);
+    a.send(f);
+    ASSERT_TRUE(bus.waitIdle());
+
+    const auto records = bus.records();
+    ASSERT_EQ(records.size(), 2u);
+    const auto bitTime = platform::Nanoseconds(4000);
+    EXPECT_EQ(records[0].end - records[0].start, bitTime * frameBitCount(f));
+    EXPECT_EQ(records[1].start, records[0].end);
+}
+
+TEST_F(BusTest, RealTimingUnderAVirtualClockIsSteppedByTheTest)
+{
+    VirtualClock clock(false);
+    bus.setTiming(BusTiming::Real);
+    BusTap a(bus, 1000000), b(bus, 1000000);
+    const CanFrame f = frame(0x80, 0);
+    const auto frameTime = platform::Nanoseconds(1000) * frameBitCount(f);
+    a.send(f);
+    // Nothing arrives before the clock reaches the end of the frame.
+    EXPECT_FALSE(bus.waitIdle(std::chrono::milliseconds(20)));
+    EXPECT_TRUE(b.received().empty());
+    platform::advanceVirtualClock(frameTime);
+    ASSERT_TRUE(bus.waitIdle());
+    ASSERT_EQ(b.received().size(), 1u);
+    EXPECT_EQ(b.received()[0].time, frameTime);
+}
+
+} // namespace
+} // namespace korvane::sim
