@@ -129,6 +129,8 @@ InterruptConnection connectInterruptLine(unsigned irq, std::function<void()> rou
                 if (auto l = weak.lock())
                     l->raise();
             });
+        // A line asserted before anyone listened would never give its edge.
+        line->edgePending = line->asserted();
         line->dispatcher = std::thread([keep = line] { keep->dispatch(); });
     }
     std::lock_guard lineLock(line->mutex);

@@ -1,5 +1,7 @@
 #include "platform/kernel/machine.h"
 
+#include "platform/ports/hardware_description.h"
+
 #include <mutex>
 #include <optional>
 
@@ -8,7 +10,7 @@ namespace {
 
 struct MachineState {
     std::mutex mutex;
-    std::optional<std::vector<ParallelPort>> ports;
+    std::optional<std::vector<ParallelPort>> override;
 };
 
 MachineState& machine()
@@ -17,28 +19,35 @@ MachineState& machine()
     return state;
 }
 
-// Without a description: LPT1 at 0x378 on IRQ 7, as on most PCs.
-std::vector<ParallelPort> defaultPorts()
-{
-    return {ParallelPort{0, 0x378, 7}};
-}
-
 } // namespace
 
 std::vector<ParallelPort> parallelPorts()
 {
-    auto& m = machine();
-    std::lock_guard lock(m.mutex);
-    if (!m.ports)
-        m.ports = defaultPorts();
-    return *m.ports;
+    {
+        auto& m = machine();
+        std::lock_guard lock(m.mutex);
+        if (m.override)
+            return *m.override;
+    }
+    std::vector<ParallelPort> ports;
+    for (const auto& port : korvane::ports::hardwareDescription().ports)
+        ports.push_back(ParallelPort{static_cast<unsigned>(port.index), port.base,
+                                     static_cast<unsigned>(port.irq > 0 ? port.irq : 0)});
+    return ports;
 }
 
 void setParallelPorts(std::vector<ParallelPort> ports)
 {
     auto& m = machine();
     std::lock_guard lock(m.mutex);
-    m.ports = std::move(ports);
+    m.override = std::move(ports);
+}
+
+void useDescribedParallelPorts()
+{
+    auto& m = machine();
+    std::lock_guard lock(m.mutex);
+    m.override.reset();
 }
 
 } // namespace korvane::kernel

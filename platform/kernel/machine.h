@@ -2,9 +2,10 @@
 // The machine the kernel runs on: its parallel ports as the firmware and the
 // hardware description know them.
 //
-// Filled from the hardware description; tests may set it directly. Port I/O
-// itself is routed by platform/ports; this only says which ports exist, at
-// which LPT position, and which interrupt line each raises.
+// Taken from the hardware description (platform/ports) unless a test sets the
+// ports by hand. Port I/O itself is routed by platform/ports; this only says
+// which ports exist, at which LPT position, and which interrupt line each
+// raises. A port whose backend is "none" exists, with nothing behind it.
 
 #include <cstdint>
 #include <vector>
@@ -19,5 +20,7 @@ struct ParallelPort {
 
 std::vector<ParallelPort> parallelPorts();
 void setParallelPorts(std::vector<ParallelPort> ports);
+// Back to the hardware description.
+void useDescribedParallelPorts();
 
 } // namespace korvane::kernel

@@ -19,12 +19,22 @@ namespace korvane::test {
 
 class DriverTest : public IsolatedTest {
 protected:
+    // Unless a test says otherwise: LPT1 with nothing behind it.
+    DriverTest() { describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=none\n"); }
     ~DriverTest() override
     {
         kernel::shutdownKernel();
-        kernel::setParallelPorts({kernel::ParallelPort{0, 0x378, 7}});
-        ports::detachAllBackends();
+        kernel::useDescribedParallelPorts();
+        ports::resetRouting();
         platform::useRealClock();
+    }
+
+    // A machine of the given description, read afresh.
+    void describe(const std::string& text)
+    {
+        env.writeHardwareDescription(text);
+        ports::reloadHardwareDescription();
+        ports::resetRouting();
     }
 
     static std::filesystem::path shipped(const char* file)

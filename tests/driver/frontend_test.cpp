@@ -103,7 +103,7 @@ TEST_F(NtFrontEnd, RefusedCodesAndShortBuffers)
 
 TEST_F(NtFrontEnd, MissingPortFailsAtOnceWithoutTouchingIt)
 {
-    kernel::setParallelPorts({}); // a PC without a parallel port
+    describe("[Bus]\nTiming=fast\n"); // a PC without a parallel port
     startNtService();
     const auto handle = openNt();
     ports::resetUnownedAccessCount();
@@ -121,7 +121,7 @@ TEST_F(NtFrontEnd, MissingPortFailsAtOnceWithoutTouchingIt)
 TEST_F(NtFrontEnd, PortWithoutAdapterHasNoController)
 {
     // The port exists but nothing answers: its status lines float high.
-    kernel::setParallelPorts({kernel::ParallelPort{0, 0x3BC, 7}});
+    describe("[LPT1]\nBase=0x3BC\nIrq=7\nBackend=none\n");
     startNtService();
     const auto handle = openNt();
     const std::size_t held = kernel::allocationsHeld();
@@ -179,7 +179,7 @@ TEST_F(VxdFrontEnd, PortsComeFromTheBiosTable)
 {
     // LPT1 and LPT3 without LPT2: only the leading entry counts, but the
     // adapter on the third port is still reachable through its word.
-    kernel::setParallelPorts({kernel::ParallelPort{0, 0x378, 7}, kernel::ParallelPort{2, 0x278, 5}});
+    describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=none\n[LPT3]\nBase=0x278\nIrq=5\nBackend=none\n");
     const auto handle = openVxd();
     ports::resetUnownedAccessCount();
     tCANwordIo reg{0x0201};

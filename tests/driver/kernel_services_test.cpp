@@ -94,8 +94,8 @@ protected:
     ~KernelTest() override
     {
         shutdownKernel();
-        ports::detachAllBackends();
-        setParallelPorts({ParallelPort{0, 0x378, 7}});
+        ports::resetRouting();
+        useDescribedParallelPorts();
         failAllocationsAfter(-1);
         platform::useRealClock();
     }
