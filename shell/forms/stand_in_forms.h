@@ -1,0 +1,89 @@
+#pragma once
+// Empty windows standing in for the subsystems not built yet. They carry the
+// public members the main window uses and count what was asked of them.
+
+#include "shell/forms/subsystem_forms.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <vector>
+
+namespace korvane::shell {
+
+// Tracks load and unload like a real window: Active from the first show to
+// the close.
+template <typename Base, typename Interface>
+class StandInWindow : public Base, public Interface {
+public:
+    explicit StandInWindow(FormId id)
+    {
+        Base::setObjectName(formName(id));
+        Base::setWindowTitle(formName(id));
+        Base::setAttribute(Qt::WA_DeleteOnClose, false);
+        Base::resize(400, 260);
+    }
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    void Refresh_Form() override { ++refreshCount; }
+
+    int refreshCount = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        active_ = true;
+        Base::showEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        active_ = false;
+        Base::closeEvent(event);
+    }
+
+private:
+    bool active_ = false;
+};
+
+using StandInForm = StandInWindow<QWidget, SubsystemForm>;
+using StandInModalForm = StandInWindow<QDialog, SubsystemForm>;
+
+class StandInAxesForm : public StandInWindow<QWidget, AxesForm> {
+public:
+    StandInAxesForm() : StandInWindow(FormId::NerxAxesFrm) {}
+    void ShowFirstPage() override { ++firstPageCount; }
+    void ActualizeProfileGrid() override { ++profileGridCount; }
+    int firstPageCount = 0;
+    int profileGridCount = 0;
+};
+
+class StandInTuningForm : public StandInWindow<QWidget, TuningForm> {
+public:
+    StandInTuningForm() : StandInWindow(FormId::TuningFrm) {}
+    void ApplySettings() override { setWindowTitle(AxisTitle); }
+};
+
+class StandInComForm : public StandInWindow<QWidget, ComForm> {
+public:
+    StandInComForm() : StandInWindow(FormId::VOKComFrm) {}
+    void SearchDevice(bool silent) override { searches.push_back(silent); }
+    std::vector<bool> searches;
+};
+
+class StandInTransferForm : public StandInWindow<QWidget, TransferForm> {
+public:
+    StandInTransferForm() : StandInWindow(FormId::TransferFrm) {}
+    void ProjectFileList_Click() override { ++recountCount; }
+    int recountCount = 0;
+};
+
+class StandInComSetupForm : public StandInWindow<QWidget, ComSetupForm> {
+public:
+    StandInComSetupForm() : StandInWindow(FormId::ComFrm) {}
+    void SetChangeParamEnabled(bool enabled) override { changeParamEnabled = enabled; }
+    bool changeParamEnabled = false;
+};
+
+std::unique_ptr<SubsystemForm> createStandInForm(FormId id);
+
+} // namespace korvane::shell

@@ -1,0 +1,137 @@
+#pragma once
+// MainFrm: the program's frame window. It owns the menus, the tool bar, the
+// status bar, the display timer and the MDI area in which the parameter
+// windows live, and opens every other window of the program.
+
+#include "shell/core/neighbour_services.h"
+#include "shell/forms/subsystem_forms.h"
+#include "shell/windows/recent_files.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+namespace korvane::shell {
+
+class StatusPanel;
+
+class MainFrm : public QMainWindow, public DisplayTimer {
+    Q_OBJECT
+public:
+    // The one main window, created on first use; it lives until the program
+    // ends (hidden once it has unloaded).
+    static MainFrm& instance();
+    // nullptr before the first use.
+    static MainFrm* existing();
+    // Tests: deletes the window so that the next use starts afresh.
+    static void destroyInstance();
+
+    // The help file opened by "?" > "Help" (set by the start procedure).
+    static void setHelpFile(const QString& path);
+    static QString helpFile();
+
+    ~MainFrm() override;
+
+    // Full path of the current workspace file, "NoName" for a new one.
+    QString SavePath;
+    // Folder of the workspace last saved or loaded, without a trailing "/".
+    QString WorkDir;
+    RecentFiles recentFiles;
+
+    // Controls by the names the rest of the program uses.
+    QAction* menuEntry(const QString& name) const;
+    QAction* toolButton(const QString& key) const;
+    QToolButton* dropDownButton(const QString& key) const;
+    StatusPanel* panel(const QString& key) const;
+    QTimer& MainTimer() { return mainTimer_; }
+    QMdiArea* mdiArea() const { return mdi_; }
+
+    // Windows of the other subsystems: the existing one or nullptr.
+    SubsystemForm* form(FormId id) const;
+    TuningForm* tuningWindow(int slot) const;
+
+    // Loading (bars, panels, settings, timer) and unloading (settings, exit).
+    void Form_Load();
+
+    // Tool bar, status bar and command enabling.
+    void ShowToolbarButtons();
+    void ShowStatusbarPanels();
+    void EnableOnlineCommands();
+    void SetStatusText(const QString& text);
+    void RefreshMonitor();
+    void ShowBaudrate();
+
+    // The display timer, stopped and started by long operations.
+    void stop() override;
+    void start() override;
+
+    // Workspace commands.
+    void NewWorkspace();
+    void LoadWorkspace(const QString& path);
+    // 0 when saved, 1 when cancelled or failed.
+    int SaveWorkspace();
+    void UpdateCaption();
+    void ShowRecentFiles();
+
+    // The rules by which the commands open windows.
+    void ToggleForm(FormId id);
+    void ShowForm(FormId id, bool giveFocus = true);
+    void OpenAxisFromMenu(int n);
+    void OpenAxisFromToolbar(int axis);
+    void OpenTuning(int axis);
+    void ShowHelp();
+    // VOKComFrm.SearchDevice.
+    void SearchDevice(bool silent);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainFrm();
+    void createMenus();
+    void createToolbar();
+    void createStatusbar();
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption,
+                      const QKeySequence& shortcut = {});
+    void addToolButton(const QString& key, const QString& caption, const QString& image,
+                       const QString& description, const QString& toolTip);
+    QToolButton* addDropDownButton(const QString& key, const QString& caption, const QString& image,
+                                   const QString& description, const QString& toolTip);
+    SubsystemForm& ensureForm(FormId id);
+    QMdiSubWindow* subWindowOf(const SubsystemForm& form) const;
+    void focusForm(SubsystemForm& form);
+    void onSubWindowActivated(QMdiSubWindow* window);
+    void onPanelClicked(const QString& key);
+    void onAxisMenu(const QString& key);
+    void onTuningMenu(const QString& key);
+    void Receive();
+    void ShowComSetup();
+    void ShowPrintFrm();
+    void ShowFileHeaderFrm();
+    void ShowOptionFrm();
+    void ShowAboutFrm();
+    void ShowModal(FormId id);
+    void Form_Unload();
+    bool workspaceMatchesDevice() const;
+
+    QMdiArea* mdi_;
+    QTimer mainTimer_;
+    QMap<QString, QAction*> menuEntries_;
+    QMap<QString, QAction*> toolButtons_;
+    QMap<QString, QToolButton*> dropDowns_;
+    QMap<QString, StatusPanel*> panels_;
+    std::array<std::unique_ptr<SubsystemForm>, kFormIdCount> forms_;
+    std::array<std::unique_ptr<SubsystemForm>, 4> tuningWindows_;
+    bool lastOnline_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace korvane::shell

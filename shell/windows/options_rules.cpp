@@ -1,0 +1,64 @@
+#include "shell/windows/options_rules.h"
+
+#include "shell/core/shared_procedures.h"
+
+#include <cmath>
+
+namespace korvane::shell {
+
+const OptionRow& optionRow(int row)
+{
+    static const std::array<OptionRow, kOptionRowCount> rows = {{
+        {0, 0, 0, false, 0},          // viewer path
+        {0.01, 1, 3, false, 0.1},     // RefreshTime
+        {0.1, 5, 3, false, 2.0},      // SDOSTimeOut
+        {0.1, 5, 3, false, 0.5},      // SDOVTimeOut
+        {1, 500, 0, true, 100},       // SDOErrorListSize
+        {1, 127, 0, true, 64},        // MaxNumOfNodes
+        {0.1, 10, 3, false, 1.0},     // NMTTimeOut
+        {0.1, 10, 3, false, 7.0},     // NMTTimeOutReset
+    }};
+    return rows[static_cast<size_t>(row)];
+}
+
+double optionValue(int row, const QString& text)
+{
+    return optionRow(row).leadingNumber ? LeadingNumber(text) : SafeCDbl(text);
+}
+
+QString formatOptionValue(int row, double value)
+{
+    const int decimals = optionRow(row).decimals;
+    if (decimals == 0)
+        return QString::number(static_cast<long long>(std::nearbyint(value)));
+    return QString::number(value, 'f', decimals);
+}
+
+QString validateOptionText(int row, const QString& text)
+{
+    const OptionRow& r = optionRow(row);
+    return formatOptionValue(row, Clamp(optionValue(row, text), r.low, r.high));
+}
+
+void ResizeErrorRing(SdoErrorRing& ring, std::int32_t newCapacity, std::int32_t& lastListSize)
+{
+    const std::int32_t oldCapacity = lastListSize;
+    if (newCapacity == oldCapacity)
+        return;
+    const std::int32_t keep = std::min(ring.SdoErrorCount, newCapacity);
+    QVector<SdoErrorEntry> newest;
+    std::int32_t slot = ring.SdoErrorWriteIndex;
+    for (std::int32_t i = 0; i < keep; ++i) {
+        slot = slot == 0 ? oldCapacity - 1 : slot - 1;
+        newest.prepend(ring.SdoErrorList.value(slot));
+    }
+    QVector<SdoErrorEntry> resized(newCapacity + 1);
+    for (std::int32_t i = 0; i < keep; ++i)
+        resized[i] = newest[i];
+    ring.SdoErrorList = resized;
+    ring.SdoErrorCount = keep;
+    ring.SdoErrorWriteIndex = keep < newCapacity ? keep : 0;
+    lastListSize = newCapacity;
+}
+
+} // namespace korvane::shell

@@ -1,0 +1,205 @@
+// New, Load, Save and the recent files on temporary folders.
+#include "shell_fixture.h"
+
+#include "shell/core/file_paths.h"
+#include "shell/windows/recent_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace korvane::shell;
+using korvane::test::ShellTest;
+
+namespace {
+
+class WorkspaceCommandsTest : public ShellTest {
+protected:
+    QString root() const { return QString::fromStdString(env.root().string()); }
+    QString dir(const QString& relative) const
+    {
+        const QString path = root() + "/" + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceCommandsTest, SaveMakesAFolderPerWorkspaceAndReusesIt)
+{
+    MainFrm& w = mainWindow();
+    const QString work = dir("Work");
+    w.WorkDir = work;
+    script.answerFile(work + "/Node_005.vok");
+    EXPECT_EQ(w.SaveWorkspace(), 0);
+    EXPECT_TRUE(QFileInfo(work + "/Node_005/Node_005.vok").isFile());
+    EXPECT_EQ(w.SavePath, work + "/Node_005/Node_005.vok");
+    EXPECT_EQ(w.WorkDir, work + "/Node_005");
+    EXPECT_EQ(w.windowTitle(), "Korvane 1.04  -  Node_005.vok");
+    EXPECT_EQ(w.recentFiles.entry(0), w.SavePath);
+    EXPECT_EQ(w.menuEntry("Files(0)")->text(), "Node_005.vok");
+
+    const auto request = script.interactions(Interaction::Kind::File).at(0).file;
+    EXPECT_EQ(request.title, "Save Workspace");
+    EXPECT_EQ(request.filter, "VOK-Directory (*.vok)|*.vok");
+    EXPECT_EQ(request.initialDir, work);
+    EXPECT_EQ(request.mode, FileDialogRequest::Mode::Save);
+
+    // Saving into the workspace's own folder writes the same file, no subfolder.
+    shared().WorkspaceChanged = true;
+    script.answerFile(work + "/Node_005/Node_005.vok");
+    EXPECT_EQ(w.SaveWorkspace(), 0);
+    EXPECT_FALSE(QFileInfo::exists(work + "/Node_005/Node_005/"));
+    EXPECT_FALSE(shared().WorkspaceChanged);
+    EXPECT_TRUE(script.messages().empty());   // the current workspace is replaced unasked
+}
+
+TEST_F(WorkspaceCommandsTest, SeveralDotsAndLetterCase)
+{
+    MainFrm& w = mainWindow();
+    const QString work = dir("W");
+    w.WorkDir = work;
+    script.answerFile(work + "/a.b.vok");
+    EXPECT_EQ(w.SaveWorkspace(), 0);
+    // The part before the first dot names folder and file.
+    EXPECT_TRUE(QFileInfo(work + "/a/a.vok").isFile()) << w.SavePath;
+
+    const QString test = dir("W/Test");
+    script.answerFile(test + "/test.vok");   // differs only in case: a folder of its own
+    EXPECT_EQ(w.SaveWorkspace(), 0);
+    EXPECT_TRUE(QFileInfo(test + "/test/test.vok").isFile());
+}
+
+TEST_F(WorkspaceCommandsTest, SaveAsksBeforeReplacingAnotherWorkspaceFolder)
+{
+    MainFrm& w = mainWindow();
+    const QString work = dir("Work");
+    dir("Work/Other");
+    korvane::test::writeTextFile((root() + "/Work/Other/Other.vok").toStdString(), "[Global]\n");
+    w.WorkDir = work;
+    script.answerFile(work + "/Other.vok");
+    script.answerMessage(MsgResult::No);
+    EXPECT_EQ(w.SaveWorkspace(), 1);
+    EXPECT_EQ(korvane::test::readTextFile((root() + "/Work/Other/Other.vok").toStdString()), "[Global]\n");
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(w.SavePath, "NoName");
+
+    script.answerFile(work + "/Other.vok");
+    script.answerMessage(MsgResult::Yes);
+    EXPECT_EQ(w.SaveWorkspace(), 0);
+    EXPECT_EQ(w.SavePath, work + "/Other/Other.vok");
+}
+
+TEST_F(WorkspaceCommandsTest, CancelledSaveChangesNothing)
+{
+    MainFrm& w = mainWindow();
+    shared().WorkspaceChanged = true;
+    EXPECT_EQ(w.SaveWorkspace(), 1);   // unscripted: the dialog is cancelled
+    EXPECT_TRUE(shared().WorkspaceChanged);
+    EXPECT_EQ(w.SavePath, "NoName");
+    EXPECT_EQ(w.WorkDir, QDir::currentPath());   // an empty WorkDir became the current folder
+}
+
+TEST_F(WorkspaceCommandsTest, LoadReadsTheFileAndRemembersIt)
+{
+    MainFrm& w = mainWindow();
+    const QString work = dir("Work");
+    w.WorkDir = work;
+    model().PrnTitle = "Saved title";
+    script.answerFile(work + "/Ws.vok");
+    ASSERT_EQ(w.SaveWorkspace(), 0);
+    const QString saved = w.SavePath;
+
+    w.NewWorkspace();
+    EXPECT_EQ(w.SavePath, "NoName");
+    EXPECT_EQ(w.windowTitle(), "Korvane 1.04  -  NoName");
+    EXPECT_NE(model().PrnTitle, "Saved title");
+    w.WorkDir = root();
+
+    script.answerFile(saved);
+    w.menuEntry("FileLoad")->trigger();
+    EXPECT_EQ(model().PrnTitle, "Saved title");
+    EXPECT_EQ(w.SavePath, saved);
+    EXPECT_EQ(w.WorkDir, work + "/Ws");
+    EXPECT_FALSE(shared().WorkspaceChanged);
+    const auto request = script.interactions(Interaction::Kind::File).back().file;
+    EXPECT_EQ(request.title, "Load Workspace");
+    EXPECT_EQ(request.filter, "Directory (*.vok)|*.vok|All files (*.*)|*.*");
+    EXPECT_EQ(request.fileName, "*.vok");
+    EXPECT_EQ(request.initialDir, root());
+}
+
+TEST_F(WorkspaceCommandsTest, SaveQuestionOfNewAndLoad)
+{
+    MainFrm& w = mainWindow();
+    model().PrnTitle = "edited";
+    shared().WorkspaceChanged = true;
+    script.answerMessage(MsgResult::Cancel);
+    w.NewWorkspace();
+    EXPECT_EQ(model().PrnTitle, "edited");
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Save Workspace ?");
+
+    script.answerMessage(MsgResult::No);
+    w.NewWorkspace();
+    EXPECT_NE(model().PrnTitle, "edited");
+    EXPECT_FALSE(shared().WorkspaceChanged);
+
+    // Yes with a cancelled save ends the load too.
+    shared().WorkspaceChanged = true;
+    script.answerMessage(MsgResult::Yes);
+    script.answerFile(std::nullopt);
+    w.LoadWorkspace(QString());
+    EXPECT_EQ(script.interactions(Interaction::Kind::File).size(), 1u);   // only the save dialog
+}
+
+TEST_F(WorkspaceCommandsTest, MissingRecentFileIsReportedAndDropped)
+{
+    const QString work = dir("Work");
+    korvane::test::writeTextFile((work + "/a.vok").toStdString(), "x");
+    korvane::test::writeTextFile((work + "/d.vok").toStdString(), "x");
+    MainFrm& w = mainWindow();
+    w.recentFiles.setEntry(0, work + "/a.vok");
+    w.recentFiles.setEntry(1, work + "/gone1.vok");
+    w.recentFiles.setEntry(2, work + "/gone2.vok");
+    w.recentFiles.setEntry(3, work + "/d.vok");
+    w.ShowRecentFiles();
+    w.menuEntry("Files(1)")->trigger();
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].text, "File does not exist: " + work + "/gone1.vok !");
+    EXPECT_EQ(script.messages()[0].title, "File error");
+    EXPECT_EQ(script.messages()[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(w.recentFiles.entry(0), work + "/a.vok");
+    EXPECT_EQ(w.recentFiles.entry(1), work + "/d.vok");
+    EXPECT_EQ(w.recentFiles.entry(2), "");
+    EXPECT_EQ(w.menuEntry("Files(2)")->text(), "");
+
+    // An empty entry asks for the file like File > Load.
+    w.menuEntry("Files(3)")->trigger();
+    EXPECT_EQ(script.interactions(Interaction::Kind::File).size(), 1u);
+}
+
+TEST(RecentFiles, MovesToFrontWithoutDuplicates)
+{
+    RecentFiles list;
+    for (const char* p : {"d", "c", "b", "a"})
+        list.AddRecentFile(p);
+    list.AddRecentFile("d");   // entry 3 to the front
+    EXPECT_EQ(list.entry(0), "d");
+    EXPECT_EQ(list.entry(1), "a");
+    EXPECT_EQ(list.entry(2), "b");
+    EXPECT_EQ(list.entry(3), "c");
+    list.AddRecentFile("e");
+    EXPECT_EQ(list.entry(0), "e");
+    EXPECT_EQ(list.entry(3), "b");
+    list.CleanRecentFiles([](const QString& p) { return p != "a" && p != "d"; });
+    EXPECT_EQ(list.entry(0), "e");
+    EXPECT_EQ(list.entry(1), "b");
+    EXPECT_EQ(list.entry(2), "");
+    EXPECT_EQ(list.entry(3), "");
+}
