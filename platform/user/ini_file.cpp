@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,11 +28,23 @@ std::string_view trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool sameName(std::string_view a, std::string_view b)
 {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string foldCase(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = lower(c);
+    return folded;
 }
 
 bool hasLineBreakOrNul(std::string_view s)
@@ -173,6 +186,14 @@ std::string decodeIniValue(std::string_view stored)
     return out;
 }
 
+IniDocument::Line IniDocument::Line::entry(std::string_view key, std::string_view stored)
+{
+    std::string text;
+    text.reserve(key.size() + 1 + stored.size());
+    text.append(key).append("=").append(stored);
+    return Line{std::move(text), 0, static_cast<std::uint32_t>(key.size())};
+}
+
 IniDocument::IniDocument()
 {
     sections_.push_back({});
@@ -200,11 +221,12 @@ IniDocument IniDocument::parse(std::string_view text)
             document.sections_.push_back({std::string(*name), std::string(line), true, {}});
             continue;
         }
-        Line parsed{std::string(line), {}, false};
+        Line parsed{std::string(line)};
         if (!trimmed.starts_with(';')) {
             if (const auto equals = trimmed.find('='); equals != std::string_view::npos) {
-                parsed.key = trim(trimmed.substr(0, equals));
-                parsed.isEntry = !parsed.key.empty();
+                const auto key = trim(trimmed.substr(0, equals));
+                parsed.keyBegin = static_cast<std::uint32_t>(key.data() - line.data());
+                parsed.keyLength = static_cast<std::uint32_t>(key.size());
             }
         }
         document.sections_.back().lines.push_back(std::move(parsed));
@@ -268,7 +290,7 @@ const IniDocument::Line* IniDocument::findEntry(const Section& section, std::str
 {
     key = trim(key);
     for (const auto& line : section.lines) {
-        if (line.isEntry && sameName(line.key, key))
+        if (line.isEntry() && sameName(line.key(), key))
             return &line;
     }
     return nullptr;
@@ -303,8 +325,9 @@ bool IniDocument::hasKey(std::string_view section, std::string_view key) const
 std::vector<std::string> IniDocument::sectionNames() const
 {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (const auto& section : sections_) {
-        if (section.hasHeader && findSection(section.name) == &section)
+        if (section.hasHeader && seen.insert(foldCase(section.name)).second)
             names.push_back(section.name);
     }
     return names;
@@ -324,9 +347,10 @@ std::vector<std::pair<std::string, std::string>> IniDocument::entries(std::strin
     const auto* s = findSection(section);
     if (!s)
         return result;
+    std::unordered_set<std::string> seen;
     for (const auto& line : s->lines) {
-        if (line.isEntry && findEntry(*s, line.key) == &line)
-            result.emplace_back(line.key, decodeIniValue(rawValue(line.text)));
+        if (line.isEntry() && seen.insert(foldCase(line.key())).second)
+            result.emplace_back(line.key(), decodeIniValue(rawValue(line.text)));
     }
     return result;
 }
@@ -345,16 +369,16 @@ IniStatus IniDocument::setValue(std::string_view section, std::string_view key, 
     Section* s = findSection(section);
     if (!s) {
         sections_.push_back({std::string(section), "[" + std::string(section) + "]", true,
-                             {Line{std::string(key) + "=" + stored, std::string(key), true}}});
+                             {Line::entry(key, stored)}});
         return IniStatus::success();
     }
     if (auto* entry = const_cast<Line*>(findEntry(*s, key))) {
-        entry->text = entry->key + "=" + stored;
+        *entry = Line::entry(entry->key(), stored);
         return IniStatus::success();
     }
-    auto lastEntry = std::find_if(s->lines.rbegin(), s->lines.rend(), [](const Line& l) { return l.isEntry; });
+    auto lastEntry = std::find_if(s->lines.rbegin(), s->lines.rend(), [](const Line& l) { return l.isEntry(); });
     const auto at = lastEntry == s->lines.rend() ? s->lines.begin() : lastEntry.base();
-    s->lines.insert(at, Line{std::string(key) + "=" + stored, std::string(key), true});
+    s->lines.insert(at, Line::entry(key, stored));
     return IniStatus::success();
 }
 
@@ -364,7 +388,7 @@ bool IniDocument::removeKey(std::string_view section, std::string_view key)
     if (!s)
         return false;
     key = trim(key);
-    return std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && sameName(l.key, key); }) > 0;
+    return std::erase_if(s->lines, [&](const Line& l) { return l.isEntry() && sameName(l.key(), key); }) > 0;
 }
 
 bool IniDocument::removeSection(std::string_view section)

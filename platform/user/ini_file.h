@@ -44,8 +44,9 @@ struct IniStatus {
     static IniStatus failure(std::string why) { return {false, std::move(why)}; }
 };
 
-// Files above this size are refused rather than read into memory.
-inline constexpr std::uintmax_t kIniMaxFileSize = 32u * 1024u * 1024u;
+// Files above this size are refused rather than read into memory (the
+// largest workspace files are some hundred kilobytes).
+inline constexpr std::uintmax_t kIniMaxFileSize = 4u * 1024u * 1024u;
 
 // An INI file held in memory. Edits keep every untouched line as it was.
 class IniDocument {
@@ -90,9 +91,13 @@ public:
 
 private:
     struct Line {
-        std::string text;       // the line as it stands in the file, without its line end
-        std::string key;        // trimmed key of an entry line; empty for other lines
-        bool isEntry = false;
+        std::string text;           // the line as it stands in the file, without its line end
+        std::uint32_t keyBegin = 0; // where the trimmed key of an entry line lies in `text`
+        std::uint32_t keyLength = 0;// 0 for lines that are not entries
+
+        bool isEntry() const { return keyLength > 0; }
+        std::string_view key() const { return std::string_view(text).substr(keyBegin, keyLength); }
+        static Line entry(std::string_view key, std::string_view stored);
     };
     struct Section {
         std::string name;       // trimmed; empty for the lines before the first section

@@ -86,6 +86,25 @@ TEST(IniDocument, ListsSectionsAndKeysInFileOrderOnce)
     EXPECT_FALSE(document.hasKey("Comm", "Later"));
 }
 
+// Listing a file with very many sections or keys (a damaged or hostile file
+// near the size limit) takes linear time, not quadratic.
+TEST(IniDocument, ListingHugeFilesStaysLinear)
+{
+    constexpr int count = 200000;
+    std::string manySections;
+    std::string manyKeys = "[A]\n";
+    for (int i = 0; i < count; ++i) {
+        manySections += "[S" + std::to_string(i) + "]\n";
+        manyKeys += "K" + std::to_string(i) + "=1\n";
+    }
+    manySections += "[s0]\n";
+    manyKeys += "k0=2\n";
+    EXPECT_EQ(IniDocument::parse(manySections).sectionNames().size(), static_cast<std::size_t>(count));
+    const auto keys = IniDocument::parse(manyKeys);
+    EXPECT_EQ(keys.keyNames("A").size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(keys.value("a", "K0", ""), "1");
+}
+
 struct WriteCase {
     const char* name;
     const char* before;

@@ -1,0 +1,190 @@
+// Interrupt service: the node loop and the transmit and receive steps it
+// shares with the request path. Everything here runs under the interrupt lock.
+//
+// Bounded everywhere, so a flooded bus cannot hold the lock for ever: at most
+// 100 interrupt-register reads per node and pass, a few re-reads of a frame
+// that keeps arriving while it is read (then the frame counts as lost), and a
+// handful of message-15 frames per call (the rest stays pending, and the
+// dispatcher runs the loop again while the line is asserted).
+#include "driver/core/can_core.h"
+#include "driver/core/fifo.h"
+#include "driver/core/registers_82527.h"
+
+#include <algorithm>
+
+namespace korvane::tavdr {
+namespace {
+
+constexpr int kMaxInterruptReads = 100;
+constexpr int kMaxRereads = 4;
+constexpr int kMaxMessage15Frames = 8;
+
+int dataLength(std::uint8_t config)
+{
+    return std::min(config >> 4, static_cast<int>(CAN_MAX_DATA));
+}
+
+// Reads the frame in the message object into a FIFO entry, raw form.
+void readFrame(const tobj* obj, tCANmsg* entry, std::uint32_t now)
+{
+    const std::uint16_t reg = obj->regBase;
+    entry->timeStamp = now;
+    const auto config = static_cast<std::uint8_t>(InpCANreg(reg + chip::kMsgConfig));
+    const int length = dataLength(config);
+    entry->extended = config & chip::kConfigExtended;
+    entry->length = static_cast<std::uint8_t>(length << 4);
+    const int arbitrationBytes = entry->extended ? 4 : 2;
+    std::uint32_t arbitration = 0;
+    for (int i = 0; i < arbitrationBytes; ++i)
+        arbitration |= static_cast<std::uint32_t>(InpCANreg(reg + chip::kArbitration + i)) << (24 - 8 * i);
+    entry->id = arbitration;
+    for (int i = 0; i < length; ++i)
+        entry->data[i] = static_cast<std::uint8_t>(InpCANreg(reg + chip::kData + i));
+}
+
+std::int16_t flags(const tobj* obj)
+{
+    return static_cast<std::int16_t>(obj->lost | obj->overflow);
+}
+
+void applyResult(tnode* node, std::int16_t result)
+{
+    if (result & 4)
+        node->overflowMask = static_cast<std::int16_t>(node->overflowMask | 1 << node->curMsg);
+    if (result & 8)
+        node->lostMask = static_cast<std::int16_t>(node->lostMask | 1 << node->curMsg);
+}
+
+void writeIfChanged(tobj* obj, int offset, std::uint8_t value)
+{
+    if (obj->regs[offset] == value)
+        return;
+    OutCANreg(obj->regBase + offset, value);
+    obj->regs[offset] = value;
+}
+
+void serviceNode(tnode* node, std::uint32_t now)
+{
+    const auto base = static_cast<std::uint16_t>(node->param.base);
+    for (int read = 0; read < kMaxInterruptReads; ++read) {
+        const auto i = static_cast<std::uint8_t>(InpCANreg(base | chip::kInterrupt));
+        if (i == 0 || i > chip::kIntLastMessage)
+            return;
+        node->lastIntReg = i;
+        node->status = static_cast<std::int16_t>(InpCANreg(base | chip::kStatus));
+        node->lastIntTime = now;
+        if (i == chip::kIntStatusChange) {
+            OutCANreg(base | chip::kStatus, 0);
+            if (node->latchedStatus == 0)
+                node->latchedStatus = node->status;
+            continue;
+        }
+        const int message = i == chip::kIntMessage15 ? CAN_MSGS_PER_NODE : i - 2;
+        node->curMsg = static_cast<std::int16_t>(message);
+        tobj* obj = node->msg[message - 1];
+        if (!obj) // nobody serves it: acknowledge, or the line stays asserted
+            OutCANreg(base | chip::messageBase(message) | chip::kMsgCtrl0, chip::kCtrl0ClearPending);
+        else if (message == CAN_MSGS_PER_NODE)
+            applyResult(node, ReceiveCANobj15(obj));
+        else if (obj->param.direction)
+            TransmitCANobj(obj);
+        else
+            applyResult(node, ReceiveCANobj(obj));
+    }
+}
+
+} // namespace
+
+void ServiceCANnodes()
+{
+    if (!can)
+        return;
+    const std::uint32_t now = BTICKS();
+    for (int n = CAN_NODE_COUNT; n >= 1; --n)
+        if (tnode* node = can->node[n - 1])
+            serviceNode(node, now);
+}
+
+void TransmitCANobj(tobj* obj)
+{
+    const std::uint32_t now = BTICKS();
+    const std::uint16_t reg = obj->regBase;
+    OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0ClearPending);
+    if (obj->used == 0) {
+        obj->lastTime = 0;
+        return;
+    }
+    if ((InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1TxRqstNewDatMask) != chip::kCtrl1Idle)
+        return; // still busy: the frame waits for the next transmit interrupt or write
+    OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrl1BeginUpdate);
+    --obj->used;
+    const tCANmsg* entry = obj->fifoRead;
+    const auto config = static_cast<std::uint8_t>(entry->length | entry->extended | chip::kConfigTransmit);
+    writeIfChanged(obj, chip::kMsgConfig, config);
+    const int arbitrationBytes = entry->extended ? 4 : 2;
+    for (int i = 0; i < arbitrationBytes; ++i)
+        writeIfChanged(obj, chip::kArbitration + i, static_cast<std::uint8_t>(entry->id >> (24 - 8 * i)));
+    const int length = dataLength(config);
+    for (int i = 0; i < length; ++i)
+        writeIfChanged(obj, chip::kData + i, entry->data[i]);
+    OutCANreg(reg + chip::kMsgCtrl1, obj->param.requestMode ? chip::kCtrl1EndUpdateSend : chip::kCtrl1EndUpdate);
+    obj->fifoRead = fifo::next(obj, obj->fifoRead);
+    obj->lastTime = now;
+}
+
+std::int16_t ReceiveCANobj(tobj* obj)
+{
+    const std::uint32_t now = BTICKS();
+    const std::uint16_t reg = obj->regBase;
+    OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0ClearPending);
+    const auto control = InpCANreg(reg + chip::kMsgCtrl1);
+    if (!(control & chip::kCtrl1NewData))
+        return flags(obj);
+    OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrlAllReset);
+    obj->lastTime = now;
+    if (control & chip::kCtrl1MessageLost)
+        obj->lost = 8;
+    if (obj->used >= obj->entries) {
+        obj->overflow = 4;
+        return flags(obj);
+    }
+    for (int reread = 0;; ++reread) {
+        readFrame(obj, obj->fifoWrite, now);
+        if (!(InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1NewData))
+            break;
+        OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrlAllReset);
+        if (reread == kMaxRereads) {
+            obj->lost = 8;
+            break;
+        }
+    }
+    ++obj->used;
+    obj->fifoWrite = fifo::next(obj, obj->fifoWrite);
+    return flags(obj);
+}
+
+std::int16_t ReceiveCANobj15(tobj* obj)
+{
+    const std::uint32_t now = BTICKS();
+    const std::uint16_t reg = obj->regBase;
+    for (int frame = 0; frame < kMaxMessage15Frames; ++frame) {
+        const auto control = InpCANreg(reg + chip::kMsgCtrl1);
+        if (!(control & chip::kCtrl1NewData))
+            break;
+        obj->lastTime = now;
+        if (control & chip::kCtrl1MessageLost)
+            obj->lost = 8;
+        if (obj->used >= obj->entries) {
+            obj->overflow = 4;
+        } else {
+            readFrame(obj, obj->fifoWrite, now);
+            ++obj->used;
+            obj->fifoWrite = fifo::next(obj, obj->fifoWrite);
+        }
+        OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0ClearPending);
+        OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrlAllReset);
+    }
+    return flags(obj);
+}
+
+} // namespace korvane::tavdr

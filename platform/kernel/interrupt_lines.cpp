@@ -1,0 +1,207 @@
+#include "platform/kernel/interrupt_lines.h"
+
+#include "platform/kernel/interrupt_lock.h"
+#include "platform/kernel/machine.h"
+#include "platform/ports/port_io.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace korvane::kernel {
+namespace {
+
+// A routine that leaves the line asserted this many times in a row gets a
+// short pause before the next pass, so a stuck line cannot starve the request
+// path of the interrupt lock.
+constexpr int kPassesBeforePause = 64;
+constexpr auto kStuckLinePause = std::chrono::milliseconds(1);
+
+struct Line {
+    unsigned irq = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<InterruptConnection, std::function<void()>>> routines;
+    std::vector<std::shared_ptr<ports::PortBackend>> backends;
+    bool edgePending = false;
+    bool masked = false;
+    bool running = false;
+    bool stopping = false;
+    std::thread dispatcher;
+
+    void raise()
+    {
+        {
+            std::lock_guard lock(mutex);
+            edgePending = true;
+        }
+        changed.notify_all();
+    }
+
+    bool asserted() const
+    {
+        for (const auto& b : backends)
+            if (b->interruptAsserted())
+                return true;
+        return false;
+    }
+
+    void dispatch()
+    {
+        int passesAsserted = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || (edgePending && !masked); });
+                if (stopping)
+                    return;
+                edgePending = false;
+            }
+            {
+                // The routines are taken only once the interrupt lock is held, so a
+                // disconnect made with interrupts disabled never waits for a pass.
+                InterruptsDisabled disabled;
+                std::vector<std::function<void()>> toRun;
+                {
+                    std::lock_guard lock(mutex);
+                    running = true;
+                    for (const auto& r : routines)
+                        toRun.push_back(r.second);
+                }
+                for (const auto& routine : toRun)
+                    routine();
+            }
+            const bool stillAsserted = asserted();
+            std::unique_lock lock(mutex);
+            running = false;
+            changed.notify_all();
+            if (!stillAsserted) {
+                passesAsserted = 0;
+                continue;
+            }
+            edgePending = true;
+            if (++passesAsserted >= kPassesBeforePause) {
+                passesAsserted = 0;
+                changed.wait_for(lock, kStuckLinePause, [&] { return stopping; });
+            }
+        }
+    }
+};
+
+struct Lines {
+    std::mutex mutex;
+    std::map<unsigned, std::shared_ptr<Line>> byIrq;
+    std::map<InterruptConnection, unsigned> irqOf;
+    InterruptConnection next = 1;
+};
+
+Lines& lines()
+{
+    static Lines l;
+    return l;
+}
+
+} // namespace
+
+InterruptConnection connectInterruptLine(unsigned irq, std::function<void()> routine)
+{
+    auto& all = lines();
+    std::lock_guard lock(all.mutex);
+    auto& line = all.byIrq[irq];
+    const InterruptConnection id = all.next++;
+    all.irqOf[id] = irq;
+    if (!line) {
+        line = std::make_shared<Line>();
+        line->irq = irq;
+        for (const auto& port : parallelPorts()) {
+            if (port.irq != irq)
+                continue;
+            if (auto backend = ports::backendAt(port.base))
+                line->backends.push_back(std::move(backend));
+        }
+        std::weak_ptr<Line> weak = line;
+        for (const auto& backend : line->backends)
+            backend->setInterruptHandler([weak] {
+                if (auto l = weak.lock())
+                    l->raise();
+            });
+        // A line asserted before anyone listened would never give its edge.
+        line->edgePending = line->asserted();
+        line->dispatcher = std::thread([keep = line] { keep->dispatch(); });
+    }
+    std::lock_guard lineLock(line->mutex);
+    line->routines.emplace_back(id, std::move(routine));
+    return id;
+}
+
+void disconnectInterruptLine(InterruptConnection connection)
+{
+    auto& all = lines();
+    std::shared_ptr<Line> line;
+    bool last = false;
+    {
+        std::lock_guard lock(all.mutex);
+        const auto it = all.irqOf.find(connection);
+        if (it == all.irqOf.end())
+            return;
+        line = all.byIrq[it->second];
+        all.irqOf.erase(it);
+        {
+            std::lock_guard lineLock(line->mutex);
+            std::erase_if(line->routines, [&](const auto& r) { return r.first == connection; });
+            last = line->routines.empty();
+            line->stopping = last;
+        }
+        if (last) {
+            for (const auto& backend : line->backends)
+                backend->setInterruptHandler({});
+            all.byIrq.erase(line->irq);
+        }
+    }
+    const bool onDispatcher = std::this_thread::get_id() == line->dispatcher.get_id();
+    if (!onDispatcher) {
+        std::unique_lock lineLock(line->mutex);
+        line->changed.wait(lineLock, [&] { return !line->running; });
+    }
+    if (!last)
+        return;
+    line->changed.notify_all();
+    if (onDispatcher)
+        line->dispatcher.detach();
+    else
+        line->dispatcher.join();
+}
+
+void maskInterruptLine(unsigned irq, bool masked)
+{
+    std::shared_ptr<Line> line;
+    {
+        auto& all = lines();
+        std::lock_guard lock(all.mutex);
+        const auto it = all.byIrq.find(irq);
+        if (it == all.byIrq.end())
+            return;
+        line = it->second;
+    }
+    const bool assertedNow = !masked && line->asserted();
+    {
+        std::lock_guard lock(line->mutex);
+        line->masked = masked;
+        if (assertedNow)
+            line->edgePending = true;
+    }
+    line->changed.notify_all();
+}
+
+bool interruptLineConnected(unsigned irq)
+{
+    auto& all = lines();
+    std::lock_guard lock(all.mutex);
+    return all.byIrq.count(irq) != 0;
+}
+
+} // namespace korvane::kernel

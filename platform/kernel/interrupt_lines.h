@@ -1,0 +1,25 @@
+#pragma once
+// Interrupt lines: from a port backend's interrupt edge to a driver's routine.
+//
+// Every parallel port of the machine raises the interrupt line its IRQ names;
+// ports on the same IRQ share it. A routine connected to a line runs on that
+// line's dispatcher thread with the interrupt lock held, once per assertion
+// edge and again for as long as the line stays asserted after it returns (an
+// edge-triggered line that a routine left asserted would otherwise never fire
+// again). A masked line keeps its edges pending until it is unmasked.
+
+#include <cstdint>
+#include <functional>
+
+namespace korvane::kernel {
+
+using InterruptConnection = std::uint64_t;
+
+// Returns a non-zero connection. A line without ports is valid; it never fires.
+InterruptConnection connectInterruptLine(unsigned irq, std::function<void()> routine);
+// After it returns the routine is not running and never runs again.
+void disconnectInterruptLine(InterruptConnection connection);
+void maskInterruptLine(unsigned irq, bool masked);
+bool interruptLineConnected(unsigned irq);
+
+} // namespace korvane::kernel

@@ -1,0 +1,22 @@
+#pragma once
+// The interrupt lock: what "interrupts disabled" means here.
+//
+// The adapter's interrupt routine runs on the kernel's dispatcher thread while
+// holding this lock, so a request path that holds it excludes the routine on
+// every processor, not only its own. Like disabling interrupts it nests: the
+// thread that holds it may take it again.
+
+namespace korvane::kernel {
+
+void disableInterrupts();
+void enableInterrupts();
+
+class InterruptsDisabled {
+public:
+    InterruptsDisabled() { disableInterrupts(); }
+    ~InterruptsDisabled() { enableInterrupts(); }
+    InterruptsDisabled(const InterruptsDisabled&) = delete;
+    InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
+};
+
+} // namespace korvane::kernel

@@ -1,0 +1,314 @@
+// The kernel stand-in's own services, without a driver module.
+#include "platform/kernel/debug_output.h"
+#include "platform/kernel/device_io.h"
+#include "platform/kernel/interrupt_lines.h"
+#include "platform/kernel/interrupt_lock.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/nt_kernel.h"
+#include "platform/kernel/pool.h"
+#include "platform/kernel/service_manager.h"
+#include "platform/kernel/vxd_kernel.h"
+#include "platform/ports/port_io.h"
+#include "platform/user/clock.h"
+#include "support/test_environment.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace korvane;
+using namespace korvane::kernel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An interrupt line under the test's control; the registers are not used.
+class LineBackend : public ports::PortBackend {
+public:
+    std::uint8_t read(Register) override { return 0xFF; }
+    void write(Register, std::uint8_t) override {}
+    void setInterruptHandler(std::function<void()> onEdge) override
+    {
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(onEdge);
+    }
+    bool interruptAsserted() const override { return asserted_; }
+
+    void raise()
+    {
+        asserted_ = true;
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(mutex_);
+            handler = handler_;
+        }
+        if (handler)
+            handler();
+    }
+    void lower() { asserted_ = false; }
+    bool connected() const
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<bool>(handler_);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::function<void()> handler_;
+    std::atomic<bool> asserted_{false};
+};
+
+// Counts routine runs and lets the test wait for them.
+struct RunCounter {
+    std::mutex mutex;
+    std::condition_variable ran;
+    int runs = 0;
+
+    void hit()
+    {
+        std::lock_guard lock(mutex);
+        ++runs;
+        ran.notify_all();
+    }
+    bool waitFor(int count)
+    {
+        std::unique_lock lock(mutex);
+        return ran.wait_for(lock, 5s, [&] { return runs >= count; });
+    }
+    int count()
+    {
+        std::lock_guard lock(mutex);
+        return runs;
+    }
+};
+
+class KernelTest : public test::IsolatedTest {
+protected:
+    KernelTest()
+    {
+        setParallelPorts({ParallelPort{0, 0x378, 7}, ParallelPort{2, 0x278, 5}});
+        ports::attachBackend(0x378, lpt1);
+        ports::attachBackend(0x278, lpt3);
+    }
+    ~KernelTest() override
+    {
+        shutdownKernel();
+        ports::resetRouting();
+        useDescribedParallelPorts();
+        failAllocationsAfter(-1);
+        platform::useRealClock();
+    }
+
+    std::shared_ptr<LineBackend> lpt1 = std::make_shared<LineBackend>();
+    std::shared_ptr<LineBackend> lpt3 = std::make_shared<LineBackend>();
+};
+
+} // namespace
+
+TEST_F(KernelTest, ServiceRecordsPersistInTheSystemDirectory)
+{
+    const auto manager = openSCManager(SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, 0);
+    const auto service = createService(manager, "TAVDR32", "TAVDR32", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
+                                       SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, "/nowhere/TAVDR32.SYS");
+    ASSERT_NE(service, 0);
+    EXPECT_TRUE(std::filesystem::exists(env.systemDir() / "services.ini"));
+    EXPECT_TRUE(serviceExists("tavdr32")); // names ignore case
+    EXPECT_EQ(serviceImagePath("TAVDR32").value_or(""), "/nowhere/TAVDR32.SYS");
+
+    EXPECT_EQ(createService(manager, "TAVDR32", "TAVDR32", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
+                            SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, "/elsewhere"),
+              0);
+    EXPECT_EQ(getLastError(), ERROR_SERVICE_EXISTS);
+
+    // The image is missing: the start fails and nothing runs.
+    EXPECT_FALSE(startService(service));
+    EXPECT_EQ(getLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(serviceRunning("TAVDR32"));
+
+    EXPECT_EQ(openService(manager, "NOSUCH", SERVICE_ALL_ACCESS), 0);
+    EXPECT_EQ(getLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
+
+    // A connect-only manager may open but not create.
+    const auto reader = openSCManager(SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
+    ASSERT_NE(reader, 0);
+    EXPECT_NE(openService(reader, "TAVDR32", SERVICE_ALL_ACCESS), 0);
+    EXPECT_EQ(createService(reader, "OTHER", "OTHER", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
+                            SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, "/x"),
+              0);
+    EXPECT_EQ(getLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(closeServiceHandle(service));
+    EXPECT_FALSE(closeServiceHandle(service));
+}
+
+TEST_F(KernelTest, ServiceParametersAreRegistryValues)
+{
+    const auto manager = openSCManager(SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(createService(manager, "TAVDR32", "TAVDR32", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
+                            SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, "/x"),
+              0);
+    const std::string key = serviceRegistryPath("TAVDR32") + "\\Parameters";
+    EXPECT_FALSE(nt::registryKeyExists(key));
+    setServiceParameter("TAVDR32", "BreakOnEntry", 1);
+    EXPECT_TRUE(nt::registryKeyExists(key));
+    EXPECT_EQ(nt::registryQueryDword(key, "breakonentry").value_or(0), 1u);
+    EXPECT_FALSE(nt::registryQueryDword(key, "Other").has_value());
+    EXPECT_FALSE(nt::registryQueryDword(serviceRegistryPath("NOSUCH") + "\\Parameters", "BreakOnEntry"));
+}
+
+TEST_F(KernelTest, OpeningAnUnknownDeviceFails)
+{
+    for (const char* name : {"\\\\.\\TAVDR320", "TAVDR320", "\\\\.\\", "\\\\.\\MISSING.VXD"}) {
+        EXPECT_EQ(createFile(name, GENERIC_READ, 0, OPEN_EXISTING, 0), kInvalidHandle) << name;
+        EXPECT_EQ(getLastError(), ERROR_FILE_NOT_FOUND) << name;
+    }
+    EXPECT_FALSE(deviceIoControl(0x1234, 0x222100, nullptr, 0, nullptr, 0, nullptr));
+    EXPECT_EQ(getLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(closeHandle(0x1234));
+}
+
+TEST_F(KernelTest, BiosDataAreaListsThePortsByLptPosition)
+{
+    EXPECT_EQ(vxd::readBiosDataWord(0x408), 0x378);
+    EXPECT_EQ(vxd::readBiosDataWord(0x40A), 0);
+    EXPECT_EQ(vxd::readBiosDataWord(0x40C), 0x278);
+    EXPECT_EQ(vxd::readBiosDataWord(0x40E), 0);
+    EXPECT_EQ(vxd::readBiosDataWord(0x410), 0);
+}
+
+TEST_F(KernelTest, HardwareQueryGivesEachControllerItsPortAndInterrupt)
+{
+    std::vector<nt::ControllerDescription> seen;
+    nt::ioQueryParallelControllers(
+        [](void* context, const nt::ControllerDescription& c) {
+            static_cast<std::vector<nt::ControllerDescription>*>(context)->push_back(c);
+            return nt::STATUS_SUCCESS;
+        },
+        &seen);
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen[1].resources.size(), 2u);
+    EXPECT_EQ(seen[1].resources[0].type, nt::ResourceDescriptor::Port);
+    EXPECT_EQ(seen[1].resources[0].start, 0x278u);
+    EXPECT_EQ(seen[1].resources[1].type, nt::ResourceDescriptor::Interrupt);
+    EXPECT_EQ(seen[1].resources[1].level, 5u);
+    EXPECT_EQ(seen[1].resources[1].vector, 5u + nt::kPrimaryVectorBase);
+}
+
+TEST_F(KernelTest, TimeBasesFollowThePlatformClock)
+{
+    platform::useVirtualClock(10s);
+    std::int64_t frequency = 0;
+    const std::int64_t before = nt::keQueryPerformanceCounter(&frequency);
+    EXPECT_EQ(frequency, 3579545);
+    EXPECT_EQ(vxd::getSystemTime(), 10000u);
+    platform::advanceVirtualClock(1500us);
+    EXPECT_EQ(nt::keQueryPerformanceCounter(nullptr) - before, frequency * 15 / 10000);
+    EXPECT_EQ(vxd::getSystemTime(), 10001u);
+}
+
+TEST_F(KernelTest, PoolCountsBlocksAndCanRefuse)
+{
+    const std::size_t held = allocationsHeld();
+    auto* block = static_cast<unsigned char*>(nt::exAllocatePool(64));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[63], 0);
+    EXPECT_EQ(allocationsHeld(), held + 1);
+    failAllocationsAfter(1);
+    void* second = vxd::heapAllocate(8);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(vxd::heapAllocate(8), nullptr);
+    failAllocationsAfter(-1);
+    nt::exFreePool(block);
+    vxd::heapFree(second);
+    EXPECT_EQ(allocationsHeld(), held);
+}
+
+TEST_F(KernelTest, DebugPrintIsKept)
+{
+    clearDebugOutput();
+    nt::dbgPrint("value %d\n", 42);
+    vxd::outDebugString("text\n");
+    EXPECT_EQ(debugOutput(), "value 42\ntext\n");
+}
+
+TEST_F(KernelTest, RoutineRunsOnTheEdgeUnderTheInterruptLock)
+{
+    RunCounter counter;
+    const auto connection = connectInterruptLine(7, [&] {
+        counter.hit();
+        lpt1->lower(); // the routine clears the cause
+    });
+    EXPECT_TRUE(lpt1->connected());
+    EXPECT_FALSE(lpt3->connected());
+    lpt1->raise();
+    ASSERT_TRUE(counter.waitFor(1));
+
+    // The request path that disables interrupts holds the routine off.
+    {
+        InterruptsDisabled disabled;
+        lpt1->raise();
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(counter.count(), 1);
+    }
+    ASSERT_TRUE(counter.waitFor(2));
+    disconnectInterruptLine(connection);
+    EXPECT_FALSE(lpt1->connected());
+    EXPECT_FALSE(interruptLineConnected(7));
+}
+
+TEST_F(KernelTest, LineLeftAssertedRunsTheRoutineAgain)
+{
+    RunCounter counter;
+    const auto connection = connectInterruptLine(5, [&] {
+        counter.hit();
+        if (counter.runs >= 3)
+            lpt3->lower(); // the third pass finally clears the cause
+    });
+    lpt3->raise();
+    ASSERT_TRUE(counter.waitFor(3));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(counter.count(), 3);
+    disconnectInterruptLine(connection);
+}
+
+TEST_F(KernelTest, MaskedLineKeepsItsEdgeUntilUnmasked)
+{
+    RunCounter counter;
+    const auto connection = connectInterruptLine(7, [&] { counter.hit(); });
+    maskInterruptLine(7, true);
+    lpt1->raise();
+    lpt1->lower();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(counter.count(), 0);
+    maskInterruptLine(7, false);
+    ASSERT_TRUE(counter.waitFor(1));
+    disconnectInterruptLine(connection);
+}
+
+TEST_F(KernelTest, VpicdVirtualisesEachIrqOnce)
+{
+    struct Seen {
+        RunCounter counter;
+    } seen;
+    vxd::IrqDescriptor descriptor;
+    descriptor.irqNumber = 7;
+    descriptor.options = vxd::VPICD_OPT_REF_DATA;
+    descriptor.referenceData = &seen;
+    descriptor.hardwareInterrupt = [](vxd::IrqHandle, void* data) { static_cast<Seen*>(data)->counter.hit(); };
+    const vxd::IrqHandle irq = vxd::vpicdVirtualizeIrq(descriptor);
+    ASSERT_NE(irq, nullptr);
+    EXPECT_EQ(vxd::vpicdVirtualizeIrq(descriptor), nullptr);
+    descriptor.irqNumber = 16;
+    EXPECT_EQ(vxd::vpicdVirtualizeIrq(descriptor), nullptr);
+
+    lpt1->raise(); // virtualised lines start masked
+    lpt1->lower();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(seen.counter.count(), 0);
+    vxd::vpicdPhysicallyUnmask(irq);
+    ASSERT_TRUE(seen.counter.waitFor(1));
+    vxd::vpicdForceDefaultBehavior(irq);
+    EXPECT_FALSE(vxd::vpicdIrqVirtualized(7));
+    EXPECT_FALSE(lpt1->connected());
+}
