@@ -1,11 +1,22 @@
 #include "sim/world.h"
 
+#include "platform/ports/port_io.h"
+#include "sim/parallel_adapter.h"
+
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace korvane::sim {
 namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 struct WorldState {
     std::mutex mutex;
@@ -59,8 +70,35 @@ World::World(const ports::HardwareDescription& description)
 
 World::~World()
 {
-    // Modules detach from the bus before it stops.
+    // Nodes detach from the bus before it stops.
     modules_.clear();
+    adapters_.clear();
+}
+
+std::shared_ptr<ParallelAdapter> World::adapter(int index)
+{
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index > 3)
+        return nullptr;
+    if (adapters_.size() <= static_cast<std::size_t>(index))
+        adapters_.resize(index + 1);
+    auto& adapter = adapters_[index];
+    if (!adapter) {
+        ParallelAdapter::Options options;
+        options.seed = 0x82527u + static_cast<std::uint32_t>(index);
+        if (const auto* port = description_.port(index)) {
+            options.chip = lower(port->section.valueOr("Chip", "yes")) != "no";
+            const std::string fault = lower(port->section.valueOr("Fault", ""));
+            if (fault == "stuck-reset")
+                options.fault = ParallelAdapter::Fault::StuckInReset;
+            else if (fault == "bad-control-readback")
+                options.fault = ParallelAdapter::Fault::BadControlReadback;
+            else if (!fault.empty())
+                std::fprintf(stderr, "korvane: LPT%d: unknown adapter fault \"%s\"\n", index + 1, fault.c_str());
+        }
+        adapter = std::make_shared<ParallelAdapter>(bus_, options);
+    }
+    return adapter;
 }
 
 World& world()
@@ -80,6 +118,7 @@ World& world()
 
 void resetSimulation()
 {
+    ports::resetRouting();
     std::unique_ptr<World> old;
     {
         auto& state = worldState();
@@ -89,5 +128,17 @@ void resetSimulation()
     old.reset();
     ports::reloadHardwareDescription();
 }
+
+namespace {
+
+// Port routing finds the simulated adapters under the backend name "sim".
+const bool simBackendRegistered = [] {
+    ports::registerBackendFactory("sim", [](const ports::ParallelPortDescription& port, const std::string&) {
+        return std::static_pointer_cast<ports::PortBackend>(world().adapter(port.index));
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace korvane::sim

@@ -12,6 +12,8 @@
 
 namespace korvane::sim {
 
+class ParallelAdapter;
+
 // Builds one simulated module from its [ModuleN] section and attaches it to
 // the bus; the world keeps what it returns alive until it is reset. A module
 // that cannot be built returns null (and says why on stderr).
@@ -29,6 +31,9 @@ public:
     World& operator=(const World&) = delete;
 
     CanBus& bus() { return bus_; }
+    // The adapter on parallel port `index` (0 = LPT1), made on first use with
+    // the options of that port's section (Chip=no, Fault=...).
+    std::shared_ptr<ParallelAdapter> adapter(int index);
     std::size_t moduleCount() const { return modules_.size(); }
 
 private:
@@ -37,6 +42,7 @@ private:
     CanBus bus_;
     ports::HardwareDescription description_;
     std::mutex mutex_;
+    std::vector<std::shared_ptr<ParallelAdapter>> adapters_; // by port index
     std::vector<std::shared_ptr<void>> modules_;
 };
 

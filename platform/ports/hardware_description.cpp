@@ -1,5 +1,7 @@
 #include "platform/ports/hardware_description.h"
 
+#include "platform/user/ini_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -21,7 +23,7 @@ Timing=real
 
 [Module1]
 Model=Nerx
-NodeId=1
+Node=1
 BitRate=500
 Axes=3
 )";
@@ -105,43 +107,10 @@ const ParallelPortDescription* HardwareDescription::port(int index) const
 HardwareDescription parseHardwareDescription(const std::string& text)
 {
     HardwareDescription description;
-    std::istringstream lines(text);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(lines, line)) {
-        ++lineNumber;
-        const std::string t = trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#')
-            continue;
-        if (t.front() == '[') {
-            const auto close = t.find(']');
-            if (close == std::string::npos) {
-                description.problems.push_back("line " + std::to_string(lineNumber) + ": unclosed section name");
-                continue;
-            }
-            const std::string name = trim(t.substr(1, close - 1));
-            auto existing = std::find_if(description.sections.begin(), description.sections.end(),
-                                         [&](const DescriptionSection& s) { return sameName(s.name, name); });
-            if (existing == description.sections.end())
-                description.sections.push_back({name, {}});
-            else
-                std::rotate(existing, existing + 1, description.sections.end()); // later keys join the earlier section
-            continue;
-        }
-        const auto equals = t.find('=');
-        if (equals == std::string::npos || description.sections.empty()) {
-            description.problems.push_back("line " + std::to_string(lineNumber) + ": not a key of a section");
-            continue;
-        }
-        auto& entries = description.sections.back().entries;
-        const std::string key = trim(t.substr(0, equals));
-        const std::string value = trim(t.substr(equals + 1));
-        auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return sameName(e.first, key); });
-        if (same == entries.end())
-            entries.emplace_back(key, value);
-        else
-            same->second = value;
-    }
+    const platform::IniDocument document = platform::IniDocument::parse(text);
+    for (const std::string& name : document.sectionNames())
+        if (!name.empty())
+            description.sections.push_back({name, document.entries(name)});
 
     for (const auto& section : description.sections) {
         if (auto index = portIndex(section.name)) {

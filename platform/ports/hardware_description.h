@@ -15,9 +15,12 @@
 //
 //   [Module1]          Module1, Module2, ...: simulated modules on the bus;
 //   Model=Nerx         their keys belong to the module model, which reads
-//   NodeId=1           them from the raw section
+//   Node=1             them from the raw section
 //   BitRate=500        (kbit/s)
 //   Axes=3
+//
+// Names of sections and keys are compared without regard to case; of two
+// sections or keys with the same name the first counts.
 
 #include <cstdint>
 #include <optional>
