@@ -1,0 +1,179 @@
+#include "shell/startup/start_procedure.h"
+
+#include "platform/user/single_instance.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "shell/core/text_tables.h"
+#include "shell/core/user_settings.h"
+#include "shell/core/workspace_defaults.h"
+#include "shell/forms/device_commands.h"
+#include "shell/startup/tavlink32_binding.h"
+#include "shell/ui/platform_message_boxes.h"
+#include "shell/ui/ui_service.h"
+#include "shell/windows/global_error_dialog.h"
+#include "shell/windows/main_window.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace korvane::shell {
+
+namespace {
+
+std::function<bool()> recorderBusy;
+
+// The run-time error numbers the error dialog shows.
+RuntimeError runtimeErrorOf(const std::exception& e)
+{
+    int number = 5;   // invalid procedure call
+    if (dynamic_cast<const std::range_error*>(&e) || dynamic_cast<const std::out_of_range*>(&e))
+        number = 6;   // overflow
+    else if (dynamic_cast<const std::invalid_argument*>(&e))
+        number = 13;  // type mismatch
+    return {number, QString::fromStdString(e.what()), QStringLiteral("Korvane")};
+}
+
+void driverErrorBox()
+{
+    showMessage(QStringLiteral("Tavlink32 driver is not (correct) installed!\rThis application will be closed.\r\r"),
+                QStringLiteral("Korvane driver error"), MsgIcon::Critical);
+}
+
+} // namespace
+
+void setRecorderBusyQuery(std::function<bool()> busy)
+{
+    recorderBusy = std::move(busy);
+}
+
+StartProcedure::StartProcedure(StartOptions options)
+    : options_(std::move(options))
+{
+}
+
+bool StartProcedure::guarded(const std::function<void()>& statement)
+{
+    for (;;) {
+        try {
+            statement();
+            return true;
+        } catch (const std::exception& e) {
+            switch (GlobalErrFrm::instance().ErrorHandler(runtimeErrorOf(e), QString())) {
+            case kTryAgain: continue;
+            case kExitProgram: return false;
+            default: return true;   // resume next
+            }
+        }
+    }
+}
+
+int StartProcedure::exitFromErrorDialog()
+{
+    deviceCommands().CloseCan();
+    return kExitedFromErrorDialog;
+}
+
+int StartProcedure::Main()
+{
+    MainFrm::setHelpFile(QString::fromStdString((options_.programDir / "Help" / "Korvane.html").string()));
+
+    std::optional<platform::SingleInstanceLock> instance;
+    if (platform::SingleInstanceLock::acquire(options_.instanceName, instance)
+        == platform::SingleInstanceLock::Outcome::AlreadyRunning) {
+        showMessage(QStringLiteral("Program is already running on this system!\rThis application will be closed."),
+                    QStringLiteral("Instance error"), MsgIcon::Critical);
+        return kSecondInstance;
+    }
+
+    // The library shows its own messages while it binds the driver.
+    installPlatformMessageBoxes();
+    if (InstallCanDriver(options_.programDir, options_.installer) == 0
+        || !options_.loadLibrary(installedTavlink32())) {
+        driverErrorBox();
+        return kDriverError;
+    }
+
+    if (!startUp())
+        return exitFromErrorDialog();
+    mainLoop();
+    if (shared().ExitRequested)
+        return shutDown();
+    return exitFromErrorDialog();
+}
+
+bool StartProcedure::startUp()
+{
+    SharedState& s = shared();
+    const std::function<void()> steps[] = {
+        [] { InitErrorTexts(); },
+        [] { ResetWorkspaceData(true); },
+        [&s] {
+            s.NmtQueue.NmtCommand = 0;
+            s.Master = 0;
+            s.WorkspaceChanged = false;
+            s.AutoPhaseAxis = 0;
+        },
+        [&s] {
+            RecordSetup& r = s.Recorder.Setup;
+            r = {1000, 1, 1, 0.0, 1000.0, 10, 0.0, 0, 0, 0, 0, 1};
+        },
+        [&s] { s.AppName = MakeAppName(); },
+        [] { ReadSettings(); },
+        [] { InitErrorHistories(); },
+        [&s] { recorderServices().LoadRecording(s.Recorder.RecordDir + s.Recorder.RecordFileName); },
+        [] {
+            MainFrm& window = MainFrm::instance();
+            window.Form_Load();
+            window.show();
+        },
+        [&s] { s.PollEnabled = true; },
+    };
+    for (const auto& step : steps)
+        if (!guarded(step))
+            return false;
+    return true;
+}
+
+void StartProcedure::mainLoop()
+{
+    SharedState& s = shared();
+    // Wakes the loop for the next device poll while nothing else happens.
+    QTimer pollWake;
+    pollWake.setInterval(std::max(10, static_cast<int>(std::lround(s.Settings.RefreshTime * 1000.0))));
+    pollWake.start();
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    bool waitForEvents = false;
+    do {
+        const bool passOk = guarded([&] {
+            if (waitForEvents)
+                dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }) && guarded([] { recorderServices().RecordMessages(); })
+            && guarded([] { monitorServices().PollDevice(false); });
+        if (!passOk)
+            return;
+        waitForEvents = !(recorderBusy && recorderBusy());
+    } while (!s.ExitRequested);
+}
+
+int StartProcedure::shutDown()
+{
+    shared().PollEnabled = false;
+    const bool written = guarded([] {
+        QString error;
+        if (!WriteSettings(&error))
+            throw std::runtime_error("Could not write the settings: " + error.toStdString());
+    });
+    if (!written)
+        return exitFromErrorDialog();
+    deviceCommands().CloseCan();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return kEndedNormally;
+}
+
+} // namespace korvane::shell

@@ -1,0 +1,52 @@
+#pragma once
+// Main: brings the program up in its fixed order (help file, single
+// instance, installer check, library, shared data, settings, recorder, main
+// window), runs the loop of window events, recorder step and device poll
+// until the main window asks to end, and brings it down again.
+
+#include "shell/startup/installer_check.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+namespace korvane::shell {
+
+struct StartOptions {
+    std::filesystem::path programDir = programDirectory();
+    InstallerActions installer = defaultInstallerActions();
+    // The first call into the library when the installer check did not load it.
+    std::function<bool(const std::filesystem::path& library)> loadLibrary = defaultInstallerActions().loadLibrary;
+    // Name of the single-instance lock.
+    std::string instanceName = "korvane";
+};
+
+// Exit codes of the program.
+enum StartResult : int {
+    kEndedNormally = 0,
+    kSecondInstance = 1,
+    kDriverError = 2,
+    kExitedFromErrorDialog = 3,
+};
+
+// While it answers true the loop does not wait for events (a recording runs).
+void setRecorderBusyQuery(std::function<bool()> busy);
+
+class StartProcedure {
+public:
+    explicit StartProcedure(StartOptions options = {});
+    int Main();
+
+private:
+    // One statement under the general error handler; false after "Exit program".
+    bool guarded(const std::function<void()>& statement);
+    bool startUp();
+    void mainLoop();
+    int shutDown();
+    int exitFromErrorDialog();
+
+    StartOptions options_;
+};
+
+} // namespace korvane::shell

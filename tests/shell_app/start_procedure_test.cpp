@@ -1,0 +1,151 @@
+// The start procedure from the first step to the end of the program: second
+// instance, driver errors, a full start and close, and the error dialog's
+// choices when writing the settings fails.
+#include "driver_files.h"
+#include "shell_fixture.h"
+
+#include "platform/user/single_instance.h"
+#include "shell/core/user_settings.h"
+#include "shell/forms/device_commands.h"
+#include "shell/startup/start_procedure.h"
+#include "shell/startup/tavlink32_binding.h"
+#include "shell/windows/global_error_dialog.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace korvane::shell;
+using korvane::test::ShellTest;
+using korvane::test::writeShippedFiles;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartProcedureTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        resetProgramState();   // the start procedure sets everything up itself
+        installDeviceCommands(&commands);
+        GlobalErrFrm::instance().resetChoice();
+    }
+    void TearDown() override
+    {
+        installDeviceCommands(nullptr);
+        unloadTavlink32();
+        ShellTest::TearDown();
+    }
+    StartOptions options()
+    {
+        StartOptions o;
+        o.programDir = env.root() / "program";
+        o.instanceName = "korvane-test-" + std::to_string(::getpid());
+        return o;
+    }
+    bool settingsWritten() const { return fs::exists(settingsFile().toStdString()); }
+    void closeMainWindowSoon()
+    {
+        QTimer::singleShot(0, [] { MainFrm::instance().close(); });
+    }
+
+    StandInDeviceCommands commands;
+};
+
+const QString kDriverErrorText = QStringLiteral(
+    "Tavlink32 driver is not (correct) installed!\rThis application will be closed.\r\r");
+
+} // namespace
+
+TEST_F(StartProcedureTest, SecondInstanceIsRefused)
+{
+    std::optional<korvane::platform::SingleInstanceLock> first;
+    const StartOptions o = options();
+    ASSERT_EQ(korvane::platform::SingleInstanceLock::acquire(o.instanceName, first),
+              korvane::platform::SingleInstanceLock::Outcome::Acquired);
+    EXPECT_EQ(StartProcedure(o).Main(), kSecondInstance);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Instance error");
+    EXPECT_EQ(script.messages()[0].text, "Program is already running on this system!\rThis application will be closed.");
+    EXPECT_EQ(script.messages()[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(tavlink32(), nullptr);
+    EXPECT_EQ(MainFrm::existing(), nullptr);
+}
+
+TEST_F(StartProcedureTest, MissingShippedFilesEndWithTheDriverError)
+{
+    EXPECT_EQ(StartProcedure(options()).Main(), kDriverError);
+    const auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.startsWith("Not all driver files found for install!"));
+    EXPECT_EQ(messages[1].text, kDriverErrorText);
+    EXPECT_EQ(messages[1].title, "Korvane driver error");
+    EXPECT_EQ(messages[1].icon, MsgIcon::Critical);
+    EXPECT_EQ(MainFrm::existing(), nullptr);
+    EXPECT_FALSE(settingsWritten());
+}
+
+TEST_F(StartProcedureTest, LibraryThatCannotBeLoadedEndsWithTheDriverError)
+{
+    writeShippedFiles(env.root() / "program");
+    // An installed library as new as the shipped one, that cannot be loaded.
+    korvane::test::writeStampedCopy("/proc/self/exe", env.systemDir() / "libTavlink32.so", KORVANE_FILE_VERSION);
+    korvane::test::writeStampedCopy(FAKE_TAVLINK32, env.systemDir() / "drivers" / "TAVDR32.SYS",
+                                    KORVANE_FILE_VERSION);
+    EXPECT_EQ(StartProcedure(options()).Main(), kDriverError);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].text, kDriverErrorText);
+    EXPECT_FALSE(settingsWritten());
+}
+
+TEST_F(StartProcedureTest, StartsIntoTheMainWindowAndEndsWhenItCloses)
+{
+    writeShippedFiles(env.root() / "program");
+    closeMainWindowSoon();
+    EXPECT_EQ(StartProcedure(options()).Main(), kEndedNormally);
+    EXPECT_TRUE(script.messages().empty());
+    ASSERT_NE(MainFrm::existing(), nullptr);
+    EXPECT_EQ(MainFrm::existing()->windowTitle(), MakeAppName() + "  -  NoName");
+    EXPECT_EQ(MainFrm::helpFile(), QString::fromStdString((env.root() / "program/Help/Korvane.html").string()));
+    EXPECT_NE(tavlink32(), nullptr);
+    EXPECT_EQ(shared().AppName, MakeAppName());
+    EXPECT_TRUE(shared().ExitRequested);
+    EXPECT_FALSE(shared().PollEnabled);
+    EXPECT_EQ(shared().Recorder.Setup.RecordTime, 1000);
+    EXPECT_DOUBLE_EQ(shared().Recorder.Setup.TimeVmax, 1000.0);
+    EXPECT_TRUE(settingsWritten());
+    EXPECT_EQ(GetSetting("Startup", "MainToolbar"), "-1");
+    EXPECT_EQ(commands.closeCount, 1);
+}
+
+TEST_F(StartProcedureTest, ErrorDialogChoicesWhenTheSettingsCannotBeWritten)
+{
+    writeShippedFiles(env.root() / "program");
+    // A file where the settings folder belongs: every write fails.
+    korvane::test::writeTextFile(env.home() / ".config" / "korvane", "blocked");
+    int shown = 0;
+    auto choose = [&shown](int button) {
+        return [&shown, button](QDialog& d) {
+            ++shown;
+            d.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(button))->click();
+        };
+    };
+    script.answerDialog(choose(kTryAgain));
+    script.answerDialog(choose(kResumeNext));
+    closeMainWindowSoon();
+    EXPECT_EQ(StartProcedure(options()).Main(), kEndedNormally);
+    EXPECT_EQ(shown, 2);   // tried twice, then skipped
+    EXPECT_EQ(commands.closeCount, 1);
+
+    MainFrm::destroyInstance();
+    unloadTavlink32();
+    resetProgramState();
+    shown = 0;
+    script.answerDialog(choose(kExitProgram));
+    closeMainWindowSoon();
+    EXPECT_EQ(StartProcedure(options()).Main(), kExitedFromErrorDialog);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(commands.closeCount, 2);   // "Exit program" closes the CAN connection too
+}
