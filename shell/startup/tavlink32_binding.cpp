@@ -1,5 +1,6 @@
 #include "shell/startup/tavlink32_binding.h"
 
+#include "platform/user/library_loader.h"
 #include "platform/user/system_directory.h"
 
 #include <dlfcn.h>
@@ -31,17 +32,16 @@ bool loadTavlink32(const std::filesystem::path& path, std::string* error)
 {
     if (handle)
         return true;
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The library's load refuses when it cannot bind the driver.
+    handle = korvane_load_library(path.c_str());
     if (!handle) {
-        if (error) {
-            const char* reason = dlerror();
-            *error = reason ? reason : "cannot load " + path.string();
-        }
+        if (error)
+            *error = korvane_load_error();
         return false;
     }
     Tavlink32Functions found;
     if (!lookUp(found.InpCANreg, "InpCANreg", error) || !lookUp(found.CloseAllCANnodes, "CloseAllCANnodes", error)) {
-        dlclose(handle);
+        korvane_free_library(handle);
         handle = nullptr;
         return false;
     }
@@ -57,7 +57,7 @@ const Tavlink32Functions* tavlink32()
 void unloadTavlink32()
 {
     if (handle)
-        dlclose(handle);
+        korvane_free_library(handle);
     handle = nullptr;
     functions = {};
 }
