@@ -1,0 +1,138 @@
+// Our client on LPT1 and our server on LPT2, on one simulated bus, through
+// the library's exports and the driver: every transfer kind.
+
+#include "bus_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace korvane::canlib::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ServerStore {
+    std::uint32_t value = 0;
+    std::uint8_t memory[100]{};
+    std::string fileName;
+};
+ServerStore* store = nullptr;
+
+std::int32_t serve(std::int32_t mux, std::int32_t direction, std::int32_t* count, void** memory, char* fileName)
+{
+    if (!memory)
+        return 0;
+    switch (mux >> 8) {
+    case 0x2000:
+        if (direction == 0)
+            store->value = static_cast<std::uint32_t>(*count);
+        else
+            *count = static_cast<std::int32_t>(store->value);
+        return 0;
+    case 0x2001:
+        *memory = store->memory;
+        *count = sizeof store->memory;
+        return 0;
+    case 0x1F50:
+        std::strncpy(fileName, store->fileName.c_str(), 255);
+        return 0;
+    default:
+        return 0x06020000;
+    }
+}
+
+class TwoAdaptersTest : public BusTest {
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        store = &data;
+        openNode(2, 0x0100);
+        openObject(kClientTx, 0x601, true);
+        openObject(kClientRx, 0x581, false);
+        openObject(kServerRx, 0x601, false);
+        openObject(kServerTx, 0x581, true);
+        tSDOchannel clientParam{kClientRx, kClientTx, 0x581, 0x601};
+        tSDOchannel serverParam{kServerRx, kServerTx, 0x601, 0x581};
+        ASSERT_EQ(library->OpenSDOchannel(1, &clientParam), 0);
+        ASSERT_EQ(library->OpenSDOchannel(2, &serverParam), 0);
+    }
+    void TearDown() override
+    {
+        store = nullptr;
+        BusTest::TearDown();
+    }
+
+    std::int32_t transfer(std::int32_t mux, std::int16_t type, std::int32_t* size, void* buffer,
+                          const std::string& file = {})
+    {
+        const char* name = file.empty() ? nullptr : file.c_str();
+        std::int32_t result = library->SDOclientHandler(1, mux, type, size, buffer, name);
+        std::int32_t served = 0;
+        const bool ended = eventually([&] {
+            served = library->SDOserverHandler(2, serve);
+            if (served != 0)
+                return true;
+            if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
+                result = library->SDOclientHandler(1, mux, type, size, buffer, name);
+            return result != 0 || library->StatusSDOchannel(1, nullptr) == SDO_STATE_IDLE;
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(served, 0);
+        return result;
+    }
+
+    ServerStore data;
+};
+
+TEST_F(TwoAdaptersTest, ValuesAndMemory)
+{
+    std::int32_t size = 0x0BADCAFE;
+    EXPECT_EQ(transfer(0x200001, SDO_DOWNLOAD_VALUE, &size, nullptr), SDO_OK);
+    EXPECT_EQ(data.value, 0x0BADCAFEu);
+    size = 0;
+    EXPECT_EQ(transfer(0x200001, SDO_UPLOAD_VALUE, &size, nullptr), SDO_OK);
+    EXPECT_EQ(size, 0x0BADCAFE);
+
+    std::uint8_t out[100];
+    for (int i = 0; i < 100; ++i)
+        out[i] = static_cast<std::uint8_t>(7 * i + 3);
+    size = sizeof out;
+    EXPECT_EQ(transfer(0x200101, SDO_DOWNLOAD_BUFFER, &size, out), SDO_OK);
+    EXPECT_EQ(std::memcmp(data.memory, out, sizeof out), 0);
+    std::uint8_t in[100]{};
+    size = sizeof in;
+    EXPECT_EQ(transfer(0x200101, SDO_UPLOAD_BUFFER, &size, in), SDO_OK);
+    EXPECT_EQ(std::memcmp(in, out, sizeof in), 0);
+
+    size = 0;
+    EXPECT_EQ(transfer(0x300001, SDO_UPLOAD_VALUE, &size, nullptr), SDO_ERR_ABORTED);
+    tSDOchannelStat stat{};
+    library->StatusSDOchannel(1, &stat);
+    EXPECT_EQ(stat.abortCode, 0x06020000u);
+}
+
+TEST_F(TwoAdaptersTest, FileLargerThan64KiBBothWays)
+{
+    std::string bytes(65 * 1024 + 77, '\0');
+    std::mt19937 random(11);
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    const fs::path source = env.root() / "source.bin";
+    const fs::path onServer = env.root() / "server.bin";
+    const fs::path back = env.root() / "back.bin";
+    std::ofstream(source, std::ios::binary) << bytes;
+
+    data.fileName = onServer.string();
+    std::int32_t size = 0;
+    EXPECT_EQ(transfer(0x1F5001, SDO_DOWNLOAD_FILE, &size, nullptr, source.string()), SDO_OK);
+    EXPECT_EQ(korvane::test::readTextFile(onServer), bytes);
+    EXPECT_EQ(transfer(0x1F5001, SDO_UPLOAD_FILE, &size, nullptr, back.string()), SDO_OK);
+    EXPECT_EQ(korvane::test::readTextFile(back), bytes);
+}
+
+} // namespace
+} // namespace korvane::canlib::test
