@@ -19,6 +19,7 @@ namespace {
 // The result when the request itself failed: the reply was never written.
 constexpr std::int16_t kRequestFailed = -1;
 
+// A request whose reply carries a record in the request's layout.
 template <typename Io>
 std::int16_t exchange(std::uint32_t code, const Io& request, Io& reply)
 {
@@ -27,18 +28,24 @@ std::int16_t exchange(std::uint32_t code, const Io& request, Io& reply)
     return reply.word;
 }
 
+// A request whose reply is the result word alone.
+template <typename Io>
+std::int16_t resultOf(std::uint32_t code, const Io& request)
+{
+    std::int16_t result = 0;
+    if (!driverRequest(code, &request, sizeof request, &result, sizeof result))
+        return kRequestFailed;
+    return result;
+}
+
 std::int16_t wordRequest(std::uint32_t code, std::int16_t word)
 {
-    const tCANwordIo request{word};
-    tCANwordIo reply{};
-    return exchange(code, request, reply);
+    return resultOf(code, tCANwordIo{word});
 }
 
 std::int16_t wordPairRequest(std::uint32_t code, std::int16_t word, std::int16_t value)
 {
-    const tCANwordPairIo request{word, value};
-    tCANwordPairIo reply{};
-    return exchange(code, request, reply);
+    return resultOf(code, tCANwordPairIo{word, value});
 }
 
 std::int16_t interruptRequest(std::uint16_t irq)
@@ -106,9 +113,7 @@ int16_t OpenCANnode(int16_t node, tCANnode* param)
 {
     if (!param)
         return CAN_ERR_NO_NODE_PARAM;
-    const tCANnodeIo request{node, *param};
-    tCANnodeIo reply{};
-    return exchange(IOCTL_CAN_OPEN_NODE, request, reply);
+    return resultOf(IOCTL_CAN_OPEN_NODE, tCANnodeIo{node, *param});
 }
 
 int16_t CloseCANnode(int16_t node)
@@ -167,9 +172,7 @@ int16_t TestCANobj(int16_t object, tCANobj* param)
 
 int16_t SetCANobjID(int16_t object, uint32_t id)
 {
-    const tCANobjIdIo request{object, 0, id};
-    tCANobjIdIo reply{};
-    return exchange(IOCTL_CAN_SET_OBJ_ID, request, reply);
+    return resultOf(IOCTL_CAN_SET_OBJ_ID, tCANobjIdIo{object, 0, id});
 }
 
 int16_t GetCANobj(int16_t object, uint8_t* data)

@@ -98,7 +98,13 @@ TEST_F(LibraryTest, NinetyFiveLoadsTheVxdWithTheHandle)
         EXPECT_TRUE(kernel::vxd::vpicdIrqVirtualized(15));
         EXPECT_EQ(library.DeinstallCANinterrupt(), 0);
         EXPECT_FALSE(kernel::vxd::vpicdIrqVirtualized(15));
-        EXPECT_EQ(library.InstallCANinterrupt(-4), 0);
+        EXPECT_EQ(library.InstallCANinterrupt(1), 0) << "IRQ 1 is taken as 3";
+        EXPECT_TRUE(kernel::vxd::vpicdIrqVirtualized(3));
+        EXPECT_EQ(library.DeinstallCANinterrupt(), 0);
+        EXPECT_EQ(library.InstallCANinterrupt(7), 0);
+        EXPECT_TRUE(kernel::vxd::vpicdIrqVirtualized(7));
+        EXPECT_EQ(library.DeinstallCANinterrupt(), 0);
+        EXPECT_EQ(library.InstallCANinterrupt(-4), 0) << "negative values are taken as 15";
         EXPECT_TRUE(kernel::vxd::vpicdIrqVirtualized(15));
     }
     // Unloading removed the interrupt and unloaded the VxD with the handle.
