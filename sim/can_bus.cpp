@@ -188,6 +188,7 @@ void CanBus::run()
     std::unique_lock lock(mutex_);
     while (!stop_) {
         if (!pending_ || held_) {
+            backToBack_ = false;
             quiet_.notify_all();
             wake_.wait(lock, [&] { return (pending_ && !held_) || stop_; });
             continue;
@@ -196,6 +197,7 @@ void CanBus::run()
         busy_ = true;
         const bool didTransfer = transferOnce(lock);
         busy_ = false;
+        backToBack_ = didTransfer;
         if (didTransfer)
             pending_ = true; // more frames may be waiting
         quiet_.notify_all();
@@ -260,10 +262,10 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     const CanFrame& frame = winner->outgoing.frame;
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));
     Nanoseconds start = platform::clockNow();
-    // Back-to-back frames follow the previous end exactly, so the late
-    // wake-ups of the host do not stretch the bus time.
-    if (timing_ == BusTiming::Real)
-        start = std::max(start, lastEnd_);
+    // A frame that was waiting while the previous one was on the bus starts
+    // at its end, so the late wake-ups of the host do not stretch bus time.
+    if (timing_ == BusTiming::Real && backToBack_)
+        start = lastEnd_;
     const Nanoseconds end = start + duration;
     if (timing_ == BusTiming::Real && !occupyUntil(lock, end))
         return false;

@@ -152,6 +152,7 @@ private:
     Nanoseconds busyTime_{0};
     std::uint64_t transfers_ = 0;
     Nanoseconds lastEnd_{0};
+    bool backToBack_ = false; // the previous transfer ended just before this one
     std::optional<Nanoseconds> sleepingUntil_; // a frame in flight on a virtual clock
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::thread thread_;
