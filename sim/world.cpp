@@ -1,9 +1,8 @@
 #include "sim/world.h"
 
 #include "platform/ports/port_io.h"
+#include "platform/ports/sibling_library.h"
 #include "sim/parallel_adapter.h"
-
-#include <dlfcn.h>
 
 #include <cctype>
 #include <cstdio>
@@ -39,8 +38,9 @@ ModuleFactory currentModuleFactory()
             return state.moduleFactory;
     }
     // Registers itself from its static initialisation.
-    if (!dlopen("libkorvane_sim_module.so", RTLD_NOW | RTLD_GLOBAL))
-        std::fprintf(stderr, "korvane: simulated modules unavailable: %s\n", dlerror());
+    std::string error;
+    if (!ports::loadSiblingLibrary("libkorvane_sim_module.so", &error))
+        std::fprintf(stderr, "korvane: simulated modules unavailable: %s\n", error.c_str());
     std::lock_guard lock(state.mutex);
     return state.moduleFactory;
 }

@@ -1,6 +1,6 @@
 #include "platform/ports/port_io.h"
 
-#include <dlfcn.h>
+#include "platform/ports/sibling_library.h"
 
 #include <atomic>
 #include <cstdio>
@@ -51,8 +51,9 @@ BackendFactory factoryFor(const std::string& scheme)
     }
     if (scheme == "sim") {
         // The simulation registers its backend when it is loaded.
-        if (!dlopen("libkorvane_sim.so", RTLD_NOW | RTLD_GLOBAL))
-            std::fprintf(stderr, "korvane: simulated hardware unavailable: %s\n", dlerror());
+        std::string error;
+        if (!loadSiblingLibrary("libkorvane_sim.so", &error))
+            std::fprintf(stderr, "korvane: simulated hardware unavailable: %s\n", error.c_str());
         std::lock_guard lock(r.mutex);
         if (auto it = r.factories.find(scheme); it != r.factories.end())
             return it->second;
