@@ -28,6 +28,17 @@ std::int16_t exchange(std::uint32_t code, const Io& request, Io& reply)
     return reply.word;
 }
 
+// A request whose reply hands back the record `field`, copied into the caller's.
+template <typename Io, typename Record>
+std::int16_t recordExchange(std::uint32_t code, const Io& request, Record* record, Record Io::*field)
+{
+    Io reply{};
+    const std::int16_t result = exchange(code, request, reply);
+    if (result != kRequestFailed)
+        *record = reply.*field;
+    return result;
+}
+
 // A request whose reply is the result word alone.
 template <typename Io>
 std::int16_t resultOf(std::uint32_t code, const Io& request)
@@ -133,24 +144,14 @@ int16_t TestCANnode(int16_t node, tCANnode* param)
 {
     if (!param)
         return CAN_ERR_NO_OUTPUT;
-    const tCANnodeIo request{node, *param};
-    tCANnodeIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_TEST_NODE, request, reply);
-    if (result != kRequestFailed)
-        *param = reply.node;
-    return result;
+    return recordExchange(IOCTL_CAN_TEST_NODE, tCANnodeIo{node, *param}, param, &tCANnodeIo::node);
 }
 
 int16_t OpenCANobj(int16_t object, tCANobj* param)
 {
     if (!param)
         return CAN_ERR_NO_OBJ_PARAM;
-    const tCANobjIo request{object, 0, *param};
-    tCANobjIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_OPEN_OBJ, request, reply);
-    if (result != kRequestFailed)
-        *param = reply.obj;
-    return result;
+    return recordExchange(IOCTL_CAN_OPEN_OBJ, tCANobjIo{object, 0, *param}, param, &tCANobjIo::obj);
 }
 
 int16_t CloseCANobj(int16_t object)
@@ -162,12 +163,7 @@ int16_t TestCANobj(int16_t object, tCANobj* param)
 {
     if (!param)
         return CAN_ERR_NO_OUTPUT;
-    const tCANobjIo request{object, 0, *param};
-    tCANobjIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_TEST_OBJ, request, reply);
-    if (result != kRequestFailed)
-        *param = reply.obj;
-    return result;
+    return recordExchange(IOCTL_CAN_TEST_OBJ, tCANobjIo{object, 0, *param}, param, &tCANobjIo::obj);
 }
 
 int16_t SetCANobjID(int16_t object, uint32_t id)
@@ -194,48 +190,28 @@ int16_t StatusCANnode(int16_t node, tCANnodeStat* stat)
 {
     if (!stat)
         return CAN_ERR_NO_OUTPUT;
-    const tCANnodeStatIo request{node, *stat};
-    tCANnodeStatIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_STATUS_NODE, request, reply);
-    if (result != kRequestFailed)
-        *stat = reply.stat;
-    return result;
+    return recordExchange(IOCTL_CAN_STATUS_NODE, tCANnodeStatIo{node, *stat}, stat, &tCANnodeStatIo::stat);
 }
 
 int16_t StatusCANobj(int16_t object, tCANobjStat* stat)
 {
     if (!stat)
         return CAN_ERR_NO_OUTPUT;
-    const tCANobjStatIo request{object, *stat};
-    tCANobjStatIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_STATUS_OBJ, request, reply);
-    if (result != kRequestFailed)
-        *stat = reply.stat;
-    return result;
+    return recordExchange(IOCTL_CAN_STATUS_OBJ, tCANobjStatIo{object, *stat}, stat, &tCANobjStatIo::stat);
 }
 
 int16_t PutCANmask(int16_t node, tCANmask* mask)
 {
     if (!mask)
         return CAN_ERR_NO_INPUT;
-    const tCANmaskIo request{node, 0, *mask};
-    tCANmaskIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_PUT_MASK, request, reply);
-    if (result != kRequestFailed)
-        *mask = reply.mask;
-    return result;
+    return recordExchange(IOCTL_CAN_PUT_MASK, tCANmaskIo{node, 0, *mask}, mask, &tCANmaskIo::mask);
 }
 
 int16_t GetCANmask(int16_t node, tCANmask* mask)
 {
     if (!mask)
         return CAN_ERR_NO_OUTPUT;
-    const tCANmaskIo request{node, 0, *mask};
-    tCANmaskIo reply{};
-    const std::int16_t result = exchange(IOCTL_CAN_GET_MASK, request, reply);
-    if (result != kRequestFailed)
-        *mask = reply.mask;
-    return result;
+    return recordExchange(IOCTL_CAN_GET_MASK, tCANmaskIo{node, 0, *mask}, mask, &tCANmaskIo::mask);
 }
 
 int16_t TimeoutCANnode(int16_t node, int16_t timeout)
