@@ -71,8 +71,7 @@ protected:
                 tapSend(0x581, *step.answer);
                 eventually([&] {
                     result = client(s);
-                    return result != 0 || state() == SDO_STATE_IDLE || tap->received().size() > seen
-                        || library->LevelCANfifo(kClientTx) < 0;
+                    return result != 0 || state() == SDO_STATE_IDLE || tap->received().size() > seen;
                 });
                 if (result != 0 || state() == SDO_STATE_IDLE)
                     bus().waitIdle();
