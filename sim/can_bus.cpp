@@ -238,16 +238,15 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     participants.reserve(nodes_.size());
     for (const auto& attached : nodes_)
         participants.push_back({attached.node, 0, !attached.errors.busOff && !attached.waiting});
-    std::vector<bool> online(participants.size());
-    for (std::size_t i = 0; i < participants.size(); ++i)
-        online[i] = !nodes_[i].errors.busOff;
 
     lock.unlock();
     std::optional<Candidate> winner;
     for (std::size_t i = 0; i < participants.size(); ++i) {
         auto& p = participants[i];
-        p.rate = online[i] ? p.node->bitRate() : 0;
-        if (!p.eligible || p.rate <= 0)
+        if (!p.eligible)
+            continue;
+        p.rate = p.node->bitRate();
+        if (p.rate <= 0)
             continue;
         auto outgoing = p.node->nextTransmission();
         if (!outgoing)
@@ -270,6 +269,17 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     if (timing_ == BusTiming::Real && !occupyUntil(lock, end))
         return false;
     lastEnd_ = end;
+
+    // The receivers as they are now: a node may have attached or come on line
+    // since the senders were asked. Nodes only join at the end of the list
+    // while a transfer runs.
+    participants.clear();
+    for (const auto& attached : nodes_)
+        participants.push_back({attached.node, 0, false});
+    lock.unlock();
+    for (std::size_t i = 0; i < participants.size(); ++i)
+        participants[i].rate = i == winner->slot ? winner->rate : participants[i].node->bitRate();
+    lock.lock();
 
     // Who saw what.
     std::vector<std::size_t> matching, mismatched;
