@@ -1,0 +1,528 @@
+// The CAN core driven through device control against the simulated adapter:
+// kernel -> driver module -> ports -> adapter -> 82527 -> bus -> test's tap.
+#include "driver_client.h"
+
+#include "platform/kernel/interrupt_lines.h"
+#include "platform/kernel/pool.h"
+#include "sim/bus_tap.h"
+#include "sim/world.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace korvane;
+using namespace korvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kOneAdapter = "[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=fast\n";
+constexpr double kBitRate = 500000;
+
+sim::CanFrame frame(std::uint32_t id, std::uint8_t dlc, std::uint8_t first = 0, bool extended = false)
+{
+    sim::CanFrame f;
+    f.id = id;
+    f.dlc = dlc;
+    f.extended = extended;
+    for (int i = 0; i < 8; ++i)
+        f.data[i] = static_cast<std::uint8_t>(first + i);
+    return f;
+}
+
+class SimAdapterTest : public DriverTest {
+protected:
+    SimAdapterTest() { describe(kOneAdapter); }
+    ~SimAdapterTest() override
+    {
+        kernel::shutdownKernel();
+        sim::resetSimulation();
+    }
+
+    sim::CanBus& bus() { return sim::world().bus(); }
+
+    DriverClient nt()
+    {
+        startNtService();
+        const auto handle = openNt();
+        EXPECT_NE(handle, kernel::kInvalidHandle);
+        return DriverClient(handle);
+    }
+
+    DriverClient vxd()
+    {
+        const auto handle = openVxd();
+        EXPECT_NE(handle, kernel::kInvalidHandle);
+        return DriverClient(handle);
+    }
+
+    // Polls a condition that the bus and dispatcher threads make true.
+    template <typename Condition>
+    static bool eventually(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(200us);
+        }
+        return true;
+    }
+
+    bool tapGets(sim::BusTap& tap, std::size_t count)
+    {
+        return eventually([&] { return tap.received().size() >= count; });
+    }
+};
+
+using SimNodes = SimAdapterTest;
+using SimObjects = SimAdapterTest;
+using SimInterrupts = SimAdapterTest;
+
+} // namespace
+
+TEST_F(SimNodes, OpenProgramsTheControllerAndCountsReferences)
+{
+    const DriverClient can = nt();
+    tCANnode param{};
+    param.base = 0x0055; // the low byte is cleared
+    param.intMode = 3;
+    param.brp = 0x45;
+    param.sjw = 3;
+    param.tseg1 = 0x1C;
+    param.tseg2 = 0x0F;
+    param.spl = 1;
+    param.clkDiv = 7;
+    ASSERT_EQ(can.openNode(7, param), 0); // node 7 is node 4
+    EXPECT_EQ(can.inpReg(0x3F), 0x45);
+    EXPECT_EQ(can.inpReg(0x4F), 0xFC);
+    EXPECT_EQ(can.inpReg(0x02), 0x60);
+    EXPECT_EQ(can.inpReg(0x00), 0x0A);
+    tCANnode stored{};
+    EXPECT_EQ(can.testNode(4, &stored), 1);
+    EXPECT_EQ(stored.base, 0);
+    EXPECT_EQ(stored.brp, 5);
+    EXPECT_EQ(stored.sjw, 1);
+    EXPECT_EQ(stored.tseg1, 0x0C);
+    EXPECT_EQ(stored.tseg2, 7);
+    EXPECT_EQ(stored.clkDiv, 3);
+
+    EXPECT_EQ(can.openNode(4, node500k(0, 0)), CAN_ERR_NODE_OPEN);
+    EXPECT_EQ(can.testNode(4), 2);
+    EXPECT_EQ(can.closeNode(4), 0);
+    EXPECT_EQ(can.testNode(4), 1);
+    EXPECT_EQ(can.closeNode(4), 0);
+    EXPECT_EQ(can.testNode(4), 0);
+    EXPECT_EQ(can.closeNode(4), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.inpReg(0x00) & 0x01, 0x01); // back in initialisation
+
+    ASSERT_EQ(can.openNode(0, node500k(0, 0)), 0); // node 0 is node 1
+    EXPECT_EQ(can.testNode(1), 1);
+    EXPECT_EQ(can.inpReg(0x00), 0x00);
+}
+
+TEST_F(SimNodes, OperationsOnAClosedNode)
+{
+    const DriverClient can = nt();
+    tCANnodeStat stat{};
+    tCANmask mask{};
+    EXPECT_EQ(can.word(IOCTL_CAN_RESTART_NODE, 1), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.statusNode(1, stat), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.putMask(1, mask), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.getMask(1, mask), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.pair(IOCTL_CAN_TIMEOUT_NODE, 1, 1000), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.openObj(1, object(0x100, false)), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.level(1), CAN_ERR_NODE_NOT_OPEN);
+}
+
+TEST_F(SimNodes, MasksTravelShiftedIntoTheirRegisters)
+{
+    const DriverClient can = nt();
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    tCANmask mask{};
+    mask.stdMask = 0x7FF;
+    mask.extMask = 0x1FFFFFFF;
+    mask.msg15Mask = 0x12345;
+    EXPECT_EQ(can.putMask(1, mask), 0);
+    EXPECT_EQ(can.inpReg(0x06), 0xFF);
+    EXPECT_EQ(can.inpReg(0x07), 0xE0);
+    EXPECT_EQ(can.inpReg(0x0B), 0xF8);
+    tCANmask back{};
+    back.reserved[0] = 0x5A;
+    EXPECT_EQ(can.getMask(1, back), 0);
+    EXPECT_EQ(back.stdMask, 0x7FF);
+    EXPECT_EQ(back.extMask, 0x1FFFFFFFu);
+    EXPECT_EQ(back.msg15Mask, 0x12345u);
+    EXPECT_EQ(back.reserved[0], 0x5A); // not written: comes back as sent
+}
+
+TEST_F(SimNodes, ControllerFaultsFailTheOpenAndLeaveNothing)
+{
+    struct Case {
+        const char* fault;
+        std::int16_t result;
+    };
+    const Case cases[] = {{"stuck-reset", CAN_ERR_RESET_TIMEOUT}, {"bad-control-readback", CAN_ERR_NO_CONTROLLER}};
+    for (const auto& c : cases) {
+        kernel::shutdownKernel();
+        sim::resetSimulation();
+        describe(std::string("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\nFault=") + c.fault + "\n[Bus]\nTiming=fast\n");
+        platform::useVirtualClock(1s, true); // the reset wait sleeps on the virtual clock
+        const DriverClient can = nt();
+        const std::size_t held = kernel::allocationsHeld();
+        EXPECT_EQ(can.openNode(1, node500k(0, 1)), c.result) << c.fault;
+        EXPECT_EQ(can.testNode(1), 0) << c.fault;
+        EXPECT_EQ(kernel::allocationsHeld(), held) << c.fault;
+        EXPECT_FALSE(kernel::interruptLineConnected(7)) << c.fault;
+        platform::useRealClock();
+    }
+}
+
+TEST_F(SimObjects, ObjectResultCodes)
+{
+    const DriverClient can = nt();
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    struct Case {
+        const char* what;
+        std::int16_t handle;
+        tCANobj param;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"transmit on message 15", 15, object(0x10, true), CAN_ERR_NOT_TRANSMIT},
+        {"request mode on message 15 first", 15, object(0x10, true, 8, 0, 1), CAN_ERR_MSG15_REQUEST},
+        {"node 2 is closed", 16, object(0x10, false), CAN_ERR_NODE_NOT_OPEN},
+        {"receive object", 1, object(0x10, false), 0},
+        {"opened twice", 1, object(0x10, false), CAN_ERR_OBJ_OPEN},
+        {"transmit object", 2, object(0x20, true), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(can.openObj(c.handle, c.param), c.result) << c.what;
+
+    std::array<std::uint8_t, 8> data{};
+    tCANmsg msg{};
+    EXPECT_EQ(can.getObj(2, data), CAN_ERR_NOT_RECEIVE);
+    EXPECT_EQ(can.getMsg(2, msg), CAN_ERR_NOT_RECEIVE);
+    EXPECT_EQ(can.putObj(1, data), CAN_ERR_NOT_TRANSMIT);
+    EXPECT_EQ(can.putMsg(1, msg), CAN_ERR_NOT_TRANSMIT);
+    EXPECT_EQ(can.getObj(3, data), CAN_ERR_OBJ_NOT_OPEN);
+    EXPECT_EQ(can.setObjId(3, 0x55), CAN_ERR_NO_OBJ_PARAM);
+    EXPECT_EQ(can.rqstObj(15, 1), CAN_ERR_OBJ_NOT_OPEN);
+    ASSERT_EQ(can.openObj(15, object(0, false)), 0);
+    EXPECT_EQ(can.rqstObj(15, 1), CAN_ERR_MSG15_REQUEST);
+    EXPECT_EQ(can.testObj(3), 0);
+    EXPECT_EQ(can.testObj(1), 1);
+    // Handles clamp: 0 and negatives address object 1, above 60 object 60.
+    EXPECT_EQ(can.testObj(0), 1);
+    EXPECT_EQ(can.testObj(-5), 1);
+    EXPECT_EQ(can.testObj(75), CAN_ERR_NODE_NOT_OPEN);
+    EXPECT_EQ(can.closeObj(1), 0);
+    EXPECT_EQ(can.closeObj(1), CAN_ERR_OBJ_NOT_OPEN);
+}
+
+TEST_F(SimObjects, StoredParametersAreClampedButTheEchoIsAsSent)
+{
+    const DriverClient can = nt();
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    tCANobj param = object(0xFFFF, false, 12, 9000);
+    param.reserved = 77;
+    const Exchange open = exchange(can.handle(), IOCTL_CAN_OPEN_OBJ, tCANobjIo{-1, 0, param});
+    EXPECT_EQ(open.result(), 0);
+    EXPECT_EQ(open.bytes, 20u);
+    EXPECT_EQ(std::memcmp(&open.as<tCANobjIo>().obj, &param, sizeof param), 0);
+    EXPECT_EQ(can.inpReg(0x10), 0x55); // configured only: not valid
+
+    tCANobj stored{};
+    EXPECT_EQ(can.testObj(1, &stored), 1);
+    EXPECT_EQ(stored.id, 0x7FFu);
+    EXPECT_EQ(stored.length, 8);
+    EXPECT_EQ(stored.fifoMode, 0); // polled node
+    EXPECT_EQ(stored.fifoDepth, 4500);
+    EXPECT_EQ(stored.reserved, 0);
+
+    tCANobj shallow = object(0x1, false, 8, 0);
+    shallow.fifoMode = 1;
+    ASSERT_EQ(can.openObj(2, shallow), 0);
+    EXPECT_EQ(can.testObj(2, &stored), 1);
+    EXPECT_EQ(stored.fifoDepth, 1);
+
+    // A negative handle to SetCANobjID leaves the object stopped.
+    EXPECT_EQ(can.setObjId(-2, 0x123), 0);
+    EXPECT_EQ(can.inpReg(0x20), 0x55);
+    EXPECT_EQ(can.setObjId(2, 0x123), 0);
+    EXPECT_EQ(can.inpReg(0x20), 0x95);
+    EXPECT_EQ(can.inpReg(0x22), 0x24); // 0x123 << 21, most significant byte first
+    EXPECT_EQ(can.inpReg(0x23), 0x60);
+}
+
+TEST_F(SimObjects, PolledTransmitPutsFramesOnTheBus)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    ASSERT_EQ(can.openObj(2, object(0x123, true, 2, 0, 1)), 0);
+    ASSERT_EQ(can.openObj(3, object(0, true, 8, 0, 1)), 0);
+
+    std::array<std::uint8_t, 8> data{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(can.putObj(2, data), 1);
+    ASSERT_TRUE(tapGets(tap, 1));
+
+    tCANmsg msg{};
+    msg.id = 0x100;
+    msg.extended = 1;
+    msg.length = 12; // more than 8 is sent as 8, never past the data
+    for (int i = 0; i < 8; ++i)
+        msg.data[i] = static_cast<std::uint8_t>(0xA0 + i);
+    const Exchange put = exchange(can.handle(), IOCTL_CAN_PUT_MSG, tCANmsgIo{3, 0, msg});
+    EXPECT_EQ(put.result(), 1);
+    EXPECT_EQ(put.as<tCANmsgIo>().msg.length, 12); // the echo is the message as sent
+    ASSERT_TRUE(tapGets(tap, 2));
+
+    const auto got = tap.received();
+    EXPECT_EQ(got[0].frame.id, 0x123u);
+    EXPECT_FALSE(got[0].frame.extended);
+    EXPECT_EQ(got[0].frame.dlc, 2);
+    EXPECT_EQ(got[0].frame.data[1], 2);
+    EXPECT_EQ(got[1].frame.id, 0x100u);
+    EXPECT_TRUE(got[1].frame.extended);
+    EXPECT_EQ(got[1].frame.dlc, 8);
+    EXPECT_EQ(got[1].frame.data[7], 0xA7);
+    EXPECT_EQ(can.inpReg(0x3F), 0x00); // the bit timing was not touched
+}
+
+TEST_F(SimObjects, PolledTransmitQueuedWhileBusyGoesOutOnTheNextWrite)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    ASSERT_EQ(can.openObj(2, object(0x222, true, 1, 0, 1)), 0);
+    bus().hold(true);
+    EXPECT_EQ(can.putObj(2, {1}), 1); // loaded: the object is now busy
+    EXPECT_EQ(can.putObj(2, {2}), 1); // queued behind it
+    EXPECT_EQ(can.putObj(2, {3}), 0); // the one entry is taken
+    bus().hold(false);
+    ASSERT_TRUE(tapGets(tap, 1));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    // The write that finds the object free sends the queued frame and queues its own.
+    EXPECT_EQ(can.putObj(2, {4}), 1);
+    ASSERT_TRUE(tapGets(tap, 2));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    EXPECT_EQ(can.putObj(2, {5}), 1);
+    ASSERT_TRUE(tapGets(tap, 3));
+    const auto got = tap.received();
+    EXPECT_EQ(got[0].frame.data[0], 1);
+    EXPECT_EQ(got[1].frame.data[0], 2);
+    EXPECT_EQ(got[2].frame.data[0], 4);
+}
+
+TEST_F(SimObjects, PolledReceiveDeliversFramesWithTheirTime)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    ASSERT_EQ(can.openObj(9, object(0x181, false, 2)), 0);
+    ASSERT_EQ(can.openObj(15, object(0, false, 8)), 0); // message 15 takes the rest
+    tap.send(frame(0x181, 8, 0x10));
+    tap.send(frame(0x100, 2, 0x40, true));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+
+    platform::useVirtualClock(12345ms);
+    std::array<std::uint8_t, 8> data{};
+    data.fill(0xCC);
+    EXPECT_EQ(can.getObj(9, data), 1);
+    EXPECT_EQ(data[0], 0x10);
+    EXPECT_EQ(data[1], 0x11);
+    EXPECT_EQ(data[2], 0xCC); // only the object's two configured bytes
+    EXPECT_EQ(can.getObj(9, data), 0);
+
+    tCANmsg msg{};
+    EXPECT_EQ(can.getMsg(15, msg), 1);
+    EXPECT_EQ(msg.id, 0x100u);
+    EXPECT_EQ(msg.extended, 4);
+    EXPECT_EQ(msg.length, 2);
+    EXPECT_EQ(msg.data[1], 0x41);
+    EXPECT_EQ(msg.timeStamp, 123450u); // BTICKS: 0.1 ms
+    platform::useRealClock();
+}
+
+TEST_F(SimObjects, EmptyPolledReadWithRequestModeSendsOneRemoteFrame)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    ASSERT_EQ(can.openObj(8, object(0x701, false, 1, 0, 1)), 0);
+    bus().hold(true);
+    std::array<std::uint8_t, 8> data{};
+    EXPECT_EQ(can.getObj(8, data), 0);
+    EXPECT_EQ(can.getObj(8, data), 0); // still pending: no second request
+    bus().hold(false);
+    ASSERT_TRUE(tapGets(tap, 1));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    const auto got = tap.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].frame.remote);
+    EXPECT_EQ(got[0].frame.id, 0x701u);
+}
+
+TEST_F(SimObjects, SetObjectIdDiscardsHeldFrames)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(1, object(0x300, false, 8, 10)), 0);
+    tap.send(frame(0x300, 8));
+    tap.send(frame(0x300, 8));
+    ASSERT_TRUE(eventually([&] { return can.level(1) == 2; }));
+    EXPECT_EQ(can.setObjId(1, 0x301), 0);
+    EXPECT_EQ(can.level(1), 0);
+    tap.send(frame(0x301, 8, 7));
+    ASSERT_TRUE(eventually([&] { return can.level(1) == 1; }));
+    EXPECT_EQ(can.word(IOCTL_CAN_CLEAR_FIFO, 1), 0);
+    EXPECT_EQ(can.level(1), 0);
+}
+
+TEST_F(SimInterrupts, ReceiveFifoKeepsOrderAndReportsOverflow)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    EXPECT_TRUE(kernel::interruptLineConnected(7));
+    ASSERT_EQ(can.openObj(1, object(0x7FF, false, 8, 3)), 0);
+    for (std::uint8_t i = 0; i < 5; ++i)
+        tap.send(frame(0x7FF, 8, static_cast<std::uint8_t>(i * 16)));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    ASSERT_TRUE(eventually([&] {
+        tCANobjStat peek{1, 1, 1, 0, 1}; // ask for the overflow flag only
+        return can.statusObj(1, peek) == 0 && peek.overflow == 1;
+    }));
+    EXPECT_EQ(can.level(1), 3);
+    tCANnodeStat nodeStat{};
+    EXPECT_EQ(can.statusNode(1, nodeStat), 0);
+    EXPECT_EQ(nodeStat.overflowMask, 1 << 1);
+    nodeStat = {};
+    EXPECT_EQ(can.statusNode(1, nodeStat), 0);
+    EXPECT_EQ(nodeStat.overflowMask, 0); // reported once
+
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        tCANmsg msg{};
+        EXPECT_EQ(can.getMsg(1, msg), 3 - i);
+        EXPECT_EQ(msg.data[0], i * 16);
+    }
+    tCANmsg msg{};
+    EXPECT_EQ(can.getMsg(1, msg), 0);
+}
+
+TEST_F(SimInterrupts, TransmitFifoDrainsThroughTheInterrupt)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(5, object(0x405, true, 8, 20, 1)), 0);
+    for (std::uint8_t i = 0; i < 12; ++i)
+        EXPECT_GT(can.putObj(5, {i}), 0);
+    ASSERT_TRUE(tapGets(tap, 12));
+    const auto got = tap.received();
+    for (std::uint8_t i = 0; i < 12; ++i)
+        EXPECT_EQ(got[i].frame.data[0], i);
+    ASSERT_TRUE(eventually([&] { return can.level(5) == 0; }));
+}
+
+TEST_F(SimInterrupts, UnservedMessageInterruptIsAcknowledged)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(1, object(0x100, false, 8, 10)), 0);
+    // Message 4 made valid with a receive interrupt behind the core's back.
+    can.outReg(0x40, 0x55);
+    can.outReg(0x41, 0x55);
+    can.outReg(0x42, 0x40); // 0x200 << 21
+    can.outReg(0x43, 0x00);
+    can.outReg(0x46, 0x80);
+    can.outReg(0x40, 0x99);
+    tap.send(frame(0x200, 8));
+    tap.send(frame(0x100, 8, 1));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    // The object the core serves still gets its frame: the line did not stick.
+    ASSERT_TRUE(eventually([&] { return can.level(1) == 1; }));
+    EXPECT_EQ(can.inpReg(0x40) & 0x03, 0x01); // interrupt pending reset
+}
+
+TEST_F(SimInterrupts, NtConnectsPerAdapterAndFailsWithoutAnInterrupt)
+{
+    describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[LPT2]\nBase=0x278\nIrq=0\nBackend=sim\n[Bus]\nTiming=fast\n");
+    const DriverClient can = nt();
+    const std::size_t held = kernel::allocationsHeld();
+    EXPECT_EQ(can.openNode(2, node500k(1, 1)), CAN_ERR_NO_INTERRUPT);
+    EXPECT_EQ(can.testNode(2), 0);
+    EXPECT_EQ(kernel::allocationsHeld(), held);
+    EXPECT_EQ(can.openNode(2, node500k(1, 0)), 0); // a polled node works
+
+    EXPECT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    EXPECT_TRUE(kernel::interruptLineConnected(7));
+    EXPECT_EQ(can.closeNode(2), 0);
+    EXPECT_TRUE(kernel::interruptLineConnected(7));
+    EXPECT_EQ(can.closeNode(1), 0);
+    EXPECT_FALSE(kernel::interruptLineConnected(7));
+}
+
+TEST_F(SimInterrupts, ClosingTheHandleClosesEverything)
+{
+    const DriverClient can = nt();
+    const std::size_t held = kernel::allocationsHeld();
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(1, object(0x100, false, 8, 100)), 0);
+    ASSERT_EQ(can.openObj(2, object(0x101, true, 8, 100, 1)), 0);
+    EXPECT_TRUE(kernel::interruptLineConnected(7));
+    kernel::closeHandle(can.handle());
+    EXPECT_FALSE(kernel::interruptLineConnected(7));
+    EXPECT_EQ(kernel::allocationsHeld(), held - 1); // the state record too
+    // The controller was put back into initialisation and the adapter reset.
+    const DriverClient again(openNt());
+    EXPECT_EQ(again.inpReg(0x00) & 0x01, 0x01);
+}
+
+TEST_F(SimInterrupts, VxdServesInterruptsOnlyAfterTheRequest)
+{
+    const DriverClient can = vxd();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    EXPECT_EQ(can.inpReg(0x00), 0x02); // started at once
+    EXPECT_FALSE(kernel::interruptLineConnected(7));
+    ASSERT_EQ(can.openObj(1, object(0x100, false, 8, 10)), 0);
+    tap.send(frame(0x100, 8));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    EXPECT_EQ(can.level(1), 0);
+    EXPECT_EQ(can.interrupt(7), 0u);
+    // The line was already asserted: the frame waiting in the controller comes in.
+    ASSERT_TRUE(eventually([&] { return can.level(1) == 1; }));
+    tap.send(frame(0x100, 8));
+    ASSERT_TRUE(eventually([&] { return can.level(1) == 2; }));
+    EXPECT_EQ(can.closeNode(1), 0);
+    EXPECT_TRUE(kernel::interruptLineConnected(7)); // the 9x build leaves it installed
+    EXPECT_EQ(can.interrupt(0), 0u);
+    EXPECT_FALSE(kernel::interruptLineConnected(7));
+}
+
+TEST_F(SimInterrupts, NodeLoopServesNodeFourBeforeNodeOne)
+{
+    describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[LPT2]\nBase=0x278\nIrq=7\nBackend=sim\n[Bus]\nTiming=fast\n");
+    const DriverClient can = vxd();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openNode(4, node500k(1, 1)), 0);
+    ASSERT_EQ(can.openObj(1, object(0x100, false, 8, 10)), 0);
+    ASSERT_EQ(can.openObj(46, object(0x100, false, 8, 10)), 0);
+    tap.send(frame(0x100, 8)); // both controllers take it
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    platform::useVirtualClock(2s);
+    EXPECT_EQ(can.interrupt(7), 0u);
+    ASSERT_TRUE(eventually([&] { return can.level(1) == 1 && can.level(46) == 1; }));
+    // One pass took both, node 4 first; both carry the pass's time.
+    tCANmsg first{}, fourth{};
+    EXPECT_EQ(can.getMsg(1, first), 1);
+    EXPECT_EQ(can.getMsg(46, fourth), 1);
+    EXPECT_EQ(first.timeStamp, 20000u);
+    EXPECT_EQ(fourth.timeStamp, 20000u);
+    platform::useRealClock();
+}
