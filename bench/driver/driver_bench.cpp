@@ -50,6 +50,7 @@ public:
     ~Machine()
     {
         kernel::shutdownKernel();
+        checker.reset(); // it holds the adapter, which must go before the bus
         sim::resetSimulation();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -92,6 +93,8 @@ private:
     std::filesystem::path root_;
 };
 
+// One frame at a time on a polled transmit object: the write, the transmit
+// step, the bus; every frame changes one data byte.
 void BM_SendPolled(benchmark::State& state)
 {
     Machine machine;
@@ -105,17 +108,18 @@ void BM_SendPolled(benchmark::State& state)
         io.data[0] = static_cast<std::uint8_t>(frames);
         if (machine.call(IOCTL_CAN_PUT_OBJ, io) > 0)
             ++frames;
+        sim::world().bus().waitIdle();
     }
-    sim::world().bus().waitIdle();
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["port accesses/frame"] =
         static_cast<double>(machine.checker->accesses()) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
 }
 BENCHMARK(BM_SendPolled)->UseRealTime();
 
+// One frame at a time into an interrupt-driven receive FIFO: the bus, the
+// interrupt routine, and the read that takes it out.
 void BM_ReceiveFifo(benchmark::State& state)
 {
-    constexpr int kBatch = 200;
     Machine machine;
     sim::BusTap tap(sim::world().bus(), 500000);
     machine.openNode(1);
@@ -126,22 +130,17 @@ void BM_ReceiveFifo(benchmark::State& state)
     frame.id = 0x100;
     frame.dlc = 8;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
-            tap.send(frame);
-        int taken = 0;
-        while (taken < kBatch) {
-            tCANmsgIo io{1, 0, {}};
-            if (machine.call(IOCTL_CAN_GET_MSG, io) > 0)
-                ++taken;
-            else
-                std::this_thread::yield();
-        }
-        frames += kBatch;
+        frame.data[0] = static_cast<std::uint8_t>(frames);
+        tap.send(frame);
+        tCANmsgIo io{1, 0, {}};
+        while (machine.call(IOCTL_CAN_GET_MSG, io) <= 0)
+            std::this_thread::yield();
+        ++frames;
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["port accesses/frame"] =
         static_cast<double>(machine.checker->accesses()) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
 }
-BENCHMARK(BM_ReceiveFifo)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveFifo)->UseRealTime();
 
 } // namespace

@@ -15,10 +15,10 @@
 namespace korvane::kernel {
 namespace {
 
-// A routine that leaves the line asserted this many times in a row gets a
-// short pause before the next pass, so a stuck line cannot starve the request
-// path of the interrupt lock.
-constexpr int kPassesBeforePause = 64;
+// A routine that leaves the line asserted runs again at once (a flooded bus
+// keeps it asserted); only a line that stays asserted this many passes in a
+// row gets a short pause, so a stuck line cannot spin the processor.
+constexpr int kPassesBeforePause = 1000;
 constexpr auto kStuckLinePause = std::chrono::milliseconds(1);
 
 struct Line {
@@ -64,7 +64,7 @@ struct Line {
             {
                 // The routines are taken only once the interrupt lock is held, so a
                 // disconnect made with interrupts disabled never waits for a pass.
-                InterruptsDisabled disabled;
+                InterruptContext interrupt;
                 std::vector<std::function<void()>> toRun;
                 {
                     std::lock_guard lock(mutex);
@@ -84,7 +84,10 @@ struct Line {
                 continue;
             }
             edgePending = true;
-            if (++passesAsserted >= kPassesBeforePause) {
+            if (++passesAsserted < kPassesBeforePause) {
+                lock.unlock();
+                std::this_thread::yield(); // let the request path have the interrupt lock
+            } else {
                 passesAsserted = 0;
                 changed.wait_for(lock, kStuckLinePause, [&] { return stopping; });
             }

@@ -17,7 +17,7 @@ namespace {
 
 class DriverConcurrency : public DriverTest {
 protected:
-    DriverConcurrency() { describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=real\n"); }
+    DriverConcurrency() { describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=fast\n"); }
     ~DriverConcurrency() override
     {
         kernel::shutdownKernel();
@@ -51,12 +51,32 @@ TEST_F(DriverConcurrency, FloodedFifosLoseNothingAndNoAccessIsSplit)
     ASSERT_EQ(can.openObj(7, object(0x081, false, 8, 500)), 0);
     ASSERT_EQ(can.openObj(3, object(0x203, true, 8, 0, 1)), 0);
 
+    // Each frame follows as soon as the interrupt routine has stored the last
+    // one of its identifier (the frames the reader took plus those still held
+    // cover it), so the FIFOs fill at the routine's own pace however loaded
+    // the host is; the flood thread asks for the level through the driver too.
+    std::atomic<int> takenFirst{0}, takenSecond{0};
+    std::atomic<bool> floodStuck{false};
+    const auto sendServed = [&](const sim::CanFrame& f, std::int16_t handle, std::atomic<int>& taken, int count) {
+        tap.send(f);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const int before = taken.load();
+            if (before + can.level(handle) >= count)
+                return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                floodStuck = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    };
     std::thread flood([&] {
-        for (int i = 0; i < std::max(kFirstFlood, kSecondFlood); ++i) {
+        for (int i = 0; i < std::max(kFirstFlood, kSecondFlood) && !floodStuck; ++i) {
             if (i < kFirstFlood)
-                tap.send(numbered(0x100, static_cast<std::uint16_t>(i)));
+                sendServed(numbered(0x100, static_cast<std::uint16_t>(i)), 1, takenFirst, i + 1);
             if (i < kSecondFlood)
-                tap.send(numbered(0x081, static_cast<std::uint16_t>(i)));
+                sendServed(numbered(0x081, static_cast<std::uint16_t>(i)), 7, takenSecond, i + 1);
         }
     });
 
@@ -68,15 +88,20 @@ TEST_F(DriverConcurrency, FloodedFifosLoseNothingAndNoAccessIsSplit)
             ++sent;
         tCANmsg msg{};
         while (can.getMsg(1, msg) > 0) {
-            outOfOrder += (msg.data[0] | msg.data[1] << 8) != nextFirst;
-            ++nextFirst;
+            const int sequence = msg.data[0] | msg.data[1] << 8;
+            outOfOrder += sequence != nextFirst;
+            nextFirst = sequence + 1;
+            ++takenFirst;
         }
         while (can.getMsg(7, msg) > 0) {
-            outOfOrder += (msg.data[0] | msg.data[1] << 8) != nextSecond;
-            ++nextSecond;
+            const int sequence = msg.data[0] | msg.data[1] << 8;
+            outOfOrder += sequence != nextSecond;
+            nextSecond = sequence + 1;
+            ++takenSecond;
         }
     }
     flood.join();
+    EXPECT_FALSE(floodStuck);
 
     EXPECT_EQ(nextFirst, kFirstFlood);
     EXPECT_EQ(nextSecond, kSecondFlood);

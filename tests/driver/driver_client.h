@@ -56,7 +56,7 @@ public:
     }
     std::int16_t getMask(std::int16_t node, tCANmask& mask) const
     {
-        const Exchange e = exchange(handle_, IOCTL_CAN_GET_MASK, tCANmaskIo{node, 0, {}});
+        const Exchange e = exchange(handle_, IOCTL_CAN_GET_MASK, tCANmaskIo{node, 0, mask});
         mask = e.as<tCANmaskIo>().mask;
         return e.result();
     }

@@ -57,9 +57,11 @@ protected:
         const auto image = installNtDriver();
         const auto manager = kernel::openSCManager(kernel::SC_MANAGER_ALL_ACCESS);
         ASSERT_NE(manager, 0);
-        const auto service = kernel::createService(manager, "TAVDR32", "TAVDR32", kernel::SERVICE_ALL_ACCESS,
-                                                   kernel::SERVICE_KERNEL_DRIVER, kernel::SERVICE_AUTO_START,
-                                                   kernel::SERVICE_ERROR_NORMAL, image.string());
+        auto service = kernel::createService(manager, "TAVDR32", "TAVDR32", kernel::SERVICE_ALL_ACCESS,
+                                             kernel::SERVICE_KERNEL_DRIVER, kernel::SERVICE_AUTO_START,
+                                             kernel::SERVICE_ERROR_NORMAL, image.string());
+        if (service == 0 && kernel::getLastError() == kernel::ERROR_SERVICE_EXISTS)
+            service = kernel::openService(manager, "TAVDR32", kernel::SERVICE_ALL_ACCESS);
         ASSERT_NE(service, 0);
         ASSERT_TRUE(kernel::startService(service));
         kernel::closeServiceHandle(service);

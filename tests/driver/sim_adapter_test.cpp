@@ -3,6 +3,7 @@
 #include "driver_client.h"
 
 #include "platform/kernel/interrupt_lines.h"
+#include "platform/kernel/interrupt_lock.h"
 #include "platform/kernel/pool.h"
 #include "sim/bus_tap.h"
 #include "sim/world.h"
@@ -67,6 +68,20 @@ protected:
             std::this_thread::sleep_for(200us);
         }
         return true;
+    }
+
+    // Sends a frame and waits until the driver's interrupt routine has taken
+    // it from the controller: each frame reaches the driver however busy the
+    // host is, as on a bus whose frames take longer than the routine.
+    void sendServed(sim::BusTap& tap, const sim::CanFrame& f, std::uint16_t base = 0x378)
+    {
+        tap.send(f);
+        ASSERT_TRUE(bus().waitIdle(5000ms));
+        const auto line = ports::backendAt(base);
+        ASSERT_TRUE(eventually([&] { return !line->interruptAsserted(); }));
+        // Only the routine lowers the line, with the interrupt lock held: once
+        // the lock is free again its pass is complete.
+        kernel::InterruptsDisabled passDone;
     }
 
     bool tapGets(sim::BusTap& tap, std::size_t count)
@@ -229,7 +244,8 @@ TEST_F(SimObjects, StoredParametersAreClampedButTheEchoIsAsSent)
     const Exchange open = exchange(can.handle(), IOCTL_CAN_OPEN_OBJ, tCANobjIo{-1, 0, param});
     EXPECT_EQ(open.result(), 0);
     EXPECT_EQ(open.bytes, 20u);
-    EXPECT_EQ(std::memcmp(&open.as<tCANobjIo>().obj, &param, sizeof param), 0);
+    const tCANobj echoed = open.as<tCANobjIo>().obj;
+    EXPECT_EQ(std::memcmp(&echoed, &param, sizeof param), 0);
     EXPECT_EQ(can.inpReg(0x10), 0x55); // configured only: not valid
 
     tCANobj stored{};
@@ -321,7 +337,8 @@ TEST_F(SimObjects, PolledReceiveDeliversFramesWithTheirTime)
     sim::BusTap tap(bus(), kBitRate);
     ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
     ASSERT_EQ(can.openObj(9, object(0x181, false, 2)), 0);
-    ASSERT_EQ(can.openObj(15, object(0, false, 8)), 0); // message 15 takes the rest
+    // Message 15 takes the extended frames the others do not.
+    ASSERT_EQ(can.openObj(15, object(0, false, 8, 0, 0, true)), 0);
     tap.send(frame(0x181, 8, 0x10));
     tap.send(frame(0x100, 2, 0x40, true));
     ASSERT_TRUE(bus().waitIdle(5000ms));
@@ -341,7 +358,7 @@ TEST_F(SimObjects, PolledReceiveDeliversFramesWithTheirTime)
     EXPECT_EQ(msg.extended, 4);
     EXPECT_EQ(msg.length, 2);
     EXPECT_EQ(msg.data[1], 0x41);
-    EXPECT_EQ(msg.timeStamp, 123450u); // BTICKS: 0.1 ms
+    EXPECT_NEAR(msg.timeStamp, 123450u, 1); // BTICKS: 0.1 ms, through the performance counter
     platform::useRealClock();
 }
 
@@ -370,13 +387,13 @@ TEST_F(SimObjects, SetObjectIdDiscardsHeldFrames)
     sim::BusTap tap(bus(), kBitRate);
     ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
     ASSERT_EQ(can.openObj(1, object(0x300, false, 8, 10)), 0);
-    tap.send(frame(0x300, 8));
-    tap.send(frame(0x300, 8));
-    ASSERT_TRUE(eventually([&] { return can.level(1) == 2; }));
+    sendServed(tap, frame(0x300, 8));
+    sendServed(tap, frame(0x300, 8));
+    EXPECT_EQ(can.level(1), 2);
     EXPECT_EQ(can.setObjId(1, 0x301), 0);
     EXPECT_EQ(can.level(1), 0);
-    tap.send(frame(0x301, 8, 7));
-    ASSERT_TRUE(eventually([&] { return can.level(1) == 1; }));
+    sendServed(tap, frame(0x301, 8, 7));
+    EXPECT_EQ(can.level(1), 1);
     EXPECT_EQ(can.word(IOCTL_CAN_CLEAR_FIFO, 1), 0);
     EXPECT_EQ(can.level(1), 0);
 }
@@ -389,13 +406,13 @@ TEST_F(SimInterrupts, ReceiveFifoKeepsOrderAndReportsOverflow)
     EXPECT_TRUE(kernel::interruptLineConnected(7));
     ASSERT_EQ(can.openObj(1, object(0x7FF, false, 8, 3)), 0);
     for (std::uint8_t i = 0; i < 5; ++i)
-        tap.send(frame(0x7FF, 8, static_cast<std::uint8_t>(i * 16)));
-    ASSERT_TRUE(bus().waitIdle(5000ms));
-    ASSERT_TRUE(eventually([&] {
-        tCANobjStat peek{1, 1, 1, 0, 1}; // ask for the overflow flag only
-        return can.statusObj(1, peek) == 0 && peek.overflow == 1;
-    }));
+        sendServed(tap, frame(0x7FF, 8, static_cast<std::uint8_t>(i * 16)));
     EXPECT_EQ(can.level(1), 3);
+    tCANobjStat objStat{};
+    EXPECT_EQ(can.statusObj(1, objStat), 0);
+    EXPECT_EQ(objStat.overflow, 1);
+    EXPECT_EQ(objStat.lost, 0);
+    EXPECT_EQ(objStat.freeEntries, 0);
     tCANnodeStat nodeStat{};
     EXPECT_EQ(can.statusNode(1, nodeStat), 0);
     EXPECT_EQ(nodeStat.overflowMask, 1 << 1);
@@ -440,11 +457,10 @@ TEST_F(SimInterrupts, UnservedMessageInterruptIsAcknowledged)
     can.outReg(0x43, 0x00);
     can.outReg(0x46, 0x80);
     can.outReg(0x40, 0x99);
-    tap.send(frame(0x200, 8));
-    tap.send(frame(0x100, 8, 1));
-    ASSERT_TRUE(bus().waitIdle(5000ms));
+    sendServed(tap, frame(0x200, 8)); // returns only once the line is low again
+    sendServed(tap, frame(0x100, 8, 1));
     // The object the core serves still gets its frame: the line did not stick.
-    ASSERT_TRUE(eventually([&] { return can.level(1) == 1; }));
+    EXPECT_EQ(can.level(1), 1);
     EXPECT_EQ(can.inpReg(0x40) & 0x03, 0x01); // interrupt pending reset
 }
 
@@ -496,8 +512,8 @@ TEST_F(SimInterrupts, VxdServesInterruptsOnlyAfterTheRequest)
     EXPECT_EQ(can.interrupt(7), 0u);
     // The line was already asserted: the frame waiting in the controller comes in.
     ASSERT_TRUE(eventually([&] { return can.level(1) == 1; }));
-    tap.send(frame(0x100, 8));
-    ASSERT_TRUE(eventually([&] { return can.level(1) == 2; }));
+    sendServed(tap, frame(0x100, 8));
+    EXPECT_EQ(can.level(1), 2);
     EXPECT_EQ(can.closeNode(1), 0);
     EXPECT_TRUE(kernel::interruptLineConnected(7)); // the 9x build leaves it installed
     EXPECT_EQ(can.interrupt(0), 0u);
