@@ -26,13 +26,13 @@ public:
 
     std::uint8_t read(Register reg) override
     {
-        ++accesses_;
+        noteAccess();
         return inner_->read(reg);
     }
 
     void write(Register reg, std::uint8_t value) override
     {
-        ++accesses_;
+        noteAccess();
         if (reg == Control) {
             std::lock_guard lock(mutex_);
             constexpr std::uint8_t kAddressStrobe = 0x18, kWriteStrobe = 0x14, kReadStrobe = 0x12;
@@ -52,18 +52,31 @@ public:
 
     std::uint64_t accesses() const { return accesses_; }
     std::uint64_t splits() const { return splits_; }
+    // Position of this port's first access since the last reset among all
+    // accesses to checked ports; 0 while there was none.
+    std::uint64_t firstAccess() const { return firstAccess_; }
     void resetCounts()
     {
         accesses_ = 0;
         splits_ = 0;
+        firstAccess_ = 0;
     }
 
 private:
+    void noteAccess()
+    {
+        ++accesses_;
+        static std::atomic<std::uint64_t> order{0};
+        std::uint64_t none = 0;
+        firstAccess_.compare_exchange_strong(none, ++order);
+    }
+
     std::shared_ptr<ports::PortBackend> inner_;
     std::mutex mutex_;
     bool addressLatched_ = false;
     std::atomic<std::uint64_t> accesses_{0};
     std::atomic<std::uint64_t> splits_{0};
+    std::atomic<std::uint64_t> firstAccess_{0};
 };
 
 } // namespace korvane::test

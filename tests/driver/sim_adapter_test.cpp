@@ -1,5 +1,6 @@
 // The CAN core driven through device control against the simulated adapter:
 // kernel -> driver module -> ports -> adapter -> 82527 -> bus -> test's tap.
+#include "access_checker.h"
 #include "driver_client.h"
 
 #include "platform/kernel/interrupt_lines.h"
@@ -350,7 +351,9 @@ TEST_F(SimObjects, PolledReceiveDeliversFramesWithTheirTime)
     EXPECT_EQ(data[0], 0x10);
     EXPECT_EQ(data[1], 0x11);
     EXPECT_EQ(data[2], 0xCC); // only the object's two configured bytes
+    data.fill(0x3C);
     EXPECT_EQ(can.getObj(9, data), 0);
+    EXPECT_EQ(data, (std::array<std::uint8_t, 8>{0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C})); // as sent
 
     tCANmsg msg{};
     EXPECT_EQ(can.getMsg(15, msg), 1);
@@ -531,14 +534,86 @@ TEST_F(SimInterrupts, NodeLoopServesNodeFourBeforeNodeOne)
     ASSERT_EQ(can.openObj(46, object(0x100, false, 8, 10)), 0);
     tap.send(frame(0x100, 8)); // both controllers take it
     ASSERT_TRUE(bus().waitIdle(5000ms));
+    const auto first = AccessChecker::install(0x378);
+    const auto second = AccessChecker::install(0x278);
     platform::useVirtualClock(2s);
-    EXPECT_EQ(can.interrupt(7), 0u);
+    EXPECT_EQ(can.interrupt(7), 0u); // the one pass that follows serves both
     ASSERT_TRUE(eventually([&] { return can.level(1) == 1 && can.level(46) == 1; }));
-    // One pass took both, node 4 first; both carry the pass's time.
-    tCANmsg first{}, fourth{};
-    EXPECT_EQ(can.getMsg(1, first), 1);
-    EXPECT_EQ(can.getMsg(46, fourth), 1);
-    EXPECT_EQ(first.timeStamp, 20000u);
-    EXPECT_EQ(fourth.timeStamp, 20000u);
+    EXPECT_LT(second->firstAccess(), first->firstAccess()); // node 4's adapter first
+    tCANmsg one{}, four{};
+    EXPECT_EQ(can.getMsg(1, one), 1);
+    EXPECT_EQ(can.getMsg(46, four), 1);
+    EXPECT_EQ(one.timeStamp, 20000u); // the pass's time, in steps of 10 on the 9x build
+    EXPECT_EQ(four.timeStamp, 20000u);
+    platform::useRealClock();
+}
+
+TEST_F(SimNodes, OutOfMemoryFailsTheOpenAndLeavesNothing)
+{
+    const DriverClient can = nt();
+    struct Case {
+        const char* what;
+        int successes; // allocations that still succeed
+        bool object;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"node record", 0, false, CAN_ERR_NODE_MEMORY},
+        {"object record", 0, true, CAN_ERR_OBJ_MEMORY},
+        {"object FIFO", 1, true, CAN_ERR_FIFO_MEMORY},
+    };
+    for (const auto& c : cases) {
+        if (c.object)
+            ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+        const std::size_t held = kernel::allocationsHeld();
+        kernel::failAllocationsAfter(c.successes);
+        const std::int16_t result = c.object ? can.openObj(2, object(0x10, false, 8)) : can.openNode(1, node500k(0, 0));
+        kernel::failAllocationsAfter(-1);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(kernel::allocationsHeld(), held) << c.what;
+        EXPECT_EQ(can.testObj(2), c.object ? 0 : CAN_ERR_NODE_NOT_OPEN) << c.what;
+        if (c.object)
+            EXPECT_EQ(can.closeNode(1), 0);
+    }
+}
+
+TEST_F(SimNodes, TimeOutsAndReportedFlags)
+{
+    const DriverClient can = vxd(); // BTICKS from the system time: exact on the virtual clock
+    sim::BusTap tap(bus(), kBitRate);
+    platform::useVirtualClock(10s);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.interrupt(7), 0u);
+    ASSERT_EQ(can.openObj(1, object(0x100, false, 8, 10)), 0);
+    EXPECT_EQ(can.pair(IOCTL_CAN_TIMEOUT_NODE, 1, 1000), 0); // 1000 * 10 / 55 + 1 = 182 ticks
+    EXPECT_EQ(can.pair(IOCTL_CAN_TIMEOUT_OBJ, 1, 1000), 0);
+    sendServed(tap, frame(0x100, 8));
+
+    struct Step {
+        std::chrono::milliseconds advance;
+        std::int16_t timeout;
+    };
+    // 18.2 ms may pass; at 18.3 ms the time-out has run out, and is reported once.
+    const Step steps[] = {{18ms, 0}, {1ms, 1}, {10ms, 0}};
+    for (const auto& step : steps) {
+        platform::advanceVirtualClock(step.advance);
+        tCANnodeStat node{};
+        tCANobjStat obj{};
+        EXPECT_EQ(can.statusNode(1, node), 0);
+        EXPECT_EQ(can.statusObj(1, obj), 0);
+        EXPECT_EQ(node.timeout, step.timeout) << step.advance.count();
+        EXPECT_EQ(obj.timeout, step.timeout) << step.advance.count();
+    }
+
+    // A field the caller fills keeps its value; the driver's flag is dropped.
+    tCANnodeStat held{};
+    held.lostMask = 5;
+    EXPECT_EQ(can.statusNode(1, held), 0);
+    EXPECT_EQ(held.lostMask, 5);
+    EXPECT_EQ(can.pair(IOCTL_CAN_TIMEOUT_NODE, 1, 0), 0); // switched off
+    platform::advanceVirtualClock(1s);
+    tCANnodeStat off{};
+    EXPECT_EQ(can.statusNode(1, off), 0);
+    EXPECT_EQ(off.timeout, 0);
     platform::useRealClock();
 }
