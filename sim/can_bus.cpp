@@ -42,6 +42,11 @@ CanBus::CanBus(BusTiming timing)
 
 CanBus::~CanBus()
 {
+    stop();
+}
+
+void CanBus::stop()
+{
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -49,7 +54,8 @@ CanBus::~CanBus()
             platform::advanceVirtualClock(*sleepingUntil_ - platform::clockNow());
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id())
+        thread_.join();
 }
 
 CanBus::Attached* CanBus::find(const CanNode* node)

@@ -83,6 +83,11 @@ public:
     CanBus(const CanBus&) = delete;
     CanBus& operator=(const CanBus&) = delete;
 
+    // Ends all traffic for good: the frame in flight is dropped (under a
+    // virtual clock the clock is moved to its end so that the bus thread can
+    // leave). Nodes may still detach afterwards; the destructor stops too.
+    void stop();
+
     // A node attaches with fresh error counters. detach() waits for a transfer
     // in progress to finish; never call it from inside a node callback, nor
     // while holding a lock that the node's callbacks take.

@@ -70,7 +70,8 @@ World::World(const ports::HardwareDescription& description)
 
 World::~World()
 {
-    // Nodes detach from the bus before it stops.
+    // No transfer may be running while the nodes go.
+    bus_.stop();
     modules_.clear();
     adapters_.clear();
 }

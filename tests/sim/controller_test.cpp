@@ -278,6 +278,41 @@ TEST_F(ControllerTest, UnacknowledgedFrameIsRetransmittedAndTheChipTurnsErrorPas
     EXPECT_EQ(lpt1.read(0x01) & 0x0F, 0x08);
 }
 
+TEST_F(ControllerTest, BusOffStopsTheChipUntilTheCpuRestartsIt)
+{
+    // Two nodes at another rate talk between themselves, so one of them keeps
+    // returning to error active and destroys the chip's frame again and again.
+    BusTap a(bus(), 500e3), b(bus(), 500e3);
+    lpt1.write(0x00, 0x08); // EIE alone: Warn and BOff changes are recorded, the line stays low
+    lpt1.configureObject(1, 0x001, false, true, 1);
+    lpt1.send(1, {0x55});
+    int cycles = 0;
+    while (!(lpt1.read(0x00) & 0x01) && cycles < 64) { // the chip sets Init itself at bus-off
+        a.send(dataFrame(0x100, {1}));
+        settle();
+        ++cycles;
+    }
+    ASSERT_LT(cycles, 64);
+    EXPECT_GT(cycles, 8);
+    EXPECT_EQ(lpt1.read(0x5F), 1);           // status change interrupt pending
+    EXPECT_EQ(lpt1.read(0x01) & 0xC0, 0xC0); // BOff and Warn
+    bus().setRecording(true);
+    a.send(dataFrame(0x100, {2}));
+    settle();
+    for (const auto& r : bus().records())
+        EXPECT_EQ(r.frame.id, 0x100u); // nothing from the chip while bus-off
+    EXPECT_EQ(mc1(1) & 0x30, 0x20);
+
+    // The CPU clears Init: the counters start again and the frame is retried.
+    a.setBitRate(rate1000);
+    b.setBitRate(rate1000);
+    lpt1.write(0x00, 0x08);
+    settle();
+    EXPECT_EQ(lpt1.read(0x01) & 0xC8, 0x08); // TXOK, neither BOff nor Warn
+    EXPECT_EQ(mc1(1) & 0x30, 0x10);
+    EXPECT_EQ(b.received().back().frame, dataFrame(0x001, {0x55}));
+}
+
 TEST_F(ControllerTest, InterruptRegisterPriorityAndTheLineEdge)
 {
     std::atomic<int> edges{0};

@@ -72,3 +72,53 @@ INSTANTIATE_TEST_SUITE_P(BitTimingTable, TwoAdaptersTest, ::testing::ValuesIn(ti
 
 } // namespace
 } // namespace korvane::sim::test
+
+namespace korvane::sim::test {
+namespace {
+
+class SteppedTimingTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        platform::useVirtualClock(platform::Nanoseconds(0), false);
+        useHardware("[LPT1]\nBase=0x378\nBackend=sim\n[LPT2]\nBase=0x278\nBackend=sim\n[Bus]\nTiming=real\n");
+    }
+    void TearDown() override
+    {
+        SimTest::TearDown();
+        platform::useRealClock();
+    }
+};
+
+TEST_F(SteppedTimingTest, FramesTakeTheirBitTimeOnTheTestClockAndResetNeverHangs)
+{
+    ASSERT_EQ(bus().timing(), BusTiming::Real);
+    lpt1.initialise(3, 12); // 125 kbit/s
+    lpt2.initialise(3, 12);
+    lpt1.configureObject(1, 0x181, false, true, 2);
+    lpt2.configureObject(1, 0x181, false, false, 2);
+    lpt1.send(1, {7, 8});
+
+    CanFrame f;
+    f.id = 0x181;
+    f.dlc = 2;
+    f.data[0] = 7;
+    f.data[1] = 8;
+    const auto frameTime = platform::Nanoseconds(8000) * frameBitCount(f);
+    EXPECT_FALSE(bus().waitIdle(std::chrono::milliseconds(20)));
+    platform::advanceVirtualClock(frameTime - platform::Nanoseconds(8000));
+    EXPECT_FALSE(bus().waitIdle(std::chrono::milliseconds(20)));
+    EXPECT_EQ(lpt2.read(0x11), 0x55); // one bit short: still on the bus
+    platform::advanceVirtualClock(platform::Nanoseconds(8000));
+    ASSERT_TRUE(bus().waitIdle());
+    EXPECT_EQ(lpt2.read(0x11), 0x56);
+    EXPECT_EQ(lpt2.read(0x18), 8);
+
+    // A frame in flight when the world goes: the reset still returns.
+    lpt1.send(1, {9, 9});
+    EXPECT_FALSE(bus().waitIdle(std::chrono::milliseconds(5)));
+    resetSimulation();
+}
+
+} // namespace
+} // namespace korvane::sim::test
