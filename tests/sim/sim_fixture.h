@@ -3,6 +3,7 @@
 // description with fast bus timing.
 
 #include "adapter_port.h"
+#include "sim/parallel_adapter.h"
 #include "sim/world.h"
 #include "support/test_environment.h"
 
