@@ -100,6 +100,23 @@ struct Lines {
     std::map<unsigned, std::shared_ptr<Line>> byIrq;
     std::map<InterruptConnection, unsigned> irqOf;
     InterruptConnection next = 1;
+
+    // A process that ends with interrupts still connected stops its
+    // dispatchers here, before the rest of the process goes away.
+    ~Lines()
+    {
+        for (auto& [irq, line] : byIrq) {
+            for (const auto& backend : line->backends)
+                backend->setInterruptHandler({});
+            {
+                std::lock_guard lock(line->mutex);
+                line->stopping = true;
+            }
+            line->changed.notify_all();
+            if (line->dispatcher.joinable())
+                line->dispatcher.join();
+        }
+    }
 };
 
 Lines& lines()
