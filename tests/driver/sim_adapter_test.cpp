@@ -563,8 +563,9 @@ TEST_F(SimNodes, OutOfMemoryFailsTheOpenAndLeavesNothing)
         {"object FIFO", 1, true, CAN_ERR_FIFO_MEMORY},
     };
     for (const auto& c : cases) {
-        if (c.object)
+        if (c.object) {
             ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+        }
         const std::size_t held = kernel::allocationsHeld();
         kernel::failAllocationsAfter(c.successes);
         const std::int16_t result = c.object ? can.openObj(2, object(0x10, false, 8)) : can.openNode(1, node500k(0, 0));
@@ -572,8 +573,9 @@ TEST_F(SimNodes, OutOfMemoryFailsTheOpenAndLeavesNothing)
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(kernel::allocationsHeld(), held) << c.what;
         EXPECT_EQ(can.testObj(2), c.object ? 0 : CAN_ERR_NODE_NOT_OPEN) << c.what;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(can.closeNode(1), 0);
+        }
     }
 }
 
