@@ -224,6 +224,25 @@ TEST_F(ControllerTest, RemoteFramesBothWays)
     EXPECT_EQ(reg(7, 7), 0x05);
 }
 
+TEST_F(ControllerTest, LengthCodesAbove8TravelAsTheyAreWithEightBytes)
+{
+    BusTap tap(bus(), rate1000);
+    lpt1.configureObject(2, 0x1F0, false, false, 8);
+    CanFrame in = dataFrame(0x1F0, {1, 2, 3, 4, 5, 6, 7, 8});
+    in.dlc = 12;
+    tap.send(in);
+    settle();
+    EXPECT_EQ(reg(2, 6), 0xC0); // length code 12 kept
+    EXPECT_EQ(reg(2, 14), 8);
+
+    lpt1.configureObject(3, 0x1F1, false, true, 15);
+    lpt1.send(3, {9, 9, 9, 9, 9, 9, 9, 0x99});
+    settle();
+    ASSERT_EQ(tap.received().size(), 1u);
+    EXPECT_EQ(tap.received()[0].frame.dlc, 15);
+    EXPECT_EQ(tap.received()[0].frame.data[7], 0x99);
+}
+
 TEST_F(ControllerTest, CpuUpdateHoldsTransmissionBack)
 {
     BusTap tap(bus(), rate1000);
