@@ -619,3 +619,22 @@ TEST_F(SimNodes, TimeOutsAndReportedFlags)
     EXPECT_EQ(off.timeout, 0);
     platform::useRealClock();
 }
+
+TEST_F(SimInterrupts, BusyTransmitObjectQueuesUntilItsFifoIsFull)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(4, object(0x304, true, 1, 3, 1)), 0);
+    bus().hold(true);
+    EXPECT_EQ(can.putObj(4, {0}), 3); // loaded at once: the object now has its request pending
+    for (std::int16_t expected : {3, 2, 1, 0})
+        EXPECT_EQ(can.putObj(4, {static_cast<std::uint8_t>(4 - expected)}), expected);
+    EXPECT_EQ(can.level(4), 3);
+    bus().hold(false);
+    ASSERT_TRUE(tapGets(tap, 4)); // the transmit interrupts drain the FIFO
+    const auto got = tap.received();
+    for (std::uint8_t i = 0; i < 4; ++i)
+        EXPECT_EQ(got[i].frame.data[0], i);
+    ASSERT_TRUE(eventually([&] { return can.level(4) == 0; }));
+}
