@@ -1,0 +1,209 @@
+#include "comm/can_adapter.h"
+
+#include "comm/comm_host.h"
+#include "comm/sdo_error_list.h"
+#include "comm/tavlink_api.h"
+#include "shell/core/program_state.h"
+
+#include <algorithm>
+
+namespace korvane::comm {
+
+namespace {
+constexpr tCANnode timing(std::int16_t brp, std::int16_t tseg1)
+{
+    return tCANnode{0, 0, brp, 0, tseg1, 1, 0, 2};
+}
+
+// Status register bits of the controller.
+constexpr std::int16_t StatusTxOk = 0x08;
+constexpr std::int16_t StatusRxOk = 0x10;
+
+// Result of a failure that happened before the library was reached.
+constexpr std::int16_t NoLibrary = -1;
+} // namespace
+
+const std::array<BaudTiming, 8> BaudTimingTable{{
+    {1000, timing(0, 4)},
+    {800, timing(0, 6)},
+    {500, timing(0, 12)},
+    {250, timing(1, 12)},
+    {125, timing(3, 12)},
+    {50, timing(9, 12)},
+    {20, timing(24, 12)},
+    {10, timing(49, 12)},
+}};
+
+CanAdapter& adapter()
+{
+    static CanAdapter instance;
+    return instance;
+}
+
+void resetAdapter() { adapter() = CanAdapter{}; }
+
+std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node)
+{
+    std::int16_t row = 0;
+    std::int16_t result = 0;
+    if (baud >= 0) {
+        row = std::min<std::int16_t>(baud, 7);
+        result = BaudTimingTable[row].rate;
+    } else {
+        const int wanted = -static_cast<int>(baud);
+        for (std::int16_t r = 7; r >= 1; --r) {
+            if (BaudTimingTable[r].rate >= wanted) {
+                row = r;
+                break;
+            }
+        }
+        result = row;
+    }
+    node = BaudTimingTable[row].node;
+    return result;
+}
+
+void BuildCanObjectTable()
+{
+    CanAdapter& a = adapter();
+    const std::int16_t n = a.CanNodeId;
+    const bool sdo1 = shell::shared().Settings.SDOchannel == 1;
+    const bool master = shell::shared().Master == 1;
+    auto set = [&](int object, std::uint32_t id, std::uint8_t length, std::int16_t direction,
+                   std::int16_t fifoMode, std::int16_t requestMode, std::int16_t fifoDepth) {
+        a.CanObjectTable[object] = tCANobj{id, length, 0, direction, fifoMode, requestMode, fifoDepth, 0};
+    };
+    // Identifiers are 16-bit values of node-IDs 1..127.
+    auto id = [n](int base) { return static_cast<std::uint32_t>(static_cast<std::uint16_t>(base + n)); };
+    set(ObjRecorder, 0x7FFF, 8, 0, 1, 0, 4000);
+    set(ObjNmt, 0, 2, 1, 0, 1, 0);
+    set(ObjRxPdo1, id(0x200), 8, 1, 0, 1, 0);
+    set(ObjRxPdo2, id(0x300), 8, 1, 0, 1, 0);
+    set(ObjRxPdo3, id(0x400), 8, 1, 0, 1, 0);
+    set(ObjEmergency, id(0x80), 8, 0, 1, 0, 500);
+    set(ObjGuarding, id(0x700), 1, 0, 0, master ? 1 : 0, 0);
+    set(ObjTxPdo1, id(0x180), 8, 0, 0, 0, 1);
+    set(ObjTxPdo2, id(0x280), 8, 0, 0, 0, 1);
+    set(ObjTxPdo3, id(0x380), 8, 0, 0, 0, 1);
+    set(ObjSdoRequest, id(sdo1 ? 0x600 : 0x780), 8, 1, 0, 1, 0);
+    set(ObjSdoAnswer, id(sdo1 ? 0x580 : 0x680), 8, 0, 0, 0, 0);
+}
+
+bool OpenCan()
+{
+    CanAdapter& a = adapter();
+    a.CanNodeHandle = 1;
+    a.CanIrq = 7;
+    GetBaudTiming(a.CanBaudIndex, a.CanNodeParam);
+    a.CanNodeParam.base = shell::shared().CanPortWord;
+    a.CanNodeParam.intMode = 1;
+    BuildCanObjectTable();
+
+    const TavlinkApi* api = tavlink();
+    std::int16_t failure = NoLibrary;
+    if (api) {
+        failure = api->InstallCANinterrupt(a.CanIrq);
+        if (failure == 0) {
+            if (a.CanAdapterOpen)
+                CloseCan();
+            failure = api->OpenCANnode(a.CanNodeHandle, &a.CanNodeParam);
+            for (std::int16_t object = 1; failure == 0 && object <= 15; ++object) {
+                tCANobj& record = a.CanObjectTable[object];
+                if (record.id == 0 && object != ObjNmt)
+                    continue;
+                failure = api->OpenCANobj(object == ObjRecorder ? -1 : object, &record);
+            }
+        }
+    }
+    if (failure == 0) {
+        tSDOchannel channel{ObjSdoAnswer, ObjSdoRequest, a.CanObjectTable[ObjSdoAnswer].id,
+                            a.CanObjectTable[ObjSdoRequest].id};
+        // A channel left open for the previous node must not stay bound to
+        // its identifiers: close it whenever the open is refused.
+        if (api->OpenSDOchannel(1, &channel) != 0)
+            api->CloseSDOchannel(1);
+        a.CanAdapterOpen = true;
+        return true;
+    }
+    AddSdoError(0, failure, shell::SdoErrorInstall);
+    a.CanAdapterOpen = false;
+    if (api)
+        api->CloseCANnode(a.CanNodeHandle);
+    return false;
+}
+
+void CloseCan()
+{
+    CanAdapter& a = adapter();
+    if (!a.CanAdapterOpen)
+        return;
+    if (const TavlinkApi* api = tavlink()) {
+        api->CloseSDOchannel(1);
+        api->CloseCANnode(a.CanNodeHandle);
+    }
+    a.CanAdapterOpen = false;
+}
+
+std::int16_t DetectBaudrate()
+{
+    CanAdapter& a = adapter();
+    shell::SharedState& s = shell::shared();
+    const bool pollWas = s.PollEnabled;
+    s.PollEnabled = false;
+
+    if (a.LastGoodBaudIndex > 7)
+        a.LastGoodBaudIndex = 0;
+    a.CanNodeId = static_cast<std::int16_t>(shell::model().WorkspaceComm.NodeID);
+    a.CanBaudIndex = a.LastGoodBaudIndex;
+
+    std::int16_t result = 0;
+    bool found = false;
+    bool failed = false;
+    while (a.CanBaudIndex <= 7) {
+        tCANnode scratch{};
+        const std::int16_t rate = GetBaudTiming(a.CanBaudIndex, scratch);
+        if (!OpenCan()) {
+            failed = true;
+            break;
+        }
+        const TavlinkApi* api = tavlink();
+        api->RestartCANnode(a.CanNodeHandle);
+        waitProcessingEvents(0.1);
+        std::uint8_t probe[8]{};
+        api->PutCANobj(ObjNmt, probe);
+        waitProcessingEvents(0.1);
+        tCANnodeStat stat{};
+        if (api->StatusCANnode(a.CanNodeHandle, &stat) != 0) {
+            failed = true;
+            break;
+        }
+        if (stat.status & (StatusTxOk | StatusRxOk)) {
+            a.CanNodeId = 0;
+            a.LastGoodBaudIndex = a.CanBaudIndex;
+            result = rate;
+            found = true;
+            break;
+        }
+        if (a.LastGoodBaudIndex != 0) {
+            a.LastGoodBaudIndex = 0;
+            a.CanBaudIndex = 0;
+        } else {
+            ++a.CanBaudIndex;
+        }
+    }
+    if (failed) {
+        a.CanNodeId = 0;
+        a.CanBaudIndex = 0;
+        a.LastGoodBaudIndex = 0;
+    } else if (!found) {
+        a.LastGoodBaudIndex = a.CanBaudIndex;
+    }
+    // An adapter left at the last rate tried would keep disturbing the bus
+    // with error frames.
+    if (!found)
+        CloseCan();
+    s.PollEnabled = pollWas;
+    return result;
+}
+
+} // namespace korvane::comm

@@ -1,0 +1,67 @@
+#pragma once
+// The program's one CAN node (node 1 of the adapter driver): the bit-timing
+// table, the table of the 15 CAN objects opened for the node-ID talked to,
+// SDO channel 1 on objects 13 and 14, opening, closing and the bit-rate
+// detection.
+
+#include "canlib/Tavlink32.h"
+
+#include <array>
+#include <cstdint>
+
+namespace korvane::comm {
+
+// CAN objects of node 1 by role.
+enum CanObject : std::int16_t {
+    ObjRecorder = 1,
+    ObjNmt = 2,
+    ObjRxPdo1 = 3,
+    ObjRxPdo2 = 4,
+    ObjRxPdo3 = 5,
+    ObjEmergency = 7,
+    ObjGuarding = 8,
+    ObjTxPdo1 = 9,
+    ObjTxPdo2 = 10,
+    ObjTxPdo3 = 11,
+    ObjSdoRequest = 13,
+    ObjSdoAnswer = 14,
+};
+
+struct BaudTiming {
+    std::int16_t rate;   // kBaud
+    tCANnode node;       // base and intMode 0
+};
+extern const std::array<BaudTiming, 8> BaudTimingTable;
+
+// The adapter settings (CanPortWord lives in the shared state).
+struct CanAdapter {
+    bool CanAdapterOpen = false;
+    std::int16_t CanNodeHandle = 1;
+    std::int16_t CanIrq = 7;
+    std::int16_t CanBaudIndex = 0;   // 8 after a detection that found nothing
+    std::int16_t CanNodeId = 0;
+    tCANnode CanNodeParam{};
+    std::array<tCANobj, 17> CanObjectTable{};   // 1 to 15 used
+    std::int16_t LastGoodBaudIndex = 0;
+};
+
+CanAdapter& adapter();
+// Program start (tests).
+void resetAdapter();
+
+// baud >= 0: row min(baud, 7), result its rate. baud < 0: the highest row
+// 1..7 whose rate is at least -baud (else 0), result that row. The row's
+// timing words go into node.
+std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node);
+
+// The object table for CanNodeId with the current Master and SDOchannel.
+void BuildCanObjectTable();
+
+bool OpenCan();
+void CloseCan();
+
+// The rate in kBaud at which another node acknowledged or sent a frame, 0
+// when none answered.
+std::int16_t DetectBaudrate();
+
+} // namespace korvane::comm

@@ -1,0 +1,24 @@
+#pragma once
+// Whether a device answers at a node-ID and what it is.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace korvane::comm {
+
+// Opens the adapter for node n, listens for its guarding answer and reads its
+// device type and name. Result: the name (255 characters, NUL-padded; all NUL
+// when the name read failed), or "" when no device answered. A failed probe
+// reopens the adapter for the workspace node while online.
+QString ProbeNode(std::int16_t node);
+
+// 100 or 101 when the connected node is a supported module, else 0.
+std::int32_t IsDevicePresent();
+// True when the connected node answered its device-type read; sets DeviceProfile.
+bool CheckDevice();
+
+// The text without the characters of code 0 to 15.
+QString RemoveControlChars(const QString& text);
+
+} // namespace korvane::comm

@@ -1,0 +1,428 @@
+#include "comm/parameter_transfer.h"
+
+#include "comm/comm_host.h"
+#include "comm/node_probe.h"
+#include "comm/parameter_map.h"
+#include "comm/sdo_error_list.h"
+#include "comm/sdo_procedures.h"
+#include "comm/single_object.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "shell/core/shared_procedures.h"
+#include "shell/core/workspace_defaults.h"
+
+#include <algorithm>
+#include <array>
+
+namespace korvane::comm {
+
+namespace {
+
+constexpr int AxisRecords = 4;
+constexpr std::int32_t StoreSignature = 0x65766173;   // "save"
+constexpr double StoreTimeout = 5.0;
+const QString MessageTitle = QStringLiteral("CANopen SDO-Communication");
+
+// The poll, the display timer and the cursor stay off while a bulk transfer
+// runs, and come back on every way out.
+class BulkTransfer {
+public:
+    explicit BulkTransfer(bool marksWorkspaceChanged) : marksChanged_(marksWorkspaceChanged)
+    {
+        shell::shared().PollEnabled = false;
+        if (shell::DisplayTimer* timer = shell::displayTimer())
+            timer->stop();
+        host().setBusy(true);
+    }
+    ~BulkTransfer()
+    {
+        host().setBusy(false);
+        if (marksChanged_)
+            shell::shared().WorkspaceChanged = true;
+        if (shell::DisplayTimer* timer = shell::displayTimer())
+            timer->start();
+        shell::shared().PollEnabled = true;
+    }
+    BulkTransfer(const BulkTransfer&) = delete;
+    BulkTransfer& operator=(const BulkTransfer&) = delete;
+
+private:
+    bool marksChanged_;
+};
+
+QString toT16(const QString& text) { return text.left(16).leftJustified(16, ' '); }
+
+void readRow(const ParameterRow& row)
+{
+    if (!GateOpen(row)) {
+        if (GateClears(row))
+            ClearField(row.width, row.device);
+        return;
+    }
+    if (row.use & ReadPlain) {
+        std::int32_t value = 0;
+        if (ReadSdoValue(row.key, value, shell::shared().Settings.SDOVTimeOut) != 0)
+            value = 0;
+        *static_cast<std::int32_t*>(row.device) = value;
+        return;
+    }
+    switch (row.width) {
+    case Width::B: ReadObject(row.key, *static_cast<std::uint8_t*>(row.device)); break;
+    case Width::I: ReadObject(row.key, *static_cast<std::int16_t*>(row.device)); break;
+    case Width::L: ReadObject(row.key, *static_cast<std::int32_t*>(row.device)); break;
+    case Width::T: ReadObject(row.key, *static_cast<QString*>(row.device)); break;
+    case Width::T16: {
+        QString text;
+        ReadObject(row.key, text);
+        *static_cast<QString*>(row.device) = toT16(text);
+        break;
+    }
+    case Width::Split: {
+        std::int32_t value = 0;
+        ReadObject(row.key, value);
+        *static_cast<std::int16_t*>(row.device) = static_cast<std::int16_t>(value >> 16);
+        *static_cast<std::int16_t*>(row.deviceLow) = static_cast<std::int16_t>(value & 0xFFFF);
+        break;
+    }
+    }
+}
+
+void writeRow(const ParameterRow& row)
+{
+    if (!GateOpen(row))
+        return;
+    switch (row.width) {
+    case Width::B:
+        WriteObject(row.key, *static_cast<const std::uint8_t*>(row.workspace), static_cast<std::uint8_t*>(row.device));
+        break;
+    case Width::I:
+    case Width::Split:
+        WriteObject(row.key, *static_cast<const std::int16_t*>(row.workspace), static_cast<std::int16_t*>(row.device));
+        break;
+    case Width::L:
+        WriteObject(row.key, *static_cast<const std::int32_t*>(row.workspace), static_cast<std::int32_t*>(row.device));
+        break;
+    case Width::T:
+    case Width::T16:
+        WriteObject(row.key, *static_cast<const QString*>(row.workspace), static_cast<QString*>(row.device));
+        break;
+    }
+}
+
+void readRows(const std::vector<ParameterRow>& rows)
+{
+    for (const ParameterRow& row : rows) {
+        if (row.use & Identity)
+            continue;
+        if (row.use & ErrorField)
+            ReadErrorField();
+        else if (row.use & (Read | ReadPlain))
+            readRow(row);
+    }
+}
+
+// A failed 0x1000 read or a wrong 0x100B answer ends the transfer with its message.
+bool identityConfirmed()
+{
+    shell::ModelData& m = shell::model();
+    if (ReadObject(0x100000, m.DeviceComm.DeviceType) != 0) {
+        host().information(QStringLiteral("No answer from Node-ID ") + QString::number(m.WorkspaceComm.NodeID),
+                           MessageTitle);
+        shell::shared().Online = false;
+        return false;
+    }
+    ReadObject(0x100B00, m.DeviceComm.NodeID);
+    m.DeviceComm.NodeID &= 0xFF;
+    if (m.DeviceComm.NodeID != m.WorkspaceComm.NodeID) {
+        host().information(QStringLiteral("Device had not returned a correct NODE-ID ")
+                               + QString::number(m.WorkspaceComm.NodeID),
+                           MessageTitle);
+        m.DeviceComm.NodeID = 0;
+        return false;
+    }
+    return true;
+}
+
+// Axes the records can hold; a device reporting more is a recorded run-time error.
+int axisCount(std::uint8_t axesNum)
+{
+    if (axesNum > AxisRecords)
+        AddSdoError(0, 0, shell::SdoErrorRuntime, 1, 0, RuntimeOverflow);
+    return std::min<int>(axesNum, AxisRecords);
+}
+
+bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+
+// Text entries hold texts on both sides, number entries numbers.
+void alignUserValueTypes(const shell::UserPar& entry, QVariant& workspace, QVariant& device)
+{
+    if (entry.Type == 1) {
+        if (!isText(workspace))
+            workspace = workspace.toString();
+        if (!isText(device))
+            device = device.toString();
+        return;
+    }
+    if (isText(workspace))
+        workspace = shell::SafeCDbl(workspace);
+    if (isText(device))
+        device = shell::SafeCDbl(device);
+}
+
+QString trimmedText(const QByteArray& buffer)
+{
+    qsizetype end = buffer.size();
+    while (end > 0 && buffer[end - 1] == ' ')
+        --end;
+    return QString::fromLatin1(buffer.constData(), end);
+}
+
+void uploadUserValues()
+{
+    shell::ModelData& m = shell::model();
+    const shell::Settings& settings = shell::shared().Settings;
+    const int n = std::min(m.UserParReWrite.count(), m.UserParReWriteDevice.elementCount());
+    for (int i = 0; i < n; ++i) {
+        shell::UserPar& entry = m.UserParReWrite[i];
+        if (entry.Index == 0)
+            continue;
+        QVariant& device = m.UserParReWriteDevice[i].Value;
+        alignUserValueTypes(entry, entry.Value, device);
+        if (entry.Safety == 1) {
+            ReadObject(entry.Index, device);
+            if (isText(device))
+                device = RemoveControlChars(device.toString());
+        } else if (isText(device)) {
+            QByteArray buffer(TextBufferLength, ' ');
+            ReadSdoString(entry.Index, TextBufferLength, buffer, settings.SDOSTimeOut);
+            device = RemoveControlChars(trimmedText(buffer));
+        } else {
+            std::int32_t value = 0;
+            ReadSdoValue(entry.Index, value, settings.SDOVTimeOut);
+            device = static_cast<double>(value);
+        }
+    }
+}
+
+bool userValuesDiffer(const QVariant& a, const QVariant& b)
+{
+    if (isText(a) != isText(b))
+        return true;
+    return isText(a) ? a.toString() != b.toString() : a.toDouble() != b.toDouble();
+}
+
+void downloadUserValues()
+{
+    shell::ModelData& m = shell::model();
+    const shell::Settings& settings = shell::shared().Settings;
+    const int n = std::min(m.UserParReWrite.count(), m.UserParReWriteDevice.elementCount());
+    for (int i = 0; i < n; ++i) {
+        shell::UserPar& entry = m.UserParReWrite[i];
+        QVariant& device = m.UserParReWriteDevice[i].Value;
+        if (entry.Index == 0 || !userValuesDiffer(entry.Value, device))
+            continue;
+        alignUserValueTypes(entry, entry.Value, device);
+        if (entry.Safety == 1) {
+            WriteObject(entry.Index, entry.Value, &device);
+        } else if (isText(entry.Value)) {
+            const QByteArray text = entry.Value.toString().toLatin1().left(TextBufferLength);
+            // Unchecked: nothing recorded; the device value comes only from a read-back.
+            WriteSdoString(entry.Index, static_cast<std::int32_t>(text.size()), text, settings.SDOSTimeOut);
+            QByteArray buffer(TextBufferLength, ' ');
+            if (ReadSdoString(entry.Index, TextBufferLength, buffer, settings.SDOSTimeOut) == 0)
+                device = trimmedText(buffer);
+        } else {
+            std::int32_t value = static_cast<std::int32_t>(shell::Clamp(
+                entry.Value.toDouble(), -2147483648.0, 2147483647.0));
+            WriteSdoValue(entry.Index, value, settings.SDOVTimeOut);
+            if (ReadSdoValue(entry.Index, value, settings.SDOVTimeOut) == 0)
+                device = static_cast<double>(value);
+        }
+    }
+}
+
+} // namespace
+
+void ReadErrorField()
+{
+    shell::ModelData& m = shell::model();
+    if (!shell::shared().Online)
+        return;
+    ReadObject(0x100300, m.DeviceComm.PreDefErrorField);
+    shell::ErrorHistoryHeader& header = m.ErrorHistoryHeaders[0];
+    auto& entries = m.ErrorHistoryEntries[0];
+    header.WriteIndex = 0;
+    header.FirstIndex = 0;
+    header.Count = 0;
+    header.Changed = true;
+    // Subindices are one byte.
+    const int n = std::clamp<std::int32_t>(m.DeviceComm.PreDefErrorField, 0, 255);
+    for (int sub = n; sub >= 1 && sub >= n - 128; --sub) {
+        std::int32_t value = 0;
+        if (ReadObject(0x100300 + sub, value) != 0)
+            continue;
+        shell::ErrorHistoryEntry& e = entries[header.WriteIndex];
+        e.ErrorCode = value & 0xFFFF;
+        e.Data[0] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
+        e.Data[1] = static_cast<std::uint8_t>((value >> 24) & 0xFF);
+        if (++header.WriteIndex >= 128)
+            header.WriteIndex = 0;
+        header.Count = std::min(header.Count + 1, 128);
+    }
+}
+
+void UploadAllParameters()
+{
+    BulkTransfer bulk(true);
+    shell::SharedState& s = shell::shared();
+    shell::ModelData& m = shell::model();
+    if (!s.Online || !identityConfirmed())
+        return;
+    shell::monitorServices().PollDevice(true);
+
+    ReadObject(0x100800, m.DeviceComm.DeviceName);
+    ReadObject(0x100900, m.DeviceComm.HWVersion);
+    ReadObject(0x100A00, m.DeviceComm.SWVersion);
+    m.WorkspaceComm.DeviceType = m.DeviceComm.DeviceType;
+    const std::int32_t type = m.DeviceComm.DeviceType & 0xFFFF;
+    s.DeviceProfile = type == 100 || type == 101 ? type : 0;
+    m.WorkspaceComm.DeviceName = m.DeviceComm.DeviceName;
+    m.WorkspaceComm.HWVersion = m.DeviceComm.HWVersion;
+    m.WorkspaceComm.SWVersion = m.DeviceComm.SWVersion;
+
+    readRows(CommunicationRows());
+
+    if (s.DeviceProfile != 0) {
+        readRows(ModuleRows());
+        shell::monitorServices().PollDevice(true);
+        const int axes = axisCount(m.DeviceModul.AxesNum);
+        for (int a = 0; a < axes; ++a)
+            readRows(AxisRows(a));
+        s.ProfilesInDevice = host().readProfilesInDevice();
+        for (int k = 0; k < 3; ++k) {
+            QString text;
+            ReadObject(0x210101 + k, text);
+            m.DeviceActual.ModulText[k] = toT16(text);
+        }
+        ReadObject(0x210003, m.DeviceActual.DspVersion);
+    } else {
+        s.ProfilesInDevice = 0;
+    }
+    uploadUserValues();
+}
+
+void DownloadAllParameters()
+{
+    shell::SharedState& s = shell::shared();
+    shell::ModelData& m = shell::model();
+    bool identified = false;
+    {
+        BulkTransfer bulk(false);
+        if (s.Online && identityConfirmed()) {
+            identified = true;
+            for (const ParameterRow& row : CommunicationRows()) {
+                if (row.use & Write)
+                    writeRow(row);
+            }
+            if (s.DeviceProfile != 0) {
+                for (const ParameterRow& row : ModuleRows()) {
+                    if (row.use & Write)
+                        writeRow(row);
+                }
+                const int axes = std::min<int>(m.WorkspaceModul.AxesNum, AxisRecords);
+                std::array<bool, AxisRecords> driveChanged{};
+                std::array<bool, AxisRecords> motorChanged{};
+                std::array<QString, AxisRecords> driveTypes;
+                std::array<QString, AxisRecords> motorTypes;
+                for (int a = 0; a < axes; ++a) {
+                    const shell::AxisData& ws = m.WorkspaceAxes[a];
+                    const shell::AxisData& dev = m.DeviceAxes[a];
+                    driveChanged[a] = ws.PowerSectionDriveType != dev.PowerSectionDriveType;
+                    driveTypes[a] = ws.PowerSectionDriveType;
+                    motorChanged[a] = ws.MotorType != dev.MotorType;
+                    motorTypes[a] = ws.MotorType;
+                    for (const ParameterRow& row : AxisRows(a)) {
+                        if (row.use & Write)
+                            writeRow(row);
+                        else if (row.use & ReadBack)
+                            readRow(row);
+                    }
+                }
+                auto typeSub = [&](int sub, QString shell::AxisData::*field) {
+                    for (int a = 0; a < axes; ++a) {
+                        const std::int32_t key = 0x201000 + 0x1000 * a + sub;
+                        WriteObject(key, m.WorkspaceAxes[a].*field, &(m.DeviceAxes[a].*field));
+                    }
+                };
+                const auto anyOfFirstThree = [](const std::array<bool, AxisRecords>& f) { return f[0] || f[1] || f[2]; };
+                if (anyOfFirstThree(driveChanged) || s.SendDriveFile) {
+                    if (host().downloadDriveFile(driveTypes, m.WorkspaceModul.AxesNum)) {
+                        typeSub(2, &shell::AxisData::PowerSectionDriveType);
+                        s.SendDriveFile = 0;
+                    }
+                }
+                if (anyOfFirstThree(motorChanged) || s.SendMotorFile) {
+                    if (host().downloadMotorFile(motorTypes, m.WorkspaceModul.AxesNum)) {
+                        typeSub(3, &shell::AxisData::MotorType);
+                        s.SendMotorFile = 0;
+                    }
+                }
+                for (int a = 0; a < axes; ++a) {
+                    if (driveChanged[a] || motorChanged[a])
+                        WriteObject(0x101005 + a, StoreSignature, StoreTimeout);
+                }
+                for (int a = 0; a < axes; ++a) {
+                    shell::AxisData& dev = m.DeviceAxes[a];
+                    const std::int32_t key = 0x201000 + 0x1000 * a;
+                    ReadObject(key + 0x10, dev.ResolverPoles);
+                    ReadObject(key + 0x11, dev.MotorPolesToResolverPoles);
+                    m.WorkspaceAxes[a].ResolverPoles = dev.ResolverPoles;
+                    m.WorkspaceAxes[a].MotorPolesToResolverPoles = dev.MotorPolesToResolverPoles;
+                }
+            }
+            downloadUserValues();
+        }
+    }
+    // Only a confirmed device may set the workspace's identity (a wrong-node
+    // answer would otherwise make the workspace node 0).
+    if (identified) {
+        m.WorkspaceComm.NodeID = m.DeviceComm.NodeID;
+        m.WorkspaceComm.DeviceType = m.DeviceComm.DeviceType;
+        m.WorkspaceComm.ErrorReg = m.DeviceComm.ErrorReg;
+        m.WorkspaceComm.DeviceName = m.DeviceComm.DeviceName;
+        m.WorkspaceComm.HWVersion = m.DeviceComm.HWVersion;
+        m.WorkspaceComm.SWVersion = m.DeviceComm.SWVersion;
+    }
+}
+
+void SendWorkspaceToDevice()
+{
+    shell::DisplayTimer* timer = shell::displayTimer();
+    if (timer)
+        timer->stop();
+    shell::RefreshOpenForms();
+    DownloadAllParameters();
+    shell::RefreshOpenForms();
+    shell::shared().WorkspaceChanged = true;
+    if ((timer = shell::displayTimer()))
+        timer->start();
+}
+
+void ActualizeWorkspace()
+{
+    if (!shell::shared().Online)
+        return;
+    host().setBusy(true);
+    shell::DisplayTimer* timer = shell::displayTimer();
+    if (timer)
+        timer->stop();
+    shell::RefreshOpenForms();
+    CopyDeviceToWorkspace();
+    shell::RefreshOpenForms();
+    shell::shared().WorkspaceChanged = true;
+    if ((timer = shell::displayTimer()))
+        timer->start();
+    host().setBusy(false);
+}
+
+} // namespace korvane::comm

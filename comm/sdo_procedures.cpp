@@ -1,0 +1,226 @@
+#include "comm/sdo_procedures.h"
+
+#include "comm/can_adapter.h"
+#include "comm/comm_host.h"
+#include "comm/tavlink_api.h"
+
+#include <array>
+#include <cstring>
+
+namespace korvane::comm {
+
+namespace {
+
+std::array<int, SDO_CHANNEL_COUNT + 2> heldDepth{};
+
+std::int32_t channelOf(std::int32_t key) { return key / (1 << 24) + 1; }
+
+bool heldBelow(std::int32_t channel)
+{
+    return channel >= 0 && channel < static_cast<std::int32_t>(heldDepth.size()) && heldDepth[channel] > 0;
+}
+
+// Waits for the channel to be idle. False when the channel cannot become free.
+bool waitForChannel(const TavlinkApi& api, std::int32_t channel)
+{
+    while (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0) {
+        if (heldBelow(channel))
+            return false;
+        host().processEvents();
+    }
+    return true;
+}
+
+std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32_t key, std::int16_t type,
+                         std::int32_t* size, void* data, double timeout)
+{
+    SdoChannelHold hold(channel);
+    CommHost& h = host();
+    const double deadline = h.now() + timeout;
+    std::int32_t result = 0;
+    do {
+        result = api.SDOclientHandler(channel, key, type, size, data, nullptr);
+        if (result == 0 && h.now() > deadline) {
+            result = SdoTimeout;
+            api.SDOabortHandler(channel, key, SdoTimeout);
+        }
+    } while (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0);
+    return result;
+}
+
+std::int32_t valueTransfer(std::int32_t key, std::int32_t& value, std::int16_t type, double timeout)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api)
+        return SDO_ERR_NOT_OPEN;
+    const std::int32_t channel = channelOf(key);
+    if (!waitForChannel(*api, channel))
+        return SdoChannelBusy;
+    std::int32_t work = value;
+    const std::int32_t result = runTransfer(*api, channel, key, type, &work, nullptr, timeout);
+    if (result == 0)
+        value = work;
+    return result;
+}
+
+std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_t type, float timeout)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api)
+        return SDO_ERR_NOT_OPEN;
+    CommHost& h = host();
+    const std::int32_t channel = channelOf(key);
+    double deadline = h.now() + timeout;
+    if (!waitForChannel(*api, channel))
+        return SdoChannelBusy;
+    if (type == SDO_UPLOAD_FILE)
+        deadline = h.now() + timeout;
+    SdoChannelHold hold(channel);
+    const QByteArray name = fileName.toLocal8Bit();
+    std::int32_t size = 0;
+    std::int32_t lastSize = 0;
+    std::int32_t result = 0;
+    do {
+        result = api->SDOclientHandler(channel, key, type, &size, nullptr, name.constData());
+        if (size != lastSize) {
+            lastSize = size;
+            deadline = h.now() + timeout;
+        } else if (result == 0 && h.now() > deadline) {
+            result = SdoTimeout;
+            api->SDOabortHandler(channel, key, SdoTimeout);
+        }
+    } while (api->StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0);
+    return result;
+}
+
+struct SharedMessages {
+    std::array<tCANmsg, 17> buffer{};
+    std::array<std::int32_t, 17> fresh{};
+};
+SharedMessages& sharedMessages()
+{
+    static SharedMessages instance;
+    return instance;
+}
+
+} // namespace
+
+SdoChannelHold::SdoChannelHold(std::int32_t channel) : channel_(channel)
+{
+    if (channel_ >= 0 && channel_ < static_cast<std::int32_t>(heldDepth.size()))
+        ++heldDepth[channel_];
+}
+
+SdoChannelHold::~SdoChannelHold()
+{
+    if (channel_ >= 0 && channel_ < static_cast<std::int32_t>(heldDepth.size()))
+        --heldDepth[channel_];
+}
+
+std::int32_t ReadSdoValue(std::int32_t key, std::int32_t& value, double timeout)
+{
+    return valueTransfer(key, value, SDO_UPLOAD_VALUE, timeout);
+}
+
+std::int32_t WriteSdoValue(std::int32_t key, std::int32_t value, double timeout)
+{
+    return valueTransfer(key, value, SDO_DOWNLOAD_VALUE, timeout);
+}
+
+std::int32_t WriteReadSdoValue(std::int32_t key, std::int32_t& value, double timeout)
+{
+    const std::int32_t written = WriteSdoValue(key, value, timeout);
+    if (written != 0)
+        return written;
+    return ReadSdoValue(key, value, timeout);
+}
+
+std::int32_t ReadSdoString(std::int32_t key, std::int32_t length, QByteArray& text, double timeout)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api)
+        return SDO_ERR_NOT_OPEN;
+    const std::int32_t channel = channelOf(key);
+    if (!waitForChannel(*api, channel))
+        return SdoChannelBusy;
+    // One buffer for every step: the library keeps a cursor into it.
+    QByteArray work = text;
+    if (work.size() < length)
+        work.resize(length, ' ');
+    std::int32_t capacity = length;
+    const std::int32_t result = runTransfer(*api, channel, key, SDO_UPLOAD_BUFFER, &capacity, work.data(), timeout);
+    if (result == 0)
+        text = work;
+    return result;
+}
+
+std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteArray& text, double timeout)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api)
+        return SDO_ERR_NOT_OPEN;
+    const std::int32_t channel = channelOf(key);
+    if (!waitForChannel(*api, channel))
+        return SdoChannelBusy;
+    QByteArray work = text;
+    std::int32_t count = std::min<std::int32_t>(length, static_cast<std::int32_t>(work.size()));
+    return runTransfer(*api, channel, key, SDO_DOWNLOAD_BUFFER, &count, work.data(), timeout);
+}
+
+std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeout)
+{
+    return fileTransfer(key, fileName, SDO_UPLOAD_FILE, timeout);
+}
+
+std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout)
+{
+    return fileTransfer(key, fileName, SDO_DOWNLOAD_FILE, timeout);
+}
+
+std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api || object < 1 || object > 15 || !message)
+        return -1;
+    const auto& table = adapter().CanObjectTable;
+    SharedMessages& shared = sharedMessages();
+    const std::size_t bytes = static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, sizeof(tCANmsg)));
+    const std::uint32_t id = table[object].id;
+
+    bool takesCopy = object != 15 && table[15].id == id;
+    for (int i = 1; i < object && !takesCopy; ++i)
+        takesCopy = table[i].id == id;
+    if (takesCopy) {
+        const std::int32_t fresh = shared.fresh[object];
+        shared.fresh[object] = 0;
+        if (fresh)
+            std::memcpy(message, &shared.buffer[object], bytes);
+        return static_cast<std::int16_t>(fresh);
+    }
+    const std::int16_t result = api->GetCANmsgTm(object, message);
+    for (int i = 1; i <= 14; ++i) {
+        if (i != object && table[i].id == id) {
+            std::memcpy(&shared.buffer[i], message, bytes);
+            shared.fresh[i] = 1;
+        }
+    }
+    return result;
+}
+
+void resetSharedMessages() { sharedMessages() = SharedMessages{}; }
+
+void SendNmtCommand(std::int16_t mode)
+{
+    static constexpr std::uint8_t commands[] = {0x01, 0x02, 0x80, 0x81};
+    if (mode < 0 || mode > 3)
+        return;
+    std::uint8_t frame[8]{};
+    frame[0] = commands[mode];
+    frame[1] = static_cast<std::uint8_t>(adapter().CanNodeId);
+    if (const TavlinkApi* api = tavlink())
+        api->PutCANobj(ObjNmt, frame);
+    if (mode == 3)
+        waitProcessingEvents(7.0);
+}
+
+} // namespace korvane::comm

@@ -1,0 +1,61 @@
+#pragma once
+// Blocking SDO procedures over the library's polled SDO engine, the frame
+// sharing of the time-stamped CAN read, and the NMT send.
+//
+// An object key is (channel - 1) * 2^24 + index * 256 + subindex; axis a adds
+// a * 0x1000, the n-th repeated communication object n * 0x100. Every
+// procedure returns the engine's last result (0 done, 1..7 protocol errors,
+// negative: driver or channel failures) or SdoTimeout when it aborted the
+// transfer at its deadline.
+
+#include "canlib/Tavlink32.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace korvane::comm {
+
+inline constexpr std::int32_t SdoTimeout = 10;
+// A call made while a transfer further down the call stack holds the channel.
+inline constexpr std::int32_t SdoChannelBusy = SDO_ERR_IN_USE;
+
+std::int32_t ReadSdoValue(std::int32_t key, std::int32_t& value, double timeout);
+std::int32_t WriteSdoValue(std::int32_t key, std::int32_t value, double timeout);
+std::int32_t WriteReadSdoValue(std::int32_t key, std::int32_t& value, double timeout);
+// text receives the bytes read at its start and keeps the rest; it is grown
+// to `length` bytes first.
+std::int32_t ReadSdoString(std::int32_t key, std::int32_t length, QByteArray& text, double timeout);
+// Sends the first `length` bytes of text (at most its size).
+std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteArray& text, double timeout);
+// Inactivity time-out: only a step that moved nothing is tested.
+std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeout);
+std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout);
+
+// Marks a channel as held by a transfer that lets window events run between
+// its steps: blocking procedures entered from those events get SdoChannelBusy
+// at once instead of waiting for a channel that cannot become free.
+class SdoChannelHold {
+public:
+    explicit SdoChannelHold(std::int32_t channel);
+    ~SdoChannelHold();
+    SdoChannelHold(const SdoChannelHold&) = delete;
+    SdoChannelHold& operator=(const SdoChannelHold&) = delete;
+
+private:
+    std::int32_t channel_;
+};
+
+// Reads a frame of CAN object 1..15; objects sharing an identifier share the
+// frames of the lowest of them. Result: the library's count, or the fresh
+// flag of a shared copy.
+std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length = sizeof(tCANmsg));
+// Program start (tests).
+void resetSharedMessages();
+
+// 0 start, 1 stop, 2 pre-operational, 3 reset node (then waits 7 s);
+// other modes send nothing.
+void SendNmtCommand(std::int16_t mode);
+
+} // namespace korvane::comm

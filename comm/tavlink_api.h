@@ -1,0 +1,45 @@
+#pragma once
+// The program's binding of the CAN interface library: a table of the exports
+// it calls, filled by name from libTavlink32.so at the first use, so that a
+// missing or refused library is a reported failure rather than a start-up
+// crash. Tests install a table of their own.
+
+#include "canlib/Tavlink32.h"
+
+#include <QString>
+
+namespace korvane::comm {
+
+#define KORVANE_TAVLINK_FUNCTIONS(X) \
+    X(InstallCANinterrupt) \
+    X(RestartCANnode) \
+    X(OpenCANnode) \
+    X(CloseCANnode) \
+    X(OpenCANobj) \
+    X(SetCANobjID) \
+    X(GetCANobj) \
+    X(PutCANobj) \
+    X(StatusCANnode) \
+    X(GetCANmsgTm) \
+    X(OpenSDOchannel) \
+    X(CloseSDOchannel) \
+    X(StatusSDOchannel) \
+    X(SDOclientHandler) \
+    X(SDOabortHandler)
+
+struct TavlinkApi {
+#define KORVANE_TAVLINK_MEMBER(name) decltype(&::name) name = nullptr;
+    KORVANE_TAVLINK_FUNCTIONS(KORVANE_TAVLINK_MEMBER)
+#undef KORVANE_TAVLINK_MEMBER
+};
+
+// The table in use: the installed one, else the library loaded by name (once).
+// Null when the library cannot be loaded or lacks an export; lastLoadError()
+// then says why.
+const TavlinkApi* tavlink();
+QString lastLoadError();
+
+// Installing nullptr goes back to loading the library by name.
+void installTavlink(const TavlinkApi* api);
+
+} // namespace korvane::comm

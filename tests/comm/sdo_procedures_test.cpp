@@ -1,0 +1,182 @@
+#include "comm_fixture.h"
+
+#include "sim/module/sdo_server.h"
+
+namespace korvane::test {
+namespace {
+
+using sim::vok::SdoFault;
+using namespace std::chrono_literals;
+
+class SdoProceduresTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        module = &connect();
+        bus.clearWire();
+    }
+    std::size_t abortFrames() const { return bus.sentCount(0x601, 0x80); }
+
+    ServoModule* module = nullptr;
+};
+
+TEST_F(SdoProceduresTest, ValuesAndTextsRoundTrip)
+{
+    std::int32_t value = 0;
+    EXPECT_EQ(comm::WriteSdoValue(0x201004, 2500, 0.5), 0);
+    EXPECT_EQ(odNumber(*module, 0x2010, 4), 2500);
+    EXPECT_EQ(comm::ReadSdoValue(0x201004, value, 0.5), 0);
+    EXPECT_EQ(value, 2500);
+
+    // Axis 2 of the same object: key + 2 * 0x1000.
+    value = 1234;
+    EXPECT_EQ(comm::WriteReadSdoValue(0x201004 + 2 * 0x1000, value, 0.5), 0);
+    EXPECT_EQ(odNumber(*module, 0x2030, 4), 1234);
+
+    const QByteArray name = "Axis one";
+    EXPECT_EQ(comm::WriteSdoString(0x201001, name.size(), name + "trailing", 2.0), 0);
+    EXPECT_EQ(odText(*module, 0x2010, 1), "Axis one");
+
+    QByteArray text(255, '#');
+    EXPECT_EQ(comm::ReadSdoString(0x201001, 255, text, 2.0), 0);
+    EXPECT_EQ(text.size(), 255);
+    EXPECT_EQ(text.left(8), "Axis one");
+    EXPECT_EQ(text.mid(8), QByteArray(247, '#')) << "the rest of the buffer is the caller's";
+    EXPECT_EQ(abortFrames(), 0u);
+}
+
+TEST_F(SdoProceduresTest, FailuresAndTheirResults)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t index;
+        std::uint8_t sub;
+        SdoFault fault;
+        bool text;
+        std::int32_t result;
+        std::size_t aborts;
+    };
+    const Case cases[] = {
+        {"mute", 0x1000, 0, {SdoFault::Kind::Silence}, false, comm::SdoTimeout, 1},
+        {"late answer", 0x1000, 0, {SdoFault::Kind::Delay, 700ms}, false, comm::SdoTimeout, 1},
+        {"answer in time", 0x1000, 0, {SdoFault::Kind::Delay, 300ms}, false, 0, 0},
+        {"abort", 0x1000, 0, {SdoFault::Kind::Abort, 0ms, 0x06020000}, false, SDO_ERR_ABORTED, 0},
+        {"wrong index", 0x1000, 0, {SdoFault::Kind::WrongMultiplexor}, false, SDO_ERR_INDEX, 1},
+        {"toggle", 0x1008, 0, {SdoFault::Kind::WrongToggle}, true, SDO_ERR_TOGGLE, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        module->clearFaults();
+        module->setFault(c.index, c.sub, c.fault);
+        bus.clearWire();
+        const double start = platform::clockSeconds();
+        std::int32_t value = -7;
+        QByteArray text(255, '-');
+        const std::int32_t key = c.index * 0x100 + c.sub;
+        const std::int32_t r = c.text ? comm::ReadSdoString(key, 255, text, 0.5) : comm::ReadSdoValue(key, value, 0.5);
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(abortFrames(), c.aborts);
+        if (r != 0) {
+            EXPECT_EQ(value, -7) << "the caller's value stays";
+            EXPECT_EQ(text, QByteArray(255, '-'));
+        }
+        if (r == comm::SdoTimeout) {
+            const double took = platform::clockSeconds() - start;
+            EXPECT_GT(took, 0.5);
+            EXPECT_LT(took, 0.55);
+        }
+        // The channel is idle again whatever happened.
+        EXPECT_EQ(bus.api().StatusSDOchannel(1, nullptr), 0);
+        // Let a late answer pass before the next case.
+        platform::sleepFor(1s);
+        tCANmsg drop{};
+        while (bus.getMessage(comm::ObjSdoAnswer, &drop) > 0) {
+        }
+    }
+}
+
+TEST_F(SdoProceduresTest, NestedCallOnAHeldChannelIsRefusedAtOnce)
+{
+    // A transfer that lets window events run between its steps holds the channel.
+    module->setFault(0x1008, 0, {SdoFault::Kind::Silence});
+    std::int32_t cap = 255;
+    QByteArray buffer(255, ' ');
+    ASSERT_EQ(bus.api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    ASSERT_GT(bus.api().StatusSDOchannel(1, nullptr), 0);
+
+    comm::SdoChannelHold hold(1);
+    std::int32_t value = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), comm::SdoChannelBusy);
+    EXPECT_EQ(host.eventPasses, 0);
+    bus.api().SDOabortHandler(1, 0x100800, 0x08000000);
+}
+
+TEST_F(SdoProceduresTest, BusyChannelIsWaitedForWhileEventsRun)
+{
+    std::int32_t cap = 255;
+    QByteArray buffer(255, ' ');
+    ASSERT_EQ(bus.api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    // The transfer below finishes from inside the event processing.
+    host.onEvents = [&] {
+        if (bus.api().StatusSDOchannel(1, nullptr) > 0)
+            bus.api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr);
+    };
+    std::int32_t value = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0);
+    EXPECT_GT(host.eventPasses, 0);
+    EXPECT_EQ(value & 0xFFFF, 100);
+}
+
+TEST_F(SdoProceduresTest, NmtCommandsAndTheResetWait)
+{
+    comm::adapter().CanNodeId = 1;
+    struct Case {
+        std::int16_t mode;
+        int command;   // -1: nothing sent
+        double wait;
+    };
+    for (const Case c : {Case{0, 0x01, 0}, Case{1, 0x02, 0}, Case{2, 0x80, 0}, Case{4, -1, 0}, Case{-1, -1, 0},
+                         Case{3, 0x81, 7.0}}) {
+        bus.clearWire();
+        const double start = platform::clockSeconds();
+        comm::SendNmtCommand(c.mode);
+        const double took = platform::clockSeconds() - start;
+        if (c.command < 0) {
+            EXPECT_EQ(bus.sentCount(0), 0u) << c.mode;
+        } else {
+            ASSERT_EQ(bus.sentCount(0), 1u) << c.mode;
+            const Frame& f = bus.wire().front().frame;
+            EXPECT_EQ(f.length, 2);
+            EXPECT_EQ(f.data[0], c.command);
+            EXPECT_EQ(f.data[1], 1);
+        }
+        EXPECT_GE(took, c.wait);
+        EXPECT_LT(took, c.wait + 0.1);
+    }
+    EXPECT_GT(host.eventPasses, 0);
+}
+
+TEST_F(SdoProceduresTest, FramesOfSharedIdentifiersGoToTheLowestReader)
+{
+    // The recorder listens to the identifier of the first transmit PDO.
+    auto& table = comm::adapter().CanObjectTable;
+    table[comm::ObjRecorder].id = table[comm::ObjTxPdo1].id;
+    bus.setObjectId(comm::ObjRecorder, table[comm::ObjTxPdo1].id);
+
+    tCANmsg msg{};
+    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &msg), 0) << "no copy before the reader has read";
+    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjRecorder, &msg), 0);
+    tCANmsg copy{};
+    copy.id = 0xDEAD;
+    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &copy), 1) << "a read that found nothing is shared too";
+    EXPECT_EQ(copy.id, msg.id);
+    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &copy), 0) << "each copy is handed out once";
+
+    // Objects with identifier 0 (6, 12, 15) share object 2's identifier but
+    // object 6 is above 2: it only ever gets copies.
+    EXPECT_EQ(comm::GetCanMessageTm(6, &copy), 0);
+}
+
+} // namespace
+} // namespace korvane::test
