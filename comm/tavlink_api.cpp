@@ -1,5 +1,8 @@
 #include "comm/tavlink_api.h"
 
+#include "platform/user/library_loader.h"
+#include "platform/user/system_directory.h"
+
 #include <dlfcn.h>
 
 namespace korvane::comm {
@@ -20,19 +23,23 @@ Binding& binding()
     return instance;
 }
 
-// The handle stays open for the life of the process: the library's unload
-// closes every CAN node, which must happen only at exit.
+// The installed library of the system directory, the one the start procedure
+// loaded (a second load only takes another reference). The handle stays open
+// for the life of the process: the library's unload closes every CAN node,
+// which must happen only at exit.
 bool loadByName(TavlinkApi& api, QString& error)
 {
-    void* handle = dlopen("libTavlink32.so", RTLD_NOW | RTLD_GLOBAL);
+    const std::string path = (platform::systemDirectory() / "libTavlink32.so").string();
+    void* handle = korvane_load_library(path.c_str());
     if (!handle) {
-        error = QString::fromLocal8Bit(dlerror());
+        error = QString::fromLocal8Bit(korvane_load_error());
         return false;
     }
 #define KORVANE_TAVLINK_BIND(name)                                                             \
     api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                         \
     if (!api.name) {                                                                                 \
         error = QStringLiteral("libTavlink32.so has no export " #name);                             \
+        korvane_free_library(handle);                                                                \
         return false;                                                                                \
     }
     KORVANE_TAVLINK_FUNCTIONS(KORVANE_TAVLINK_BIND)

@@ -33,7 +33,8 @@ struct TavlinkApi {
 #undef KORVANE_TAVLINK_MEMBER
 };
 
-// The table in use: the installed one, else the library loaded by name (once).
+// The table in use: the installed one, else the system directory's
+// libTavlink32.so loaded by name (tried once).
 // Null when the library cannot be loaded or lacks an export; lastLoadError()
 // then says why.
 const TavlinkApi* tavlink();

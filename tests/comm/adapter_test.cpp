@@ -227,3 +227,22 @@ TEST_F(DetectionTest, AdapterFailureEndsTheSearchAndResetsTheRows)
 
 } // namespace
 } // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(AdapterTest, MissingLibraryIsAnInstallFailure)
+{
+    comm::installTavlink(nullptr);
+    EXPECT_EQ(comm::tavlink(), nullptr);
+    EXPECT_FALSE(comm::lastLoadError().isEmpty());
+    EXPECT_FALSE(comm::OpenCan());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorInstall);
+    std::int32_t value = 3;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), SDO_ERR_NOT_OPEN);
+    EXPECT_EQ(value, 3);
+}
+
+} // namespace
+} // namespace korvane::test
