@@ -120,6 +120,23 @@ TEST_F(StartProcedureTest, StartsIntoTheMainWindowAndEndsWhenItCloses)
     EXPECT_EQ(commands.closeCount, 1);
 }
 
+TEST_F(StartProcedureTest, StartsOnTheRealLibraryAndDriver)
+{
+    // The shipped files of the build: Tavlink32, both driver modules, regini.
+    const fs::path program = env.root() / "program";
+    fs::create_directories(program);
+    fs::copy(KORVANE_SHIPPED_DIR, program / "driver", fs::copy_options::recursive);
+    closeMainWindowSoon();
+    EXPECT_EQ(StartProcedure(options()).Main(), kEndedNormally);
+    EXPECT_TRUE(fs::exists(env.systemDir() / "libTavlink32.so"));
+    EXPECT_TRUE(fs::exists(env.systemDir() / "drivers" / "TAVDR32.SYS"));
+    ASSERT_NE(tavlink32(), nullptr);
+    for (const MessageRequest& m : script.messages())   // only the library's own notes
+        EXPECT_NE(m.icon, MsgIcon::Critical) << m.title << ": " << m.text;
+    EXPECT_TRUE(shared().ExitRequested);
+    EXPECT_TRUE(settingsWritten());
+}
+
 TEST_F(StartProcedureTest, ErrorDialogChoicesWhenTheSettingsCannotBeWritten)
 {
     writeShippedFiles(env.root() / "program");
