@@ -12,6 +12,9 @@
 #include "shell/windows/global_error_dialog.h"
 
 #include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -126,15 +129,24 @@ TEST_F(StartProcedureTest, StartsOnTheRealLibraryAndDriver)
     const fs::path program = env.root() / "program";
     fs::create_directories(program);
     fs::copy(KORVANE_SHIPPED_DIR, program / "driver", fs::copy_options::recursive);
-    closeMainWindowSoon();
-    EXPECT_EQ(StartProcedure(options()).Main(), kEndedNormally);
-    EXPECT_TRUE(fs::exists(env.systemDir() / "libTavlink32.so"));
-    EXPECT_TRUE(fs::exists(env.systemDir() / "drivers" / "TAVDR32.SYS"));
-    ASSERT_NE(tavlink32(), nullptr);
-    for (const MessageRequest& m : script.messages())   // only the library's own notes
-        EXPECT_NE(m.icon, MsgIcon::Critical) << m.title << ": " << m.text;
-    EXPECT_TRUE(shared().ExitRequested);
-    EXPECT_TRUE(settingsWritten());
+    // The simulated world runs in a process of its own, which ends as the
+    // program does.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            closeMainWindowSoon();
+            const bool started = StartProcedure(options()).Main() == kEndedNormally;
+            bool quiet = true;   // only the library's own notes, no error box
+            for (const MessageRequest& m : script.messages())
+                quiet = quiet && m.icon != MsgIcon::Critical;
+            const bool ok = started && quiet && tavlink32() != nullptr && shared().ExitRequested
+                && settingsWritten() && fs::exists(env.systemDir() / "libTavlink32.so")
+                && fs::exists(env.systemDir() / "drivers" / "TAVDR32.SYS");
+            unloadTavlink32();
+            std::fflush(nullptr);
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartProcedureTest, ErrorDialogChoicesWhenTheSettingsCannotBeWritten)
