@@ -1,5 +1,7 @@
 #include "shell/windows/about_dialog.h"
 
+#include "platform/user/file_version.h"
+#include "platform/user/system_directory.h"
 #include "shell/core/program_state.h"
 #include "shell/program_info.h"
 #include "shell/ui/arrow_key_navigate.h"
@@ -114,6 +116,13 @@ QString AboutFrm::systemInformation()
     QStringList lines;
     const ProgramVersion v = programVersion();
     lines << QStringLiteral("Program: %1 %2.%3.%4").arg(productName()).arg(v.major).arg(v.minor).arg(v.revision);
+    const auto system = platform::systemDirectory();
+    for (const auto& file : {system / "libTavlink32.so", system / "drivers" / "TAVDR32.SYS", system / "TAVDR32.VXD"}) {
+        const auto version = platform::readFileVersion(file);
+        lines << QStringLiteral("%1: %2").arg(QString::fromStdString(file.string()),
+                                              version ? QString::fromStdString(version->text())
+                                                      : QStringLiteral("not installed"));
+    }
     lines << QStringLiteral("Qt: %1").arg(QString::fromLatin1(qVersion()));
     lines << QStringLiteral("Operating system: %1").arg(QSysInfo::prettyProductName());
     lines << QStringLiteral("Kernel: %1 %2").arg(QSysInfo::kernelType(), QSysInfo::kernelVersion());

@@ -137,6 +137,7 @@ TEST_F(AboutAndPrintTest, AboutShowsTheFullVersion)
     EXPECT_EQ(dialogs[0].dialogName, "SysInfoFrm");
     EXPECT_TRUE(AboutFrm::systemInformation().contains("Qt: "));
     EXPECT_TRUE(AboutFrm::systemInformation().contains("Kernel: "));
+    EXPECT_TRUE(AboutFrm::systemInformation().contains("libTavlink32.so: not installed"));
 
     env.setVariable("KORVANE_SYSINFO_TOOL", "/no/such/tool");
     script.answerProcess(false);
