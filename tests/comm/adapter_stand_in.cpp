@@ -92,7 +92,7 @@ void AdapterStandIn::pump()
     const auto now = platform::clockNow();
     for (auto& m : modules_) {
         for (const Frame& f : m->collect(now)) {
-            if (m->bitRateIndex() != baudIndex_ || nodeRefs_ == 0)
+            if (m->bitRateIndex() != baudIndex_ || nodeRefs_ == 0 || (loseFrame && loseFrame(f)))
                 continue;
             wire_.push_back({f, seconds(), false});
             status_ |= RxOk;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     std::int16_t openNodeResult = 0;
     std::int16_t openObjectResult = 0;   // for every object
     std::int16_t openSdoResult = 0;
+    // A frame from a module for which this returns true is lost on the way.
+    std::function<bool(const Frame&)> loseFrame;
     // Node operations seen, for the open/close order.
     int nodeOpens = 0;
     int nodeCloses = 0;

@@ -1,1 +1,144 @@
 #include "comm_fixture.h"
+
+#include "comm/node_probe.h"
+#include "sim/module/sdo_server.h"
+
+namespace korvane::test {
+namespace {
+
+using sim::vok::SdoFault;
+
+struct ProbeCase {
+    const char* name;
+    int master;
+    bool searchVokOnly;
+    bool modulePresent;   // a module at the probed node (it answers guarding)
+    bool sdoAnswers;
+    bool online;
+    bool found;
+    bool sdoTried;
+    std::int16_t openFor;   // node the adapter talks to afterwards
+};
+
+// The workspace is connected to node 3; node 5 is probed.
+const ProbeCase probeCases[] = {
+    {"plain probe", 0, false, true, true, true, true, true, 5},
+    {"guarded probe", 1, true, true, true, true, true, true, 5},
+    {"guarded, no guard answer, VOK only", 1, true, false, true, true, false, false, 3},
+    {"guarded, no guard answer, SDO decides", 1, false, false, true, true, false, true, 3},
+    {"absent node while offline", 0, false, false, true, false, false, true, 5},
+    {"absent node while online", 0, true, false, true, true, false, true, 3},
+    {"guard answer but no SDO answer", 1, true, true, false, true, false, true, 3},
+    {"unguarded, no SDO answer, offline", 0, false, true, false, false, false, true, 5},
+};
+
+class ProbeTest : public CommTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(ProbeTest, Probe)
+{
+    const ProbeCase& c = GetParam();
+    ModuleConfig workspaceNode;
+    workspaceNode.nodeId = 3;
+    connect(workspaceNode);
+    if (c.modulePresent) {
+        ModuleConfig probed;
+        probed.nodeId = 5;
+        ServoModule& m = bus.addModule(probed);
+        if (!c.sdoAnswers)
+            m.setFault(0x1000, 0, {SdoFault::Kind::Silence});
+    }
+    shell::shared().Master = c.master;
+    shell::shared().Settings.OptionMasks.OptionFlags = c.searchVokOnly ? shell::OptionSearchVokOnly : 0;
+    shell::shared().Online = c.online;
+    bus.clearWire();
+
+    const QString name = comm::ProbeNode(5);
+    EXPECT_EQ(!name.isEmpty(), c.found);
+    if (c.found) {
+        EXPECT_EQ(name.size(), 255);
+        EXPECT_TRUE(name.startsWith("VOK Nerx"));
+        EXPECT_EQ(name.back(), QChar(0));
+    }
+    EXPECT_EQ(bus.sentCount(0x605) > 0, c.sdoTried);
+    EXPECT_EQ(comm::adapter().CanNodeId, c.openFor);
+    EXPECT_EQ(bus.objectId(comm::ObjSdoRequest), 0x600u + c.openFor);
+    EXPECT_EQ(bus.objectId(comm::ObjGuarding), 0x700u + c.openFor);
+    EXPECT_TRUE(errors().size() <= 0u) << "a probe records nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeTest, ::testing::ValuesIn(probeCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+class DeviceCheckTest : public CommTest {};
+
+TEST_F(DeviceCheckTest, NameReadFailureStillFindsTheNode)
+{
+    ModuleConfig config;
+    config.nodeId = 4;
+    bus.addModule(config).setFault(0x1008, 0, {SdoFault::Kind::Silence});
+    comm::adapter().CanBaudIndex = config.bitRateIndex;
+    const QString name = comm::ProbeNode(4);
+    EXPECT_TRUE(name == QString(255, QChar(0)));
+}
+
+TEST_F(DeviceCheckTest, DeviceTypesAndGates)
+{
+    struct Case {
+        std::uint32_t deviceType;
+        bool offline;
+        std::int32_t deviceImageNode;
+        std::int32_t present;
+        bool checked;
+        std::int32_t profile;
+        bool traffic;
+    };
+    const Case cases[] = {
+        {0x00020064, false, 1, 100, true, 100, true},
+        {0x00000065, false, 1, 101, true, 101, true},
+        {0x00020191, false, 1, 0, true, 0, true},     // CiA 401: answers, not supported
+        {0x00000064, true, 1, 0, false, 0, false},     // offline: no traffic at all
+        {0x00000064, false, 2, 100, false, 0, true},   // workspace node not yet connected
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceType);
+        AdapterStandIn local;
+        comm::installTavlink(&local.api());
+        ModuleConfig config;
+        config.deviceType = c.deviceType;
+        local.addModule(config);
+        comm::resetAdapter();
+        comm::adapter().CanBaudIndex = 2;
+        comm::adapter().CanNodeId = 1;
+        ASSERT_TRUE(comm::OpenCan());
+        shell::shared().Settings.Offline = c.offline;
+        shell::model().WorkspaceComm.NodeID = 1;
+        shell::model().DeviceComm.NodeID = c.deviceImageNode;
+        shell::shared().DeviceProfile = 77;
+        local.clearWire();
+
+        EXPECT_EQ(comm::CheckDevice(), c.checked);
+        EXPECT_EQ(shell::shared().DeviceProfile, c.profile);
+        EXPECT_EQ(comm::IsDevicePresent(), c.present);
+        EXPECT_EQ(local.wire().empty(), !c.traffic);
+        comm::CloseCan();
+        comm::installTavlink(&bus.api());
+        AdapterStandIn::current = &bus;
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(DeviceCheckTest, ControlCharactersBelowSixteenAreDropped)
+{
+    const QString text = QString("A\tB\rC") + QChar(0) + "D" + QChar(27) + QChar(15) + QChar(16) + "\xe9";
+    EXPECT_EQ(comm::RemoveControlChars(text), QString("ABCD") + QChar(27) + QChar(16) + "\xe9");
+    EXPECT_EQ(comm::RemoveControlChars(""), "");
+}
+
+} // namespace
+} // namespace korvane::test
