@@ -4,13 +4,18 @@
 // the acknowledgement and keeps the ISO 11898 error counters of every node.
 //
 // The bus runs in its own thread. With `Real` timing a frame occupies the bus
-// for its bit time on the platform clock (under a virtual clock the bus sleeps
-// on it like any other thread, so the test steps it); with `Fast` timing frames follow each other as
-// fast as the host allows and carry the clock time at which they started.
+// for its bit time on the platform clock (under a virtual clock the bus
+// sleeps on it like any other thread, so the test steps it); with `Fast`
+// timing frames follow each other as fast as the host allows and carry the
+// clock time at which they started.
 //
 // A node whose frame nobody acknowledges retransmits it (error active: up to
 // error passive; error passive: once more) and then waits until something on
-// the bus changes (a node attaches, a node calls notify()).
+// the bus changes (a node attaches, a node calls notify()). An error-active
+// node at another bit rate destroys the frame with its error flag; the
+// counters then rise on both sides, so a transmitter can end up bus-off. A
+// bus-off node takes no part until resetErrorState() (the controller's
+// restart, or a module's own recovery).
 
 #include "sim/can_frame.h"
 #include "platform/user/clock.h"

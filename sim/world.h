@@ -31,6 +31,9 @@ public:
     World& operator=(const World&) = delete;
 
     CanBus& bus() { return bus_; }
+    // What the world was built from (its `source` names the file, for paths
+    // in module sections that are relative to it).
+    const ports::HardwareDescription& description() const { return description_; }
     // The adapter on parallel port `index` (0 = LPT1), made on first use with
     // the options of that port's section (Chip=no, Fault=...).
     std::shared_ptr<ParallelAdapter> adapter(int index);
