@@ -65,6 +65,7 @@ public:
     uint8_t errorRegister() const;
     const ModuleConfig& config() const { return config_; }
     ObjectDictionary& dictionary() { return dictionary_; }
+    const ObjectDictionary& dictionary() const { return dictionary_; }
     NonVolatileMemory& memory() { return memory_; }
 
     // Test hooks.

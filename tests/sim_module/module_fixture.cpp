@@ -7,7 +7,11 @@ namespace korvane::test {
 std::string describe(const Frame& f)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%03X%s", unsigned(f.id), f.remote ? " R" : "");
+    if (f.remote) {
+        std::snprintf(buf, sizeof buf, "%03X R%d", unsigned(f.id), f.length);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%03X", unsigned(f.id));
     std::string s = buf;
     for (int i = 0; i < f.length; ++i) {
         std::snprintf(buf, sizeof buf, " %02X", f.data[size_t(i)]);

@@ -2,6 +2,8 @@
 
 #include "module_fixture.h"
 
+#include "sim/module/guarding_plc.h"
+
 namespace korvane::test {
 namespace {
 
@@ -122,6 +124,38 @@ TEST_F(NmtTest, LifeGuardingRaisesAndClearsItsError)
     // The next guard request ends the error.
     EXPECT_EQ(describe(guard()), "081 00 00 00 00 00 00 00 00 | 701 7F");
     EXPECT_EQ(readValue(0x1001, 0), 0u);
+}
+
+} // namespace
+} // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(NmtTest, GuardingPlcKeepsLifeGuardingSatisfied)
+{
+    start();
+    sim::vok::GuardingPlc plc(*module);
+    EXPECT_TRUE(plc.collect(now).empty()); // guard time 0: no guarding
+    EXPECT_EQ(writeValue(0x100C, 0, 100), 0u);
+    EXPECT_EQ(writeValue(0x100D, 0, 3), 0u);
+    int requests = 0;
+    for (int step = 0; step < 100; ++step) {
+        for (const Frame& request : plc.collect(now)) {
+            EXPECT_EQ(describe(request), "701 R1");
+            ++requests;
+            for (const Frame& answer : exchange(request, 0ms))
+                plc.receive(answer);
+        }
+        for (const Frame& f : wait(10ms)) {
+            EXPECT_EQ(f.id, 0x701u) << describe(f); // guard answers only, no emergency
+            plc.receive(f);
+        }
+    }
+    EXPECT_EQ(requests, 10);
+    EXPECT_EQ(plc.lastState(), 0x7F);
+    // Without the PLC the module misses its guard requests.
+    EXPECT_EQ(describe(wait(300ms)), "081 30 81 11 00 00 00 00 00");
 }
 
 } // namespace
