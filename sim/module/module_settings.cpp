@@ -66,7 +66,7 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
                 c.model = Model::Nerm;
             else
                 return bad();
-        } else if (key == "node") {
+        } else if (key == "nodeid") {
             auto v = number(1, 127);
             if (!v)
                 return bad();
@@ -90,55 +90,55 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
                 return bad();
             const std::filesystem::path p(value);
             c.memoryFile = p.is_absolute() ? p : baseFolder / p;
-        } else if (key == "device_type") {
+        } else if (key == "devicetype") {
             auto v = number(0, 0xFFFFFFFF);
             if (!v)
                 return bad();
             c.deviceType = uint32_t(*v);
         } else if (key == "name") {
             c.deviceName = value;
-        } else if (key == "hw_version") {
+        } else if (key == "hwversion") {
             c.hardwareVersion = value;
-        } else if (key == "sw_version") {
+        } else if (key == "swversion") {
             c.softwareVersion = value;
         } else if (key == "serial") {
             c.serialNumber = value;
         } else if (key == "customer") {
             c.customerName = value;
-        } else if (key == "dsp_version") {
+        } else if (key == "dspversion") {
             auto v = number(0, 0x7FFFFFFF);
             if (!v)
                 return bad();
             c.dspVersion = int(*v);
-        } else if (key == "history" || key == "set_entries" || key == "motion_entries" || key == "program_slots") {
+        } else if (key == "history" || key == "setentries" || key == "motionentries" || key == "programslots") {
             const auto [min, max] = key == "history"       ? std::pair{0, 254}
-                                    : key == "set_entries" ? std::pair{26, 28}
-                                    : key == "motion_entries" ? std::pair{13, 16}
+                                    : key == "setentries" ? std::pair{26, 28}
+                                    : key == "motionentries" ? std::pair{13, 16}
                                                               : std::pair{1, 254};
             auto v = number(min, max);
             if (!v)
                 return bad();
             (key == "history" ? c.errorHistoryCapacity
-             : key == "set_entries" ? c.setParameterEntries
-             : key == "motion_entries" ? c.motionControlEntries
+             : key == "setentries" ? c.setParameterEntries
+             : key == "motionentries" ? c.motionControlEntries
                                        : c.programSlots) = int(*v);
-        } else if (key == "software_inputs" || key == "short_strings_expedited" || key == "clamp"
-                   || key == "guarding_plc") {
+        } else if (key == "softwareinputs" || key == "shortstringsexpedited" || key == "clamp"
+                   || key == "guardingplc") {
             auto v = number(0, 1);
             if (!v)
                 return bad();
-            (key == "software_inputs" ? c.softwareInputs
-             : key == "short_strings_expedited" ? c.shortStringsExpedited
+            (key == "softwareinputs" ? c.softwareInputs
+             : key == "shortstringsexpedited" ? c.shortStringsExpedited
              : key == "clamp" ? c.clampParameters
                               : settings.guardingPlc) = *v != 0;
-        } else if (key == "latency_ms" || key == "guard_answer_ms" || key == "boot_ms" || key == "store_ms") {
-            auto v = number(0, key == "boot_ms" ? 6900 : 60000);
+        } else if (key == "latencyms" || key == "guardanswerms" || key == "bootms" || key == "storems") {
+            auto v = number(0, key == "bootms" ? 6900 : 60000);
             if (!v)
                 return bad();
             const platform::Nanoseconds t = std::chrono::milliseconds(*v);
-            (key == "latency_ms" ? c.answerLatency
-             : key == "guard_answer_ms" ? c.guardAnswerDelay
-             : key == "boot_ms" ? c.bootTime
+            (key == "latencyms" ? c.answerLatency
+             : key == "guardanswerms" ? c.guardAnswerDelay
+             : key == "bootms" ? c.bootTime
                                 : c.storeTime) = t;
         } else {
             return fail("unknown module setting " + rawKey);

@@ -1,14 +1,18 @@
 #pragma once
-// A module's settings as the hardware description lists them (key = value
-// pairs of its section) turned into a module configuration.
+// A module's settings as the hardware description lists them (the key = value
+// pairs of its [ModuleN] section, names without regard to case) turned into a
+// module configuration.
 //
-//   model = Nerx | Ners | Nerm          node = 1..127        bitrate = kbit/s (500 or 500k)
-//   axes = 0..3                         memory = file of the non-volatile memory (relative to the description)
-//   device_type, name, hw_version, sw_version, serial, customer, dsp_version
-//   history = 0..254                    set_entries = 26..28   motion_entries = 13..16   program_slots
-//   software_inputs, short_strings_expedited, clamp = 0 | 1
-//   latency_ms, guard_answer_ms, boot_ms, store_ms
-//   guarding_plc = 0 | 1                (a PLC node that guards the module at its guard time)
+//   Model=Nerx | Ners | Nerm     NodeId=1..127      BitRate=500 (kbit/s; 500k too)
+//   Axes=0..3                    Memory=file of the non-volatile memory, relative to
+//                                the description's folder; without it the memory
+//                                lasts as long as the process
+//   DeviceType, Name, HwVersion, SwVersion, Serial, Customer, DspVersion
+//   History=0..254  SetEntries=26..28  MotionEntries=13..16  ProgramSlots=1..254
+//   SoftwareInputs, ShortStringsExpedited, Clamp, GuardingPlc = 0 | 1
+//   LatencyMs, GuardAnswerMs, BootMs (below 7000), StoreMs
+//
+// GuardingPlc puts a PLC on the bus that guards the module at its guard time.
 
 #include "sim/module/module_config.h"
 

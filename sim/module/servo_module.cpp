@@ -371,7 +371,7 @@ std::optional<Nanoseconds> ServoModule::lifeDeadline() const
 void ServoModule::checkLifeGuarding(Nanoseconds now)
 {
     const auto deadline = lifeDeadline();
-    if (!deadline || now <= *deadline)
+    if (!deadline || now < *deadline)
         return;
     lifeGuardError_ = true;
     emitEmergency(0x8130, errorRegister(), {}, true);

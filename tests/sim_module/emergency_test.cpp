@@ -9,8 +9,9 @@ class EmergencyTest : public ModuleTest {
 protected:
     void SetUp() override { start(); }
 };
+KORVANE_MODULE_PATHS(EmergencyTest);
 
-TEST_F(EmergencyTest, ModuleAndAxisErrorWordsCarryTheirWord)
+TEST_P(EmergencyTest, ModuleAndAxisErrorWordsCarryTheirWord)
 {
     module->setModuleErrorWord(0x0105);
     EXPECT_EQ(describe(wait(1ms)), "081 00 10 81 05 01 00 00 00");
@@ -36,7 +37,7 @@ TEST_F(EmergencyTest, ModuleAndAxisErrorWordsCarryTheirWord)
     EXPECT_EQ(readValue(0x1003, 0), 0u);
 }
 
-TEST_F(EmergencyTest, HistoryHoldsItsCapacityNewestFirst)
+TEST_P(EmergencyTest, HistoryHoldsItsCapacityNewestFirst)
 {
     for (uint16_t code = 0x5001; code <= 0x500A; ++code)
         module->raiseEmergency(code, {0x11, 0x22, 0, 0, 0});
@@ -46,7 +47,7 @@ TEST_F(EmergencyTest, HistoryHoldsItsCapacityNewestFirst)
     EXPECT_EQ(readValue(0x1003, 8), 0x22115003u);
 }
 
-TEST_F(EmergencyTest, BurstAndWarnings)
+TEST_P(EmergencyTest, BurstAndWarnings)
 {
     module->emergencyBurst(50, 0x4210);
     const auto frames = wait(1ms);
@@ -59,7 +60,7 @@ TEST_F(EmergencyTest, BurstAndWarnings)
     EXPECT_EQ(readValue(0x2110, 2), 0x8u);
 }
 
-TEST_F(EmergencyTest, IdentifierFromObject1014AndSilentWhenStopped)
+TEST_P(EmergencyTest, IdentifierFromObject1014AndSilentWhenStopped)
 {
     EXPECT_EQ(writeValue(0x1014, 0, 0xC1), 0u);
     module->raiseEmergency(0x3210);

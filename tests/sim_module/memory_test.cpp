@@ -22,20 +22,24 @@ protected:
         c.memoryFile = env.root() / "module" / "nvm.txt";
         return c;
     }
-    void resetNode()
+    // Resets the node; the bus path then listens at `listenRate`.
+    void resetNode(std::optional<uint8_t> listenRate = std::nullopt)
     {
-        module->receive(frame(0, {0x81, 0x00}), now);
+        send(frame(0, {0x81, 0x00}));
+        if (listenRate)
+            listenAt(*listenRate);
         bootUp = wait(module->config().bootTime + 1ms);
     }
-    void powerCycle()
+    void cyclePower()
     {
-        module->powerCycle(now);
+        powerCycle();
         bootUp = wait(module->config().bootTime + 1ms);
     }
     std::vector<Frame> bootUp;
 };
+KORVANE_MODULE_PATHS(MemoryTest);
 
-TEST_F(MemoryTest, SaveGroupsSurviveResetAndPowerCycle)
+TEST_P(MemoryTest, SaveGroupsSurviveResetAndPowerCycle)
 {
     start(persistent());
     struct Value {
@@ -47,7 +51,7 @@ TEST_F(MemoryTest, SaveGroupsSurviveResetAndPowerCycle)
     for (const Value& v : values)
         EXPECT_EQ(writeValue(v.index, v.sub, v.value), 0u);
     // Save communication and axis 0 only; the answer takes the store time.
-    module->receive(sdoRequest(0x601, 0x23, 0x1010, 2, kSave), now);
+    send(sdoRequest(0x601, 0x23, 0x1010, 2, kSave));
     EXPECT_TRUE(wait(50ms).empty());
     EXPECT_EQ(describe(wait(60ms)), "581 60 10 10 02 00 00 00 00");
     EXPECT_EQ(writeValue(0x1010, 5, kSave, 150ms), 0u);
@@ -58,7 +62,6 @@ TEST_F(MemoryTest, SaveGroupsSurviveResetAndPowerCycle)
     EXPECT_EQ(readValue(0x2031, 4), 0u);
 
     // A new module on the same memory file, as after switching the power off and on.
-    module.reset();
     start(persistent());
     EXPECT_EQ(readValue(0x100C, 0), 300u);
     EXPECT_EQ(readValue(0x2010, 4), 1234u);
@@ -66,31 +69,31 @@ TEST_F(MemoryTest, SaveGroupsSurviveResetAndPowerCycle)
     // "load" brings the factory values back at the next reset.
     EXPECT_EQ(writeValue(0x1011, 1, kLoad, 150ms), 0u);
     EXPECT_EQ(readValue(0x100C, 0), 300u);
-    powerCycle();
+    cyclePower();
     EXPECT_EQ(readValue(0x100C, 0), 0u);
     EXPECT_EQ(readValue(0x2010, 4), 3000u);
 }
 
-TEST_F(MemoryTest, ConfigurationDateIsKeptBySave)
+TEST_P(MemoryTest, ConfigurationDateIsKeptBySave)
 {
     start(persistent());
     EXPECT_EQ(writeValue(0x1020, 1, 15000), 0u);
     EXPECT_EQ(writeValue(0x1020, 2, 3600000), 0u);
     EXPECT_EQ(writeValue(0x1010, 1, kSave, 150ms), 0u);
-    powerCycle();
+    cyclePower();
     EXPECT_EQ(readValue(0x1020, 1), 15000u);
     EXPECT_EQ(readValue(0x1020, 2), 3600000u);
 }
 
-TEST_F(MemoryTest, FileStoreOutlivesPowerCycleWithoutSave)
+TEST_P(MemoryTest, FileStoreOutlivesPowerCycleWithoutSave)
 {
     start(persistent());
     EXPECT_EQ(download(0x1F50, 1, "[ApplicationFiles]\r\n1=A.BIN\r\n"), 0u);
-    powerCycle();
+    cyclePower();
     EXPECT_EQ(upload(0x1F50, 1), "[ApplicationFiles]\r\n1=A.BIN\r\n");
 }
 
-TEST_F(MemoryTest, UnwritableMemoryIsAHardwareError)
+TEST_P(MemoryTest, UnwritableMemoryIsAHardwareError)
 {
     auto c = persistent();
     std::filesystem::create_directories(env.root() / "blocked");
@@ -104,7 +107,7 @@ TEST_F(MemoryTest, UnwritableMemoryIsAHardwareError)
     EXPECT_EQ(code, sim::vok::abort::kCannotStore); // never committed
 }
 
-TEST_F(MemoryTest, NodeIdAndBitRateChangeEndToEnd)
+TEST_P(MemoryTest, NodeIdAndBitRateChangeEndToEnd)
 {
     bootUp = start(persistent(5, 2));
     EXPECT_EQ(describe(bootUp), "705 00");
@@ -114,7 +117,7 @@ TEST_F(MemoryTest, NodeIdAndBitRateChangeEndToEnd)
     EXPECT_EQ(describe(exchange(sdoRequest(0x605, 0x23, 0x100B, 0, 0x0407))), "585 60 0B 10 00 00 00 00 00");
     EXPECT_EQ(readValue(0x100B, 0), 0x0205u);
     EXPECT_EQ(module->bitRateIndex(), 2);
-    resetNode();
+    resetNode(4);
     EXPECT_EQ(describe(bootUp), "707 00");
     EXPECT_EQ(module->nodeId(), 7);
     EXPECT_EQ(module->bitRateIndex(), 4);
@@ -125,13 +128,12 @@ TEST_F(MemoryTest, NodeIdAndBitRateChangeEndToEnd)
     EXPECT_EQ(readValue(0x1200, 1), 0x607u);
     EXPECT_EQ(readValue(0x1800, 1), 0x187u);
     // And the memory keeps the new address across a power cycle.
-    module.reset();
-    bootUp = start(persistent(5, 2));
+    bootUp = start(persistent(5, 2), 4);
     EXPECT_EQ(describe(bootUp), "707 00");
     EXPECT_EQ(module->bitRateIndex(), 4);
 }
 
-TEST_F(MemoryTest, HardwareDefinitionNamesTheNextAddress)
+TEST_P(MemoryTest, HardwareDefinitionNamesTheNextAddress)
 {
     start(persistent(1, 2));
     std::string definition = upload(0x2000, 5);
@@ -141,13 +143,13 @@ TEST_F(MemoryTest, HardwareDefinitionNamesTheNextAddress)
     definition.replace(definition.find("node_br=2"), 9, "node_br=3");
     EXPECT_EQ(download(0x2000, 5, definition), 0u);
     EXPECT_EQ(module->nodeId(), 1);
-    resetNode();
+    resetNode(3);
     EXPECT_EQ(describe(bootUp), "70C 00");
     EXPECT_EQ(module->bitRateIndex(), 3);
     EXPECT_EQ(upload(0x2000, 5), definition);
 }
 
-TEST_F(MemoryTest, ErrorHistoryIsVolatile)
+TEST_P(MemoryTest, ErrorHistoryIsVolatile)
 {
     start(persistent());
     module->raiseEmergency(0x2310);

@@ -28,6 +28,138 @@ std::string describe(const std::vector<Frame>& frames)
     return s;
 }
 
+std::string pathName(const ::testing::TestParamInfo<Path>& info)
+{
+    return info.param == Path::Core ? "Core" : "Bus";
+}
+
+namespace {
+
+sim::CanFrame toBus(const Frame& f)
+{
+    sim::CanFrame out;
+    out.id = f.id;
+    out.remote = f.remote;
+    out.dlc = f.length;
+    out.data = f.data;
+    return out;
+}
+
+Frame fromBus(const sim::CanFrame& f)
+{
+    Frame out;
+    out.id = f.id;
+    out.remote = f.remote;
+    out.length = f.remote ? f.dlc : uint8_t(f.dataBytes());
+    out.data = f.data;
+    return out;
+}
+
+double rateOf(uint8_t index)
+{
+    return sim::vok::bitRateKbit(index) * 1000.0;
+}
+
+} // namespace
+
+void ModuleTest::TearDown()
+{
+    stop();
+    if (overBus())
+        platform::useRealClock();
+}
+
+void ModuleTest::powerOn(ModuleConfig config, std::optional<uint8_t> listenRate, bool guardingPlc)
+{
+    stop();
+    const uint8_t rate = listenRate.value_or(config.bitRateIndex);
+    if (!overBus()) {
+        core_ = std::make_unique<ServoModule>(std::move(config));
+        module = core_.get();
+        module->powerOn(now_);
+        return;
+    }
+    if (!platform::isVirtualClock())
+        platform::useVirtualClock();
+    bus_ = std::make_unique<sim::CanBus>(sim::BusTiming::Fast);
+    tap_ = std::make_unique<sim::BusTap>(*bus_, rateOf(rate));
+    node_ = std::make_shared<sim::vok::ModuleNode>(*bus_, sim::vok::ModuleSettings{std::move(config), guardingPlc});
+    module = &node_->module();
+    consumed_ = 0;
+    settle();
+}
+
+void ModuleTest::stopGuardingPlc()
+{
+    node_->setGuardingPlcRunning(false);
+    settle();
+}
+
+void ModuleTest::stop()
+{
+    module = nullptr;
+    core_.reset();
+    node_.reset();
+    tap_.reset();
+    bus_.reset();
+}
+
+void ModuleTest::powerCycle()
+{
+    if (!overBus()) {
+        module->powerCycle(now_);
+        return;
+    }
+    node_->powerCycle();
+    settle();
+}
+
+void ModuleTest::listenAt(uint8_t rateIndex)
+{
+    if (tap_) {
+        tap_->setBitRate(rateOf(rateIndex));
+        settle();
+    }
+}
+
+void ModuleTest::settle()
+{
+    // The module's timer first, then the bus; a frame the bus delivered may
+    // make the module answer at once, so once more.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(node_->settle());
+        ASSERT_TRUE(bus_->waitIdle());
+    }
+}
+
+std::vector<Frame> ModuleTest::wait(Nanoseconds time)
+{
+    if (!overBus()) {
+        now_ += time;
+        return module->collect(now_);
+    }
+    // Frames that the test hooks made due go out first.
+    node_->withModule([](ServoModule&) {});
+    platform::advanceVirtualClock(time);
+    settle();
+    const auto received = tap_->received();
+    std::vector<Frame> frames;
+    for (size_t i = consumed_; i < received.size(); ++i)
+        frames.push_back(fromBus(received[i].frame));
+    consumed_ = received.size();
+    return frames;
+}
+
+void ModuleTest::send(const Frame& f)
+{
+    if (!overBus()) {
+        module->receive(f, now_);
+        return;
+    }
+    tap_->send(toBus(f));
+    settle();
+}
+
 uint32_t ModuleTest::readValue(uint16_t index, uint8_t sub, uint32_t* abortCode)
 {
     const auto a = sdo(0x40, index, sub);
@@ -66,7 +198,7 @@ std::string ModuleTest::upload(uint16_t index, uint8_t sub, uint32_t* abortCode)
     }
     std::string data;
     bool toggle = false;
-    for (int guardCount = 0; guardCount < 100000; ++guardCount) {
+    for (int segments = 0; segments < 100000; ++segments) {
         a = single(exchange(frame(sdoId(), {uint8_t(0x60 | (toggle ? 0x10 : 0)), 0, 0, 0, 0, 0, 0, 0})));
         if (a.size() != 8 || (a[0] & 0xE0) != 0x00 || bool(a[0] & 0x10) != toggle)
             return "<bad segment>";

@@ -8,18 +8,18 @@ namespace korvane::test {
 namespace {
 
 class NmtTest : public ModuleTest {};
+KORVANE_MODULE_PATHS(NmtTest);
 
-TEST_F(NmtTest, BootsSilentlyThenSendsBootUp)
+TEST_P(NmtTest, BootsSilentlyThenSendsBootUp)
 {
-    module = std::make_unique<ServoModule>(defaultConfig());
-    module->powerOn(now);
+    powerOn(defaultConfig());
     EXPECT_FALSE(module->onBus());
     EXPECT_TRUE(wait(49ms).empty());
     EXPECT_EQ(describe(wait(1ms)), "701 00");
     EXPECT_EQ(module->state(), sim::vok::NmtState::PreOperational);
 }
 
-TEST_F(NmtTest, StatesFollowCommandsAndGuardingAnswersInEach)
+TEST_P(NmtTest, StatesFollowCommandsAndGuardingAnswersInEach)
 {
     start();
     // command, node, guard answer after it (toggle alternates from 0), SDO served?
@@ -46,31 +46,31 @@ TEST_F(NmtTest, StatesFollowCommandsAndGuardingAnswersInEach)
     }
 }
 
-TEST_F(NmtTest, NmtFrameOfOneByteIsIgnored)
+TEST_P(NmtTest, NmtFrameOfOneByteIsIgnored)
 {
     start();
     exchange(frame(0, {0x02}));
     EXPECT_EQ(describe(guard()), "701 7F");
 }
 
-TEST_F(NmtTest, GuardAnswerComesWithinFiveMilliseconds)
+TEST_P(NmtTest, GuardAnswerComesWithinFiveMilliseconds)
 {
     auto config = defaultConfig();
     config.bitRateIndex = 7; // 10 kbit/s: the module's own delay does not depend on the rate
     start(config);
-    module->receive(Frame::request(0x701, 1), now);
+    send(Frame::request(0x701, 1));
     const auto answers = wait(5ms);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(describe(answers[0]), "701 7F");
 }
 
-TEST_F(NmtTest, ResetNodeTakesTheModuleOffTheBusForItsBootTime)
+TEST_P(NmtTest, ResetNodeTakesTheModuleOffTheBusForItsBootTime)
 {
     start();
     EXPECT_EQ(writeValue(0x100C, 0, 250), 0u);
     nmt(0x01, 1);
     EXPECT_EQ(describe(guard()), "701 05");
-    module->receive(frame(0, {0x81, 0x01}), now);
+    send(frame(0, {0x81, 0x01}));
     EXPECT_FALSE(module->onBus());
     EXPECT_TRUE(wait(49ms).empty());
     EXPECT_EQ(describe(wait(1ms)), "701 00");
@@ -79,27 +79,26 @@ TEST_F(NmtTest, ResetNodeTakesTheModuleOffTheBusForItsBootTime)
     EXPECT_EQ(readValue(0x100C, 0), 0u);
 }
 
-TEST_F(NmtTest, ResetCommunicationKeepsApplicationValues)
+TEST_P(NmtTest, ResetCommunicationKeepsApplicationValues)
 {
     start();
     EXPECT_EQ(writeValue(0x100C, 0, 250), 0u);
     EXPECT_EQ(writeValue(0x2010, 4, 2500), 0u);
-    module->receive(frame(0, {0x82, 0x00}), now);
+    send(frame(0, {0x82, 0x00}));
     EXPECT_EQ(describe(wait(60ms)), "701 00");
     EXPECT_EQ(readValue(0x100C, 0), 0u);
     EXPECT_EQ(readValue(0x2010, 4), 2500u);
 }
 
-TEST_F(NmtTest, BootTimeStaysBelowSevenSeconds)
+TEST_P(NmtTest, BootTimeStaysBelowSevenSeconds)
 {
     auto config = defaultConfig();
     config.bootTime = 30s;
-    module = std::make_unique<ServoModule>(config);
-    module->powerOn(now);
+    powerOn(config);
     EXPECT_EQ(describe(wait(7s)), "701 00");
 }
 
-TEST_F(NmtTest, GuardingIdentifierFollowsObject100E)
+TEST_P(NmtTest, GuardingIdentifierFollowsObject100E)
 {
     start();
     EXPECT_EQ(writeValue(0x100E, 0, 0x720), 0u);
@@ -107,7 +106,7 @@ TEST_F(NmtTest, GuardingIdentifierFollowsObject100E)
     EXPECT_EQ(describe(exchange(Frame::request(0x720, 1))), "720 7F");
 }
 
-TEST_F(NmtTest, LifeGuardingRaisesAndClearsItsError)
+TEST_P(NmtTest, LifeGuardingRaisesAndClearsItsError)
 {
     start();
     EXPECT_EQ(writeValue(0x100C, 0, 100), 0u);
@@ -117,7 +116,7 @@ TEST_F(NmtTest, LifeGuardingRaisesAndClearsItsError)
     guard();
     EXPECT_TRUE(wait(250ms).empty());
     guard();
-    EXPECT_TRUE(wait(290ms).empty());
+    EXPECT_TRUE(wait(280ms).empty());
     const auto emergency = wait(20ms);
     EXPECT_EQ(describe(emergency), "081 30 81 11 00 00 00 00 00");
     EXPECT_EQ(readValue(0x1001, 0), 0x11u);
@@ -132,16 +131,20 @@ TEST_F(NmtTest, LifeGuardingRaisesAndClearsItsError)
 namespace korvane::test {
 namespace {
 
-TEST_F(NmtTest, GuardingPlcKeepsLifeGuardingSatisfied)
+// The PLC on its own, fed by hand; the bus path has it as a node of its own.
+class PlcTest : public ModuleTest {};
+INSTANTIATE_TEST_SUITE_P(Core, PlcTest, ::testing::Values(Path::Core), pathName);
+
+TEST_P(PlcTest, GuardingPlcKeepsLifeGuardingSatisfied)
 {
     start();
     sim::vok::GuardingPlc plc(*module);
-    EXPECT_TRUE(plc.collect(now).empty()); // guard time 0: no guarding
+    EXPECT_TRUE(plc.collect(coreNow()).empty()); // guard time 0: no guarding
     EXPECT_EQ(writeValue(0x100C, 0, 100), 0u);
     EXPECT_EQ(writeValue(0x100D, 0, 3), 0u);
     int requests = 0;
     for (int step = 0; step < 100; ++step) {
-        for (const Frame& request : plc.collect(now)) {
+        for (const Frame& request : plc.collect(coreNow())) {
             EXPECT_EQ(describe(request), "701 R1");
             ++requests;
             for (const Frame& answer : exchange(request, 0ms))

@@ -13,6 +13,7 @@ class SdoTest : public ModuleTest {
 protected:
     void SetUp() override { start(); }
 };
+KORVANE_MODULE_PATHS(SdoTest);
 
 std::vector<uint8_t> bytes(std::initializer_list<int> list)
 {
@@ -22,7 +23,7 @@ std::vector<uint8_t> bytes(std::initializer_list<int> list)
     return out;
 }
 
-TEST_F(SdoTest, ExpeditedUploadsAreSizedAndZeroPadded)
+TEST_P(SdoTest, ExpeditedUploadsAreSizedAndZeroPadded)
 {
     struct Case {
         uint16_t index;
@@ -57,7 +58,7 @@ TEST_F(SdoTest, ExpeditedUploadsAreSizedAndZeroPadded)
         EXPECT_EQ(sdo(0x40, c.index, c.sub), c.answer) << std::hex << c.index << "." << int(c.sub);
 }
 
-TEST_F(SdoTest, ConformanceAbortList)
+TEST_P(SdoTest, ConformanceAbortList)
 {
     struct Case {
         const char* what;
@@ -103,7 +104,7 @@ TEST_F(SdoTest, ConformanceAbortList)
     }
 }
 
-TEST_F(SdoTest, WriteOnlyAndDeviceStateAborts)
+TEST_P(SdoTest, WriteOnlyAndDeviceStateAborts)
 {
     module->dictionary().find(0x2007, 1)->access = sim::vok::Access::WriteOnly;
     uint32_t code = 0;
@@ -117,7 +118,7 @@ TEST_F(SdoTest, WriteOnlyAndDeviceStateAborts)
     EXPECT_EQ(download(0x2000, 6, "[X]\r\n"), abort::kDeviceState);
 }
 
-TEST_F(SdoTest, SegmentedUploadOfDeviceNameAnnouncesItsSize)
+TEST_P(SdoTest, SegmentedUploadOfDeviceNameAnnouncesItsSize)
 {
     const std::vector<std::pair<Frame, std::vector<uint8_t>>> steps = {
         {sdoRequest(0x601, 0x40, 0x1008, 0), bytes({0x41, 0x08, 0x10, 0x00, 0x08, 0x00, 0x00, 0x00})},
@@ -130,7 +131,7 @@ TEST_F(SdoTest, SegmentedUploadOfDeviceNameAnnouncesItsSize)
         EXPECT_EQ(single(exchange(request)), answer) << describe(request);
 }
 
-TEST_F(SdoTest, ShortStringsAreSegmentedUnlessSwitchedToExpedited)
+TEST_P(SdoTest, ShortStringsAreSegmentedUnlessSwitchedToExpedited)
 {
     EXPECT_EQ(sdo(0x40, 0x1009, 0), bytes({0x41, 0x09, 0x10, 0x00, 0x04, 0x00, 0x00, 0x00}));
     EXPECT_EQ(upload(0x1009, 0), "1.00");
@@ -141,7 +142,7 @@ TEST_F(SdoTest, ShortStringsAreSegmentedUnlessSwitchedToExpedited)
     EXPECT_EQ(single(exchange(frame(0x601, {0x60, 0, 0, 0, 0, 0, 0, 0}))), bytes({0x0F, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(SdoTest, ExpeditedDownloadsOfOneToFourBytes)
+TEST_P(SdoTest, ExpeditedDownloadsOfOneToFourBytes)
 {
     struct Case {
         uint8_t command;
@@ -172,7 +173,7 @@ TEST_F(SdoTest, ExpeditedDownloadsOfOneToFourBytes)
     }
 }
 
-TEST_F(SdoTest, ParametersAreClampedIntoTheirRanges)
+TEST_P(SdoTest, ParametersAreClampedIntoTheirRanges)
 {
     const struct {
         uint16_t index;
@@ -189,7 +190,7 @@ TEST_F(SdoTest, ParametersAreClampedIntoTheirRanges)
     }
 }
 
-TEST_F(SdoTest, SegmentedDownloadCommitsOnlyComplete)
+TEST_P(SdoTest, SegmentedDownloadCommitsOnlyComplete)
 {
     EXPECT_EQ(download(0x2010, 1, "Spindle left"), 0u);
     EXPECT_EQ(upload(0x2010, 1), "Spindle left");
@@ -223,7 +224,7 @@ TEST_F(SdoTest, SegmentedDownloadCommitsOnlyComplete)
     EXPECT_EQ(upload(0x2010, 1), "Z axis");
 }
 
-TEST_F(SdoTest, WrongToggleDuringUpload)
+TEST_P(SdoTest, WrongToggleDuringUpload)
 {
     EXPECT_EQ(sdo(0x40, 0x1008, 0)[0], 0x41);
     EXPECT_EQ(single(exchange(frame(0x601, {0x70, 0, 0, 0, 0, 0, 0, 0}))),
@@ -232,7 +233,7 @@ TEST_F(SdoTest, WrongToggleDuringUpload)
     EXPECT_EQ(upload(0x1008, 0), "VOK Nerx");
 }
 
-TEST_F(SdoTest, SecondServerChannel)
+TEST_P(SdoTest, SecondServerChannel)
 {
     const auto answers = exchange(sdoRequest(0x781, 0x40, 0x1000, 0));
     ASSERT_EQ(answers.size(), 1u);
@@ -242,15 +243,15 @@ TEST_F(SdoTest, SecondServerChannel)
     EXPECT_TRUE(exchange(sdoRequest(0x781, 0x40, 0x1000, 0)).empty());
 }
 
-TEST_F(SdoTest, AnswerLatencyIsConfigurable)
+TEST_P(SdoTest, AnswerLatencyIsConfigurable)
 {
     module->setAnswerLatency(5ms);
-    module->receive(sdoRequest(0x601, 0x40, 0x1000, 0), now);
+    send(sdoRequest(0x601, 0x40, 0x1000, 0));
     EXPECT_TRUE(wait(4ms).empty());
     EXPECT_EQ(wait(1ms).size(), 1u);
 }
 
-TEST_F(SdoTest, FileStoreKeepsFilesVerbatim)
+TEST_P(SdoTest, FileStoreKeepsFilesVerbatim)
 {
     const std::string list = "[ApplicationFiles]\r\n1=MAIN.BIN\r\n2=TABLE.DAT\r\n";
     EXPECT_EQ(download(0x1F50, 1, list), 0u);
@@ -267,7 +268,7 @@ TEST_F(SdoTest, FileStoreKeepsFilesVerbatim)
     EXPECT_NE(upload(0x2000, 7).find("n_nom="), std::string::npos);
 }
 
-TEST_F(SdoTest, ProfilePointsAreRecordsOfTwelveBytes)
+TEST_P(SdoTest, ProfilePointsAreRecordsOfTwelveBytes)
 {
     EXPECT_EQ(readValue(0x2022, 0x12), 0u);
     EXPECT_EQ(download(0x2022, 0x1F, std::string(36, 'p')), 0u);
@@ -277,7 +278,7 @@ TEST_F(SdoTest, ProfilePointsAreRecordsOfTwelveBytes)
     EXPECT_EQ(readValue(0x2022, 0x12), 3u);
 }
 
-TEST_F(SdoTest, DeviceClockRunsWithTheSimulationClock)
+TEST_P(SdoTest, DeviceClockRunsWithTheSimulationClock)
 {
     EXPECT_EQ(writeValue(0x2000, 4, 1000000), 0u);
     wait(10s);
@@ -286,7 +287,7 @@ TEST_F(SdoTest, DeviceClockRunsWithTheSimulationClock)
     EXPECT_LE(v, 1000011u);
 }
 
-TEST_F(SdoTest, AutoPhasingNeverEchoesTheCommand)
+TEST_P(SdoTest, AutoPhasingNeverEchoesTheCommand)
 {
     EXPECT_EQ(writeValue(0x2111, 1, 1), 0u);
     EXPECT_EQ(readValue(0x2111, 1), 0u);

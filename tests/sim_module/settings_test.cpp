@@ -14,18 +14,18 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
 {
     std::string error;
     const auto s = moduleSettingsFrom({{"Model", "Ners"},
-                                       {"node", "5"},
+                                       {"NodeId", "5"},
                                        {"BitRate", "125k"},
                                        {"axes", "2"},
                                        {"memory", "nvm/module5.txt"},
-                                       {"device_type", "0x000F0191"},
-                                       {"sw_version", "3.07.0002"},
+                                       {"DeviceType", "0x000F0191"},
+                                       {"SwVersion", "3.07.0002"},
                                        {"history", "200"},
-                                       {"set_entries", "27"},
-                                       {"short_strings_expedited", "1"},
-                                       {"boot_ms", "300"},
-                                       {"latency_ms", "4"},
-                                       {"guarding_plc", "1"}},
+                                       {"SetEntries", "27"},
+                                       {"ShortStringsExpedited", "1"},
+                                       {"BootMs", "300"},
+                                       {"LatencyMs", "4"},
+                                       {"GuardingPlc", "1"}},
                                       "/etc/korvane", &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->config.model, Model::Ners);
@@ -57,8 +57,8 @@ TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
 TEST(ModuleSettings, InvalidValuesAreReported)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"node", "0"},    {"node", "128"},         {"bitrate", "400"}, {"axes", "4"},
-        {"model", "Nerq"}, {"history", "255"},     {"boot_ms", "7000"}, {"clamp", "yes"},
+        {"NodeId", "0"},    {"NodeId", "128"},         {"BitRate", "400"}, {"axes", "4"},
+        {"model", "Nerq"}, {"history", "255"},     {"BootMs", "7000"}, {"clamp", "yes"},
         {"memory", ""},   {"colour", "blue"},
     };
     for (const auto& c : cases) {

@@ -11,8 +11,9 @@ using sim::vok::SdoFault;
 namespace abort = sim::vok::abort;
 
 class VariantTest : public ModuleTest {};
+KORVANE_MODULE_PATHS(VariantTest);
 
-TEST_F(VariantTest, ConfigurationShapesTheDictionary)
+TEST_P(VariantTest, ConfigurationShapesTheDictionary)
 {
     auto c = defaultConfig();
     c.model = sim::vok::Model::Ners;
@@ -46,7 +47,7 @@ TEST_F(VariantTest, ConfigurationShapesTheDictionary)
     }
 }
 
-TEST_F(VariantTest, FaultsPerObject)
+TEST_P(VariantTest, FaultsPerObject)
 {
     start();
     module->setFault(0x1000, 0, {SdoFault::Kind::Silence});
@@ -56,7 +57,7 @@ TEST_F(VariantTest, FaultsPerObject)
     EXPECT_EQ(describe(exchange(sdoRequest(0x601, 0x40, 0x1000, 0))), "581 80 00 10 00 00 00 06 06");
 
     module->setFault(0x1000, 0, {SdoFault::Kind::Delay, 300ms});
-    module->receive(sdoRequest(0x601, 0x40, 0x1000, 0), now);
+    send(sdoRequest(0x601, 0x40, 0x1000, 0));
     EXPECT_TRUE(wait(300ms).empty());
     EXPECT_EQ(wait(1ms).size(), 1u);
 
@@ -69,7 +70,7 @@ TEST_F(VariantTest, FaultsPerObject)
 
     module->setFault(0x1008, 0, {SdoFault::Kind::Stall, 2s});
     exchange(sdoRequest(0x601, 0x40, 0x1008, 0));
-    module->receive(frame(0x601, {0x60, 0, 0, 0, 0, 0, 0, 0}), now);
+    send(frame(0x601, {0x60, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(wait(2s).empty());
     EXPECT_EQ(wait(2ms).size(), 1u);
     EXPECT_EQ(exchange(frame(0x601, {0x70, 0, 0, 0, 0, 0, 0, 0})).size(), 1u);
@@ -77,7 +78,7 @@ TEST_F(VariantTest, FaultsPerObject)
     module->setFault(0x1008, 0, {SdoFault::Kind::SegmentInterval, 1s});
     exchange(sdoRequest(0x601, 0x40, 0x1008, 0));
     for (uint8_t toggle : {0x60, 0x70}) {
-        module->receive(frame(0x601, {toggle, 0, 0, 0, 0, 0, 0, 0}), now);
+        send(frame(0x601, {toggle, 0, 0, 0, 0, 0, 0, 0}));
         EXPECT_TRUE(wait(1s).empty());
         EXPECT_EQ(wait(2ms).size(), 1u);
     }
