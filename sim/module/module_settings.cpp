@@ -66,7 +66,7 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
                 c.model = Model::Nerm;
             else
                 return bad();
-        } else if (key == "nodeid") {
+        } else if (key == "node") {
             auto v = number(1, 127);
             if (!v)
                 return bad();

@@ -3,7 +3,7 @@
 // pairs of its [ModuleN] section, names without regard to case) turned into a
 // module configuration.
 //
-//   Model=Nerx | Ners | Nerm     NodeId=1..127      BitRate=500 (kbit/s; 500k too)
+//   Model=Nerx | Ners | Nerm     Node=1..127        BitRate=500 (kbit/s; 500k too)
 //   Axes=0..3                    Memory=file of the non-volatile memory, relative to
 //                                the description's folder; without it the memory
 //                                lasts as long as the process

@@ -82,8 +82,8 @@ TEST_F(WorldTest, BuiltInDescriptionPutsOneNerxOnTheBus)
 TEST_F(WorldTest, TwoModulesOnOneBus)
 {
     env.writeHardwareDescription("[Bus]\nTiming=fast\n\n"
-                                 "[Module1]\nModel=Nerx\nNodeId=5\nBitRate=500\nAxes=3\nBootMs=0\n\n"
-                                 "[Module2]\nModel=Ners\nNodeId=7\nBitRate=500\nAxes=1\nBootMs=0\nMemory=m7.nvm\n");
+                                 "[Module1]\nModel=Nerx\nNode=5\nBitRate=500\nAxes=3\nBootMs=0\n\n"
+                                 "[Module2]\nModel=Ners\nNode=7\nBitRate=500\nAxes=1\nBootMs=0\nMemory=m7.nvm\n");
     sim::resetSimulation();
     // No boot time: both are on the bus as soon as the world stands (with one,
     // the other would acknowledge frames that the booting one never sees).
@@ -109,7 +109,7 @@ TEST_F(WorldTest, TwoModulesOnOneBus)
 
 TEST_F(WorldTest, ModuleThatCannotBeBuiltIsLeftOut)
 {
-    env.writeHardwareDescription("[Bus]\nTiming=fast\n\n[Module1]\nNodeId=300\n\n[Module2]\nNodeId=3\nBootMs=0\n");
+    env.writeHardwareDescription("[Bus]\nTiming=fast\n\n[Module1]\nNode=300\n\n[Module2]\nNode=3\nBootMs=0\n");
     sim::resetSimulation();
     EXPECT_EQ(sim::world().moduleCount(), 1u);
 }

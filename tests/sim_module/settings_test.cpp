@@ -14,7 +14,7 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
 {
     std::string error;
     const auto s = moduleSettingsFrom({{"Model", "Ners"},
-                                       {"NodeId", "5"},
+                                       {"Node", "5"},
                                        {"BitRate", "125k"},
                                        {"axes", "2"},
                                        {"memory", "nvm/module5.txt"},
@@ -57,7 +57,7 @@ TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
 TEST(ModuleSettings, InvalidValuesAreReported)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"NodeId", "0"},    {"NodeId", "128"},         {"BitRate", "400"}, {"axes", "4"},
+        {"Node", "0"},    {"Node", "128"},         {"BitRate", "400"}, {"axes", "4"},
         {"model", "Nerq"}, {"history", "255"},     {"BootMs", "7000"}, {"clamp", "yes"},
         {"memory", ""},   {"colour", "blue"},
     };
