@@ -1,0 +1,81 @@
+#include "comm_fixture.h"
+
+#include "comm/device_commands.h"
+#include "comm/parameter_map.h"
+#include "comm/node_probe.h"
+#include "comm/parameter_transfer.h"
+#include "shell/forms/device_commands.h"
+#include "shell/ui/scripted_ui.h"
+#include "shell/windows/main_window.h"
+
+#include <QAction>
+
+namespace korvane::test {
+namespace {
+
+// The working pass of the device poll as far as the commands need it.
+class PresencePoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool) override { shell::shared().Online = comm::CheckDevice(); }
+};
+
+class MainWindowCommandsTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        shell::setUiService(&script);
+        shell::installDeviceCommands(&comm::deviceCommands());
+        shell::installMonitorServices(&poll);
+        shell::shared().Settings.OptionMasks = {0, -1, -1};   // every button and panel shown
+        window = &shell::MainFrm::instance();
+        window->Form_Load();
+        window->show();
+        module = &connect();
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        window->RefreshMonitor();
+    }
+    void TearDown() override
+    {
+        shell::MainFrm::destroyInstance();
+        shell::installDeviceCommands(nullptr);
+        shell::setUiService(nullptr);
+        CommTest::TearDown();
+    }
+
+    shell::ScriptedUi script;
+    PresencePoll poll;
+    ServoModule* module = nullptr;
+    shell::MainFrm* window = nullptr;
+};
+
+TEST_F(MainWindowCommandsTest, SendAndActualizeFromTheToolBarAndMenu)
+{
+    shell::ModelData& md = shell::model();
+    ASSERT_TRUE(window->toolButton("Send")->isEnabled());
+    md.WorkspaceAxes[0].MaxMotorVelocity = 2222;
+    shell::shared().WorkspaceChanged = false;
+    window->toolButton("Send")->trigger();
+    EXPECT_EQ(odNumber(*module, 0x2010, 4), 2222);
+    EXPECT_EQ(md.DeviceAxes[0].MaxMotorVelocity, 2222);
+    EXPECT_TRUE(shell::shared().WorkspaceChanged);
+    EXPECT_TRUE(window->MainTimer().isActive());
+
+    md.DeviceComm.GuardTime = 321;
+    window->toolButton("Actualize")->trigger();
+    EXPECT_EQ(md.WorkspaceComm.GuardTime, 321);
+
+    md.WorkspaceAxes[1].Acceleration = 1234;
+    ASSERT_NE(window->menuEntry("Update(0)"), nullptr);
+    window->menuEntry("Update(0)")->trigger();
+    EXPECT_EQ(odNumber(*module, 0x2021, 6), 1234);
+
+    // The end of the program closes the connection.
+    shell::deviceCommands().CloseCan();
+    EXPECT_FALSE(comm::adapter().CanAdapterOpen);
+    EXPECT_FALSE(bus.nodeOpen());
+}
+
+} // namespace
+} // namespace korvane::test
