@@ -11,6 +11,7 @@ namespace {
 
 struct Binding {
     const TavlinkApi* installed = nullptr;
+    void* handle = nullptr;
     TavlinkApi loaded;
     bool tried = false;
     bool ok = false;
@@ -27,7 +28,7 @@ Binding& binding()
 // loaded (a second load only takes another reference). The handle stays open
 // for the life of the process: the library's unload closes every CAN node,
 // which must happen only at exit.
-bool loadByName(TavlinkApi& api, QString& error)
+bool loadByName(TavlinkApi& api, void*& loadedHandle, QString& error)
 {
     const std::string path = (platform::systemDirectory() / "libTavlink32.so").string();
     void* handle = korvane_load_library(path.c_str());
@@ -44,6 +45,7 @@ bool loadByName(TavlinkApi& api, QString& error)
     }
     KORVANE_TAVLINK_FUNCTIONS(KORVANE_TAVLINK_BIND)
 #undef KORVANE_TAVLINK_BIND
+    loadedHandle = handle;
     return true;
 }
 
@@ -56,12 +58,23 @@ const TavlinkApi* tavlink()
         return b.installed;
     if (!b.tried) {
         b.tried = true;
-        b.ok = loadByName(b.loaded, b.error);
+        b.ok = loadByName(b.loaded, b.handle, b.error);
     }
     return b.ok ? &b.loaded : nullptr;
 }
 
 QString lastLoadError() { return binding().error; }
+
+void unloadTavlink()
+{
+    Binding& b = binding();
+    if (b.handle)
+        korvane_free_library(b.handle);
+    b.handle = nullptr;
+    b.loaded = TavlinkApi{};
+    b.tried = false;
+    b.ok = false;
+}
 
 void installTavlink(const TavlinkApi* api) { binding().installed = api; }
 

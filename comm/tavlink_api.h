@@ -40,6 +40,10 @@ struct TavlinkApi {
 const TavlinkApi* tavlink();
 QString lastLoadError();
 
+// Tests: closes a library loaded by name (its unload closes every CAN node)
+// so that the next use loads it again.
+void unloadTavlink();
+
 // Installing nullptr goes back to loading the library by name.
 void installTavlink(const TavlinkApi* api);
 

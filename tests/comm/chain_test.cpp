@@ -92,6 +92,7 @@ TEST(ChainTest, DetectProbeUploadAndDownloadOnTheSimulatedBus)
     EXPECT_EQ(shell::shared().SdoErrors.SdoErrorCount, 0);
 
     comm::CloseCan();
+    comm::unloadTavlink();
     shell::resetNeighbourServices();
     sim::resetSimulation();
 }

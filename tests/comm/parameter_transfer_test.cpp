@@ -288,6 +288,18 @@ TEST_F(TransferTest, ErrorHistoryIsReadOldestFirst)
     }
 }
 
+shell::UserPar userPar(const QString& name, const QVariant& value, std::int32_t index, std::int32_t type,
+                       std::int32_t safety)
+{
+    shell::UserPar p;
+    p.Name = name;
+    p.Value = value;
+    p.Index = index;
+    p.Type = type;
+    p.Safety = safety;
+    return p;
+}
+
 class DownloadTest : public TransferTest {
 protected:
     void SetUp() override
@@ -382,11 +394,11 @@ TEST_F(DownloadTest, UserValuesWithAndWithoutSafety)
     md.UserParReWrite.renew(3);
     md.UserParReWriteDevice.renew(3);
     // A safe number, an unchecked number on a node that answers neither, a text.
-    md.UserParReWrite[0] = shell::UserPar{"Vmax", 2100.0, "", 0x201004, 0, 1};
+    md.UserParReWrite[0] = userPar("Vmax", 2100.0, 0x201004, 0, 1);
     md.UserParReWriteDevice[0].Value = 3000.0;
-    md.UserParReWrite[1] = shell::UserPar{"Ghost", 7.0, "", 0x5000001, 0, 0};
+    md.UserParReWrite[1] = userPar("Ghost", 7.0, 0x5000001, 0, 0);
     md.UserParReWriteDevice[1].Value = 1.0;
-    md.UserParReWrite[2] = shell::UserPar{"Name", 5.0, "", 0x201001, 1, 0};
+    md.UserParReWrite[2] = userPar("Name", 5.0, 0x201001, 1, 0);
     md.UserParReWriteDevice[2].Value = QString("Axis 1");
 
     comm::DownloadAllParameters();
