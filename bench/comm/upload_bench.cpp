@@ -1,0 +1,129 @@
+// Upload of all parameters from a simulated module through the whole chain
+// (libTavlink32.so -> kernel -> driver module -> simulated adapter -> bus ->
+// module) with the bus in `real` timing at 500 kbit/s and 1 ms module
+// latency. Reported against the bus-and-latency bound: the time the upload's
+// frames occupy the bus plus one latency per answer. Target: ratio <= 1.2.
+
+#include "comm/can_adapter.h"
+#include "comm/node_probe.h"
+#include "comm/parameter_transfer.h"
+#include "comm/sdo_error_list.h"
+#include "comm/tavlink_api.h"
+#include "platform/kernel/machine.h"
+#include "platform/ports/hardware_description.h"
+#include "platform/ports/port_io.h"
+#include "platform/user/clock.h"
+#include "platform/user/message_box.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "sim/can_bus.h"
+#include "sim/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane;
+
+constexpr int kNode = 1;
+constexpr double kLatency = 0.001;
+
+class PresencePoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool) override { shell::shared().Online = comm::CheckDevice(); }
+};
+
+// A machine with the installed library and one module at 500 kbit/s.
+class Machine {
+public:
+    Machine()
+    {
+        char pattern[] = "/tmp/korvane-bench-XXXXXX";
+        if (!::mkdtemp(pattern))
+            throw std::runtime_error("no temporary folder");
+        root_ = pattern;
+        fs::create_directories(root_ / "system" / "drivers");
+        fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "libTavlink32.so", root_ / "system" / "libTavlink32.so");
+        fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", root_ / "system" / "drivers" / "TAVDR32.SYS");
+        std::ofstream(root_ / "hardware.ini") << "[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=real\n"
+                                              << "[Module1]\nModel=Nerx\nNode=" << kNode
+                                              << "\nBitRate=500\nAxes=3\nBootMs=0\nLatencyMs=1\n";
+        ::setenv("KORVANE_SYSTEM_DIR", (root_ / "system").c_str(), 1);
+        ::setenv("KORVANE_HARDWARE", (root_ / "hardware.ini").c_str(), 1);
+        ::setenv("KORVANE_PLATFORM", "nt", 1);
+        ports::reloadHardwareDescription();
+        ports::resetRouting();
+        kernel::useDescribedParallelPorts();
+        sim::resetSimulation();
+        korvane_set_message_box_handler([](const char*, const char*, unsigned, void*) { return 1; }, nullptr);
+
+        shell::resetProgramState();
+        comm::resetAdapter();
+        shell::Settings& s = shell::shared().Settings;
+        s.SDOVTimeOut = 0.5;
+        s.SDOSTimeOut = 2.0;
+        s.SDOchannel = 1;
+        comm::CreateSdoErrorList(100);
+        comm::installSdoErrorList();
+        shell::installMonitorServices(&poll_);
+        if (!comm::tavlink())
+            throw std::runtime_error(comm::lastLoadError().toStdString());
+        comm::adapter().CanBaudIndex = 2;
+        comm::adapter().CanNodeId = kNode;
+        shell::model().WorkspaceComm.NodeID = kNode;
+        if (!comm::OpenCan())
+            throw std::runtime_error("the adapter did not open");
+    }
+    ~Machine()
+    {
+        comm::CloseCan();
+        comm::unloadTavlink();
+        shell::resetNeighbourServices();
+        sim::resetSimulation();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+private:
+    fs::path root_;
+    PresencePoll poll_;
+};
+
+void BM_UploadAllParameters(benchmark::State& state)
+{
+    Machine machine;
+    sim::CanBus& bus = sim::world().bus();
+    double busSeconds = 0;
+    double answers = 0;
+    double elapsed = 0;
+    for (auto _ : state) {
+        shell::shared().Online = true;
+        bus.clearRecords();
+        bus.setRecording(true);
+        const auto start = std::chrono::steady_clock::now();
+        comm::UploadAllParameters();
+        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bus.setRecording(false);
+        for (const sim::BusRecord& r : bus.records()) {
+            busSeconds += std::chrono::duration<double>(r.end - r.start).count();
+            if (r.frame.id == 0x580u + kNode)
+                answers += 1;
+        }
+        if (shell::shared().SdoErrors.SdoErrorCount != 0)
+            state.SkipWithError("the upload recorded failures");
+    }
+    const double bound = busSeconds + answers * kLatency;
+    state.counters["answers"] = answers / static_cast<double>(state.iterations());
+    state.counters["bound_s"] = bound / static_cast<double>(state.iterations());
+    state.counters["ratio_to_bound"] = bound > 0 ? elapsed / bound : 0;
+}
+BENCHMARK(BM_UploadAllParameters)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
