@@ -244,6 +244,17 @@ std::shared_ptr<ModuleNode> createModuleNode(CanBus& bus, const std::vector<std:
 
 namespace {
 
+struct Described {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<ModuleNode>> modules;
+};
+
+Described& described()
+{
+    static Described d;
+    return d;
+}
+
 // The world builds the modules of the hardware description through this.
 const bool registered = [] {
     setModuleFactory([](const ports::DescriptionSection& section, CanBus& bus) -> std::shared_ptr<void> {
@@ -251,13 +262,30 @@ const bool registered = [] {
         const auto folder = source.empty() ? std::filesystem::path() : std::filesystem::path(source).parent_path();
         std::string error;
         auto node = createModuleNode(bus, section.entries, folder, &error);
-        if (!node)
+        if (!node) {
             std::fprintf(stderr, "korvane: [%s] not built: %s\n", section.name.c_str(), error.c_str());
+            return nullptr;
+        }
+        auto& d = described();
+        std::lock_guard lock(d.mutex);
+        std::erase_if(d.modules, [](const auto& weak) { return weak.expired(); });
+        d.modules.push_back(node);
         return node;
     });
     return true;
 }();
 
 } // namespace
+
+std::vector<std::shared_ptr<ModuleNode>> describedModules()
+{
+    auto& d = described();
+    std::lock_guard lock(d.mutex);
+    std::vector<std::shared_ptr<ModuleNode>> alive;
+    for (const auto& weak : d.modules)
+        if (auto node = weak.lock())
+            alive.push_back(std::move(node));
+    return alive;
+}
 
 } // namespace korvane::sim::vok

@@ -74,6 +74,11 @@ private:
     std::thread timer_;
 };
 
+// The modules that the simulated world built from the hardware description and
+// that are still alive, in the order of their sections: how end-to-end tests
+// reach a module to inject errors and faults.
+std::vector<std::shared_ptr<ModuleNode>> describedModules();
+
 // Builds the module of one [ModuleN] section of the hardware description.
 std::shared_ptr<ModuleNode> createModuleNode(CanBus& bus, const std::vector<std::pair<std::string, std::string>>& keys,
                                              const std::filesystem::path& baseFolder, std::string* error);

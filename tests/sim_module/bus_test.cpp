@@ -99,6 +99,16 @@ TEST_F(WorldTest, TwoModulesOnOneBus)
     tap->send(busFrame(0x707, {0}, true));
     EXPECT_TRUE(await(0x705));
     EXPECT_TRUE(await(0x707));
+    // Tests reach the modules of the description to inject errors.
+    const auto modules = sim::vok::describedModules();
+    ASSERT_EQ(modules.size(), 2u);
+    tap->clearReceived();
+    modules[0]->withModule([](ServoModule& m) { m.setAxisErrorWord(1, 0x10); });
+    const auto emergency = await(0x85);
+    ASSERT_TRUE(emergency);
+    EXPECT_EQ(describe(Frame::make(emergency->id, {emergency->data[0], emergency->data[1], emergency->data[2],
+                                                   emergency->data[3], emergency->data[4]})),
+              "085 02 10 81 10 00");
     // A save of the second module lands in the file the description names, beside it.
     tap->send(busFrame(0, {0x80, 0x07}));
     tap->clearReceived();
