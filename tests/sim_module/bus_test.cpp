@@ -182,3 +182,36 @@ TEST_P(ModuleNodeTest, GuardingPlcGuardsAtTheModulesGuardTime)
 
 } // namespace
 } // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+// On the real clock, as the program runs it: answers come by their latency.
+TEST(ModuleNodeRealClock, AnswersOnTheRealClock)
+{
+    sim::CanBus bus(sim::BusTiming::Fast);
+    sim::BusTap tap(bus, 500000);
+    ModuleConfig config;
+    config.bootTime = 5ms;
+    config.answerLatency = 2ms;
+    auto node = std::make_shared<sim::vok::ModuleNode>(bus, sim::vok::ModuleSettings{config});
+    auto awaitFrom = [&](uint32_t id) -> std::optional<sim::CanFrame> {
+        for (int i = 0; i < 5000; ++i) {
+            for (const auto& t : tap.received())
+                if (t.frame.id == id)
+                    return t.frame;
+            std::this_thread::sleep_for(1ms);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(awaitFrom(0x701));
+    const auto sent = platform::clockNow();
+    tap.send(sdoRead(1, 0x1000, 0));
+    const auto answer = awaitFrom(0x581);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->data[4], 0x64);
+    EXPECT_GE(platform::clockNow() - sent, 2ms);
+}
+
+} // namespace
+} // namespace korvane::test
