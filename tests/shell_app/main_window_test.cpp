@@ -459,6 +459,21 @@ TEST_F(MainWindowTest, MasksShowButtonsAndPanels)
     }
 }
 
+TEST_F(MainWindowTest, MouseOverTheFreeAreaClearsTheStatusText)
+{
+    MainFrm& w = mainWindow();
+    w.SetStatusText("Show System Info if access possible");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w.mdiArea()->viewport()->mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.mdiArea()->viewport(), &move);
+    EXPECT_EQ(w.panel("Status")->text(), "");
+    for (const char* key : {"Status", "Date", "Time", "DataStatus"})
+        clickPanel(w, key);   // these panels open nothing
+    EXPECT_TRUE(script.interactions().empty());
+    for (int id = 0; id < kFormIdCount; ++id)
+        EXPECT_EQ(w.form(static_cast<FormId>(id)), nullptr);
+}
+
 TEST_F(MainWindowTest, ComSetupOpensOnlyWhileItsWindowIsEnabled)
 {
     MainFrm& w = mainWindow();

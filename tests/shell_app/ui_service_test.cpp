@@ -1,5 +1,7 @@
 // The scripted UI service answers in order, falls back to the Esc answer and
 // records every request; the Qt filter conversion keeps every pattern.
+#include "platform/user/message_box.h"
+#include "shell/ui/platform_message_boxes.h"
 #include "shell/ui/qt_ui_service.h"
 #include "shell/ui/scripted_ui.h"
 
@@ -100,4 +102,22 @@ TEST(QtFileFilter, TurnsCommonDialogFiltersIntoQtFilters)
     EXPECT_EQ(qtFileFilter("Program file (*.exe)|*.exe| All files (*.*)|*.*"),
               "Program file (*.exe);;All files (*.*)");
     EXPECT_EQ(qtFileFilter("Pictures|*.bmp;*.png"), "Pictures (*.bmp *.png)");
+}
+
+TEST(PlatformMessageBoxes, LibraryMessagesGoThroughTheService)
+{
+    ScriptedUi script;
+    installPlatformMessageBoxes();
+    script.answerMessage(MsgResult::No);
+    EXPECT_EQ(korvane_message_box("Driver:\nis installed", "Tavlink32",
+                                  KORVANE_MB_YESNO | KORVANE_MB_ICONQUESTION),
+              KORVANE_IDNO);
+    EXPECT_EQ(korvane_message_box("Stop", "Tavlink32", KORVANE_MB_OK | KORVANE_MB_ICONSTOP), KORVANE_IDOK);
+    removePlatformMessageBoxes();
+    ASSERT_EQ(script.messages().size(), 2u);
+    EXPECT_EQ(script.messages()[0].text, "Driver:\nis installed");
+    EXPECT_EQ(script.messages()[0].title, "Tavlink32");
+    EXPECT_EQ(script.messages()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(script.messages()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(script.messages()[1].icon, MsgIcon::Critical);
 }
