@@ -237,6 +237,26 @@ TEST_F(TransferTest, SilentAndWrongNodesEndTheUploadWithTheirMessage)
     EXPECT_TRUE(bus.wire().empty());
 }
 
+TEST_F(TransferTest, MoreAxesThanRecordsStayInsideTheFour)
+{
+    ServoModule& m = connect();
+    m.dictionary().find(0x2000, 3)->setNumber(6);
+    bus.clearWire();
+    comm::UploadAllParameters();
+    EXPECT_EQ(shell::model().DeviceModul.AxesNum, 6);
+    std::set<int> axisObjects;
+    for (const auto& [index, sub] : requests(0x40))
+        if (index >= 0x2010 && index < 0x2100)
+            axisObjects.insert((index - 0x2010) / 0x10);
+    EXPECT_EQ(axisObjects, (std::set<int>{0, 1, 2, 3}));
+    int runtimeEntries = 0;
+    for (const auto& e : errors())
+        runtimeEntries += e.Kind == shell::SdoErrorRuntime;
+    EXPECT_EQ(runtimeEntries, 1);
+    EXPECT_EQ(shell::model().DeviceAxes[3].Desc, QString()) << "axis 3 is read and fails on a three-axis module";
+    EXPECT_GT(errors().size(), 1u);
+}
+
 TEST_F(TransferTest, ErrorHistoryIsReadOldestFirst)
 {
     struct Case {
