@@ -76,7 +76,8 @@ private:
 
 // The modules that the simulated world built from the hardware description and
 // that are still alive, in the order of their sections: how end-to-end tests
-// reach a module to inject errors and faults.
+// reach a module to inject errors and faults. Let go of them before the world
+// is reset: a node must not outlive its bus.
 std::vector<std::shared_ptr<ModuleNode>> describedModules();
 
 // Builds the module of one [ModuleN] section of the hardware description.
