@@ -1,0 +1,68 @@
+#include "comm/dialogs/nmt_command_window.h"
+
+#include "comm/dialogs/nmt_command.h"
+#include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/twips.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvane::comm {
+
+OPModeFrm::OPModeFrm(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OPModeFrm"));
+    setWindowTitle(QStringLiteral("NMT"));
+    auto* layout = new QVBoxLayout(this);
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const NmtButton& b = NmtButtons()[i];
+        auto* button = new QPushButton(b.caption, this);
+        button->setObjectName(QStringLiteral("OPBtn(%1)").arg(i));
+        button->setToolTip(b.toolTip);
+        connect(button, &QPushButton::clicked, this, [this, i] { OPBtn_Click(static_cast<int>(i)); });
+        layout->addWidget(button);
+        buttons_[i] = button;
+    }
+    allNodes_ = new QCheckBox(QStringLiteral("Set for &all NODES"), this);
+    allNodes_->setObjectName(QStringLiteral("AllNodeChk"));
+    allNodes_->setToolTip(QStringLiteral("Operational Mode to all Devices"));
+    layout->addWidget(allNodes_);
+    move(shell::twipsToPixels(9825), 0);
+    shell::ArrowKeyNavigator::install(this);
+}
+
+OPModeFrm& OPModeFrm::instance(QWidget* parent)
+{
+    static QPointer<OPModeFrm> window;
+    if (!window)
+        window = new OPModeFrm(parent);
+    return *window;
+}
+
+void OPModeFrm::OPBtn_Click(int index)
+{
+    QueueNmtButton(index, allNodes_->isChecked());
+}
+
+bool OPModeFrm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        allNodes_->setChecked(false);
+    return QWidget::event(event);
+}
+
+void OPModeFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace korvane::comm

@@ -1,0 +1,37 @@
+#pragma once
+// OPModeFrm: the "NMT" window, five buttons that queue an NMT command for the
+// connected node or, with the check box, for every node.
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QPushButton;
+
+namespace korvane::comm {
+
+class OPModeFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit OPModeFrm(QWidget* parent = nullptr);
+
+    // The one window, created on first use.
+    static OPModeFrm& instance(QWidget* parent = nullptr);
+
+    QPushButton* OPBtn(int i) const { return buttons_.at(static_cast<std::size_t>(i)); }
+    QCheckBox* AllNodeChk() const { return allNodes_; }
+
+public slots:
+    void OPBtn_Click(int index);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::array<QPushButton*, 5> buttons_{};
+    QCheckBox* allNodes_ = nullptr;
+};
+
+} // namespace korvane::comm

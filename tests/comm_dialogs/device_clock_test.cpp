@@ -1,0 +1,259 @@
+#include "comm_fixture.h"
+
+#include "comm/dialogs/device_clock.h"
+#include "comm/dialogs/device_clock_window.h"
+#include "shell/ui/scripted_ui.h"
+#include "sim/module/sdo_server.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvane::test {
+namespace {
+
+using comm::DeviceClockDialog;
+using namespace std::chrono_literals;
+
+// Seconds from 1970-01-01 00:00 to the given date and time, counted without
+// any time zone.
+std::int64_t secondsSince1970(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
+}
+
+double local(int y, int mo, int d, int h, int mi, int s)
+{
+    return comm::DayValue(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+}
+
+TEST(DeviceClockConversion, EightHoursAheadSevenInSummer)
+{
+    struct Case {
+        const char* name;
+        QDateTime local;
+        std::int64_t device;
+        // The hour skipped in spring reads back an hour early.
+        bool readsBack = true;
+    };
+    const Case cases[] = {
+        {"winter", {QDate(2001, 1, 1), QTime(0, 0)}, secondsSince1970(2001, 1, 1, 8, 0, 0)},
+        {"summer", {QDate(2001, 7, 1), QTime(12, 0)}, secondsSince1970(2001, 7, 1, 19, 0, 0)},
+        {"epoch", {QDate(1970, 1, 1), QTime(0, 0)}, 8 * 3600},
+        // The first Sunday of April 2001 is the 1st: summer starts strictly after 02:00.
+        {"spring 02:00", {QDate(2001, 4, 1), QTime(2, 0)}, secondsSince1970(2001, 4, 1, 10, 0, 0)},
+        {"spring 02:01", {QDate(2001, 4, 1), QTime(2, 1)}, secondsSince1970(2001, 4, 1, 9, 1, 0), false},
+        {"spring 03:01", {QDate(2001, 4, 1), QTime(3, 1)}, secondsSince1970(2001, 4, 1, 10, 1, 0)},
+        {"spring week before", {QDate(2001, 3, 31), QTime(12, 0)}, secondsSince1970(2001, 3, 31, 20, 0, 0)},
+        // The last Sunday of October 2001 is the 28th: summer ends strictly before 01:00.
+        {"autumn 00:59", {QDate(2001, 10, 28), QTime(0, 59)}, secondsSince1970(2001, 10, 28, 7, 59, 0)},
+        {"autumn 01:00", {QDate(2001, 10, 28), QTime(1, 0)}, secondsSince1970(2001, 10, 28, 9, 0, 0)},
+        {"before 1970", {QDate(1969, 12, 31), QTime(15, 0)}, -3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto device = comm::LocalToDeviceClock(comm::DayValue(c.local));
+        ASSERT_TRUE(device.has_value());
+        EXPECT_EQ(*device, c.device);
+        const QDateTime back = comm::DayValueToDateTime(comm::DeviceClockToLocal(*device));
+        EXPECT_EQ(back, c.readsBack ? c.local : c.local.addSecs(-3600));
+    }
+}
+
+TEST(DeviceClockConversion, ValuesOutsideTheObjectAreRefused)
+{
+    // 2038-01-19 03:14:07 is the last second of the scale; local is 8 hours behind.
+    EXPECT_EQ(comm::LocalToDeviceClock(local(2038, 1, 18, 19, 14, 7)), std::int32_t{0x7FFFFFFF});
+    EXPECT_FALSE(comm::LocalToDeviceClock(local(2038, 1, 18, 19, 14, 8)).has_value());
+    EXPECT_FALSE(comm::LocalToDeviceClock(local(2100, 1, 1, 0, 0, 0)).has_value());
+    EXPECT_EQ(comm::LocalToDeviceClock(local(1901, 12, 13, 12, 45, 52)), std::numeric_limits<std::int32_t>::min());
+    EXPECT_FALSE(comm::LocalToDeviceClock(local(1901, 12, 13, 12, 45, 51)).has_value());
+    EXPECT_FALSE(comm::LocalToDeviceClock(std::numeric_limits<double>::infinity()).has_value());
+}
+
+TEST(DeviceClockFields, LeavingRuleTable)
+{
+    struct Case {
+        int field;
+        const char* text;
+        bool inRange;
+        const char* after;
+    };
+    const Case cases[] = {
+        {0, "7", true, "07"},     {0, "23", true, "23"},   {0, "24", false, "24"},
+        {0, "-1", false, "-1"},   {1, "59", true, "59"},   {1, "60", false, "60"},
+        {2, "5 sec", true, "05"}, {2, "abc", true, "00"},  {2, "", true, "00"},
+        {1, "&H1F", true, "31"},  {2, "99x", false, "99x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in field " + std::to_string(c.field));
+        DeviceClockDialog d;
+        d.enterField(c.field);
+        EXPECT_TRUE(d.FieldHasFocus(c.field));
+        const auto r = d.leaveField(c.field, QString::fromLatin1(c.text));
+        EXPECT_EQ(r.inRange, c.inRange);
+        EXPECT_EQ(r.text, QString::fromLatin1(c.after));
+        EXPECT_FALSE(d.FieldHasFocus(c.field));
+        EXPECT_TRUE(d.FieldEdited(c.field));
+    }
+}
+
+TEST(DeviceClockFields, OkUsesTheTextsUncheckedAndNonNumbersAsZero)
+{
+    const QDate day(2001, 1, 1);
+    // An hour of 25 moves the date on.
+    EXPECT_EQ(DeviceClockDialog::okValue({"25", "0", "0"}, day), secondsSince1970(2001, 1, 2, 9, 0, 0));
+    EXPECT_EQ(DeviceClockDialog::okValue({"x", "30", "1.5e1"}, day), secondsSince1970(2001, 1, 1, 8, 30, 15));
+    EXPECT_FALSE(DeviceClockDialog::okValue({"0", "0", "0"}, QDate(2040, 1, 1)).has_value());
+}
+
+TEST(DeviceClockFields, TickShowsOnlyUntouchedFieldsAndTheDateOnce)
+{
+    DeviceClockDialog d;
+    const std::int32_t first = *comm::LocalToDeviceClock(local(2001, 1, 1, 9, 8, 7));
+    auto shown = d.tick(first);
+    EXPECT_EQ(shown.fieldTexts[0], QStringLiteral("09"));
+    EXPECT_EQ(shown.fieldTexts[1], QStringLiteral("08"));
+    EXPECT_EQ(shown.fieldTexts[2], QStringLiteral("07"));
+    EXPECT_EQ(shown.calendar, QDate(2001, 1, 1));
+
+    // Same minute, next second: only the seconds change.
+    shown = d.tick(first + 1);
+    EXPECT_FALSE(shown.fieldTexts[0] || shown.fieldTexts[1] || shown.calendar);
+    EXPECT_EQ(shown.fieldTexts[2], QStringLiteral("08"));
+
+    // A focused field and an edited field stay as the user has them.
+    d.enterField(1);
+    d.leaveField(2, QStringLiteral("30"));
+    shown = d.tick(first + 61);
+    EXPECT_FALSE(shown.fieldTexts[1] || shown.fieldTexts[2]);
+
+    // The next day changes only the day: the calendar keeps the user's pick.
+    shown = d.tick(first + 86400);
+    EXPECT_FALSE(shown.calendar);
+    // Year, month and day all new: the calendar follows.
+    shown = d.tick(*comm::LocalToDeviceClock(local(2002, 2, 2, 9, 8, 7)));
+    EXPECT_EQ(shown.calendar, QDate(2002, 2, 2));
+    EXPECT_FALSE(shown.fieldTexts[0]);   // 09 is shown already
+}
+
+class DeviceClockWindowTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        ModuleConfig config;
+        config.nodeId = 5;
+        module = &connect(config);
+    }
+    // What the module's clock reads now.
+    std::int64_t deviceClock()
+    {
+        std::int32_t value = -1;
+        EXPECT_EQ(comm::ReadSdoValue(comm::DeviceClockKey, value, 1.0), 0);
+        return value;
+    }
+
+    void enter(comm::ChangeRTCFrm& w, const QDate& date, const QString& h, const QString& m, const QString& s)
+    {
+        w.TimeTxt(0)->setText(h);
+        w.TimeTxt(1)->setText(m);
+        w.TimeTxt(2)->setText(s);
+        w.MonthView1()->setSelectedDate(date);
+    }
+
+    shell::ScriptedUi ui;
+    ServoModule* module = nullptr;
+};
+
+class CountingPoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool forced) override
+    {
+        ++calls;
+        forcedCalls += forced ? 1 : 0;
+    }
+    int calls = 0;
+    int forcedCalls = 0;
+};
+
+TEST_F(DeviceClockWindowTest, LoadShowsTheDeviceClockAndOkWritesTheModule)
+{
+    CountingPoll poll;
+    shell::installMonitorServices(&poll);
+    shell::model().DeviceActual.DeviceClock = static_cast<std::int32_t>(secondsSince1970(2001, 7, 1, 19, 4, 5));
+    comm::ChangeRTCFrm w;
+    EXPECT_EQ(poll.calls, 1);
+    EXPECT_EQ(poll.forcedCalls, 0);
+    EXPECT_TRUE(w.RTCFrmTimer()->isActive());
+    EXPECT_EQ(w.RTCFrmTimer()->interval(), 200);
+    EXPECT_EQ(w.TimeTxt(0)->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.TimeTxt(1)->text(), QStringLiteral("04"));
+    EXPECT_EQ(w.TimeTxt(2)->text(), QStringLiteral("05"));
+    EXPECT_EQ(w.MonthView1()->selectedDate(), QDate(2001, 7, 1));
+
+    enter(w, QDate(2001, 1, 1), "0", "0", "0");
+    w.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(deviceClock(), secondsSince1970(2001, 1, 1, 8, 0, 0));
+    EXPECT_TRUE(errors().empty());
+    shell::installMonitorServices(nullptr);
+}
+
+TEST_F(DeviceClockWindowTest, RefusedWriteIsListedAndTheDialogCloses)
+{
+    const std::int64_t before = deviceClock();
+    module->setFault(0x2000, 4, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
+    comm::ChangeRTCFrm w;
+    enter(w, QDate(2001, 7, 1), "12", "0", "0");
+    w.OkBtn_Click();
+    module->setFault(0x2000, 4, {});
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorWrite);
+    EXPECT_EQ(errors()[0].ObjectKey, comm::DeviceClockKey);
+    EXPECT_NE(errors()[0].Code, 0);
+    EXPECT_NEAR(deviceClock(), before, 2);
+}
+
+TEST_F(DeviceClockWindowTest, OutOfRangeIsRefusedWithoutWritingAndAbortWritesNothing)
+{
+    const std::int64_t before = deviceClock();
+    comm::ChangeRTCFrm w;
+    enter(w, QDate(2040, 1, 1), "0", "0", "0");
+    bus.clearWire();
+    w.OkBtn_Click();
+    EXPECT_EQ(bus.sentCount(0x605), 0u);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
+    EXPECT_EQ(w.result(), 0);   // still open for a correction
+
+    enter(w, QDate(2001, 1, 1), "0", "0", "0");
+    w.findChild<QPushButton*>(QStringLiteral("AbortBtn"))->click();
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.RTCFrmTimer()->isActive());
+    EXPECT_EQ(bus.sentCount(0x605), 0u);
+    EXPECT_NEAR(deviceClock(), before, 2);
+}
+
+TEST_F(DeviceClockWindowTest, NowFreezesTheFieldsAtThePcTime)
+{
+    comm::ChangeRTCFrm w;
+    const QDateTime before = QDateTime::currentDateTime();
+    w.NowBtn_Click();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w.TimeTxt(i)->text().size(), 2);
+    const QDateTime shown(w.MonthView1()->selectedDate(),
+                          QTime(w.TimeTxt(0)->text().toInt(), w.TimeTxt(1)->text().toInt(),
+                                w.TimeTxt(2)->text().toInt()));
+    EXPECT_LE(std::abs(before.secsTo(shown)), 2);
+    // The clock display no longer overwrites them.
+    const QString hour = w.TimeTxt(0)->text();
+    shell::model().DeviceActual.DeviceClock += 7200;
+    w.RTCFrmTimer_Timer();
+    EXPECT_EQ(w.TimeTxt(0)->text(), hour);
+}
+
+} // namespace
+} // namespace korvane::test
