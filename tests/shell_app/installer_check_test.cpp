@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace korvane::shell;
 using korvane::test::ShellTest;
@@ -130,16 +129,16 @@ TEST_F(InstallerCheckTest, RefusingLibraryAndFailedCopyReturnZero)
     EXPECT_EQ(check(), 0);
     EXPECT_EQ(script.messages().at(0).text, "Undefined error! Install of Tavlink32 driver not correct!");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
     env.setVariable("KORVANE_PLATFORM", "nt");
     writeShippedFiles(program());
     fs::remove_all(system());
-    fs::create_directories(system());
-    fs::permissions(system(), fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder, not empty, where the library belongs: the copy cannot be
+    // renamed into place, whatever the user's rights.
+    korvane::test::writeTextFile(system() / "libTavlink32.so" / "occupied", "x");
     script.clear();
     EXPECT_EQ(check(), 0);
-    fs::permissions(system(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(system() / "libTavlink32.so"));
+    EXPECT_FALSE(fs::exists(system() / "libTavlink32.so.installing"));
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_TRUE(script.messages()[0].text.startsWith("Could not copy ")) << script.messages()[0].text;
     EXPECT_EQ(tavlink32(), nullptr);
