@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,12 +35,16 @@ OPModeFrm::OPModeFrm(QWidget* parent)
     shell::ArrowKeyNavigator::install(this);
 }
 
-OPModeFrm& OPModeFrm::instance(QWidget* parent)
+void OPModeFrm::showEvent(QShowEvent* event)
 {
-    static QPointer<OPModeFrm> window;
-    if (!window)
-        window = new OPModeFrm(parent);
-    return *window;
+    active_ = true;
+    QWidget::showEvent(event);
+}
+
+void OPModeFrm::closeEvent(QCloseEvent* event)
+{
+    active_ = false;
+    QWidget::closeEvent(event);
 }
 
 void OPModeFrm::OPBtn_Click(int index)

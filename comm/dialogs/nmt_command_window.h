@@ -2,6 +2,8 @@
 // OPModeFrm: the "NMT" window, five buttons that queue an NMT command for the
 // connected node or, with the check box, for every node.
 
+#include "shell/forms/subsystem_forms.h"
+
 #include <QWidget>
 
 #include <array>
@@ -11,13 +13,14 @@ class QPushButton;
 
 namespace korvane::comm {
 
-class OPModeFrm : public QWidget {
+class OPModeFrm : public QWidget, public shell::SubsystemForm {
     Q_OBJECT
 public:
     explicit OPModeFrm(QWidget* parent = nullptr);
 
-    // The one window, created on first use.
-    static OPModeFrm& instance(QWidget* parent = nullptr);
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    void Refresh_Form() override {}
 
     QPushButton* OPBtn(int i) const { return buttons_.at(static_cast<std::size_t>(i)); }
     QCheckBox* AllNodeChk() const { return allNodes_; }
@@ -27,11 +30,14 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::array<QPushButton*, 5> buttons_{};
     QCheckBox* allNodes_ = nullptr;
+    bool active_ = false;
 };
 
 } // namespace korvane::comm

@@ -1,0 +1,108 @@
+#include "comm/dialogs/com_setup_window.h"
+
+#include "comm/dialogs/choice_combo_box.h"
+#include "comm/dialogs/com_setup.h"
+#include "shell/core/program_state.h"
+#include "shell/ui/arrow_key_navigate.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace korvane::comm {
+
+namespace {
+
+void showPanel(const QString& text)
+{
+    if (shell::MainFrm* main = shell::MainFrm::existing())
+        main->panel(QStringLiteral("Baudrate"))->setText(text);
+}
+
+} // namespace
+
+ComFrm::ComFrm(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ComFrm"));
+    setWindowTitle(QStringLiteral("Communication Setup"));
+
+    baudrate_ = new ChoiceComboBox(this);
+    baudrate_->setObjectName(QStringLiteral("CANBaudrateCbo"));
+    baudrate_->setToolTip(QStringLiteral("Baudrate"));
+    for (int i = 0; i < BaudEntryCount; ++i)
+        baudrate_->addItem(BaudEntryText(i), BaudEntryRate(i));
+    port_ = new ChoiceComboBox(this);
+    port_->setObjectName(QStringLiteral("CANPortCbo"));
+    port_->setToolTip(QStringLiteral("Parallel Port"));
+    for (int p = 0; p < 4; ++p)
+        port_->addItem(PortEntryText(p));
+    changeParam_ = new QPushButton(QStringLiteral("&Change NODE-ID and Baudrate"), this);
+    changeParam_->setObjectName(QStringLiteral("ChangeParamBtn"));
+    changeParam_->setToolTip(QStringLiteral("Change NODE-ID and baudrate of device"));
+
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("CAN-Baudrate"), baudrate_);
+    layout->addRow(QStringLiteral("CAN-Port"), port_);
+    layout->addRow(changeParam_);
+
+    connect(baudrate_, &ChoiceComboBox::choiceTaken, this, &ComFrm::CANBaudrateCbo_Click);
+    connect(port_, &ChoiceComboBox::choiceTaken, this, &ComFrm::CANPortCbo_Click);
+    shell::ArrowKeyNavigator::install(this);
+    Form_Load();
+}
+
+void ComFrm::Form_Load()
+{
+    move(0, 0);
+    SetChangeParamEnabled(ChangeParamAllowed());
+    const shell::ComSetup& c = shell::shared().ComFrm;
+    port_->setCurrentIndex(c.Port);
+    baudrate_->setCurrentIndex(BaudEntryOf(c.Baudrate));
+}
+
+void ComFrm::SetChangeParamEnabled(bool enabled)
+{
+    changeParam_->setEnabled(enabled);
+}
+
+void ComFrm::CANBaudrateCbo_Click(int index)
+{
+    if (index < 0)
+        return;
+    showPanel(TakeBaudrate(index));
+}
+
+void ComFrm::CANPortCbo_Click(int index)
+{
+    if (index < 0)
+        return;
+    showPanel(TakePort(index));
+}
+
+void ComFrm::showEvent(QShowEvent* event)
+{
+    if (!active_)
+        Form_Load();
+    active_ = true;
+    QWidget::showEvent(event);
+}
+
+void ComFrm::closeEvent(QCloseEvent* event)
+{
+    active_ = false;
+    QWidget::closeEvent(event);
+}
+
+void ComFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace korvane::comm

@@ -1,0 +1,46 @@
+#pragma once
+// ComFrm: the "Communication Setup" window, the CAN bit rate and the
+// adapter's parallel port, and the way to the node-ID and bit-rate change.
+
+#include "shell/forms/subsystem_forms.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace korvane::comm {
+
+class ChoiceComboBox;
+
+class ComFrm : public QWidget, public shell::ComSetupForm {
+    Q_OBJECT
+public:
+    explicit ComFrm(QWidget* parent = nullptr);
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    void Refresh_Form() override { Form_Load(); }
+    void SetChangeParamEnabled(bool enabled) override;
+
+    ChoiceComboBox* CANBaudrateCbo() const { return baudrate_; }
+    ChoiceComboBox* CANPortCbo() const { return port_; }
+    QPushButton* ChangeParamBtn() const { return changeParam_; }
+
+public slots:
+    void Form_Load();
+    void CANBaudrateCbo_Click(int index);
+    void CANPortCbo_Click(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ChoiceComboBox* baudrate_ = nullptr;
+    ChoiceComboBox* port_ = nullptr;
+    QPushButton* changeParam_ = nullptr;
+    bool active_ = false;
+};
+
+} // namespace korvane::comm

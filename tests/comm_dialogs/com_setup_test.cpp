@@ -1,0 +1,195 @@
+#include "comm_fixture.h"
+
+#include "comm/dialogs/choice_combo_box.h"
+#include "comm/dialogs/com_setup.h"
+#include "comm/dialogs/com_setup_window.h"
+#include "comm/dialogs/dialog_forms.h"
+#include "comm/dialogs/nmt_command_window.h"
+#include "comm/node_probe.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace korvane::test {
+namespace {
+
+class ComSetupTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        shell::SharedState& s = shell::shared();
+        s.ComFrm.Baudrate = 500;
+        s.ComFrm.Port = 0;
+        s.CanPortWord = 0x0005;
+        comm::adapter().CanBaudIndex = 2;
+    }
+    static void key(QWidget* target, int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    // The user drops the list down and clicks entry `index`.
+    static void pick(comm::ChoiceComboBox* box, int index)
+    {
+        box->showPopup();
+        box->setCurrentIndex(index);
+        box->hidePopup();
+        emit box->activated(index);
+    }
+};
+
+TEST_F(ComSetupTest, TakingABitRateOfflineSetsTheValuesAndOpensNothing)
+{
+    comm::ComFrm w;
+    const int opens = bus.nodeOpens;
+    pick(w.CANBaudrateCbo(), 4);
+    const shell::SharedState& s = shell::shared();
+    EXPECT_EQ(s.ComFrm.Baudrate, 125);
+    EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
+    EXPECT_TRUE(s.WorkspaceChanged);
+    EXPECT_FALSE(s.Online);
+    EXPECT_EQ(bus.nodeOpens, opens);
+    EXPECT_EQ(comm::BaudratePanelText(), QStringLiteral("125 kBaud on LPT1"));
+}
+
+TEST_F(ComSetupTest, OnlyAChoiceTheUserMakesInTheDroppedListIsTaken)
+{
+    comm::ComFrm w;
+    comm::ChoiceComboBox* box = w.CANBaudrateCbo();
+    ASSERT_EQ(box->currentIndex(), 2);
+
+    // Arrow key in the closed list: the selection moves, nothing is taken.
+    key(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), 3);
+    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    EXPECT_EQ(comm::adapter().CanBaudIndex, 2);
+    // A change by the program takes nothing either.
+    box->setCurrentIndex(6);
+    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    EXPECT_FALSE(shell::shared().WorkspaceChanged);
+
+    // Dropped down, moved with the arrows and Enter: taken.
+    box->showPopup();
+    QAbstractItemView* popup = box->view();
+    popup->setCurrentIndex(box->model()->index(1, 0));
+    key(popup, Qt::Key_Return);
+    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 800);
+    EXPECT_EQ(comm::adapter().CanBaudIndex, 1);
+
+    // The same value again does not mark the workspace.
+    shell::shared().WorkspaceChanged = false;
+    pick(box, 1);
+    EXPECT_FALSE(shell::shared().WorkspaceChanged);
+}
+
+TEST_F(ComSetupTest, PortKeepsTheNodeByteOfThePortWord)
+{
+    comm::ComFrm w;
+    pick(w.CANPortCbo(), 2);
+    EXPECT_EQ(shell::shared().CanPortWord, 0x0205);
+    EXPECT_EQ(shell::shared().ComFrm.Port, 2);
+    EXPECT_TRUE(shell::shared().WorkspaceChanged);
+    EXPECT_EQ(comm::BaudratePanelText(), QStringLiteral("500 kBaud on LPT3"));
+    EXPECT_EQ(comm::TakePort(0), QStringLiteral("500 kBaud on LPT1"));
+    EXPECT_EQ(shell::shared().CanPortWord, 0x0005);
+}
+
+TEST_F(ComSetupTest, OnlineTheAdapterIsReopenedAndTheDeviceCheckedAgain)
+{
+    ModuleConfig config;
+    config.nodeId = 5;
+    config.bitRateIndex = 2;
+    connect(config);
+    shell::model().DeviceComm.NodeID = 5;   // the device image was read from it
+    shell::shared().CanPortWord = 0x0005;
+    comm::ComFrm w;
+
+    int opens = bus.nodeOpens;
+    pick(w.CANBaudrateCbo(), 2);   // the module's own rate
+    EXPECT_GT(bus.nodeOpens, opens);
+    EXPECT_TRUE(shell::shared().Online);
+
+    opens = bus.nodeOpens;
+    pick(w.CANBaudrateCbo(), 4);   // nobody talks 125 kbit/s here
+    EXPECT_GT(bus.nodeOpens, opens);
+    EXPECT_EQ(bus.baudIndex(), 4);
+    EXPECT_FALSE(shell::shared().Online);
+
+    // Offline now: choosing the right rate again opens nothing and stays offline.
+    opens = bus.nodeOpens;
+    pick(w.CANBaudrateCbo(), 2);
+    EXPECT_EQ(bus.nodeOpens, opens);
+    EXPECT_FALSE(shell::shared().Online);
+}
+
+TEST_F(ComSetupTest, LoadingSelectsTheChosenValuesAndEnablesTheChangeButtonByRule)
+{
+    struct Case {
+        std::int32_t profile;
+        std::int32_t options;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, shell::OptionIdChange, false},
+        {100, shell::OptionIdChange, true},
+        {100, 0, false},
+        {101, shell::OptionIdChange | shell::OptionAutoConnect, true},
+    };
+    for (const Case& c : cases) {
+        shell::shared().DeviceProfile = c.profile;
+        shell::shared().Settings.OptionMasks.OptionFlags = c.options;
+        comm::ComFrm w;
+        EXPECT_EQ(w.ChangeParamBtn()->isEnabled(), c.enabled) << c.profile << " " << c.options;
+    }
+
+    shell::shared().ComFrm.Baudrate = 333;
+    shell::shared().ComFrm.Port = 3;
+    comm::ComFrm w;
+    EXPECT_EQ(w.CANBaudrateCbo()->currentIndex(), -1);
+    EXPECT_EQ(w.CANPortCbo()->currentText(), QStringLiteral("LPT 4"));
+    EXPECT_FALSE(shell::shared().WorkspaceChanged);
+    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 333);
+
+    w.show();
+    EXPECT_TRUE(w.Active());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &esc);
+    EXPECT_FALSE(w.Active());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(ComSetupTable, EntriesFollowTheBitTimingTable)
+{
+    const char* texts[] = {"1000 k", "800 k", "500 k", "250 k", "125 k", "50 k", "20 k", "10 k"};
+    const int rates[] = {1000, 800, 500, 250, 125, 50, 20, 10};
+    for (int i = 0; i < comm::BaudEntryCount; ++i) {
+        EXPECT_EQ(comm::BaudEntryText(i), QString::fromLatin1(texts[i]));
+        EXPECT_EQ(comm::BaudEntryRate(i), rates[i]);
+        EXPECT_EQ(comm::BaudEntryOf(rates[i]), i);
+    }
+    EXPECT_EQ(comm::BaudEntryOf(333), -1);
+}
+
+} // namespace
+} // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST(DialogForms, TheMainWindowCreatesTheRealWindows)
+{
+    comm::installDialogForms();
+    const auto setup = shell::createForm(shell::FormId::ComFrm);
+    const auto nmt = shell::createForm(shell::FormId::OPModeFrm);
+    EXPECT_EQ(setup->widget()->objectName(), QStringLiteral("ComFrm"));
+    EXPECT_NE(dynamic_cast<comm::ComFrm*>(setup.get()), nullptr);
+    EXPECT_NE(dynamic_cast<comm::OPModeFrm*>(nmt.get()), nullptr);
+    shell::installFormFactory(shell::FormId::ComFrm, {});
+    shell::installFormFactory(shell::FormId::OPModeFrm, {});
+}
+
+} // namespace
+} // namespace korvane::test
