@@ -83,7 +83,7 @@ void CanBus::attach(CanNode* node)
         for (auto& attached : nodes_)
             attached.waiting = false;
         ++generation_;
-        pending_ = true;
+        markPending();
     }
     wake_.notify_all();
 }
@@ -102,7 +102,7 @@ void CanBus::notify()
         for (auto& attached : nodes_)
             attached.waiting = false;
         ++generation_;
-        pending_ = true;
+        markPending();
     }
     wake_.notify_all();
 }
@@ -123,7 +123,7 @@ void CanBus::resetErrorState(const CanNode* node)
             attached->waiting = false;
         }
         ++generation_;
-        pending_ = true;
+        markPending();
     }
     wake_.notify_all();
 }
@@ -133,7 +133,7 @@ void CanBus::hold(bool held)
     {
         std::lock_guard lock(mutex_);
         held_ = held;
-        pending_ = true;
+        markPending();
     }
     wake_.notify_all();
 }
@@ -189,6 +189,12 @@ std::uint64_t CanBus::transferCount() const
     return transfers_;
 }
 
+void CanBus::markPending()
+{
+    pending_ = true;
+    requestedAt_ = platform::clockNow();
+}
+
 void CanBus::run()
 {
     std::unique_lock lock(mutex_);
@@ -222,11 +228,22 @@ bool CanBus::occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end)
         sleepingUntil_.reset();
         return !stop_;
     }
+    // The host's timers wake a sleeper tens of microseconds late, as long as
+    // a whole frame at 1 Mbit/s: sleep until shortly before the end and spin
+    // the rest. Only a frame in flight spins, never an idle bus.
     while (!stop_) {
-        const Nanoseconds now = platform::clockNow();
-        if (now >= end)
+        const Nanoseconds left = end - platform::clockNow();
+        if (left <= Nanoseconds{0})
             return true;
-        wake_.wait_for(lock, end - now);
+        if (left > kSpinStretch) {
+            wake_.wait_for(lock, left - kSpinStretch);
+            continue;
+        }
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + left;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        lock.lock();
     }
     return false;
 }
@@ -268,9 +285,13 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));
     Nanoseconds start = platform::clockNow();
     // A frame that was waiting while the previous one was on the bus starts
-    // at its end, so the late wake-ups of the host do not stretch bus time.
+    // at its end, and one sent on an idle bus when its node asked for the bus,
+    // so the late wake-ups of the host do not stretch bus time. The virtual
+    // clock does not move between the request and the wake-up.
     if (timing_ == BusTiming::Real && backToBack_)
         start = lastEnd_;
+    else if (timing_ == BusTiming::Real && !platform::isVirtualClock())
+        start = std::clamp(requestedAt_, std::min(lastEnd_, start), start);
     const Nanoseconds end = start + duration;
     if (timing_ == BusTiming::Real && !occupyUntil(lock, end))
         return false;
