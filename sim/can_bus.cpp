@@ -1,5 +1,7 @@
 #include "sim/can_bus.h"
 
+#include "sim/deadline_wait.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -228,24 +230,7 @@ bool CanBus::occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end)
         sleepingUntil_.reset();
         return !stop_;
     }
-    // The host's timers wake a sleeper tens of microseconds late, as long as
-    // a whole frame at 1 Mbit/s: sleep until shortly before the end and spin
-    // the rest. Only a frame in flight spins, never an idle bus.
-    while (!stop_) {
-        const Nanoseconds left = end - platform::clockNow();
-        if (left <= Nanoseconds{0})
-            return true;
-        if (left > kSpinStretch) {
-            wake_.wait_for(lock, left - kSpinStretch);
-            continue;
-        }
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + left;
-        while (std::chrono::steady_clock::now() < until) {
-        }
-        lock.lock();
-    }
-    return false;
+    return waitForDeadline(wake_, lock, end, [&] { return stop_; });
 }
 
 // One arbitration and transfer attempt; false when no node had a frame.

@@ -165,8 +165,6 @@ private:
     Nanoseconds lastEnd_{0};
     bool backToBack_ = false; // the previous transfer ended just before this one
     Nanoseconds requestedAt_{0}; // when a node last asked for the bus
-    // The last stretch of a frame that the bus thread spins instead of sleeping.
-    static constexpr Nanoseconds kSpinStretch{std::chrono::microseconds(100)};
     std::optional<Nanoseconds> sleepingUntil_; // a frame in flight on a virtual clock
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::thread thread_;

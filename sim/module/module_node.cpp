@@ -1,6 +1,7 @@
 #include "sim/module/module_node.h"
 
 #include "platform/ports/hardware_description.h"
+#include "sim/deadline_wait.h"
 #include "sim/world.h"
 
 #include <cstdio>
@@ -162,7 +163,7 @@ void ModuleNode::runTimers()
             lock.lock();
             sleepingUntil_.reset();
         } else {
-            changed_.wait_for(lock, *next - now, [&] { return stop_ || changes_ != seen; });
+            waitForDeadline(changed_, lock, *next, [&] { return stop_ || changes_ != seen; });
         }
     }
 }
@@ -225,11 +226,15 @@ void ModuleNode::transmitted(int tag, Nanoseconds)
         moduleOut_.frames.pop_front();
 }
 
-void ModuleNode::received(const CanFrame& frame, Nanoseconds)
+void ModuleNode::received(const CanFrame& frame, Nanoseconds endTime)
 {
+    // On the real clock the module hears the frame at its end on the bus, not
+    // when the host got round to delivering it.
+    const Nanoseconds now = platform::clockNow();
+    const Nanoseconds heard = platform::isVirtualClock() ? now : std::min(endTime, now);
     std::unique_lock lock(mutex_);
     const Frame f = fromBus(frame);
-    module_.receive(f, platform::clockNow());
+    module_.receive(f, heard);
     release(lock);
 }
 
