@@ -2,6 +2,8 @@
 
 #include "comm/dialogs/choice_combo_box.h"
 #include "comm/dialogs/com_setup.h"
+#include "comm/dialogs/node_id_change_window.h"
+#include "shell/ui/ui_service.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/windows/main_window.h"
@@ -50,6 +52,7 @@ ComFrm::ComFrm(QWidget* parent)
 
     connect(baudrate_, &ChoiceComboBox::choiceTaken, this, &ComFrm::CANBaudrateCbo_Click);
     connect(port_, &ChoiceComboBox::choiceTaken, this, &ComFrm::CANPortCbo_Click);
+    connect(changeParam_, &QPushButton::clicked, this, &ComFrm::ChangeParamBtn_Click);
     shell::ArrowKeyNavigator::install(this);
     Form_Load();
 }
@@ -80,6 +83,13 @@ void ComFrm::CANPortCbo_Click(int index)
     if (index < 0)
         return;
     showPanel(TakePort(index));
+}
+
+void ComFrm::ChangeParamBtn_Click()
+{
+    ChangeIDFrm dialog(this);
+    shell::ui().execDialog(dialog);
+    close();
 }
 
 void ComFrm::showEvent(QShowEvent* event)

@@ -30,6 +30,7 @@ public slots:
     void Form_Load();
     void CANBaudrateCbo_Click(int index);
     void CANPortCbo_Click(int index);
+    void ChangeParamBtn_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

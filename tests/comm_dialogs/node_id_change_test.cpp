@@ -1,0 +1,283 @@
+#include "comm_fixture.h"
+
+#include "comm/dialogs/com_setup_window.h"
+#include "comm/dialogs/node_id_change.h"
+#include "comm/dialogs/node_id_change_window.h"
+#include "comm/node_probe.h"
+#include "shell/ui/scripted_ui.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace korvane::test {
+namespace {
+
+class NodeIdChangeTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        shell::shared().Settings.MaxNumOfNodes = 8;
+        shell::shared().NodeState = 127;
+        shell::shared().ComFrm.Baudrate = 500;
+    }
+    ServoModule& addModule(std::uint8_t node, std::uint8_t rate = 2)
+    {
+        ModuleConfig config;
+        config.nodeId = node;
+        config.bitRateIndex = rate;
+        return bus.addModule(config);
+    }
+    // The workspace connected to node 5 at 500 kbit/s.
+    void connectNode5()
+    {
+        ModuleConfig config;
+        config.nodeId = 5;
+        config.bitRateIndex = 2;
+        connect(config);
+        shell::model().DeviceComm.NodeID = 5;
+        shell::model().DeviceComm.DeviceName = QStringLiteral("Nerx servo module");
+    }
+    // Shows the dialog and lets its activation run.
+    void open(comm::ChangeIDFrm& w)
+    {
+        w.setSearchDevice([this] { ++searches; });
+        w.show();
+        QCoreApplication::processEvents();
+    }
+    // SDO downloads of object 0x100B sub 0 with their 32-bit value.
+    std::vector<std::uint32_t> idWrites() const
+    {
+        std::vector<std::uint32_t> values;
+        for (const WireFrame& f : bus.wire()) {
+            const auto& d = f.frame.data;
+            if (f.fromAdapter && (f.frame.id & 0x780) == 0x600 && (d[0] & 0xE0) == 0x20 && d[1] == 0x0B
+                && d[2] == 0x10 && d[3] == 0)
+                values.push_back(d[4] | d[5] << 8 | d[6] << 16 | std::uint32_t(d[7]) << 24);
+        }
+        return values;
+    }
+
+    void stopSearchAtNode10(bool byClose);
+
+    shell::ScriptedUi ui;
+    int searches = 0;
+};
+
+TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
+{
+    connectNode5();
+    ServoModule& module = bus.module(0);
+    comm::ChangeIDFrm w;
+    open(w);
+
+    const shell::DeviceListState& list = shell::shared().Devices;
+    EXPECT_EQ(list.DeviceCount, 1);
+    EXPECT_TRUE(list.DeviceList[5].startsWith(QStringLiteral("005 ")));
+    EXPECT_EQ(list.DeviceListIds[5], 5);
+    for (int id : {1, 4, 6, 8})
+        EXPECT_EQ(list.DeviceListIds[id], 0) << id;
+    EXPECT_EQ(w.MessageLbl()->text(), QStringLiteral("Choose new NODE-ID and Baudrate"));
+    EXPECT_EQ(w.StatusPBar()->value(), 100);
+    EXPECT_TRUE(w.CANBaudrateCbo()->isEnabled());
+    EXPECT_EQ(w.CANBaudrateCbo()->currentIndex(), 2);
+    EXPECT_TRUE(w.OkBtn()->isEnabled());
+    EXPECT_FALSE(w.SearchActive());
+    EXPECT_EQ(comm::adapter().CanNodeId, 5);
+
+    w.NoTxt()->setText(QStringLiteral("7"));
+    w.CANBaudrateCbo()->setCurrentIndex(4);
+    bus.clearWire();
+    w.OkBtn()->click();
+
+    EXPECT_EQ(idWrites(), std::vector<std::uint32_t>{0x0407});
+    EXPECT_EQ(bus.sentCount(0x000, 0x81), 1u);
+    const auto nmt = std::find_if(bus.wire().begin(), bus.wire().end(),
+                                  [](const WireFrame& f) { return f.fromAdapter && f.frame.id == 0; });
+    ASSERT_NE(nmt, bus.wire().end());
+    EXPECT_EQ(nmt->frame.data[1], 5);   // the reset goes to the old node-ID
+
+    EXPECT_EQ(comm::adapter().CanNodeId, 7);
+    EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
+    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 125);
+    EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 7);
+    EXPECT_EQ(shell::model().DeviceComm.NodeID, 7);
+    EXPECT_EQ(list.DeviceListIds[5], 0);
+    EXPECT_TRUE(list.DeviceList[5].isEmpty());
+    EXPECT_EQ(list.DeviceListIds[7], 7);
+    EXPECT_EQ(list.DeviceList[7], QStringLiteral("007 Nerx servo module"));
+    EXPECT_EQ(searches, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+
+    // The module itself now lives at node 7 and 125 kbit/s.
+    ASSERT_TRUE(comm::OpenCan());
+    EXPECT_FALSE(comm::ProbeNode(7).isEmpty());
+    EXPECT_EQ(module.nodeId(), 7);
+    EXPECT_EQ(module.bitRateIndex(), 4);
+}
+
+TEST_F(NodeIdChangeTest, TwoModulesLockTheRateAndATakenIdIsRefused)
+{
+    connectNode5();
+    addModule(8);   // the last ID searched: the adapter must come back to node 5
+    comm::ChangeIDFrm w;
+    open(w);
+    EXPECT_EQ(shell::shared().Devices.DeviceCount, 2);
+    EXPECT_FALSE(w.CANBaudrateCbo()->isEnabled());
+    EXPECT_EQ(comm::adapter().CanNodeId, 5);
+    EXPECT_TRUE(bus.nodeOpen());
+
+    bus.clearWire();
+    w.NoTxt()->setText(QStringLiteral("8"));
+    w.OkBtn()->click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Node-ID already exists!"));
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Node-ID Error"));
+    EXPECT_TRUE(idWrites().empty());
+    EXPECT_TRUE(w.isVisible());
+
+    // Its own ID is no conflict: written with the rate shown, the node reset.
+    w.NoTxt()->setText(QStringLiteral("5"));
+    w.OkBtn()->click();
+    EXPECT_EQ(idWrites(), std::vector<std::uint32_t>{0x0205});
+    EXPECT_EQ(bus.sentCount(0x000, 0x81), 1u);
+    EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
+}
+
+TEST_F(NodeIdChangeTest, NodeNotPreOperationalClosesWithoutTouchingTheBus)
+{
+    connectNode5();
+    bus.clearWire();
+    const int opens = bus.nodeOpens;
+    shell::shared().NodeState = 5;
+    comm::ChangeIDFrm w;
+    open(w);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Select Pre-Operational Mode "));
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Information);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(bus.wire().empty());
+    EXPECT_EQ(bus.nodeOpens, opens);
+}
+
+TEST_F(NodeIdChangeTest, RefusedWriteKeepsEverythingAndTheDialogOpen)
+{
+    connectNode5();
+    comm::SendNmtCommand(0);   // operational: the module refuses 0x100B
+    comm::ChangeIDFrm w;
+    open(w);
+    w.NoTxt()->setText(QStringLiteral("7"));
+    bus.clearWire();
+    w.OkBtn()->click();
+    EXPECT_EQ(idWrites().size(), 1u);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Could not change ID and Baudrate!"));
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("CANopen SDO-Communication"));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back().Kind, shell::SdoErrorWrite);
+    EXPECT_EQ(errors().back().ObjectKey, comm::NodeIdBaudKey);
+    EXPECT_EQ(bus.sentCount(0x000, 0x81), 0u);
+    EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 5);
+    EXPECT_EQ(comm::adapter().CanNodeId, 5);
+    EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(searches, 0);
+    EXPECT_EQ(bus.module(0).nodeId(), 5);
+}
+
+// Stops the search of IDs 1..20 while node 10, which answers, is probed.
+void NodeIdChangeTest::stopSearchAtNode10(bool byClose)
+{
+    shell::shared().Settings.MaxNumOfNodes = 20;
+    connectNode5();
+    addModule(10);
+    shell::DeviceListState& list = shell::shared().Devices;
+    list.DeviceList[15] = QStringLiteral("015 from before");
+    list.DeviceListIds[15] = 15;
+
+    comm::ChangeIDFrm w;
+    host.onEvents = [&] {
+        if (comm::adapter().CanNodeId == 10 && w.SearchActive()) {
+            if (byClose)
+                w.close();
+            else
+                w.AbortBtn()->click();
+            EXPECT_TRUE(w.isVisible());   // not before the probe has ended
+        }
+    };
+    open(w);
+    host.onEvents = nullptr;
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(list.DeviceListIds[10], 10);
+    EXPECT_EQ(list.DeviceListIds[15], 15);
+    EXPECT_EQ(list.DeviceList[15], QStringLiteral("015 from before"));
+    // The probe of node 10 left the adapter on it; the workspace node is back.
+    EXPECT_EQ(comm::adapter().CanNodeId, 5);
+    EXPECT_TRUE(bus.nodeOpen());
+}
+
+TEST_F(NodeIdChangeTest, AbortDuringTheSearchStopsAfterTheProbeAndReopensForTheWorkspaceNode)
+{
+    stopSearchAtNode10(false);
+}
+
+TEST_F(NodeIdChangeTest, CloseBoxDuringTheSearchStopsAfterTheProbeAndReopensForTheWorkspaceNode)
+{
+    stopSearchAtNode10(true);
+}
+
+TEST_F(NodeIdChangeTest, NoBitRateFoundIsListedAndClosesSilently)
+{
+    comm::ChangeIDFrm w;
+    open(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorBaudrate);
+    EXPECT_EQ(errors()[0].Code, 1);
+}
+
+TEST_F(NodeIdChangeTest, NodeFieldRule)
+{
+    struct Case {
+        int maxNodes;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {64, "200", "64"}, {64, "0", "1"}, {64, "abc", "1"}, {64, "12x", "12"},
+        {64, "", "1"},     {200, "150", "127"}, {64, "-3", "1"},
+    };
+    for (const Case& c : cases) {
+        shell::shared().Settings.MaxNumOfNodes = static_cast<std::uint8_t>(c.maxNodes);
+        EXPECT_EQ(comm::NodeIdChange::ClampNodeText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown))
+            << c.text;
+    }
+    // Typing in the field applies the rule at once.
+    shell::shared().Settings.MaxNumOfNodes = 64;
+    comm::ChangeIDFrm w;
+    w.NoTxt()->setText(QStringLiteral("200"));
+    EXPECT_EQ(w.NoTxt()->text(), QStringLiteral("64"));
+}
+
+TEST_F(NodeIdChangeTest, TheSetupWindowOpensTheChangeAndClosesAfterIt)
+{
+    shell::shared().NodeState = 5;
+    comm::ComFrm setup;
+    setup.show();
+    bool seen = false;
+    ui.answerDialog([&](QDialog& d) { seen = d.objectName() == QStringLiteral("ChangeIDFrm"); });
+    setup.ChangeParamBtn_Click();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_FALSE(setup.Active());
+}
+
+} // namespace
+} // namespace korvane::test
