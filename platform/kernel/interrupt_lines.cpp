@@ -30,6 +30,7 @@ struct Line {
     bool edgePending = false;
     bool masked = false;
     bool running = false;
+    bool dispatching = false; // from taking an edge until its pass is over
     bool stopping = false;
     std::thread dispatcher;
 
@@ -60,6 +61,7 @@ struct Line {
                 if (stopping)
                     return;
                 edgePending = false;
+                dispatching = true;
             }
             {
                 // The routines are taken only once the interrupt lock is held, so a
@@ -78,6 +80,7 @@ struct Line {
             const bool stillAsserted = asserted();
             std::unique_lock lock(mutex);
             running = false;
+            dispatching = false;
             changed.notify_all();
             if (!stillAsserted) {
                 passesAsserted = 0;
@@ -222,6 +225,26 @@ bool interruptLineConnected(unsigned irq)
     auto& all = lines();
     std::lock_guard lock(all.mutex);
     return all.byIrq.count(irq) != 0;
+}
+
+bool waitInterruptLinesIdle(std::chrono::milliseconds limit)
+{
+    std::vector<std::shared_ptr<Line>> all;
+    {
+        auto& l = lines();
+        std::lock_guard lock(l.mutex);
+        for (const auto& [irq, line] : l.byIrq)
+            all.push_back(line);
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (const auto& line : all) {
+        std::unique_lock lock(line->mutex);
+        if (!line->changed.wait_until(lock, until, [&] {
+                return line->stopping || ((!line->edgePending || line->masked) && !line->dispatching);
+            }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace korvane::kernel

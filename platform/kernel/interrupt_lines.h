@@ -8,6 +8,7 @@
 // edge-triggered line that a routine left asserted would otherwise never fire
 // again). A masked line keeps its edges pending until it is unmasked.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -21,5 +22,8 @@ InterruptConnection connectInterruptLine(unsigned irq, std::function<void()> rou
 void disconnectInterruptLine(InterruptConnection connection);
 void maskInterruptLine(unsigned irq, bool masked);
 bool interruptLineConnected(unsigned irq);
+// Returns once no connected line has an unmasked edge pending or a routine
+// running (for tests that step a virtual clock); false after `limit` of real time.
+bool waitInterruptLinesIdle(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 } // namespace korvane::kernel

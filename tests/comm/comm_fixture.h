@@ -3,6 +3,7 @@
 // settings' defaults; helpers to reach the module's object dictionary.
 
 #include "adapter_stand_in.h"
+#include "recording_host.h"
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/sdo_error_list.h"
@@ -19,47 +20,6 @@
 #include <vector>
 
 namespace korvane::test {
-
-// Records what the communication shows instead of showing it.
-class RecordingHost final : public comm::CommHost {
-public:
-    void processEvents() override
-    {
-        ++eventPasses;
-        if (onEvents)
-            onEvents();
-    }
-    void setBusy(bool busy) override { busyChanges.push_back(busy); }
-    void information(const QString& text, const QString& title) override
-    {
-        messages << text;
-        titles << title;
-    }
-    void errorListFlagged() override { ++flagged; }
-    void showError(const shell::SdoErrorEntry& entry) override { shown.push_back(entry); }
-    bool downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t) override
-    {
-        driveFiles.push_back(types);
-        return driveFileResult;
-    }
-    bool downloadMotorFile(const std::array<QString, 4>& types, std::uint8_t) override
-    {
-        motorFiles.push_back(types);
-        return motorFileResult;
-    }
-
-    int eventPasses = 0;
-    std::function<void()> onEvents;
-    std::vector<bool> busyChanges;
-    QStringList messages;
-    QStringList titles;
-    int flagged = 0;
-    std::vector<shell::SdoErrorEntry> shown;
-    std::vector<std::array<QString, 4>> driveFiles;
-    std::vector<std::array<QString, 4>> motorFiles;
-    bool driveFileResult = true;
-    bool motorFileResult = true;
-};
 
 class CommTest : public IsolatedTest {
 protected:

@@ -1,6 +1,4 @@
-#include "comm_fixture.h"
-
-#include "sim/module/sdo_server.h"
+#include "chain_fixture.h"
 
 namespace korvane::test {
 namespace {
@@ -8,35 +6,34 @@ namespace {
 using sim::vok::SdoFault;
 using namespace std::chrono_literals;
 
-class SdoProceduresTest : public CommTest {
+class SdoProceduresTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
-        module = &connect();
-        bus.clearWire();
+        CommChainTest::SetUp();
+        connect();
+        chain->clearWire();
     }
-    std::size_t abortFrames() const { return bus.sentCount(0x601, 0x80); }
-
-    ServoModule* module = nullptr;
+    std::size_t abortFrames() { return chain->sentCount(0x601, 0x80); }
+    const comm::TavlinkApi& api() const { return *comm::tavlink(); }
 };
 
 TEST_F(SdoProceduresTest, ValuesAndTextsRoundTrip)
 {
     std::int32_t value = 0;
     EXPECT_EQ(comm::WriteSdoValue(0x201004, 2500, 0.5), 0);
-    EXPECT_EQ(odNumber(*module, 0x2010, 4), 2500);
+    EXPECT_EQ(odNumber(0x2010, 4), 2500);
     EXPECT_EQ(comm::ReadSdoValue(0x201004, value, 0.5), 0);
     EXPECT_EQ(value, 2500);
 
     // Axis 2 of the same object: key + 2 * 0x1000.
     value = 1234;
     EXPECT_EQ(comm::WriteReadSdoValue(0x201004 + 2 * 0x1000, value, 0.5), 0);
-    EXPECT_EQ(odNumber(*module, 0x2030, 4), 1234);
+    EXPECT_EQ(odNumber(0x2030, 4), 1234);
 
     const QByteArray name = "Axis one";
     EXPECT_EQ(comm::WriteSdoString(0x201001, name.size(), name + "trailing", 2.0), 0);
-    EXPECT_EQ(odText(*module, 0x2010, 1), "Axis one");
+    EXPECT_EQ(odText(0x2010, 1), "Axis one");
 
     QByteArray text(255, '#');
     EXPECT_EQ(comm::ReadSdoString(0x201001, 255, text, 2.0), 0);
@@ -67,9 +64,9 @@ TEST_F(SdoProceduresTest, FailuresAndTheirResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        module->clearFaults();
-        module->setFault(c.index, c.sub, c.fault);
-        bus.clearWire();
+        clearFaults();
+        setFault(c.index, c.sub, c.fault);
+        chain->clearWire();
         const double start = platform::clockSeconds();
         std::int32_t value = -7;
         QByteArray text(255, '-');
@@ -87,11 +84,11 @@ TEST_F(SdoProceduresTest, FailuresAndTheirResults)
             EXPECT_LT(took, 0.55);
         }
         // The channel is idle again whatever happened.
-        EXPECT_EQ(bus.api().StatusSDOchannel(1, nullptr), 0);
+        EXPECT_EQ(api().StatusSDOchannel(1, nullptr), 0);
         // Let a late answer pass before the next case.
-        platform::sleepFor(1s);
+        chain->step(1s);
         tCANmsg drop{};
-        while (bus.getMessage(comm::ObjSdoAnswer, &drop) > 0) {
+        while (api().GetCANmsgTm(comm::ObjSdoAnswer, &drop) > 0) {
         }
     }
 }
@@ -99,28 +96,28 @@ TEST_F(SdoProceduresTest, FailuresAndTheirResults)
 TEST_F(SdoProceduresTest, NestedCallOnAHeldChannelIsRefusedAtOnce)
 {
     // A transfer that lets window events run between its steps holds the channel.
-    module->setFault(0x1008, 0, {SdoFault::Kind::Silence});
+    setFault(0x1008, 0, {SdoFault::Kind::Silence});
     std::int32_t cap = 255;
     QByteArray buffer(255, ' ');
-    ASSERT_EQ(bus.api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
-    ASSERT_GT(bus.api().StatusSDOchannel(1, nullptr), 0);
+    ASSERT_EQ(api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    ASSERT_GT(api().StatusSDOchannel(1, nullptr), 0);
 
     comm::SdoChannelHold hold(1);
     std::int32_t value = 0;
     EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), comm::SdoChannelBusy);
     EXPECT_EQ(host.eventPasses, 0);
-    bus.api().SDOabortHandler(1, 0x100800, 0x08000000);
+    api().SDOabortHandler(1, 0x100800, 0x08000000);
 }
 
 TEST_F(SdoProceduresTest, BusyChannelIsWaitedForWhileEventsRun)
 {
     std::int32_t cap = 255;
     QByteArray buffer(255, ' ');
-    ASSERT_EQ(bus.api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    ASSERT_EQ(api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
     // The transfer below finishes from inside the event processing.
     host.onEvents = [&] {
-        if (bus.api().StatusSDOchannel(1, nullptr) > 0)
-            bus.api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr);
+        if (api().StatusSDOchannel(1, nullptr) > 0)
+            api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr);
     };
     std::int32_t value = 0;
     EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0);
@@ -138,16 +135,16 @@ TEST_F(SdoProceduresTest, NmtCommandsAndTheResetWait)
     };
     for (const Case c : {Case{0, 0x01, 0}, Case{1, 0x02, 0}, Case{2, 0x80, 0}, Case{4, -1, 0}, Case{-1, -1, 0},
                          Case{3, 0x81, 7.0}}) {
-        bus.clearWire();
+        chain->clearWire();
         const double start = platform::clockSeconds();
         comm::SendNmtCommand(c.mode);
         const double took = platform::clockSeconds() - start;
         if (c.command < 0) {
-            EXPECT_EQ(bus.sentCount(0), 0u) << c.mode;
+            EXPECT_EQ(chain->sentCount(0), 0u) << c.mode;
         } else {
-            ASSERT_EQ(bus.sentCount(0), 1u) << c.mode;
-            const Frame& f = bus.wire().front().frame;
-            EXPECT_EQ(f.length, 2);
+            ASSERT_EQ(chain->sentCount(0), 1u) << c.mode;
+            const sim::CanFrame f = chain->wire().front().frame;
+            EXPECT_EQ(f.dlc, 2);
             EXPECT_EQ(f.data[0], c.command);
             EXPECT_EQ(f.data[1], 1);
         }
@@ -162,7 +159,7 @@ TEST_F(SdoProceduresTest, FramesOfSharedIdentifiersGoToTheLowestReader)
     // The recorder listens to the identifier of the first transmit PDO.
     auto& table = comm::adapter().CanObjectTable;
     table[comm::ObjRecorder].id = table[comm::ObjTxPdo1].id;
-    bus.setObjectId(comm::ObjRecorder, table[comm::ObjTxPdo1].id);
+    api().SetCANobjID(comm::ObjRecorder, table[comm::ObjTxPdo1].id);
 
     tCANmsg msg{};
     EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &msg), 0) << "no copy before the reader has read";

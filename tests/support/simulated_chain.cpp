@@ -1,0 +1,158 @@
+#include "support/simulated_chain.h"
+
+#include "comm/can_adapter.h"
+#include "comm/tavlink_api.h"
+#include "platform/kernel/interrupt_lines.h"
+#include "platform/kernel/machine.h"
+#include "platform/ports/hardware_description.h"
+#include "platform/ports/port_io.h"
+#include "platform/user/message_box.h"
+#include "sim/world.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace korvane::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string descriptionText(const ChainDescription& d)
+{
+    std::ostringstream out;
+    out << "[LPT1]\nBase=0x378\nIrq=7\n";
+    for (const std::string& line : d.adapter)
+        out << line << '\n';
+    out << "[Bus]\nTiming=" << d.timing << '\n';
+    int n = 0;
+    for (const ModuleDescription& m : d.modules) {
+        out << "[Module" << ++n << "]\nModel=" << m.model << "\nNode=" << m.node << "\nBitRate=" << m.bitRate
+            << "\nAxes=" << m.axes << "\nBootMs=0\n";
+        for (const std::string& line : m.options)
+            out << line << '\n';
+    }
+    return out.str();
+}
+} // namespace
+
+SimulatedChain::SimulatedChain(TestEnvironment& env, const ChainDescription& description)
+{
+    platform::useVirtualClock(platform::Nanoseconds{0}, false);
+    env.setVariable("KORVANE_PLATFORM", "nt");
+    env.writeHardwareDescription(descriptionText(description));
+    // What the installer leaves in the system directory.
+    fs::create_directories(env.systemDir() / "drivers");
+    fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "libTavlink32.so", env.systemDir() / "libTavlink32.so",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", env.systemDir() / "drivers" / "TAVDR32.SYS",
+                  fs::copy_options::overwrite_existing);
+    ports::reloadHardwareDescription();
+    ports::resetRouting();
+    kernel::useDescribedParallelPorts();
+    sim::resetSimulation();
+    korvane_set_message_box_handler([](const char*, const char*, unsigned, void*) { return 1; }, nullptr);
+    sim::world();   // builds the bus and the modules now
+    bus().setRecording(true);
+    modules_ = sim::vok::describedModules();
+    settle();
+}
+
+SimulatedChain::~SimulatedChain()
+{
+    comm::CloseCan();
+    comm::unloadTavlink();
+    modules_.clear();
+    sim::resetSimulation();
+    korvane_set_message_box_handler(nullptr, nullptr);
+    platform::useRealClock();
+}
+
+void SimulatedChain::step(platform::Nanoseconds by)
+{
+    platform::advanceVirtualClock(by);
+    settle();
+}
+
+void SimulatedChain::settle()
+{
+    // Each part may hand work to the next (module -> bus -> adapter ->
+    // interrupt -> driver -> adapter -> bus -> module): round until a whole
+    // round moved no frame.
+    for (;;) {
+        const std::uint64_t before = bus().transferCount();
+        for (const auto& m : modules_)
+            m->settle();
+        bus().waitIdle();
+        kernel::waitInterruptLinesIdle();
+        if (bus().transferCount() == before)
+            return;
+    }
+}
+
+sim::CanBus& SimulatedChain::bus() { return sim::world().bus(); }
+
+sim::vok::ModuleNode& SimulatedChain::node(std::size_t i) { return *modules_.at(i); }
+
+sim::vok::ServoModule& SimulatedChain::module(std::size_t i)
+{
+    settle();
+    return modules_.at(i)->module();
+}
+
+std::vector<WireEntry> SimulatedChain::wire()
+{
+    settle();
+    std::vector<WireEntry> out;
+    for (const sim::BusRecord& r : sim::world().bus().records()) {
+        if (!r.acknowledged)
+            continue;
+        const bool fromModule = std::any_of(modules_.begin(), modules_.end(),
+                                            [&](const auto& m) { return r.sender == m.get(); });
+        out.push_back({r.frame, std::chrono::duration<double>(r.start).count(), !fromModule});
+    }
+    return out;
+}
+
+void SimulatedChain::clearWire()
+{
+    settle();
+    bus().clearRecords();
+}
+
+std::size_t SimulatedChain::sentCount(std::uint32_t id, int firstByte)
+{
+    const auto w = wire();
+    return static_cast<std::size_t>(std::count_if(w.begin(), w.end(), [&](const WireEntry& f) {
+        return f.fromAdapter && f.frame.id == id && (firstByte < 0 || f.frame.data[0] == firstByte);
+    }));
+}
+
+std::size_t SimulatedChain::receivedCount()
+{
+    const auto w = wire();
+    return static_cast<std::size_t>(std::count_if(w.begin(), w.end(), [](const WireEntry& f) { return !f.fromAdapter; }));
+}
+
+double ChainHost::now()
+{
+    if (chain_)
+        chain_->step(PollStep);
+    return platform::clockSeconds();
+}
+
+void ChainHost::processEvents()
+{
+    if (chain_)
+        chain_->step(PollStep);
+    comm::CommHost::processEvents();
+}
+
+void ChainHost::pause(double seconds)
+{
+    if (!chain_)
+        return comm::CommHost::pause(seconds);
+    chain_->step(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9)));
+}
+
+} // namespace korvane::test

@@ -1,0 +1,88 @@
+#pragma once
+// A fresh chain per test: the program's communication goes through
+// libTavlink32.so, the kernel, the driver module and the port routing to the
+// simulated adapter, bus and modules that a hardware description names. The
+// process runs on a virtual clock that only the test moves: every step moves it
+// and then waits until the bus, the interrupt dispatcher and the modules have
+// handled everything due, so what happens does not depend on thread timing.
+
+#include "comm/comm_host.h"
+#include "platform/user/clock.h"
+#include "sim/can_bus.h"
+#include "sim/module/module_node.h"
+#include "support/test_environment.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane::test {
+
+struct ModuleDescription {
+    std::string model = "Nerx";
+    int node = 1;
+    int bitRate = 1000;   // kbit/s
+    int axes = 3;
+    std::vector<std::string> options;   // further "Key=Value" lines of the section
+};
+
+struct ChainDescription {
+    std::vector<ModuleDescription> modules;
+    std::string timing = "fast";
+    // The lines of the adapter's [LPT1] section after Base and Irq.
+    std::vector<std::string> adapter{"Backend=sim"};
+};
+
+// One frame on the wire, acknowledged by someone.
+struct WireEntry {
+    sim::CanFrame frame;
+    double time = 0;   // seconds at its start
+    bool fromAdapter = false;
+};
+
+class SimulatedChain {
+public:
+    SimulatedChain(TestEnvironment& env, const ChainDescription& description);
+    ~SimulatedChain();
+    SimulatedChain(const SimulatedChain&) = delete;
+    SimulatedChain& operator=(const SimulatedChain&) = delete;
+
+    // Moves the clock and lets the simulation catch up.
+    void step(platform::Nanoseconds by);
+    // Waits until nothing is left to do at the present clock time.
+    void settle();
+
+    sim::CanBus& bus();
+    sim::vok::ModuleNode& node(std::size_t i = 0);
+    // The module itself, for a test that changes or inspects it between steps.
+    sim::vok::ServoModule& module(std::size_t i = 0);
+
+    // What went over the wire since the last clearWire(), both directions.
+    // Each settles first, so what the last call sent is on the wire.
+    std::vector<WireEntry> wire();
+    void clearWire();
+    // Frames the adapter sent with this identifier (and first data byte, when given).
+    std::size_t sentCount(std::uint32_t id, int firstByte = -1);
+    std::size_t receivedCount();
+
+private:
+    std::vector<std::shared_ptr<sim::vok::ModuleNode>> modules_;
+};
+
+// A communication host whose clock is the chain's: every look at the clock and
+// every pass of the event pump is one poll step, and a pause moves the clock by
+// its length.
+class ChainHost : public comm::CommHost {
+public:
+    static constexpr platform::Nanoseconds PollStep = std::chrono::microseconds(500);
+
+    void attach(SimulatedChain* chain) { chain_ = chain; }
+    double now() override;
+    void processEvents() override;
+    void pause(double seconds) override;
+
+private:
+    SimulatedChain* chain_ = nullptr;
+};
+
+} // namespace korvane::test
