@@ -1,0 +1,288 @@
+#include "comm_fixture.h"
+
+#include "comm/dialogs/application_transfer.h"
+#include "sim/module/sdo_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace korvane::test {
+namespace {
+
+using comm::ApplicationTransfer;
+using namespace std::chrono_literals;
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+    return data;
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class ApplicationTransferTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        module = &connect();
+        project = root.filePath(QStringLiteral("project"));
+        backup = root.filePath(QStringLiteral("backup"));
+        QDir().mkpath(project);
+        QDir().mkpath(backup);
+        files = {{"project.prj", QByteArray("[ApplicationFiles]\r\n1=project.prj\r\n2=a.bin\r\n3=b.txt\r\n4=c.dat\r\n")},
+                 {"a.bin", pattern(2000, 1)},
+                 {"b.txt", QByteArray("motion program\r\n")},
+                 {"c.dat", pattern(700, 3)}};
+        for (const auto& [name, data] : files)
+            writeFile(QDir(project).filePath(QString::fromLatin1(name)), data);
+        shell::shared().TransferStop = false;
+    }
+    ApplicationTransfer downloadAll()
+    {
+        ApplicationTransfer t;
+        int n = 1;
+        for (const auto& [name, data] : files) {
+            const QString s = QString::fromLatin1(name);
+            t.entries.push_back({s, n++, s});
+        }
+        t.fileMissing = [this](const QString& path) { missing << path; };
+        t.DownloadFiles(project);
+        return t;
+    }
+    // Puts a file into a subindex the plain way.
+    void store(int sub, const QByteArray& data)
+    {
+        const QString path = root.filePath(QStringLiteral("store.tmp"));
+        writeFile(path, data);
+        ASSERT_EQ(comm::WriteSdoFile(comm::ApplicationFilesKey | sub, path, 5.0f), 0);
+    }
+    QByteArray device(int sub)
+    {
+        const QString path = root.filePath(QStringLiteral("fetch.tmp"));
+        QFile::remove(path);
+        EXPECT_EQ(comm::ReadSdoFile(comm::ApplicationFilesKey | sub, path, 5.0f), 0);
+        return readFile(path);
+    }
+    static QStringList texts(const ApplicationTransfer& t)
+    {
+        QStringList out;
+        for (const auto& e : t.entries)
+            out << e.text;
+        return out;
+    }
+
+    ServoModule* module = nullptr;
+    QTemporaryDir root;
+    QString project;
+    QString backup;
+    std::vector<std::pair<const char*, QByteArray>> files;
+    QStringList missing;
+};
+
+TEST_F(ApplicationTransferTest, DownloadThenBackupOfSeveralFiles)
+{
+    ApplicationTransfer down = downloadAll();
+    EXPECT_TRUE(down.DownloadOk);
+    EXPECT_EQ(texts(down), (QStringList{"project.prj          written successfully",
+                                        "a.bin                written successfully",
+                                        "b.txt                written successfully",
+                                        "c.dat                written successfully"}));
+    for (int sub = 1; sub <= 4; ++sub)
+        EXPECT_EQ(device(sub), files[static_cast<std::size_t>(sub - 1)].second) << sub;
+
+    // The previous copy of a.bin is replaced by the device's.
+    writeFile(QDir(backup).filePath("a.bin"), "old copy");
+    ApplicationTransfer up;
+    ASSERT_EQ(up.ReadDeviceList(), 0);
+    ASSERT_EQ(up.entries.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(up.entries[static_cast<std::size_t>(i)].fileNumber, i + 1);
+        EXPECT_EQ(up.entries[static_cast<std::size_t>(i)].name, QString::fromLatin1(files[static_cast<std::size_t>(i)].first));
+    }
+    up.BackupFiles(backup);
+    EXPECT_TRUE(up.BackupOk);
+    for (const auto& [name, data] : files)
+        EXPECT_EQ(readFile(QDir(backup).filePath(QString::fromLatin1(name))), data) << name;
+    EXPECT_EQ(texts(up).filter(QStringLiteral("  read successfully")).size(), 4);
+    // Nothing else is left in the backup folder, no TEMP.PRJ either.
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ApplicationTransferTest, MissingFileIsReportedAndSkipped)
+{
+    QFile::remove(QDir(project).filePath("b.txt"));
+    ApplicationTransfer t = downloadAll();
+    EXPECT_FALSE(t.DownloadOk);
+    EXPECT_EQ(missing, QStringList{QDir(project).filePath("b.txt")});
+    EXPECT_EQ(t.entries[2].text, QStringLiteral("b.txt"));
+    EXPECT_TRUE(t.entries[3].text.endsWith(QStringLiteral("  written successfully")));
+    EXPECT_EQ(device(4), files[3].second);
+}
+
+TEST_F(ApplicationTransferTest, StalledFileTimesOutAndTheOthersGoOn)
+{
+    module->setFault(0x1F50, 3, {sim::vok::SdoFault::Kind::Stall, 20s});
+    ApplicationTransfer t = downloadAll();
+    EXPECT_FALSE(t.DownloadOk);
+    EXPECT_EQ(t.entries[2].text, QStringLiteral("b.txt                time out"));
+    EXPECT_TRUE(t.entries[1].text.endsWith(QStringLiteral("  written successfully")));
+    EXPECT_TRUE(t.entries[3].text.endsWith(QStringLiteral("  written successfully")));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorWrite);
+    EXPECT_EQ(errors()[0].ObjectKey, 0x1F5003);
+    EXPECT_EQ(errors()[0].Code, comm::SdoTimeout);
+}
+
+TEST_F(ApplicationTransferTest, StopAbortsTheFileInTransferAndEndsTheLoop)
+{
+    module->setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::SegmentInterval, 50ms});
+    ApplicationTransfer t;
+    t.currentFile = [&](const QString& name) {
+        host.onEvents = name == QLatin1String("a.bin") ? std::function<void()>([] { shell::shared().TransferStop = true; })
+                                                       : std::function<void()>();
+    };
+    int n = 1;
+    for (const auto& [name, data] : files)
+        t.entries.push_back({QString::fromLatin1(name), n++, QString::fromLatin1(name)});
+    t.DownloadFiles(project);
+    host.onEvents = nullptr;
+    EXPECT_EQ(t.entries[1].text, QStringLiteral("a.bin                time out"));
+    EXPECT_EQ(t.entries[2].text, QStringLiteral("b.txt"));   // never started
+    EXPECT_FALSE(t.DownloadOk);
+    EXPECT_TRUE(errors().empty());   // a stop is not a failure
+    EXPECT_GT(bus.sentCount(0x601, 0x80), 0u);   // the abort went out
+}
+
+TEST_F(ApplicationTransferTest, FailedBackupKeepsThePreviousCopy)
+{
+    downloadAll();
+    writeFile(QDir(backup).filePath("a.bin"), "previous");
+    module->setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
+    ApplicationTransfer up;
+    ASSERT_EQ(up.ReadDeviceList(), 0);
+    up.BackupFiles(backup);
+    EXPECT_FALSE(up.BackupOk);
+    EXPECT_EQ(up.entries[1].text, QStringLiteral("a.bin                sdo abort msg received"));
+    EXPECT_EQ(readFile(QDir(backup).filePath("a.bin")), QByteArray("previous"));
+    EXPECT_EQ(readFile(QDir(backup).filePath("c.dat")), files[3].second);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorRead);
+    EXPECT_EQ(errors()[0].Value, 0x08000020);
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(ApplicationTransferTest, UnreadableDeviceListGivesNoEntries)
+{
+    module->setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000022});
+    ApplicationTransfer up;
+    EXPECT_EQ(up.ReadDeviceList(), 4);
+    EXPECT_TRUE(up.entries.empty());
+}
+
+TEST_F(ApplicationTransferTest, HostileNamesTouchNothingOutsideTheFolder)
+{
+    // A device whose list names files outside the backup folder.
+    store(1, "[ApplicationFiles]\r\n1=../x\r\n2=/etc/passwd\r\n3=\\@bad\\nname\r\n4=..\r\n5=c.dat\r\n");
+    store(5, files[3].second);
+    const QString outside = root.filePath("x");
+    writeFile(outside, "keep");
+    ApplicationTransfer up;
+    ASSERT_EQ(up.ReadDeviceList(), 0);
+    ASSERT_EQ(up.entries.size(), 5u);
+    EXPECT_EQ(up.entries[2].name, QStringLiteral("bad\nname"));
+    bus.clearWire();
+    up.BackupFiles(backup);
+    EXPECT_FALSE(up.BackupOk);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(up.entries[static_cast<std::size_t>(i)].text.endsWith(comm::RejectedNameText)) << i;
+    EXPECT_EQ(readFile(outside), QByteArray("keep"));
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden), QStringList{"c.dat"});
+    // Only c.dat was asked for.
+    int uploads = 0;
+    for (const WireFrame& f : bus.wire()) {
+        if (f.fromAdapter && f.frame.id == 0x601 && (f.frame.data[0] & 0xE0) == 0x40) {
+            ++uploads;
+            EXPECT_EQ(f.frame.data[3], 5);
+        }
+    }
+    EXPECT_EQ(uploads, 1);
+
+    // The same names in a local project send nothing from outside it.
+    ApplicationTransfer down;
+    down.entries = {{"../x", 2, "../x"}, {"/etc/passwd", 3, "/etc/passwd"}, {"c.dat", 300, "c.dat"}};
+    bus.clearWire();
+    down.DownloadFiles(project);
+    EXPECT_FALSE(down.DownloadOk);
+    EXPECT_EQ(bus.sentCount(0x601), 0u);
+    for (const auto& e : down.entries)
+        EXPECT_TRUE(e.text.endsWith(comm::RejectedNameText)) << e.name.toStdString();
+}
+
+TEST(ApplicationFileNames, PlainNamesOnly)
+{
+    struct Case {
+        QString name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"a.bin", true},         {"Motion 1.txt", true},   {"..", false},          {".", false},
+        {"../x", false},         {"/etc/passwd", false},   {"a\\b", false},        {"C:x", false},
+        {"a\nb", false},         {"tab\tname", false},     {"", false},            {QString(127, 'n'), true},
+        {QString(128, 'n'), false}, {"..hidden", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(comm::IsPlainFileName(c.name), c.plain) << c.name.toStdString();
+}
+
+TEST(ApplicationFileNames, ProjectListStopsAtTheFirstGapAndTheBound)
+{
+    QTemporaryDir dir;
+    const QString prj = dir.filePath("p.prj");
+    writeFile(prj, "[ApplicationFiles]\r\n1=one\r\n2= two \r\n4=four\r\n");
+    EXPECT_EQ(comm::ReadProjectFileNames(prj, comm::MaxProjectFiles), (QStringList{"one", "two"}));
+    QByteArray many("[ApplicationFiles]\r\n");
+    for (int n = 1; n <= 300; ++n)
+        many += QByteArray::number(n) + "=f" + QByteArray::number(n) + "\r\n";
+    writeFile(prj, many);
+    const QStringList names = comm::ReadProjectFileNames(prj, comm::MaxDeviceFiles);
+    ASSERT_EQ(names.size(), 254);
+    EXPECT_EQ(names.back(), QStringLiteral("f254"));
+    EXPECT_TRUE(comm::ReadProjectFileNames(dir.filePath("none.prj"), 100).isEmpty());
+}
+
+TEST(ApplicationFileNames, EntryTexts)
+{
+    EXPECT_EQ(comm::ProjectListEntry("a.bin", true).size(), 37);
+    EXPECT_EQ(comm::ProjectListEntry("a.bin", false), QStringLiteral("a.bin                       not found"));
+    const QString forty(40, 'x');
+    EXPECT_EQ(comm::ProjectListEntry(forty, true), forty + " exist");
+    const QString long25(25, 'y');
+    EXPECT_EQ(comm::TransferEntryText(long25, "  time out"), long25 + "  time out");
+    const std::pair<int, const char*> results[] = {
+        {-3, "  can installation error"}, {1, "  sdo access mode wrong"},  {2, "  sdo toggle bit error"},
+        {3, "  sdo wrong cs response"},   {4, "  sdo abort msg received"}, {5, "  sdo wrong idx response"},
+        {6, "  file access error"},       {7, "  file disk space too smale"}, {10, "  time out"},
+    };
+    for (const auto& [code, text] : results)
+        EXPECT_EQ(comm::TransferResultText(code, true), QString::fromLatin1(text));
+    EXPECT_EQ(comm::TransferResultText(0, false), QStringLiteral("  read successfully"));
+}
+
+} // namespace
+} // namespace korvane::test
