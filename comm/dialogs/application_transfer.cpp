@@ -105,7 +105,11 @@ QStringList ReadProjectFileNames(const QString& projectFile, int maxKeys)
 
 QString ProjectListEntry(const QString& name, bool exists)
 {
-    const QString state = exists ? QStringLiteral(" exist") : QStringLiteral(" not found");
+    return ProjectListEntry(name, exists ? QStringLiteral(" exist") : QStringLiteral(" not found"));
+}
+
+QString ProjectListEntry(const QString& name, const QString& state)
+{
     const int pad = std::max(0, 37 - static_cast<int>(name.size() + state.size()));
     return name + QString(pad, QLatin1Char(' ')) + state;
 }

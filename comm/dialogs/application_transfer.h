@@ -36,6 +36,8 @@ QStringList ReadProjectFileNames(const QString& projectFile, int maxKeys);
 // The project list entry: the name padded to 37 characters with " exist" or
 // " not found".
 QString ProjectListEntry(const QString& name, bool exists);
+// The same with another state word (" invalid" for a name that is not plain).
+QString ProjectListEntry(const QString& name, const QString& state);
 // A transfer entry: the name padded to 19 characters, then the state text.
 QString TransferEntryText(const QString& name, const QString& state);
 // "  written successfully", "  time out", ... for an SDO result.

@@ -2,6 +2,7 @@
 
 #include "comm/dialogs/com_setup_window.h"
 #include "comm/dialogs/nmt_command_window.h"
+#include "comm/dialogs/transfer_windows.h"
 
 namespace korvane::comm {
 
@@ -9,6 +10,7 @@ void installDialogForms()
 {
     shell::installFormFactory(shell::FormId::ComFrm, [] { return std::make_unique<ComFrm>(); });
     shell::installFormFactory(shell::FormId::OPModeFrm, [] { return std::make_unique<OPModeFrm>(); });
+    shell::installFormFactory(shell::FormId::TransferFrm, [] { return std::make_unique<TransferFrm>(); });
 }
 
 } // namespace korvane::comm

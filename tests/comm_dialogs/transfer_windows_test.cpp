@@ -1,0 +1,199 @@
+#include "comm_fixture.h"
+
+#include "comm/dialogs/transfer_windows.h"
+#include "shell/ui/scripted_ui.h"
+#include "sim/module/sdo_server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class TransferWindowTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        module = &connect();
+        QDir().mkpath(dir("project"));
+        QDir().mkpath(dir("backup"));
+        writeFile(dir("project/p.prj"),
+                  "[ApplicationFiles]\r\n1=p.prj\r\n2=gone.bin\r\n3=a.bin\r\n4=../x\r\n6=never.bin\r\n");
+        writeFile(dir("project/a.bin"), QByteArray(900, 'a'));
+        shell::shared().TransferFrm.ProjectPath = dir("project/p.prj");
+        shell::shared().TransferFrm.BackupPath = dir("backup");
+        shell::shared().Settings.ViewerPath = QStringLiteral("viewer");
+    }
+    QString dir(const char* rel) const { return root.filePath(QString::fromLatin1(rel)); }
+    QByteArray device(int sub)
+    {
+        const QString path = dir("fetch.tmp");
+        QFile::remove(path);
+        EXPECT_EQ(comm::ReadSdoFile(comm::ApplicationFilesKey | sub, path, 5.0f), 0);
+        return readFile(path);
+    }
+
+    QTemporaryDir root;
+    ServoModule* module = nullptr;
+    shell::ScriptedUi ui;
+};
+
+TEST_F(TransferWindowTest, ProjectListShowsStatesAndDownloadAllSendsTheExistingFiles)
+{
+    comm::TransferFrm w;
+    QListWidget* list = w.ProjectFileList();
+    ASSERT_EQ(list->count(), 4);   // reading stops at the missing key 5
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("p.prj                           exist"));
+    EXPECT_TRUE(list->item(1)->text().endsWith(QStringLiteral(" not found")));
+    EXPECT_EQ(list->item(1)->text().size(), 37);
+    EXPECT_TRUE(list->item(3)->text().endsWith(QStringLiteral(" invalid")));
+
+    // Missing and invalid entries cannot be selected; without the special
+    // transfer option the selected download stays off.
+    list->item(1)->setSelected(true);
+    list->item(2)->setSelected(true);
+    list->item(3)->setSelected(true);
+    EXPECT_FALSE(list->item(1)->isSelected());
+    EXPECT_FALSE(list->item(3)->isSelected());
+    EXPECT_EQ(w.SelectedFilesLbl()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(w.SelBtn()->isEnabled());
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionSpecialTransfer;
+    w.ProjectFileList_Click();
+    EXPECT_TRUE(w.SelBtn()->isEnabled());
+
+    QStringList shown;
+    QString caption;
+    ui.answerDialog([&](QDialog& d) {
+        auto& t = static_cast<comm::TransferStatusFrm&>(d);
+        EXPECT_EQ(t.DoingLbl()->text(), QStringLiteral("Download: PC -> VOK-Module"));
+        t.StartStopBtn()->click();
+        for (int i = 0; i < t.FileList()->count(); ++i)
+            shown << t.FileList()->item(i)->text();
+        caption = t.StartStopBtn()->text();
+        t.StartStopBtn()->click();   // "&Reset Node"
+    });
+    w.AllBtn()->click();
+    EXPECT_EQ(shown, (QStringList{"p.prj                written successfully",
+                                  "a.bin                written successfully"}));
+    EXPECT_EQ(caption, QStringLiteral("&Reset Node"));
+    EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, 0x81);
+    EXPECT_EQ(shell::shared().NmtQueue.NmtNode, 1);
+    EXPECT_EQ(device(3), QByteArray(900, 'a'));   // key 3 keeps its subindex
+    EXPECT_TRUE(shell::shared().TransferStop);
+}
+
+TEST_F(TransferWindowTest, BackupClosesByItselfWhenComplete)
+{
+    writeFile(dir("dev.prj"), "[ApplicationFiles]\r\n1=list.prj\r\n2=prog.bin\r\n");
+    ASSERT_EQ(comm::WriteSdoFile(comm::DeviceProjectListKey, dir("dev.prj"), 5.0f), 0);
+    writeFile(dir("prog.bin"), "program");
+    ASSERT_EQ(comm::WriteSdoFile(comm::ApplicationFilesKey | 2, dir("prog.bin"), 5.0f), 0);
+
+    comm::TransferFrm w;
+    bool closedItself = false;
+    ui.answerDialog([&](QDialog& d) {
+        auto& t = static_cast<comm::TransferStatusFrm&>(d);
+        EXPECT_EQ(t.FileList()->count(), 2);
+        EXPECT_EQ(t.FileList()->item(1)->data(Qt::UserRole).toInt(), 2);
+        t.StartStopBtn()->click();
+        closedItself = !t.isVisible();
+    });
+    w.findChild<QPushButton*>(QStringLiteral("BackupBtn"))->click();
+    EXPECT_TRUE(closedItself);
+    EXPECT_EQ(readFile(dir("backup/prog.bin")), QByteArray("program"));
+    EXPECT_FALSE(QFile::exists(dir("backup/TEMP.PRJ")));
+}
+
+TEST_F(TransferWindowTest, UnreadableDeviceListGivesTheMessageAndNoWindow)
+{
+    module->setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000022});
+    comm::TransferFrm w;
+    w.BackupBtn_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Could not find a *.prj file in device.\rAre you sure the "
+                                                     "device is in Pre-Operational Mode?"));
+    EXPECT_TRUE(ui.interactions(shell::Interaction::Kind::Dialog).empty());
+    EXPECT_TRUE(shell::shared().TransferStop);
+}
+
+TEST_F(TransferWindowTest, StopEndsTheDownloadAndExitIsRefusedMeanwhile)
+{
+    writeFile(dir("project/gone.bin"), QByteArray(3000, 'g'));
+    module->setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::SegmentInterval, 30ms});
+    comm::TransferFrm w;
+    QString caption;
+    QStringList shown;
+    ui.answerDialog([&](QDialog& d) {
+        auto& t = static_cast<comm::TransferStatusFrm&>(d);
+        host.onEvents = [&] {
+            if (t.StartStopBtn()->text() == QLatin1String("&Stop") && t.FileList()->currentRow() == 0) {
+                t.AbortBtn()->click();   // disabled while running
+                t.close();               // refused while running
+                EXPECT_TRUE(t.isVisible());
+                t.StartStopBtn()->click();
+            }
+        };
+        t.StartStopBtn()->click();
+        host.onEvents = nullptr;
+        caption = t.StartStopBtn()->text();
+        for (int i = 0; i < t.FileList()->count(); ++i)
+            shown << t.FileList()->item(i)->text();
+    });
+    w.AllBtn_Click();
+    EXPECT_EQ(caption, QStringLiteral("&Start"));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], QStringLiteral("p.prj                time out"));
+    EXPECT_EQ(shown[1], QStringLiteral("gone.bin"));
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(TransferWindowTest, ViewerStartsWithAnArgumentListOnlyWithTheOption)
+{
+    comm::TransferFrm w;
+    QListWidget* list = w.ProjectFileList();
+    list->setCurrentRow(2);
+    QKeyEvent upperF(QEvent::KeyPress, Qt::Key_F, Qt::ShiftModifier, QStringLiteral("F"));
+    QApplication::sendEvent(list, &upperF);
+    EXPECT_TRUE(ui.interactions(shell::Interaction::Kind::Process).empty());
+
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionTransferFileEdit;
+    list->setCurrentRow(2);
+    QKeyEvent lowerF(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
+    QApplication::sendEvent(list, &lowerF);
+    EXPECT_TRUE(ui.interactions(shell::Interaction::Kind::Process).empty());
+    QApplication::sendEvent(list, &upperF);
+    const auto started = ui.interactions(shell::Interaction::Kind::Process);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].process.program, QStringLiteral("viewer"));
+    EXPECT_EQ(started[0].process.arguments, QStringList{dir("project/a.bin")});
+
+    // An invalid name is never handed to the viewer.
+    list->setCurrentRow(3);
+    QApplication::sendEvent(list, &upperF);
+    EXPECT_EQ(ui.interactions(shell::Interaction::Kind::Process).size(), 1u);
+}
+
+} // namespace
+} // namespace korvane::test
