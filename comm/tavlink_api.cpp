@@ -24,14 +24,11 @@ Binding& binding()
     return instance;
 }
 
-// The installed library of the system directory, the one the start procedure
-// loaded (a second load only takes another reference). The handle stays open
-// for the life of the process: the library's unload closes every CAN node,
-// which must happen only at exit.
-bool loadByName(TavlinkApi& api, void*& loadedHandle, QString& error)
+// The handle stays open for the life of the process: the library's unload
+// closes every CAN node, which must happen only at exit.
+bool loadFrom(const std::filesystem::path& library, TavlinkApi& api, void*& loadedHandle, QString& error)
 {
-    const std::string path = (platform::systemDirectory() / "libTavlink32.so").string();
-    void* handle = korvane_load_library(path.c_str());
+    void* handle = korvane_load_library(library.c_str());
     if (!handle) {
         error = QString::fromLocal8Bit(korvane_load_error());
         return false;
@@ -51,16 +48,35 @@ bool loadByName(TavlinkApi& api, void*& loadedHandle, QString& error)
 
 } // namespace
 
+std::filesystem::path installedTavlink()
+{
+    return platform::systemDirectory() / "libTavlink32.so";
+}
+
+bool loadTavlink(const std::filesystem::path& library)
+{
+    Binding& b = binding();
+    if (!b.ok) {
+        b.tried = true;
+        b.ok = loadFrom(library, b.loaded, b.handle, b.error);
+    }
+    return b.ok;
+}
+
+const TavlinkApi* loadedTavlink()
+{
+    const Binding& b = binding();
+    return b.ok ? &b.loaded : nullptr;
+}
+
 const TavlinkApi* tavlink()
 {
     Binding& b = binding();
     if (b.installed)
         return b.installed;
-    if (!b.tried) {
-        b.tried = true;
-        b.ok = loadByName(b.loaded, b.handle, b.error);
-    }
-    return b.ok ? &b.loaded : nullptr;
+    if (!b.tried)
+        loadTavlink(installedTavlink());
+    return loadedTavlink();
 }
 
 QString lastLoadError() { return binding().error; }

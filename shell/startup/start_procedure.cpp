@@ -97,6 +97,8 @@ int StartProcedure::Main()
         driverErrorBox();
         return kDriverError;
     }
+    if (options_.installDeviceParts)
+        options_.installDeviceParts();
 
     if (!startUp())
         return exitFromErrorDialog();

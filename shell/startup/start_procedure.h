@@ -5,6 +5,7 @@
 // until the main window asks to end, and brings it down again.
 
 #include "shell/startup/installer_check.h"
+#include "shell/startup/program_comm_host.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct StartOptions {
     InstallerActions installer = defaultInstallerActions();
     // The first call into the library when the installer check did not load it.
     std::function<bool(const std::filesystem::path& library)> loadLibrary = defaultInstallerActions().loadLibrary;
+    // Installs the device communication once the library is loaded.
+    std::function<void()> installDeviceParts = installDeviceCommunication;
     // Name of the single-instance lock.
     std::string instanceName = "korvane";
 };

@@ -46,6 +46,7 @@ protected:
         StartOptions o;
         o.programDir = env.root() / "program";
         o.instanceName = "korvane-test-" + std::to_string(::getpid());
+        o.installDeviceParts = [this] { installDeviceCommands(&commands); };
         return o;
     }
     bool settingsWritten() const { return fs::exists(settingsFile().toStdString()); }

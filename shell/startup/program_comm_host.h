@@ -1,0 +1,22 @@
+#pragma once
+// The device communication's view of the running program: the program's
+// clock and event pump, the busy cursor, message boxes through the UI
+// service, and the main window's "Errors" panel and error window.
+
+#include "comm/comm_host.h"
+
+namespace korvane::shell {
+
+class ProgramCommHost final : public comm::CommHost {
+public:
+    void setBusy(bool busy) override;
+    void information(const QString& text, const QString& title) override;
+    void errorListFlagged() override;
+    void showError(const SdoErrorEntry& entry) override;
+};
+
+// Installs the device communication's parts in the program: its device
+// commands, its SDO error list and the program's host.
+void installDeviceCommunication();
+
+} // namespace korvane::shell
