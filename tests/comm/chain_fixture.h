@@ -53,9 +53,12 @@ protected:
     }
 
     // One module, the workspace pointed at it and the adapter open at its rate.
-    ServoModule& connect(ModuleDescription module = {})
+    ServoModule& connect(ModuleDescription module = {}) { return connect(ChainDescription{{module}}); }
+    // The workspace pointed at the first module of several.
+    ServoModule& connect(const ChainDescription& description)
     {
-        build({{module}});
+        build(description);
+        const ModuleDescription& module = description.modules.at(0);
         for (std::size_t row = 0; row < comm::BaudTimingTable.size(); ++row)
             if (comm::BaudTimingTable[row].rate == module.bitRate)
                 comm::adapter().CanBaudIndex = static_cast<std::int16_t>(row);
@@ -85,6 +88,16 @@ protected:
     QString odText(std::uint16_t index, std::uint8_t sub, std::size_t m = 0)
     {
         const auto* e = chain->module(m).dictionary().find(index, sub);
+        return e ? QString::fromStdString(e->text()) : QString();
+    }
+    static std::int64_t odNumber(ServoModule& m, std::uint16_t index, std::uint8_t sub)
+    {
+        const auto* e = m.dictionary().find(index, sub);
+        return e ? e->number() : -1;
+    }
+    static QString odText(ServoModule& m, std::uint16_t index, std::uint8_t sub)
+    {
+        const auto* e = m.dictionary().find(index, sub);
         return e ? QString::fromStdString(e->text()) : QString();
     }
     void setFault(std::uint16_t index, std::uint8_t sub, sim::vok::SdoFault fault, std::size_t m = 0)

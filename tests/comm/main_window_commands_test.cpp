@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 
 #include "comm/device_commands.h"
 #include "comm/parameter_map.h"
@@ -19,11 +19,11 @@ public:
     void PollDevice(bool) override { shell::shared().Online = comm::CheckDevice(); }
 };
 
-class MainWindowCommandsTest : public CommTest {
+class MainWindowCommandsTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
+        CommChainTest::SetUp();
         shell::setUiService(&script);
         shell::installDeviceCommands(&comm::deviceCommands());
         shell::installMonitorServices(&poll);
@@ -41,7 +41,7 @@ protected:
         shell::MainFrm::destroyInstance();
         shell::installDeviceCommands(nullptr);
         shell::setUiService(nullptr);
-        CommTest::TearDown();
+        CommChainTest::TearDown();
     }
 
     shell::ScriptedUi script;
@@ -74,7 +74,8 @@ TEST_F(MainWindowCommandsTest, SendAndActualizeFromTheToolBarAndMenu)
     // The end of the program closes the connection.
     shell::deviceCommands().CloseCan();
     EXPECT_FALSE(comm::adapter().CanAdapterOpen);
-    EXPECT_FALSE(bus.nodeOpen());
+    tCANnodeStat status{};
+    EXPECT_EQ(comm::tavlink()->StatusCANnode(1, &status), CAN_ERR_NODE_NOT_OPEN) << "the driver's node is closed";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 
 #include "comm/node_probe.h"
 #include "sim/module/sdo_server.h"
@@ -32,25 +32,22 @@ const ProbeCase probeCases[] = {
     {"unguarded, no SDO answer, offline", 0, false, true, false, false, false, true, 5},
 };
 
-class ProbeTest : public CommTest, public ::testing::WithParamInterface<ProbeCase> {};
+class ProbeTest : public CommChainTest, public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(ProbeTest, Probe)
 {
     const ProbeCase& c = GetParam();
-    ModuleConfig workspaceNode;
-    workspaceNode.nodeId = 3;
-    connect(workspaceNode);
-    if (c.modulePresent) {
-        ModuleConfig probed;
-        probed.nodeId = 5;
-        ServoModule& m = bus.addModule(probed);
-        if (!c.sdoAnswers)
-            m.setFault(0x1000, 0, {SdoFault::Kind::Silence});
-    }
+    ChainDescription d;
+    d.modules.push_back({.node = 3});
+    if (c.modulePresent)
+        d.modules.push_back({.node = 5});
+    connect(d);
+    if (c.modulePresent && !c.sdoAnswers)
+        setFault(0x1000, 0, {SdoFault::Kind::Silence}, 1);
     shell::shared().Master = c.master;
     shell::shared().Settings.OptionMasks.OptionFlags = c.searchVokOnly ? shell::OptionSearchVokOnly : 0;
     shell::shared().Online = c.online;
-    bus.clearWire();
+    chain->clearWire();
 
     const QString name = comm::ProbeNode(5);
     EXPECT_EQ(!name.isEmpty(), c.found);
@@ -59,11 +56,15 @@ TEST_P(ProbeTest, Probe)
         EXPECT_TRUE(name.startsWith("VOK Nerx"));
         EXPECT_EQ(name.back(), QChar(0));
     }
-    EXPECT_EQ(bus.sentCount(0x605) > 0, c.sdoTried);
+    EXPECT_EQ(chain->sentCount(0x605) > 0, c.sdoTried);
     EXPECT_EQ(comm::adapter().CanNodeId, c.openFor);
-    EXPECT_EQ(bus.objectId(comm::ObjSdoRequest), 0x600u + c.openFor);
-    EXPECT_EQ(bus.objectId(comm::ObjGuarding), 0x700u + c.openFor);
-    EXPECT_TRUE(errors().size() <= 0u) << "a probe records nothing";
+    EXPECT_TRUE(errors().empty()) << "a probe records nothing";
+
+    // The adapter's objects now carry the identifiers of that node.
+    chain->clearWire();
+    std::int32_t type = 0;
+    comm::ReadSdoValue(0x100000, type, 0.5);
+    EXPECT_EQ(chain->sentCount(0x600u + c.openFor, 0x40), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProbeTest, ::testing::ValuesIn(probeCases),
@@ -75,14 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeTest, ::testing::ValuesIn(probeCases),
                              return n;
                          });
 
-class DeviceCheckTest : public CommTest {};
+class DeviceCheckTest : public CommChainTest {};
 
 TEST_F(DeviceCheckTest, NameReadFailureStillFindsTheNode)
 {
-    ModuleConfig config;
-    config.nodeId = 4;
-    bus.addModule(config).setFault(0x1008, 0, {SdoFault::Kind::Silence});
-    comm::adapter().CanBaudIndex = config.bitRateIndex;
+    build({{{.node = 4}}});
+    setFault(0x1008, 0, {SdoFault::Kind::Silence});
+    comm::adapter().CanBaudIndex = 2;
     const QString name = comm::ProbeNode(4);
     EXPECT_TRUE(name == QString(255, QChar(0)));
 }
@@ -107,28 +107,20 @@ TEST_F(DeviceCheckTest, DeviceTypesAndGates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deviceType);
-        AdapterStandIn local;
-        comm::installTavlink(&local.api());
-        ModuleConfig config;
-        config.deviceType = c.deviceType;
-        local.addModule(config);
+        chain.reset();
         comm::resetAdapter();
-        comm::adapter().CanBaudIndex = 2;
-        comm::adapter().CanNodeId = 1;
-        ASSERT_TRUE(comm::OpenCan());
+        connect({.options = {"DeviceType=" + std::to_string(c.deviceType)}});
+        shell::shared().Online = false;
         shell::shared().Settings.Offline = c.offline;
         shell::model().WorkspaceComm.NodeID = 1;
         shell::model().DeviceComm.NodeID = c.deviceImageNode;
         shell::shared().DeviceProfile = 77;
-        local.clearWire();
+        chain->clearWire();
 
         EXPECT_EQ(comm::CheckDevice(), c.checked);
         EXPECT_EQ(shell::shared().DeviceProfile, c.profile);
         EXPECT_EQ(comm::IsDevicePresent(), c.present);
-        EXPECT_EQ(local.wire().empty(), !c.traffic);
-        comm::CloseCan();
-        comm::installTavlink(&bus.api());
-        AdapterStandIn::current = &bus;
+        EXPECT_EQ(chain->wire().empty(), !c.traffic);
     }
     EXPECT_TRUE(errors().empty());
 }

@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
@@ -59,18 +59,18 @@ void giveDistinctValues(ServoModule& m)
     }
 }
 
-class TransferTest : public CommTest {
+class TransferTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
+        CommChainTest::SetUp();
         shell::installMonitorServices(&monitor);
         shell::installDisplayTimer(&timer);
     }
     void TearDown() override
     {
         shell::installDisplayTimer(nullptr);
-        CommTest::TearDown();
+        CommChainTest::TearDown();
     }
 
     // Every row the upload reads holds the module's value of its object.
@@ -95,10 +95,10 @@ protected:
     }
 
     // (index, sub) of the SDO requests of one kind: 0x20 downloads, 0x40 uploads.
-    std::multiset<std::pair<int, int>> requests(int command) const
+    std::multiset<std::pair<int, int>> requests(int command)
     {
         std::multiset<std::pair<int, int>> out;
-        for (const WireFrame& w : bus.wire())
+        for (const WireEntry& w : chain->wire())
             if (w.fromAdapter && w.frame.id == 0x601 && (w.frame.data[0] & 0xE0) == command)
                 out.insert({w.frame.data[1] | w.frame.data[2] << 8, w.frame.data[3]});
         return out;
@@ -121,12 +121,11 @@ class UploadVariantTest : public TransferTest, public ::testing::WithParamInterf
 TEST_P(UploadVariantTest, DeviceImageEqualsTheModule)
 {
     const Variant& v = GetParam();
-    ModuleConfig config;
-    config.deviceType = v.deviceType;
-    config.setParameterEntries = v.setEntries;
-    config.motionControlEntries = v.motionEntries;
-    config.axes = v.axes;
-    ServoModule& m = connect(config);
+    ModuleDescription d;
+    d.axes = v.axes;
+    d.options = {"DeviceType=" + std::to_string(v.deviceType), "SetEntries=" + std::to_string(v.setEntries),
+                 "MotionEntries=" + std::to_string(v.motionEntries)};
+    ServoModule& m = connect(d);
     giveDistinctValues(m);
     shell::model().DeviceAxes[0].VelocityControlIGainOff = -5;   // kept when the device lacks it
     shell::model().DeviceAxes[0].SwitchTime = -6;
@@ -187,11 +186,11 @@ INSTANTIATE_TEST_SUITE_P(Variants, UploadVariantTest, ::testing::ValuesIn(varian
 
 TEST_F(TransferTest, UnsupportedDeviceReadsTheCommunicationProfileOnly)
 {
-    ModuleConfig config;
-    config.deviceType = 0x00020191;
-    ServoModule& m = connect(config);
+    ModuleDescription d;
+    d.options = {"DeviceType=" + std::to_string(0x00020191)};
+    ServoModule& m = connect(d);
     shell::shared().ProfilesInDevice = 7;
-    bus.clearWire();
+    chain->clearWire();
     comm::UploadAllParameters();
     EXPECT_EQ(shell::shared().DeviceProfile, 0);
     EXPECT_EQ(shell::shared().ProfilesInDevice, 0);
@@ -222,7 +221,7 @@ TEST_F(TransferTest, SilentAndWrongNodesEndTheUploadWithTheirMessage)
         out = {7, 0, 0, 0};
         return 0;
     };
-    bus.clearWire();
+    chain->clearWire();
     comm::UploadAllParameters();
     EXPECT_EQ(host.messages, QStringList{"Device had not returned a correct NODE-ID 1"});
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 0);
@@ -232,16 +231,16 @@ TEST_F(TransferTest, SilentAndWrongNodesEndTheUploadWithTheirMessage)
 
     // Offline: no traffic at all.
     shell::shared().Online = false;
-    bus.clearWire();
+    chain->clearWire();
     comm::UploadAllParameters();
-    EXPECT_TRUE(bus.wire().empty());
+    EXPECT_TRUE(chain->wire().empty());
 }
 
 TEST_F(TransferTest, MoreAxesThanRecordsStayInsideTheFour)
 {
     ServoModule& m = connect();
     m.dictionary().find(0x2000, 3)->setNumber(6);
-    bus.clearWire();
+    chain->clearWire();
     comm::UploadAllParameters();
     EXPECT_EQ(shell::model().DeviceModul.AxesNum, 6);
     std::set<int> axisObjects;
@@ -267,23 +266,20 @@ TEST_F(TransferTest, ErrorHistoryIsReadOldestFirst)
     };
     for (const Case c : {Case{3, 3, 3, 3}, Case{200, 129, 128, 1}, Case{0, 0, 0, 0}}) {
         SCOPED_TRACE(c.errors);
-        AdapterStandIn local;
-        comm::installTavlink(&local.api());
-        ModuleConfig config;
-        config.errorHistoryCapacity = 254;
-        ServoModule& m = local.addModule(config);
-        for (int i = 1; i <= c.errors; ++i)
-            m.raiseEmergency(static_cast<std::uint16_t>(0x1000 + i), {static_cast<std::uint8_t>(i), 0xAB});
+        chain.reset();
         comm::resetAdapter();
-        comm::adapter().CanBaudIndex = 2;
-        comm::adapter().CanNodeId = 1;
-        ASSERT_TRUE(comm::OpenCan());
-        shell::shared().Online = true;
-        local.clearWire();
+        ModuleDescription d;
+        d.options = {"History=254"};
+        connect(d);
+        chain->node().withModule([&](ServoModule& m) {
+            for (int i = 1; i <= c.errors; ++i)
+                m.raiseEmergency(static_cast<std::uint16_t>(0x1000 + i), {static_cast<std::uint8_t>(i), 0xAB});
+        });
+        chain->clearWire();
 
         comm::ReadErrorField();
         std::vector<int> subs;
-        for (const WireFrame& w : local.wire())
+        for (const WireEntry& w : chain->wire())
             if (w.fromAdapter && w.frame.id == 0x601 && w.frame.data[1] == 0x03 && w.frame.data[2] == 0x10 && w.frame.data[3])
                 subs.push_back(w.frame.data[3]);
         ASSERT_EQ(static_cast<int>(subs.size()), c.reads);
@@ -302,9 +298,6 @@ TEST_F(TransferTest, ErrorHistoryIsReadOldestFirst)
             EXPECT_EQ(e[2].Data[0], 3);
             EXPECT_EQ(e[2].Data[1], 0xAB);
         }
-        comm::CloseCan();
-        AdapterStandIn::current = &bus;
-        comm::installTavlink(&bus.api());
     }
 }
 
@@ -329,7 +322,7 @@ protected:
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
         ASSERT_TRUE(errors().empty());
-        bus.clearWire();
+        chain->clearWire();
     }
     ServoModule* module = nullptr;
 };

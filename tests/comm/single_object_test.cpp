@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 
 #include "comm/single_object.h"
 #include "sim/module/sdo_server.h"
@@ -9,15 +9,15 @@ namespace {
 using sim::vok::SdoFault;
 using namespace std::chrono_literals;
 
-class SingleObjectTest : public CommTest {
+class SingleObjectTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
+        CommChainTest::SetUp();
         module = &connect();
-        bus.clearWire();
+        chain->clearWire();
     }
-    std::size_t requests() const { return bus.sentCount(0x601); }
+    std::size_t requests() { return chain->sentCount(0x601); }
 
     ServoModule* module = nullptr;
 };
@@ -49,7 +49,7 @@ TEST_F(SingleObjectTest, WriteObjectCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         comm::CreateSdoErrorList(100);
-        bus.clearWire();
+        chain->clearWire();
         std::int32_t device = c.device;
         const std::int32_t r =
             c.withDevice ? comm::WriteObject(MaxVelocityKey, c.value, &device) : comm::WriteObject(MaxVelocityKey, c.value);
@@ -63,7 +63,7 @@ TEST_F(SingleObjectTest, WriteObjectCases)
     }
     // A refused write is recorded and leaves the device value; no read-back.
     comm::CreateSdoErrorList(100);
-    bus.clearWire();
+    chain->clearWire();
     module->setFault(0x2010, 4, {SdoFault::Kind::Abort, 0ms, 0x06090030});
     std::int32_t device = 42;
     EXPECT_EQ(comm::WriteObject(MaxVelocityKey, 43, &device), SDO_ERR_ABORTED);
@@ -75,8 +75,13 @@ TEST_F(SingleObjectTest, WriteObjectCases)
 
 TEST_F(SingleObjectTest, ReadBackTimeoutAfterAGoodWrite)
 {
-    int answers = 0;
-    bus.loseFrame = [&](const Frame& f) { return f.id == 0x581 && ++answers > 1; };
+    // The module takes the value and then falls silent on the object.
+    auto silentAfterWrite = [this](sim::vok::Entry& e, const sim::vok::Bytes& data) -> std::uint32_t {
+        e.value = data;
+        module->setFault(e.index, e.sub, {SdoFault::Kind::Silence});
+        return 0;
+    };
+    module->dictionary().find(0x2010, 4)->onWrite = silentAfterWrite;
     std::int32_t device = 77;
     EXPECT_EQ(comm::WriteObject(MaxVelocityKey, 1700, &device), comm::SdoTimeout);
     EXPECT_EQ(device, 0) << "the failed read-back leaves 0";
@@ -86,9 +91,8 @@ TEST_F(SingleObjectTest, ReadBackTimeoutAfterAGoodWrite)
     EXPECT_EQ(errors()[0].Code, comm::SdoTimeout);
 
     // A text keeps the written text when its read-back fails.
-    answers = -100;
     QString text = "Axis 1";
-    bus.loseFrame = [&](const Frame& f) { return f.id == 0x581 && (f.data[0] & 0xE0) == 0x40; };
+    module->dictionary().find(0x2010, 1)->onWrite = silentAfterWrite;
     EXPECT_EQ(comm::WriteObject(0x201001, QString("Main"), &text), comm::SdoTimeout);
     EXPECT_EQ(text, "Main");
 }
@@ -109,7 +113,7 @@ TEST_F(SingleObjectTest, TextsAreWrittenAndReadBackFresh)
     EXPECT_EQ(errors()[0].Code, 4096);
 
     // Equal texts are not sent; the comparison is case-sensitive.
-    bus.clearWire();
+    chain->clearWire();
     device = "Spi";
     EXPECT_EQ(comm::WriteObject(0x201001, QString("Spi"), &device), 0);
     EXPECT_EQ(requests(), 0u);
@@ -118,7 +122,7 @@ TEST_F(SingleObjectTest, TextsAreWrittenAndReadBackFresh)
 
     // Too long for the transfer buffer: refused and recorded, nothing sent.
     comm::CreateSdoErrorList(100);
-    bus.clearWire();
+    chain->clearWire();
     EXPECT_EQ(comm::WriteObject(0x201001, QString(300, 'x'), &device), SDO_ERR_LENGTH);
     EXPECT_EQ(requests(), 0u);
     ASSERT_EQ(errors().size(), 1u);
@@ -154,7 +158,7 @@ TEST_F(SingleObjectTest, ReadObjectFillsEveryFieldKind)
     EXPECT_EQ(errors().back().ObjectKey, 0x123400);
 }
 
-class ErrorRingTest : public CommTest {};
+class ErrorRingTest : public CommChainTest {};
 
 TEST_F(ErrorRingTest, RingKeepsTheNewestEntries)
 {

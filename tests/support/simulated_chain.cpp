@@ -145,7 +145,6 @@ void ChainHost::processEvents()
 {
     if (chain_)
         chain_->step(PollStep);
-    comm::CommHost::processEvents();
 }
 
 void ChainHost::pause(double seconds)

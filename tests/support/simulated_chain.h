@@ -21,7 +21,7 @@ namespace korvane::test {
 struct ModuleDescription {
     std::string model = "Nerx";
     int node = 1;
-    int bitRate = 1000;   // kbit/s
+    int bitRate = 500;   // kbit/s
     int axes = 3;
     std::vector<std::string> options;   // further "Key=Value" lines of the section
 };
@@ -71,7 +71,7 @@ private:
 
 // A communication host whose clock is the chain's: every look at the clock and
 // every pass of the event pump is one poll step, and a pause moves the clock by
-// its length.
+// its length. The event pump runs no window events; a host for windows adds them.
 class ChainHost : public comm::CommHost {
 public:
     static constexpr platform::Nanoseconds PollStep = std::chrono::microseconds(500);
