@@ -41,12 +41,14 @@ SimulatedChain::SimulatedChain(TestEnvironment& env, const ChainDescription& des
     platform::useVirtualClock(platform::Nanoseconds{0}, false);
     env.setVariable("KORVANE_PLATFORM", "nt");
     env.writeHardwareDescription(descriptionText(description));
-    // What the installer leaves in the system directory.
+    // What the installer leaves in the system directory. A second chain of the
+    // same test keeps the files: the driver module may still be mapped, and
+    // rewriting a mapped file in place would change its code under it.
     fs::create_directories(env.systemDir() / "drivers");
     fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "libTavlink32.so", env.systemDir() / "libTavlink32.so",
-                  fs::copy_options::overwrite_existing);
+                  fs::copy_options::skip_existing);
     fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", env.systemDir() / "drivers" / "TAVDR32.SYS",
-                  fs::copy_options::overwrite_existing);
+                  fs::copy_options::skip_existing);
     ports::reloadHardwareDescription();
     ports::resetRouting();
     kernel::useDescribedParallelPorts();
