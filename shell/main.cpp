@@ -4,9 +4,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
-
 int main(int argc, char** argv)
 {
     int code = 0;
@@ -17,9 +14,7 @@ int main(int argc, char** argv)
         QApplication::setQuitOnLastWindowClosed(false);
         code = korvane::shell::StartProcedure().Main();
     }
-    // Unloading the library closes every CAN node and the driver handle; then
-    // the program ends at once.
+    // Unloading the library closes every CAN node and the driver handle.
     korvane::shell::unloadTavlink32();
-    std::fflush(nullptr);
-    std::_Exit(code);
+    return code;
 }

@@ -18,6 +18,15 @@ std::string lower(std::string text)
 }
 
 struct WorldState {
+    // At exit, as in resetSimulation: the port routing lets go of the
+    // adapters first, so that they detach while the bus still exists. The
+    // routing outlives this state: it is built before (the "sim" backend
+    // registers from static initialisation), so it is destroyed after.
+    ~WorldState()
+    {
+        ports::resetRouting();
+        world.reset();
+    }
     std::mutex mutex;
     std::unique_ptr<World> world;
     ModuleFactory moduleFactory;

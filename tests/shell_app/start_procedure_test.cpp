@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace korvane::shell;
 using korvane::test::ShellTest;
 using korvane::test::writeShippedFiles;
@@ -131,10 +133,12 @@ TEST_F(StartProcedureTest, StartsOnTheRealLibraryAndDriver)
     fs::create_directories(program);
     fs::copy(KORVANE_SHIPPED_DIR, program / "driver", fs::copy_options::recursive);
     // The simulated world runs in a process of its own, which ends as the
-    // program does.
+    // program does: with a normal exit (a hang in the teardown ends it by the
+    // alarm instead).
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            alarm(20);
             closeMainWindowSoon();
             const bool started = StartProcedure(options()).Main() == kEndedNormally;
             bool quiet = true;   // only the library's own notes, no error box
@@ -144,8 +148,7 @@ TEST_F(StartProcedureTest, StartsOnTheRealLibraryAndDriver)
                 && settingsWritten() && fs::exists(env.systemDir() / "libTavlink32.so")
                 && fs::exists(env.systemDir() / "drivers" / "TAVDR32.SYS");
             unloadTavlink32();
-            std::fflush(nullptr);
-            std::_Exit(ok ? 0 : 1);
+            std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
