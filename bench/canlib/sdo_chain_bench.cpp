@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,18 +210,28 @@ void ExpeditedRead(benchmark::State& state, const char* timing, int kbit)
     Chain chain(timing, kbit);
     const bool real = std::string(timing) == "real";
     std::int32_t value = 0;
+    std::vector<double> roundTrips;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const auto before = std::chrono::steady_clock::now();
         if (!chain.transfer(0x100000, SDO_UPLOAD_VALUE, &value, nullptr)) {
             state.SkipWithError("transfer failed");
             break;
         }
+        roundTrips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(state.iterations());
     const CanFrame request = frameOf(kRequestId, {0x40, 0x00, 0x10, 0x00, 0, 0, 0, 0});
-    report(state, seconds, double(state.iterations()), roundTripSeconds(request, Peer::expeditedAnswer(), chain.bitRate),
-           real);
+    const double limit = roundTripSeconds(request, Peer::expeditedAnswer(), chain.bitRate);
+    report(state, seconds, double(state.iterations()), limit, real);
+    // On a shared machine the mean carries every time another process took
+    // the processor; the median shows what the chain itself adds.
+    if (real && !roundTrips.empty()) {
+        auto middle = roundTrips.begin() + std::ptrdiff_t(roundTrips.size() / 2);
+        std::nth_element(roundTrips.begin(), middle, roundTrips.end());
+        state.counters["median_added_pct"] = (*middle / limit - 1) * 100;
+    }
 }
 
 void SegmentedUpload(benchmark::State& state, const char* timing, int kbit)
