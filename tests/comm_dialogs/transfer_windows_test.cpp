@@ -195,5 +195,35 @@ TEST_F(TransferWindowTest, ViewerStartsWithAnArgumentListOnlyWithTheOption)
     EXPECT_EQ(ui.interactions(shell::Interaction::Kind::Process).size(), 1u);
 }
 
+TEST_F(TransferWindowTest, ProjectAndBackupFolderAreChosenThroughTheFileDialogs)
+{
+    writeFile(dir("other.prj"), "[ApplicationFiles]\r\n1=a.bin\r\n");
+    comm::TransferFrm w;
+    ui.answerFile(std::nullopt);   // cancelled: nothing changes
+    ui.answerFile(dir("other.prj"));
+    w.SelProjectBtn_Click();
+    EXPECT_EQ(shell::shared().TransferFrm.ProjectPath, dir("project/p.prj"));
+    EXPECT_EQ(w.ProjectFileList()->count(), 4);
+    w.SelProjectBtn_Click();
+    EXPECT_EQ(shell::shared().TransferFrm.ProjectPath, dir("other.prj"));
+    ASSERT_EQ(w.ProjectFileList()->count(), 1);
+    EXPECT_TRUE(w.ProjectFileList()->item(0)->text().endsWith(QStringLiteral(" not found")));
+    const auto asked = ui.interactions(shell::Interaction::Kind::File);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].file.title, QStringLiteral("Select Project to View"));
+    EXPECT_EQ(asked[0].file.filter,
+              QStringLiteral("Project file (*.prj)|*.prj|Text file (*.txt)|*.txt|All files (*.*)|*.*"));
+    EXPECT_TRUE(asked[0].file.fileMustExist);
+
+    ui.answerFile(std::nullopt);
+    w.SelBackupDir_Click();
+    EXPECT_EQ(shell::shared().TransferFrm.BackupPath, dir("backup"));
+    ui.answerFile(dir("project/Do not write something here"));
+    w.SelBackupDir_Click();
+    EXPECT_EQ(shell::shared().TransferFrm.BackupPath, dir("project"));
+    EXPECT_EQ(ui.interactions(shell::Interaction::Kind::File).back().file.title,
+              QStringLiteral("Open Directory for Backup"));
+}
+
 } // namespace
 } // namespace korvane::test
