@@ -240,9 +240,4 @@ void InitErrorHistories();
 // Back to the state of a process that has just started (tests).
 void resetProgramState();
 
-// The CopyWorkspaceToDevice / CopyDeviceToWorkspace field sets: identity,
-// communication profile, module, axes 0..2 and the user re-write values.
-void CopyWorkspaceToDevice();
-void CopyDeviceToWorkspace();
-
 } // namespace korvane::shell

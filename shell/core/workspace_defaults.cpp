@@ -1,6 +1,7 @@
 #include "shell/core/workspace_defaults.h"
 
 #include "shell/core/neighbour_services.h"
+#include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
 
 namespace korvane::shell {

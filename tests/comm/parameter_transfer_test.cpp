@@ -455,52 +455,5 @@ TEST_F(DownloadTest, SendAndActualize)
     EXPECT_FALSE(shell::shared().WorkspaceChanged);
 }
 
-TEST(ParameterCopies, TableCopiesAgreeWithTheWorkspaceModel)
-{
-    // Both directions against the shell's own copies, on records where every
-    // field differs between the two sets.
-    for (bool toDevice : {true, false}) {
-        shell::resetProgramState();
-        shell::ModelData& md = shell::model();
-        int n = 1;
-        auto fill = [&](shell::ModelData& m, int base) {
-            for (int side = 0; side < 2; ++side) {
-                for (const auto& rows : {comm::CommunicationRows(), comm::ModuleRows(), comm::AxisRows(0),
-                                         comm::AxisRows(1), comm::AxisRows(2), comm::AxisRows(3)}) {
-                    for (const comm::ParameterRow& r : rows) {
-                        void* f = side ? r.device : r.workspace;
-                        switch (r.width) {
-                        case comm::Width::B: *static_cast<std::uint8_t*>(f) = std::uint8_t(base + side + n++); break;
-                        case comm::Width::I:
-                        case comm::Width::Split: *static_cast<std::int16_t*>(f) = std::int16_t(base + side + n++); break;
-                        case comm::Width::L: *static_cast<std::int32_t*>(f) = base + side + n++; break;
-                        default: *static_cast<QString*>(f) = QString::number(base + side + n++); break;
-                        }
-                    }
-                }
-            }
-            (void)m;
-        };
-        fill(md, 0);
-        md.UserParReWrite.renew(2);
-        md.UserParReWriteDevice.renew(2);
-        md.UserParReWrite[0].Value = 1.0;
-        md.UserParReWriteDevice[0].Value = QString("d");
-        const shell::ModelData before = md;
-        toDevice ? shell::CopyWorkspaceToDevice() : shell::CopyDeviceToWorkspace();
-        const shell::ModelData byShell = md;
-        md = before;
-        toDevice ? comm::CopyWorkspaceToDevice() : comm::CopyDeviceToWorkspace();
-        EXPECT_TRUE(md.WorkspaceComm == byShell.WorkspaceComm) << toDevice;
-        EXPECT_TRUE(md.DeviceComm == byShell.DeviceComm) << toDevice;
-        EXPECT_TRUE(md.WorkspaceModul == byShell.WorkspaceModul) << toDevice;
-        EXPECT_TRUE(md.DeviceModul == byShell.DeviceModul) << toDevice;
-        EXPECT_TRUE(md.WorkspaceAxes == byShell.WorkspaceAxes) << toDevice;
-        EXPECT_TRUE(md.DeviceAxes == byShell.DeviceAxes) << toDevice;
-        EXPECT_TRUE(md.UserParReWrite == byShell.UserParReWrite) << toDevice;
-        EXPECT_TRUE(md.UserParReWriteDevice == byShell.UserParReWriteDevice) << toDevice;
-    }
-}
-
 } // namespace
 } // namespace korvane::test

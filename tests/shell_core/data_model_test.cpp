@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
 #include "shell/core/value_fit.h"
 #include "shell/core/workspace_data.h"

@@ -1,15 +1,11 @@
-#include "comm/parameter_map.h"
+#include "shell/core/parameter_map.h"
 
 #include <algorithm>
 #include <type_traits>
 
-namespace korvane::comm {
+namespace korvane::shell {
 
 namespace {
-
-using shell::AxisData;
-using shell::CommData;
-using shell::ModulData;
 
 template <class F>
 constexpr Width widthOf()
@@ -53,13 +49,13 @@ ParameterRow split(std::int32_t key, CommData& ws, CommData& dev, std::int16_t C
 constexpr std::uint8_t ReadCopy = Read | Copy;
 constexpr std::uint8_t ReadWriteCopy = Read | Write | Copy;
 
-const CommData& deviceComm() { return shell::model().DeviceComm; }
+const CommData& deviceComm() { return model().DeviceComm; }
 
 } // namespace
 
 std::vector<ParameterRow> CommunicationRows()
 {
-    shell::ModelData& m = shell::model();
+    ModelData& m = model();
     CommData& ws = m.WorkspaceComm;
     CommData& dev = m.DeviceComm;
     std::vector<ParameterRow> rows{
@@ -94,9 +90,9 @@ std::vector<ParameterRow> CommunicationRows()
     rows.push_back(split(0x100F00, ws, dev, &CommData::NumOfClientSdos, &CommData::NumOfServerSdos));
     for (int i = 0; i < 2; ++i) {
         const std::int32_t key = 0x120000 + i * 0x100;
-        shell::ServerSdoPar& w = ws.ServerSdoPar[i];
-        shell::ServerSdoPar& d = dev.ServerSdoPar[i];
-        using S = shell::ServerSdoPar;
+        ServerSdoPar& w = ws.ServerSdoPar[i];
+        ServerSdoPar& d = dev.ServerSdoPar[i];
+        using S = ServerSdoPar;
         rows.push_back(row(key, w, d, &S::NumOfSupEntries, ReadCopy, Gate::ServerSdo, i));
         rows.push_back(row(key + 1, w, d, &S::COBIDClientToServer, ReadCopy, Gate::ServerSdo, i));
         rows.push_back(row(key + 2, w, d, &S::COBIDServertoClient, ReadCopy, Gate::ServerSdo, i));
@@ -106,7 +102,7 @@ std::vector<ParameterRow> CommunicationRows()
     rows.push_back(split(0x100401, ws, dev, &CommData::NumOfSyncRxPdos, &CommData::NumOfSyncTxPdos));
     rows.push_back(split(0x100402, ws, dev, &CommData::NumOfAsyncRxPdos, &CommData::NumOfAsyncTxPdos));
     for (int i = 0; i < 4; ++i) {
-        using P = shell::PdoCommPar;
+        using P = PdoCommPar;
         auto pdo = [&](std::int32_t key, P& w, P& d, Gate gate) {
             rows.push_back(row(key, w, d, &P::NumOfSupportedEntries, ReadCopy, gate, i));
             rows.push_back(row(key + 1, w, d, &P::COBIDusedByPDO, ReadCopy, gate, i));
@@ -122,7 +118,7 @@ std::vector<ParameterRow> CommunicationRows()
 
 std::vector<ParameterRow> ModuleRows()
 {
-    shell::ModelData& m = shell::model();
+    ModelData& m = model();
     ModulData& ws = m.WorkspaceModul;
     ModulData& dev = m.DeviceModul;
     std::vector<ParameterRow> rows{
@@ -131,7 +127,7 @@ std::vector<ParameterRow> ModuleRows()
         row(0x200003, ws, dev, &ModulData::AxesNum, ReadWriteCopy),
     };
     for (int i = 0; i < 6; ++i) {
-        using A = shell::AnalogOutPar;
+        using A = AnalogOutPar;
         const std::int32_t key = 0x200100 + i * 0x100;
         rows.push_back(row(key + 1, ws.AnalogOut[i], dev.AnalogOut[i], &A::Value, ReadWriteCopy));
         rows.push_back(row(key + 2, ws.AnalogOut[i], dev.AnalogOut[i], &A::Adress, ReadWriteCopy));
@@ -142,7 +138,7 @@ std::vector<ParameterRow> ModuleRows()
 
 std::vector<ParameterRow> AxisRows(int axis)
 {
-    shell::ModelData& m = shell::model();
+    ModelData& m = model();
     AxisData& ws = m.WorkspaceAxes[axis];
     AxisData& dev = m.DeviceAxes[axis];
     const std::int32_t set = 0x201000 + axis * 0x1000;
@@ -176,13 +172,13 @@ std::vector<ParameterRow> AxisRows(int axis)
 
     rows.push_back(row(motion, ws, dev, &AxisData::NumOfMotionCtrlEntries, ReadPlain));
     sub = 1;
-    for (auto field : shell::AxisMotionControlParameters) {
+    for (auto field : AxisMotionControlParameters) {
         const Gate gate = sub >= 0x0E ? Gate::MotionEntries : Gate::Always;
         rows.push_back(row(motion + sub, ws, dev, field, ReadWriteCopy, gate, 0, sub - 1));
         ++sub;
     }
     for (int p = 0; p < 4; ++p) {
-        using S = shell::ProfileSlot;
+        using S = ProfileSlot;
         rows.push_back(row(profiles + 1 + 0x10 * p, ws.Profile[p], dev.Profile[p], &S::Name, ReadWriteCopy));
     }
     return rows;
@@ -191,7 +187,7 @@ std::vector<ParameterRow> AxisRows(int axis)
 bool GateOpen(const ParameterRow& row)
 {
     const CommData& d = deviceComm();
-    const bool supported = shell::shared().DeviceProfile != 0;
+    const bool supported = shared().DeviceProfile != 0;
     const int sub = row.key & 0xFF;
     switch (row.gate) {
     case Gate::Always: return true;
@@ -210,7 +206,7 @@ bool GateOpen(const ParameterRow& row)
     case Gate::SetEntries:
     case Gate::MotionEntries: {
         // The entry counts are the row's own axis's.
-        const shell::AxisData& a = shell::model().DeviceAxes[std::clamp((row.key - 0x201000) / 0x1000, 0, 3)];
+        const AxisData& a = model().DeviceAxes[std::clamp((row.key - 0x201000) / 0x1000, 0, 3)];
         const std::int32_t count = row.gate == Gate::SetEntries ? a.NumOfSetEntries : a.NumOfMotionCtrlEntries;
         return count > row.threshold;
     }
@@ -265,9 +261,9 @@ void copyAll(bool toDevice)
     copyRows(ModuleRows(), toDevice);
     for (int a = 0; a < 3; ++a)
         copyRows(AxisRows(a), toDevice);
-    shell::ModelData& m = shell::model();
-    shell::UserParList& from = toDevice ? m.UserParReWrite : m.UserParReWriteDevice;
-    shell::UserParList& to = toDevice ? m.UserParReWriteDevice : m.UserParReWrite;
+    ModelData& m = model();
+    UserParList& from = toDevice ? m.UserParReWrite : m.UserParReWriteDevice;
+    UserParList& to = toDevice ? m.UserParReWriteDevice : m.UserParReWrite;
     const int n = std::min({m.UserParReWrite.count(), from.elementCount(), to.elementCount()});
     for (int i = 0; i < n; ++i)
         to[i].Value = from[i].Value;
@@ -278,4 +274,4 @@ void copyAll(bool toDevice)
 void CopyDeviceToWorkspace() { copyAll(false); }
 void CopyWorkspaceToDevice() { copyAll(true); }
 
-} // namespace korvane::comm
+} // namespace korvane::shell
