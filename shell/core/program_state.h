@@ -191,6 +191,9 @@ struct DeviceListState {
 struct SharedState {
     // Start procedure
     QString AppName;
+    // Folder of the workspace last saved or loaded, without a trailing "/"
+    // (kept in the settings; the start folder of the file dialogs).
+    QString WorkDir;
     bool ExitRequested = false;
     bool PollEnabled = false;
 

@@ -33,7 +33,7 @@ void ReadSettings();
 bool WriteSettings(QString* error = nullptr);
 
 // Single keys of the same store, for the windows that keep their own
-// (the main window's WorkDir and LastSaved<n>, the print window's choices).
+// (the workspace folder WorkDir, the main window's LastSaved<n>, the print window's choices).
 QString GetSetting(const QString& section, const QString& key, const QString& fallback = {});
 bool SaveSetting(const QString& section, const QString& key, const QString& value);
 

@@ -425,7 +425,7 @@ void MainFrm::Form_Load()
     menuEntry("ViewStatusbar")->setChecked(statusbarShown);
     statusBar()->setVisible(statusbarShown);
 
-    WorkDir = GetSetting(kStartup, "WorkDir");
+    shared().WorkDir = GetSetting(kStartup, "WorkDir");
     for (int n = 1; n <= RecentFiles::kCount; ++n)
         recentFiles.setEntry(n - 1, GetSetting(kStartup, QStringLiteral("LastSaved%1").arg(n)));
     recentFiles.CleanRecentFiles(FileExists);
@@ -446,7 +446,7 @@ void MainFrm::Form_Unload()
 {
     SaveSetting(kStartup, "MainToolbar", menuEntry("ViewToolbar")->isChecked() ? "-1" : "0");
     SaveSetting(kStartup, "MainStatusbar", menuEntry("ViewStatusbar")->isChecked() ? "-1" : "0");
-    SaveSetting(kStartup, "WorkDir", WorkDir);
+    SaveSetting(kStartup, "WorkDir", shared().WorkDir);
     for (int n = 1; n <= RecentFiles::kCount; ++n)
         SaveSetting(kStartup, QStringLiteral("LastSaved%1").arg(n), recentFiles.entry(n - 1));
     unloaded_ = true;

@@ -41,8 +41,6 @@ public:
 
     // Full path of the current workspace file, "NoName" for a new one.
     QString SavePath;
-    // Folder of the workspace last saved or loaded, without a trailing "/".
-    QString WorkDir;
     RecentFiles recentFiles;
 
     // Controls by the names the rest of the program uses.

@@ -73,7 +73,7 @@ void MainFrm::LoadWorkspace(const QString& requestedPath)
         request.mode = FileDialogRequest::Mode::Open;
         request.title = QStringLiteral("Load Workspace");
         request.filter = QStringLiteral("Directory (*.vok)|*.vok|All files (*.*)|*.*");
-        request.initialDir = WorkDir;
+        request.initialDir = shared().WorkDir;
         request.fileName = QStringLiteral("*.vok");
         request.fileMustExist = true;
         request.pathMustExist = true;
@@ -96,7 +96,7 @@ void MainFrm::LoadWorkspace(const QString& requestedPath)
     }
     shared().WorkspaceChanged = false;
     SavePath = path;
-    WorkDir = withoutTrailingSeparator(DirectoryOfPath(path, true));
+    shared().WorkDir = withoutTrailingSeparator(DirectoryOfPath(path, true));
     UpdateCaption();
     recentFiles.AddRecentFile(path);
     recentFiles.CleanRecentFiles(FileExists);
@@ -105,7 +105,7 @@ void MainFrm::LoadWorkspace(const QString& requestedPath)
 
 int MainFrm::SaveWorkspace()
 {
-    QString& workDir = WorkDir;
+    QString& workDir = shared().WorkDir;
     if (workDir.isEmpty())
         workDir = QDir::currentPath();
 

@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, BarTogglesFlipAndAreStoredAtUnload)
     w.menuEntry("ViewStatusbar")->trigger();
     EXPECT_TRUE(w.statusBar()->isVisible());
     w.recentFiles.setEntry(0, "/some/where.vok");
-    w.WorkDir = "/work/dir";
+    shared().WorkDir = "/work/dir";
     w.menuEntry("FileExit")->trigger();
     EXPECT_TRUE(shared().ExitRequested);
     EXPECT_EQ(GetSetting("Startup", "MainToolbar", "x"), "0");

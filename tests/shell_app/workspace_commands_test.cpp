@@ -33,12 +33,12 @@ TEST_F(WorkspaceCommandsTest, SaveMakesAFolderPerWorkspaceAndReusesIt)
 {
     MainFrm& w = mainWindow();
     const QString work = dir("Work");
-    w.WorkDir = work;
+    shared().WorkDir = work;
     script.answerFile(work + "/Node_005.vok");
     EXPECT_EQ(w.SaveWorkspace(), 0);
     EXPECT_TRUE(QFileInfo(work + "/Node_005/Node_005.vok").isFile());
     EXPECT_EQ(w.SavePath, work + "/Node_005/Node_005.vok");
-    EXPECT_EQ(w.WorkDir, work + "/Node_005");
+    EXPECT_EQ(shared().WorkDir, work + "/Node_005");
     EXPECT_EQ(w.windowTitle(), "Korvane 1.04  -  Node_005.vok");
     EXPECT_EQ(w.recentFiles.entry(0), w.SavePath);
     EXPECT_EQ(w.menuEntry("Files(0)")->text(), "Node_005.vok");
@@ -62,7 +62,7 @@ TEST_F(WorkspaceCommandsTest, SeveralDotsAndLetterCase)
 {
     MainFrm& w = mainWindow();
     const QString work = dir("W");
-    w.WorkDir = work;
+    shared().WorkDir = work;
     script.answerFile(work + "/a.b.vok");
     EXPECT_EQ(w.SaveWorkspace(), 0);
     // The part before the first dot names folder and file.
@@ -80,7 +80,7 @@ TEST_F(WorkspaceCommandsTest, SaveAsksBeforeReplacingAnotherWorkspaceFolder)
     const QString work = dir("Work");
     dir("Work/Other");
     korvane::test::writeTextFile((root() + "/Work/Other/Other.vok").toStdString(), "[Global]\n");
-    w.WorkDir = work;
+    shared().WorkDir = work;
     script.answerFile(work + "/Other.vok");
     script.answerMessage(MsgResult::No);
     EXPECT_EQ(w.SaveWorkspace(), 1);
@@ -102,14 +102,14 @@ TEST_F(WorkspaceCommandsTest, CancelledSaveChangesNothing)
     EXPECT_EQ(w.SaveWorkspace(), 1);   // unscripted: the dialog is cancelled
     EXPECT_TRUE(shared().WorkspaceChanged);
     EXPECT_EQ(w.SavePath, "NoName");
-    EXPECT_EQ(w.WorkDir, QDir::currentPath());   // an empty WorkDir became the current folder
+    EXPECT_EQ(shared().WorkDir, QDir::currentPath());   // an empty WorkDir became the current folder
 }
 
 TEST_F(WorkspaceCommandsTest, LoadReadsTheFileAndRemembersIt)
 {
     MainFrm& w = mainWindow();
     const QString work = dir("Work");
-    w.WorkDir = work;
+    shared().WorkDir = work;
     model().PrnTitle = "Saved title";
     script.answerFile(work + "/Ws.vok");
     ASSERT_EQ(w.SaveWorkspace(), 0);
@@ -119,13 +119,13 @@ TEST_F(WorkspaceCommandsTest, LoadReadsTheFileAndRemembersIt)
     EXPECT_EQ(w.SavePath, "NoName");
     EXPECT_EQ(w.windowTitle(), "Korvane 1.04  -  NoName");
     EXPECT_NE(model().PrnTitle, "Saved title");
-    w.WorkDir = root();
+    shared().WorkDir = root();
 
     script.answerFile(saved);
     w.menuEntry("FileLoad")->trigger();
     EXPECT_EQ(model().PrnTitle, "Saved title");
     EXPECT_EQ(w.SavePath, saved);
-    EXPECT_EQ(w.WorkDir, work + "/Ws");
+    EXPECT_EQ(shared().WorkDir, work + "/Ws");
     EXPECT_FALSE(shared().WorkspaceChanged);
     const auto request = script.interactions(Interaction::Kind::File).back().file;
     EXPECT_EQ(request.title, "Load Workspace");
