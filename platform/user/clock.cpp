@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -7,12 +8,14 @@
 namespace korvane::platform {
 namespace {
 
+// Every thread of the chain reads the clock on its hot paths, so reading it
+// takes no lock; the mutex only orders the sleepers against the changes.
 struct ClockState {
     std::mutex mutex;
     std::condition_variable advanced;
-    bool isVirtual = false;
+    std::atomic<bool> isVirtual{false};
     bool autoAdvance = false;
-    Nanoseconds virtualNow{0};
+    std::atomic<Nanoseconds> virtualNow{Nanoseconds{0}};
     const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
 };
 
@@ -31,9 +34,8 @@ Nanoseconds realNow(const ClockState& s)
 
 Nanoseconds clockNow()
 {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.isVirtual ? s.virtualNow : realNow(s);
+    const auto& s = state();
+    return s.isVirtual ? s.virtualNow.load() : realNow(s);
 }
 
 double clockSeconds()
@@ -52,14 +54,14 @@ void sleepUntil(Nanoseconds deadline)
         return;
     }
     if (s.autoAdvance) {
-        if (deadline > s.virtualNow) {
+        if (deadline > s.virtualNow.load()) {
             s.virtualNow = deadline;
             s.advanced.notify_all();
         }
         return;
     }
     // Leaving virtual mode also releases the sleepers.
-    s.advanced.wait(lock, [&] { return !s.isVirtual || s.virtualNow >= deadline; });
+    s.advanced.wait(lock, [&] { return !s.isVirtual || s.virtualNow.load() >= deadline; });
 }
 
 void sleepFor(Nanoseconds duration)
@@ -87,9 +89,7 @@ void useRealClock()
 
 bool isVirtualClock()
 {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.isVirtual;
+    return state().isVirtual;
 }
 
 void advanceVirtualClock(Nanoseconds by)
@@ -98,7 +98,7 @@ void advanceVirtualClock(Nanoseconds by)
     std::lock_guard lock(s.mutex);
     if (!s.isVirtual || by.count() <= 0)
         return;
-    s.virtualNow += by;
+    s.virtualNow = s.virtualNow.load() + by;
     s.advanced.notify_all();
 }
 
