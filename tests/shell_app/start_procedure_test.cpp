@@ -21,6 +21,13 @@
 
 #include <unistd.h>
 
+// Under the leak checker: fontconfig keeps a cache it never frees, which the
+// normal exit of the real-library start would otherwise report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 using namespace korvane::shell;
 using korvane::test::ShellTest;
 using korvane::test::writeShippedFiles;
