@@ -1,4 +1,5 @@
 // korvane: the commissioning and service program.
+#include "comm/dialogs/dialog_forms.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/startup/tavlink32_binding.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("Korvane"));
         // The start procedure's loop ends the program, not the last window.
         QApplication::setQuitOnLastWindowClosed(false);
+        // The subsystems built so far take the places of their stand-in windows.
+        korvane::comm::installDialogForms();
         code = korvane::shell::StartProcedure().Main();
     }
     // Unloading the library closes every CAN node and the driver handle.
