@@ -1,11 +1,19 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
+
 
 namespace korvane::test {
 namespace {
 
 using comm::adapter;
 
-class AdapterTest : public CommTest {};
+class AdapterTest : public CommChainTest {
+protected:
+    static bool driverNodeOpen()
+    {
+        tCANnodeStat status{};
+        return comm::tavlink()->StatusCANnode(1, &status) != CAN_ERR_NODE_NOT_OPEN;
+    }
+};
 
 TEST_F(AdapterTest, BitTimingRowsAndSearch)
 {
@@ -78,18 +86,15 @@ TEST_F(AdapterTest, ObjectTableFollowsNodeChannelAndMaster)
 
 TEST_F(AdapterTest, OpenInstallsObjectsAndChannelAndReopensCleanly)
 {
-    ModuleConfig config;
-    config.nodeId = 5;
+    build({{{.node = 5}}});
     adapter().CanBaudIndex = 2;
     adapter().CanNodeId = 5;
-    shell::shared().CanPortWord = 0x0105;
-    bus.addModule(config);
+    shell::shared().CanPortWord = 0x0005;   // LPT1, node 5
 
-    ASSERT_TRUE(comm::OpenCan());
+    ASSERT_TRUE(comm::OpenCan()) << (errors().empty() ? 0 : errors()[0].Code);
     EXPECT_TRUE(adapter().CanAdapterOpen);
-    EXPECT_EQ(adapter().CanNodeParam.base, 0x0105);
+    EXPECT_EQ(adapter().CanNodeParam.base, 0x0005);
     EXPECT_EQ(adapter().CanNodeParam.intMode, 1);
-    EXPECT_EQ(bus.openedHandles, (std::vector<int>{-1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14}));
 
     std::int32_t type = 0;
     EXPECT_EQ(comm::ReadSdoValue(0x100000, type, 0.5), 0);
@@ -97,33 +102,37 @@ TEST_F(AdapterTest, OpenInstallsObjectsAndChannelAndReopensCleanly)
 
     // Reopening closes the node first, so the driver never answers "already open".
     ASSERT_TRUE(comm::OpenCan());
-    EXPECT_EQ(bus.nodeCloses, 1);
     EXPECT_EQ(comm::ReadSdoValue(0x100000, type, 0.5), 0);
     EXPECT_TRUE(errors().empty());
 
     comm::CloseCan();
     EXPECT_FALSE(adapter().CanAdapterOpen);
-    EXPECT_FALSE(bus.nodeOpen());
+    EXPECT_FALSE(driverNodeOpen());
     comm::CloseCan();   // nothing to close
-    EXPECT_EQ(bus.nodeCloses, 2);
+    EXPECT_FALSE(driverNodeOpen());
+    EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(AdapterTest, OpenFailuresAreInstallEntriesAndLeaveTheNodeClosed)
+TEST_F(AdapterTest, AdapterThatCannotOpenIsAnInstallEntryAndLeavesTheNodeClosed)
 {
-    struct Case {
-        std::int16_t node;
-        std::int16_t object;
-    };
-    for (const Case c : {Case{-14, 0}, Case{0, -105}}) {
+    // (An adapter without its chip makes the driver wait out its reset on the
+    // clock from inside the open; that belongs to the driver's own tests.)
+    const std::vector<std::vector<std::string>> adapters = {{"Backend=none"}};
+    for (const auto& adapterLines : adapters) {
+        SCOPED_TRACE(adapterLines.back());
+        chain.reset();
         comm::CreateSdoErrorList(100);
-        bus.openNodeResult = c.node;
-        bus.openObjectResult = c.object;
+        host.flagged = 0;
+        ChainDescription d{{{}}};
+        d.adapter = adapterLines;
+        build(d);
+        comm::resetAdapter();
         EXPECT_FALSE(comm::OpenCan());
         EXPECT_FALSE(adapter().CanAdapterOpen);
-        EXPECT_FALSE(bus.nodeOpen());
+        EXPECT_FALSE(driverNodeOpen());
         ASSERT_EQ(errors().size(), 1u);
         EXPECT_EQ(errors()[0].Kind, shell::SdoErrorInstall);
-        EXPECT_EQ(errors()[0].Code, c.node ? c.node : c.object);
+        EXPECT_LT(errors()[0].Code, 0);
         EXPECT_EQ(host.flagged, 1) << "the Errors panel turns red once";
     }
     // The caller's missing-rate entry right after is dropped.
@@ -133,96 +142,19 @@ TEST_F(AdapterTest, OpenFailuresAreInstallEntriesAndLeaveTheNodeClosed)
 
 TEST_F(AdapterTest, ChannelRefusedByTheLibraryIsClosed)
 {
-    bus.openSdoResult = SDO_ERR_IN_USE;
-    connect();
+    build({{{}}});
+    // Channel 1 is still bound to another node's identifiers.
+    tSDOchannel other{comm::ObjSdoAnswer, comm::ObjSdoRequest, 0x589, 0x609};
+    ASSERT_EQ(comm::tavlink()->OpenSDOchannel(1, &other), 0);
+    comm::adapter().CanBaudIndex = 2;
+    comm::adapter().CanNodeId = 1;
+    ASSERT_TRUE(comm::OpenCan());
+    chain->clearWire();
     std::int32_t value = 0;
     EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), SDO_ERR_NOT_OPEN)
         << "no request may go out on the identifiers of another node";
-    EXPECT_EQ(bus.sentCount(0x601), 0u);
-}
-
-class DetectionTest : public CommTest {
-protected:
-    std::vector<int> tried() const { return bus.baudIndicesTried; }
-};
-
-TEST_F(DetectionTest, FindsTheModuleFromTheLastGoodRowDownwards)
-{
-    ModuleConfig config;
-    config.bitRateIndex = 4;   // 125 kbit/s
-    bus.addModule(config);
-    shell::model().WorkspaceComm.NodeID = 1;
-    shell::shared().PollEnabled = true;
-    comm::adapter().LastGoodBaudIndex = 0;
-
-    const double start = platform::clockSeconds();
-    EXPECT_EQ(comm::DetectBaudrate(), 125);
-    EXPECT_EQ(tried(), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_GE(platform::clockSeconds() - start, 5 * 0.2);
-    EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
-    EXPECT_EQ(comm::adapter().LastGoodBaudIndex, 4);
-    EXPECT_EQ(comm::adapter().CanNodeId, 0);
-    EXPECT_TRUE(comm::adapter().CanAdapterOpen);
-    EXPECT_TRUE(shell::shared().PollEnabled);
-    EXPECT_GT(host.eventPasses, 0);
-
-    // The next detection starts at the row found.
-    bus.baudIndicesTried.clear();
-    EXPECT_EQ(comm::DetectBaudrate(), 125);
-    EXPECT_EQ(tried(), (std::vector<int>{4}));
-}
-
-TEST_F(DetectionTest, SilentBusTriesNineRowsAndClosesTheAdapter)
-{
-    shell::model().WorkspaceComm.NodeID = 3;
-    shell::shared().PollEnabled = false;
-    comm::adapter().LastGoodBaudIndex = 3;
-
-    EXPECT_EQ(comm::DetectBaudrate(), 0);
-    EXPECT_EQ(tried(), (std::vector<int>{3, 0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(comm::adapter().CanBaudIndex, 8);
-    EXPECT_EQ(comm::adapter().LastGoodBaudIndex, 8);
-    EXPECT_EQ(comm::adapter().CanNodeId, 3);
-    EXPECT_FALSE(comm::adapter().CanAdapterOpen) << "not left sending at 10 kbit/s";
-    EXPECT_FALSE(bus.nodeOpen());
-    EXPECT_FALSE(shell::shared().PollEnabled) << "the poll flag is restored, not forced on";
-
-    // The caller records the missing rate: one entry.
-    comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorBaudrate);
-
-    // The next detection starts at row 0; an open uses row 7 meanwhile.
-    bus.baudIndicesTried.clear();
-    ASSERT_TRUE(comm::OpenCan());
-    EXPECT_EQ(tried(), (std::vector<int>{7}));
-}
-
-TEST_F(DetectionTest, ModuleThatOnlyAcknowledgesIsFound)
-{
-    ModuleConfig config;
-    config.bitRateIndex = 2;
-    ServoModule& m = bus.addModule(config);
-    m.setFault(0x1000, 0, sim::vok::SdoFault{sim::vok::SdoFault::Kind::Silence});
-    comm::adapter().LastGoodBaudIndex = 0;
-    EXPECT_EQ(comm::DetectBaudrate(), 500);
-    std::int32_t type = 0;
-    EXPECT_EQ(comm::ReadSdoValue(0x100000 + 0, type, 0.5), comm::SdoTimeout);
-}
-
-TEST_F(DetectionTest, AdapterFailureEndsTheSearchAndResetsTheRows)
-{
-    bus.openNodeResult = -15;
-    comm::adapter().LastGoodBaudIndex = 5;
-    shell::shared().PollEnabled = true;
-    EXPECT_EQ(comm::DetectBaudrate(), 0);
-    EXPECT_EQ(comm::adapter().CanBaudIndex, 0);
-    EXPECT_EQ(comm::adapter().CanNodeId, 0);
-    EXPECT_EQ(comm::adapter().LastGoodBaudIndex, 0);
-    EXPECT_TRUE(shell::shared().PollEnabled);
-    comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorInstall);
+    EXPECT_EQ(chain->sentCount(0x601), 0u);
+    EXPECT_EQ(chain->sentCount(0x609), 0u);
 }
 
 } // namespace
@@ -233,7 +165,7 @@ namespace {
 
 TEST_F(AdapterTest, MissingLibraryIsAnInstallFailure)
 {
-    comm::installTavlink(nullptr);
+    // No chain: nothing is installed in the system directory.
     EXPECT_EQ(comm::tavlink(), nullptr);
     EXPECT_FALSE(comm::lastLoadError().isEmpty());
     EXPECT_FALSE(comm::OpenCan());

@@ -40,6 +40,7 @@ protected:
     void TearDown() override
     {
         chain.reset();
+        comm::unloadTavlink();   // also forgets a load that failed
         comm::installHost(nullptr);
         shell::resetNeighbourServices();
     }

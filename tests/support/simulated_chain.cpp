@@ -136,6 +136,19 @@ std::size_t SimulatedChain::receivedCount()
     return static_cast<std::size_t>(std::count_if(w.begin(), w.end(), [](const WireEntry& f) { return !f.fromAdapter; }));
 }
 
+std::vector<double> SimulatedChain::adapterRates()
+{
+    settle();
+    std::vector<double> out;
+    for (const sim::BusRecord& r : bus().records()) {
+        const bool fromModule = std::any_of(modules_.begin(), modules_.end(),
+                                            [&](const auto& m) { return r.sender == m.get(); });
+        if (!fromModule && (out.empty() || out.back() != r.bitRate))
+            out.push_back(r.bitRate);
+    }
+    return out;
+}
+
 double ChainHost::now()
 {
     if (chain_)

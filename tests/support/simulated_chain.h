@@ -64,6 +64,9 @@ public:
     // Frames the adapter sent with this identifier (and first data byte, when given).
     std::size_t sentCount(std::uint32_t id, int firstByte = -1);
     std::size_t receivedCount();
+    // The bit rates (bit/s) at which the adapter tried to send since the last
+    // clearWire(), acknowledged or not, repeats of one rate counted once.
+    std::vector<double> adapterRates();
 
 private:
     std::vector<std::shared_ptr<sim::vok::ModuleNode>> modules_;
