@@ -23,7 +23,7 @@ struct ModuleDescription {
     int node = 1;
     int bitRate = 500;   // kbit/s
     int axes = 3;
-    std::vector<std::string> options;   // further "Key=Value" lines of the section
+    std::vector<std::string> options{};   // further "Key=Value" lines of the section
 };
 
 struct ChainDescription {
