@@ -361,6 +361,8 @@ void TransferFrm::BackupBtn_Click()
 
 void TransferFrm::SelBtn_Click()
 {
+    if (shell::shared().DeviceProfile != 0)
+        shell::monitorServices().CheckDeviceClock();
     std::vector<TransferEntry> files;
     for (int i = 0; i < list_->count(); ++i) {
         const ProjectFileEntry& e = project_.entries[static_cast<std::size_t>(i)];

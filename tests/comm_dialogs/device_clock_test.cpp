@@ -1,4 +1,5 @@
 #include "comm_fixture.h"
+#include "counting_poll.h"
 
 #include "comm/dialogs/device_clock.h"
 #include "comm/dialogs/device_clock_window.h"
@@ -165,17 +166,6 @@ protected:
 
     shell::ScriptedUi ui;
     ServoModule* module = nullptr;
-};
-
-class CountingPoll final : public shell::MonitorServices {
-public:
-    void PollDevice(bool forced) override
-    {
-        ++calls;
-        forcedCalls += forced ? 1 : 0;
-    }
-    int calls = 0;
-    int forcedCalls = 0;
 };
 
 TEST_F(DeviceClockWindowTest, LoadShowsTheDeviceClockAndOkWritesTheModule)

@@ -1,0 +1,53 @@
+#include "monitor/device_clock_check.h"
+
+#include "comm/dialogs/device_clock.h"
+#include "comm/dialogs/device_clock_window.h"
+#include "shell/core/program_state.h"
+#include "shell/ui/ui_service.h"
+
+#include <QLocale>
+
+namespace korvane::monitor {
+
+void ClockCheckingMonitor::CheckDeviceClock()
+{
+    monitor::CheckDeviceClock();
+}
+
+QString ClockCheckDateText(const QDate& date)
+{
+    return QLocale().toString(date, QStringLiteral("dd. MMM., yyyy"));
+}
+
+void CheckDeviceClock(const QDate& today)
+{
+    shell::monitorServices().PollDevice(false);
+    const double deviceLocal = comm::DeviceClockToLocal(shell::model().DeviceActual.DeviceClock);
+    const QString deviceDate = ClockCheckDateText(comm::DayValueToDateTime(deviceLocal).date());
+    const QString pcDate = ClockCheckDateText(today);
+    if (deviceDate == pcDate)
+        return;
+    const QString text = QStringLiteral("The date of VOK-Device is different from your Computers date\r\r"
+                                        "VOK-Device date: ")
+        + deviceDate + QStringLiteral("\rThis Computer date: ") + pcDate
+        + QStringLiteral("\r\rWould you change it?");
+    if (shell::showMessage(text, QStringLiteral("RTC-Clock different"), shell::MsgIcon::Information,
+                           shell::MsgButtons::YesNo)
+        != shell::MsgResult::Yes)
+        return;
+    comm::ChangeRTCFrm dialog;
+    shell::ui().execDialog(dialog);
+}
+
+void CheckDeviceClock()
+{
+    CheckDeviceClock(QDate::currentDate());
+}
+
+void installDeviceClockCheck()
+{
+    static ClockCheckingMonitor monitor(shell::monitorServices());
+    shell::installMonitorServices(&monitor);
+}
+
+} // namespace korvane::monitor

@@ -1,0 +1,184 @@
+#include "comm_fixture.h"
+#include "counting_poll.h"
+
+#include "comm/dialogs/device_clock.h"
+#include "comm/dialogs/transfer_windows.h"
+#include "monitor/device_clock_check.h"
+#include "shell/ui/scripted_ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QCalendarWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace korvane::test {
+namespace {
+
+std::int32_t deviceClockAt(const QDate& date, const QTime& time)
+{
+    return *comm::LocalToDeviceClock(comm::DayValue(QDateTime(date, time)));
+}
+
+class DeviceClockCheckTest : public CommTest {
+protected:
+    void SetUp() override
+    {
+        CommTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        shell::installMonitorServices(&services);
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::system());
+        CommTest::TearDown();
+    }
+    std::vector<shell::MessageRequest> clockQuestions() const
+    {
+        std::vector<shell::MessageRequest> found;
+        for (const shell::MessageRequest& m : ui.messages())
+            if (m.title == QStringLiteral("RTC-Clock different"))
+                found.push_back(m);
+        return found;
+    }
+
+    shell::ScriptedUi ui;
+    CountingPoll poll;
+    monitor::ClockCheckingMonitor services{poll};
+};
+
+TEST_F(DeviceClockCheckTest, DatesAreShownWithTheAbbreviatedMonth)
+{
+    EXPECT_EQ(monitor::ClockCheckDateText(QDate(2001, 7, 1)), QStringLiteral("01. Jul., 2001"));
+    EXPECT_EQ(monitor::ClockCheckDateText(QDate(1969, 12, 31)), QStringLiteral("31. Dec., 1969"));
+}
+
+TEST_F(DeviceClockCheckTest, AsksOnlyWhenTheDeviceDateDiffers)
+{
+    struct Case {
+        const char* what;
+        std::int32_t deviceClock;
+        QDate today;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"same day, midday", deviceClockAt(QDate(2001, 7, 1), QTime(12, 0)), QDate(2001, 7, 1), false},
+        {"last second of the day", deviceClockAt(QDate(2001, 1, 1), QTime(23, 59, 59)), QDate(2001, 1, 1), false},
+        // Without the summer hour this would still read the evening before.
+        {"just after midnight in summer", deviceClockAt(QDate(2001, 7, 2), QTime(0, 30)), QDate(2001, 7, 2), false},
+        {"first second of the next day", deviceClockAt(QDate(2001, 1, 2), QTime(0, 0)), QDate(2001, 1, 1), true},
+        {"same day and month of another year", deviceClockAt(QDate(2000, 1, 1), QTime(12, 0)), QDate(2001, 1, 1), true},
+        {"never read", 0, QDate(2001, 1, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        poll.calls = 0;
+        shell::model().DeviceActual.DeviceClock = c.deviceClock;
+        monitor::CheckDeviceClock(c.today);
+        EXPECT_EQ(poll.calls, 1);
+        EXPECT_EQ(poll.forcedCalls, 0);
+        EXPECT_EQ(clockQuestions().size(), c.asks ? 1u : 0u);
+        EXPECT_TRUE(ui.interactions(shell::Interaction::Kind::Dialog).empty());   // No is the unscripted answer
+    }
+}
+
+TEST_F(DeviceClockCheckTest, TheQuestionNamesBothDatesAndNoChangesNothing)
+{
+    shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    ui.answerMessage(shell::MsgResult::No);
+    monitor::CheckDeviceClock(QDate(2024, 3, 5));
+    const auto asked = clockQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("The date of VOK-Device is different from your Computers date\r\r"
+                                            "VOK-Device date: 01. Jul., 2001\r"
+                                            "This Computer date: 05. Mar., 2024\r\r"
+                                            "Would you change it?"));
+    EXPECT_EQ(asked[0].buttons, shell::MsgButtons::YesNo);
+    EXPECT_EQ(asked[0].icon, shell::MsgIcon::Information);
+    EXPECT_EQ(ui.interactions().size(), 1u);   // nothing after the No
+    EXPECT_EQ(shell::model().DeviceActual.DeviceClock, deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+TEST_F(DeviceClockCheckTest, YesShowsTheClockDialogModally)
+{
+    shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    ui.answerMessage(shell::MsgResult::Yes);
+    QDate shownDate;
+    ui.answerDialog([&](QDialog& d) {
+        auto* calendar = d.findChild<QCalendarWidget*>();
+        ASSERT_NE(calendar, nullptr);
+        shownDate = calendar->selectedDate();
+    });
+    monitor::CheckDeviceClock(QDate(2024, 3, 5));
+    const auto& all = ui.interactions();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].kind, shell::Interaction::Kind::Message);
+    EXPECT_EQ(all[1].kind, shell::Interaction::Kind::Dialog);
+    EXPECT_EQ(all[1].dialogName, QStringLiteral("ChangeRTCFrm"));
+    EXPECT_EQ(shownDate, QDate(2001, 7, 1));   // the dialog shows the device's clock
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+// The project list window's download, with the check installed as the program installs it.
+class DownloadClockCheckTest : public DeviceClockCheckTest {
+protected:
+    void SetUp() override
+    {
+        DeviceClockCheckTest::SetUp();
+        connect();
+        QFile prj(root.filePath(QStringLiteral("p.prj")));
+        ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
+        prj.write("[ApplicationFiles]\r\n1=a.bin\r\n");
+        prj.close();
+        QFile bin(root.filePath(QStringLiteral("a.bin")));
+        ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+        bin.write(QByteArray(64, 'a'));
+        bin.close();
+        shell::shared().TransferFrm.ProjectPath = root.filePath(QStringLiteral("p.prj"));
+        shell::shared().TransferFrm.BackupPath = root.path();
+        // A date no PC running this test has today.
+        shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(DownloadClockCheckTest, WithADeviceProfileTheCheckRunsBeforeTheTransferWindow)
+{
+    shell::shared().DeviceProfile = 1;
+    comm::TransferFrm w;
+    ui.answerMessage(shell::MsgResult::No);
+    w.AllBtn()->click();
+    const auto& all = ui.interactions();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0].kind, shell::Interaction::Kind::Message);
+    EXPECT_EQ(all[0].message.title, QStringLiteral("RTC-Clock different"));
+    EXPECT_EQ(all.back().kind, shell::Interaction::Kind::Dialog);
+    EXPECT_NE(all.back().dialogName, QStringLiteral("ChangeRTCFrm"));
+    EXPECT_EQ(clockQuestions().size(), 1u);
+    EXPECT_GE(poll.calls, 1);
+}
+
+TEST_F(DownloadClockCheckTest, WithoutADeviceProfileTheDownloadSkipsTheCheck)
+{
+    shell::shared().DeviceProfile = 0;
+    comm::TransferFrm w;
+    w.AllBtn()->click();
+    EXPECT_TRUE(clockQuestions().empty());
+    const auto dialogs = ui.interactions(shell::Interaction::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);   // the transfer window still opens
+    EXPECT_NE(dialogs[0].dialogName, QStringLiteral("ChangeRTCFrm"));
+}
+
+TEST_F(DownloadClockCheckTest, TheBackupRunsNoCheck)
+{
+    shell::shared().DeviceProfile = 1;
+    comm::TransferFrm w;
+    w.findChild<QPushButton*>(QStringLiteral("BackupBtn"))->click();
+    EXPECT_TRUE(clockQuestions().empty());
+}
+
+} // namespace
+} // namespace korvane::test
