@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 
 #include "comm/dialogs/application_transfer.h"
 #include "sim/module/sdo_server.h"
@@ -34,12 +34,12 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class ApplicationTransferTest : public CommTest {
+class ApplicationTransferTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
-        module = &connect();
+        CommChainTest::SetUp();
+        connect();
         project = root.filePath(QStringLiteral("project"));
         backup = root.filePath(QStringLiteral("backup"));
         QDir().mkpath(project);
@@ -86,7 +86,6 @@ protected:
         return out;
     }
 
-    ServoModule* module = nullptr;
     QTemporaryDir root;
     QString project;
     QString backup;
@@ -137,7 +136,7 @@ TEST_F(ApplicationTransferTest, MissingFileIsReportedAndSkipped)
 
 TEST_F(ApplicationTransferTest, StalledFileTimesOutAndTheOthersGoOn)
 {
-    module->setFault(0x1F50, 3, {sim::vok::SdoFault::Kind::Stall, 20s});
+    setFault(0x1F50, 3, {sim::vok::SdoFault::Kind::Stall, 20s});
     ApplicationTransfer t = downloadAll();
     EXPECT_FALSE(t.DownloadOk);
     EXPECT_EQ(t.entries[2].text, QStringLiteral("b.txt                time out"));
@@ -151,7 +150,7 @@ TEST_F(ApplicationTransferTest, StalledFileTimesOutAndTheOthersGoOn)
 
 TEST_F(ApplicationTransferTest, StopAbortsTheFileInTransferAndEndsTheLoop)
 {
-    module->setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::SegmentInterval, 50ms});
+    setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::SegmentInterval, 50ms});
     ApplicationTransfer t;
     t.currentFile = [&](const QString& name) {
         host.onEvents = name == QLatin1String("a.bin") ? std::function<void()>([] { shell::shared().TransferStop = true; })
@@ -166,14 +165,14 @@ TEST_F(ApplicationTransferTest, StopAbortsTheFileInTransferAndEndsTheLoop)
     EXPECT_EQ(t.entries[2].text, QStringLiteral("b.txt"));   // never started
     EXPECT_FALSE(t.DownloadOk);
     EXPECT_TRUE(errors().empty());   // a stop is not a failure
-    EXPECT_GT(bus.sentCount(0x601, 0x80), 0u);   // the abort went out
+    EXPECT_GT(chain->sentCount(0x601, 0x80), 0u);   // the abort went out
 }
 
 TEST_F(ApplicationTransferTest, FailedBackupKeepsThePreviousCopy)
 {
     downloadAll();
     writeFile(QDir(backup).filePath("a.bin"), "previous");
-    module->setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
+    setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
     ApplicationTransfer up;
     ASSERT_EQ(up.ReadDeviceList(), 0);
     up.BackupFiles(backup);
@@ -189,7 +188,7 @@ TEST_F(ApplicationTransferTest, FailedBackupKeepsThePreviousCopy)
 
 TEST_F(ApplicationTransferTest, UnreadableDeviceListGivesNoEntries)
 {
-    module->setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000022});
+    setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000022});
     ApplicationTransfer up;
     EXPECT_EQ(up.ReadDeviceList(), 4);
     EXPECT_TRUE(up.entries.empty());
@@ -206,7 +205,7 @@ TEST_F(ApplicationTransferTest, HostileNamesTouchNothingOutsideTheFolder)
     ASSERT_EQ(up.ReadDeviceList(), 0);
     ASSERT_EQ(up.entries.size(), 5u);
     EXPECT_EQ(up.entries[2].name, QStringLiteral("bad\nname"));
-    bus.clearWire();
+    chain->clearWire();
     up.BackupFiles(backup);
     EXPECT_FALSE(up.BackupOk);
     for (int i = 0; i < 4; ++i)
@@ -215,7 +214,7 @@ TEST_F(ApplicationTransferTest, HostileNamesTouchNothingOutsideTheFolder)
     EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden), QStringList{"c.dat"});
     // Only c.dat was asked for.
     int uploads = 0;
-    for (const WireFrame& f : bus.wire()) {
+    for (const WireEntry& f : chain->wire()) {
         if (f.fromAdapter && f.frame.id == 0x601 && (f.frame.data[0] & 0xE0) == 0x40) {
             ++uploads;
             EXPECT_EQ(f.frame.data[3], 5);
@@ -226,10 +225,10 @@ TEST_F(ApplicationTransferTest, HostileNamesTouchNothingOutsideTheFolder)
     // The same names in a local project send nothing from outside it.
     ApplicationTransfer down;
     down.entries = {{"../x", 2, "../x"}, {"/etc/passwd", 3, "/etc/passwd"}, {"c.dat", 300, "c.dat"}};
-    bus.clearWire();
+    chain->clearWire();
     down.DownloadFiles(project);
     EXPECT_FALSE(down.DownloadOk);
-    EXPECT_EQ(bus.sentCount(0x601), 0u);
+    EXPECT_EQ(chain->sentCount(0x601), 0u);
     for (const auto& e : down.entries)
         EXPECT_TRUE(e.text.endsWith(comm::RejectedNameText)) << e.name.toStdString();
 }

@@ -1,4 +1,5 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
+#include "node_open_counter.h"
 
 #include "comm/dialogs/choice_combo_box.h"
 #include "comm/dialogs/com_setup.h"
@@ -15,16 +16,27 @@
 namespace korvane::test {
 namespace {
 
-class ComSetupTest : public CommTest {
+class ComSetupTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
+        CommChainTest::SetUp();
         shell::SharedState& s = shell::shared();
         s.ComFrm.Baudrate = 500;
         s.ComFrm.Port = 0;
         s.CanPortWord = 0x0005;
         comm::adapter().CanBaudIndex = 2;
+    }
+    void TearDown() override
+    {
+        opens.reset();
+        CommChainTest::TearDown();
+    }
+    // Node 5 at 500 kbit/s on the bus; the program has not opened the adapter.
+    void offline()
+    {
+        build({{{.node = 5}}});
+        opens = std::make_unique<NodeOpenCounter>();
     }
     static void key(QWidget* target, int code)
     {
@@ -39,24 +51,29 @@ protected:
         box->hidePopup();
         emit box->activated(index);
     }
+
+    std::unique_ptr<NodeOpenCounter> opens;
 };
 
 TEST_F(ComSetupTest, TakingABitRateOfflineSetsTheValuesAndOpensNothing)
 {
+    offline();
     comm::ComFrm w;
-    const int opens = bus.nodeOpens;
     pick(w.CANBaudrateCbo(), 4);
     const shell::SharedState& s = shell::shared();
     EXPECT_EQ(s.ComFrm.Baudrate, 125);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
     EXPECT_TRUE(s.WorkspaceChanged);
     EXPECT_FALSE(s.Online);
-    EXPECT_EQ(bus.nodeOpens, opens);
+    EXPECT_EQ(opens->opens(), 0);
+    EXPECT_FALSE(NodeOpenCounter::nodeOpen());
+    EXPECT_TRUE(chain->wire().empty());
     EXPECT_EQ(comm::BaudratePanelText(), QStringLiteral("125 kBaud on LPT1"));
 }
 
 TEST_F(ComSetupTest, OnlyAChoiceTheUserMakesInTheDroppedListIsTaken)
 {
+    offline();
     comm::ComFrm w;
     comm::ChoiceComboBox* box = w.CANBaudrateCbo();
     ASSERT_EQ(box->currentIndex(), 2);
@@ -87,6 +104,7 @@ TEST_F(ComSetupTest, OnlyAChoiceTheUserMakesInTheDroppedListIsTaken)
 
 TEST_F(ComSetupTest, PortKeepsTheNodeByteOfThePortWord)
 {
+    offline();
     comm::ComFrm w;
     pick(w.CANPortCbo(), 2);
     EXPECT_EQ(shell::shared().CanPortWord, 0x0205);
@@ -99,29 +117,34 @@ TEST_F(ComSetupTest, PortKeepsTheNodeByteOfThePortWord)
 
 TEST_F(ComSetupTest, OnlineTheAdapterIsReopenedAndTheDeviceCheckedAgain)
 {
-    ModuleConfig config;
-    config.nodeId = 5;
-    config.bitRateIndex = 2;
-    connect(config);
+    connect({.node = 5, .bitRate = 500});
     shell::model().DeviceComm.NodeID = 5;   // the device image was read from it
     shell::shared().CanPortWord = 0x0005;
+    opens = std::make_unique<NodeOpenCounter>();
     comm::ComFrm w;
 
-    int opens = bus.nodeOpens;
+    chain->clearWire();
     pick(w.CANBaudrateCbo(), 2);   // the module's own rate
-    EXPECT_GT(bus.nodeOpens, opens);
+    EXPECT_EQ(opens->opens(), 1);
     EXPECT_TRUE(shell::shared().Online);
+    EXPECT_EQ(chain->sentCount(0x605, 0x40), 1u) << "the device check reads the device type";
+    EXPECT_EQ(chain->adapterRates(), std::vector<double>{500e3});
 
-    opens = bus.nodeOpens;
+    chain->clearWire();
     pick(w.CANBaudrateCbo(), 4);   // nobody talks 125 kbit/s here
-    EXPECT_GT(bus.nodeOpens, opens);
-    EXPECT_EQ(bus.baudIndex(), 4);
+    EXPECT_EQ(opens->opens(), 2);
+    EXPECT_EQ(chain->adapterRates(), std::vector<double>{125e3});
+    EXPECT_EQ(chain->receivedCount(), 0u);
     EXPECT_FALSE(shell::shared().Online);
 
-    // Offline now: choosing the right rate again opens nothing and stays offline.
-    opens = bus.nodeOpens;
+    // Offline now: choosing the right rate again opens nothing and stays offline;
+    // the adapter still sends at the old rate.
+    chain->clearWire();
     pick(w.CANBaudrateCbo(), 2);
-    EXPECT_EQ(bus.nodeOpens, opens);
+    EXPECT_EQ(opens->opens(), 2);
+    EXPECT_EQ(comm::adapter().CanBaudIndex, 2);
+    EXPECT_EQ(chain->adapterRates(), std::vector<double>{125e3});
+    EXPECT_EQ(chain->receivedCount(), 0u);
     EXPECT_FALSE(shell::shared().Online);
 }
 

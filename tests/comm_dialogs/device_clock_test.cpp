@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 #include "counting_poll.h"
 
 #include "comm/dialogs/device_clock.h"
@@ -139,14 +139,12 @@ TEST(DeviceClockFields, TickShowsOnlyUntouchedFieldsAndTheDateOnce)
     EXPECT_FALSE(shown.fieldTexts[0]);   // 09 is shown already
 }
 
-class DeviceClockWindowTest : public CommTest {
+class DeviceClockWindowTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
-        ModuleConfig config;
-        config.nodeId = 5;
-        module = &connect(config);
+        CommChainTest::SetUp();
+        connect({.node = 5});
     }
     // What the module's clock reads now.
     std::int64_t deviceClock()
@@ -165,7 +163,6 @@ protected:
     }
 
     shell::ScriptedUi ui;
-    ServoModule* module = nullptr;
 };
 
 TEST_F(DeviceClockWindowTest, LoadShowsTheDeviceClockAndOkWritesTheModule)
@@ -194,11 +191,11 @@ TEST_F(DeviceClockWindowTest, LoadShowsTheDeviceClockAndOkWritesTheModule)
 TEST_F(DeviceClockWindowTest, RefusedWriteIsListedAndTheDialogCloses)
 {
     const std::int64_t before = deviceClock();
-    module->setFault(0x2000, 4, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
+    setFault(0x2000, 4, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
     comm::ChangeRTCFrm w;
     enter(w, QDate(2001, 7, 1), "12", "0", "0");
     w.OkBtn_Click();
-    module->setFault(0x2000, 4, {});
+    clearFaults();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].Kind, shell::SdoErrorWrite);
@@ -212,9 +209,9 @@ TEST_F(DeviceClockWindowTest, OutOfRangeIsRefusedWithoutWritingAndAbortWritesNot
     const std::int64_t before = deviceClock();
     comm::ChangeRTCFrm w;
     enter(w, QDate(2040, 1, 1), "0", "0", "0");
-    bus.clearWire();
+    chain->clearWire();
     w.OkBtn_Click();
-    EXPECT_EQ(bus.sentCount(0x605), 0u);
+    EXPECT_EQ(chain->sentCount(0x605), 0u);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
     EXPECT_EQ(w.result(), 0);   // still open for a correction
@@ -223,7 +220,7 @@ TEST_F(DeviceClockWindowTest, OutOfRangeIsRefusedWithoutWritingAndAbortWritesNot
     w.findChild<QPushButton*>(QStringLiteral("AbortBtn"))->click();
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.RTCFrmTimer()->isActive());
-    EXPECT_EQ(bus.sentCount(0x605), 0u);
+    EXPECT_EQ(chain->sentCount(0x605), 0u);
     EXPECT_NEAR(deviceClock(), before, 2);
 }
 

@@ -1,4 +1,5 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
+#include "node_open_counter.h"
 
 #include "comm/dialogs/com_setup_window.h"
 #include "comm/dialogs/node_id_change.h"
@@ -16,31 +17,31 @@
 namespace korvane::test {
 namespace {
 
-class NodeIdChangeTest : public CommTest {
+class NodeIdChangeTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
+        CommChainTest::SetUp();
         shell::shared().Settings.MaxNumOfNodes = 8;
         shell::shared().NodeState = 127;
         shell::shared().ComFrm.Baudrate = 500;
     }
-    ServoModule& addModule(std::uint8_t node, std::uint8_t rate = 2)
+    void TearDown() override
     {
-        ModuleConfig config;
-        config.nodeId = node;
-        config.bitRateIndex = rate;
-        return bus.addModule(config);
+        opens.reset();
+        CommChainTest::TearDown();
     }
-    // The workspace connected to node 5 at 500 kbit/s.
-    void connectNode5()
+    // The workspace connected to node 5 at 500 kbit/s; further modules at
+    // `others`, at the same rate.
+    void connectNode5(std::vector<int> others = {})
     {
-        ModuleConfig config;
-        config.nodeId = 5;
-        config.bitRateIndex = 2;
-        connect(config);
+        ChainDescription d{{{.node = 5, .bitRate = 500}}};
+        for (int node : others)
+            d.modules.push_back({.node = node, .bitRate = 500});
+        connect(d);
         shell::model().DeviceComm.NodeID = 5;
         shell::model().DeviceComm.DeviceName = QStringLiteral("Nerx servo module");
+        opens = std::make_unique<NodeOpenCounter>();
     }
     // Shows the dialog and lets its activation run.
     void open(comm::ChangeIDFrm& w)
@@ -50,10 +51,10 @@ protected:
         QCoreApplication::processEvents();
     }
     // SDO downloads of object 0x100B sub 0 with their 32-bit value.
-    std::vector<std::uint32_t> idWrites() const
+    std::vector<std::uint32_t> idWrites()
     {
         std::vector<std::uint32_t> values;
-        for (const WireFrame& f : bus.wire()) {
+        for (const WireEntry& f : chain->wire()) {
             const auto& d = f.frame.data;
             if (f.fromAdapter && (f.frame.id & 0x780) == 0x600 && (d[0] & 0xE0) == 0x20 && d[1] == 0x0B
                 && d[2] == 0x10 && d[3] == 0)
@@ -66,12 +67,12 @@ protected:
 
     shell::ScriptedUi ui;
     int searches = 0;
+    std::unique_ptr<NodeOpenCounter> opens;
 };
 
 TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
 {
     connectNode5();
-    ServoModule& module = bus.module(0);
     comm::ChangeIDFrm w;
     open(w);
 
@@ -91,14 +92,15 @@ TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
 
     w.NoTxt()->setText(QStringLiteral("7"));
     w.CANBaudrateCbo()->setCurrentIndex(4);
-    bus.clearWire();
+    chain->clearWire();
     w.OkBtn()->click();
 
     EXPECT_EQ(idWrites(), std::vector<std::uint32_t>{0x0407});
-    EXPECT_EQ(bus.sentCount(0x000, 0x81), 1u);
-    const auto nmt = std::find_if(bus.wire().begin(), bus.wire().end(),
-                                  [](const WireFrame& f) { return f.fromAdapter && f.frame.id == 0; });
-    ASSERT_NE(nmt, bus.wire().end());
+    EXPECT_EQ(chain->sentCount(0x000, 0x81), 1u);
+    const std::vector<WireEntry> wire = chain->wire();
+    const auto nmt = std::find_if(wire.begin(), wire.end(),
+                                  [](const WireEntry& f) { return f.fromAdapter && f.frame.id == 0; });
+    ASSERT_NE(nmt, wire.end());
     EXPECT_EQ(nmt->frame.data[1], 5);   // the reset goes to the old node-ID
 
     EXPECT_EQ(comm::adapter().CanNodeId, 7);
@@ -117,22 +119,22 @@ TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
     // The module itself now lives at node 7 and 125 kbit/s.
     ASSERT_TRUE(comm::OpenCan());
     EXPECT_FALSE(comm::ProbeNode(7).isEmpty());
-    EXPECT_EQ(module.nodeId(), 7);
-    EXPECT_EQ(module.bitRateIndex(), 4);
+    EXPECT_EQ(chain->module().nodeId(), 7);
+    EXPECT_EQ(chain->module().bitRateIndex(), 4);
 }
 
 TEST_F(NodeIdChangeTest, TwoModulesLockTheRateAndATakenIdIsRefused)
 {
-    connectNode5();
-    addModule(8);   // the last ID searched: the adapter must come back to node 5
+    connectNode5({8});   // the last ID searched: the adapter must come back to node 5
     comm::ChangeIDFrm w;
     open(w);
     EXPECT_EQ(shell::shared().Devices.DeviceCount, 2);
     EXPECT_FALSE(w.CANBaudrateCbo()->isEnabled());
     EXPECT_EQ(comm::adapter().CanNodeId, 5);
-    EXPECT_TRUE(bus.nodeOpen());
+    EXPECT_TRUE(comm::adapter().CanAdapterOpen);
+    EXPECT_TRUE(NodeOpenCounter::nodeOpen());
 
-    bus.clearWire();
+    chain->clearWire();
     w.NoTxt()->setText(QStringLiteral("8"));
     w.OkBtn()->click();
     ASSERT_EQ(ui.messages().size(), 1u);
@@ -145,15 +147,15 @@ TEST_F(NodeIdChangeTest, TwoModulesLockTheRateAndATakenIdIsRefused)
     w.NoTxt()->setText(QStringLiteral("5"));
     w.OkBtn()->click();
     EXPECT_EQ(idWrites(), std::vector<std::uint32_t>{0x0205});
-    EXPECT_EQ(bus.sentCount(0x000, 0x81), 1u);
+    EXPECT_EQ(chain->sentCount(0x000, 0x81), 1u);
+    EXPECT_EQ(chain->sentCount(0x605, 0x23), 1u) << "written to node 5, not to node 8";
     EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
 }
 
 TEST_F(NodeIdChangeTest, NodeNotPreOperationalClosesWithoutTouchingTheBus)
 {
     connectNode5();
-    bus.clearWire();
-    const int opens = bus.nodeOpens;
+    chain->clearWire();
     shell::shared().NodeState = 5;
     comm::ChangeIDFrm w;
     open(w);
@@ -162,8 +164,9 @@ TEST_F(NodeIdChangeTest, NodeNotPreOperationalClosesWithoutTouchingTheBus)
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Error"));
     EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Information);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(bus.wire().empty());
-    EXPECT_EQ(bus.nodeOpens, opens);
+    EXPECT_TRUE(chain->wire().empty());
+    EXPECT_EQ(opens->opens(), 0);
+    EXPECT_EQ(opens->closes(), 0);
 }
 
 TEST_F(NodeIdChangeTest, RefusedWriteKeepsEverythingAndTheDialogOpen)
@@ -173,7 +176,7 @@ TEST_F(NodeIdChangeTest, RefusedWriteKeepsEverythingAndTheDialogOpen)
     comm::ChangeIDFrm w;
     open(w);
     w.NoTxt()->setText(QStringLiteral("7"));
-    bus.clearWire();
+    chain->clearWire();
     w.OkBtn()->click();
     EXPECT_EQ(idWrites().size(), 1u);
     ASSERT_EQ(ui.messages().size(), 1u);
@@ -182,26 +185,27 @@ TEST_F(NodeIdChangeTest, RefusedWriteKeepsEverythingAndTheDialogOpen)
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors().back().Kind, shell::SdoErrorWrite);
     EXPECT_EQ(errors().back().ObjectKey, comm::NodeIdBaudKey);
-    EXPECT_EQ(bus.sentCount(0x000, 0x81), 0u);
+    EXPECT_EQ(chain->sentCount(0x000, 0x81), 0u);
     EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 5);
     EXPECT_EQ(comm::adapter().CanNodeId, 5);
     EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(searches, 0);
-    EXPECT_EQ(bus.module(0).nodeId(), 5);
+    EXPECT_EQ(chain->module().nodeId(), 5);
+    EXPECT_EQ(chain->module().bitRateIndex(), 2);
 }
 
 // Stops the search of IDs 1..20 while node 10, which answers, is probed.
 void NodeIdChangeTest::stopSearchAtNode10(bool byClose)
 {
     shell::shared().Settings.MaxNumOfNodes = 20;
-    connectNode5();
-    addModule(10);
+    connectNode5({10});
     shell::DeviceListState& list = shell::shared().Devices;
     list.DeviceList[15] = QStringLiteral("015 from before");
     list.DeviceListIds[15] = 15;
 
     comm::ChangeIDFrm w;
+    chain->clearWire();
     host.onEvents = [&] {
         if (comm::adapter().CanNodeId == 10 && w.SearchActive()) {
             if (byClose)
@@ -219,7 +223,17 @@ void NodeIdChangeTest::stopSearchAtNode10(bool byClose)
     EXPECT_EQ(list.DeviceList[15], QStringLiteral("015 from before"));
     // The probe of node 10 left the adapter on it; the workspace node is back.
     EXPECT_EQ(comm::adapter().CanNodeId, 5);
-    EXPECT_TRUE(bus.nodeOpen());
+    EXPECT_TRUE(comm::adapter().CanAdapterOpen);
+    EXPECT_TRUE(NodeOpenCounter::nodeOpen());
+    EXPECT_GT(chain->sentCount(0x60A), 0u);
+    for (const WireEntry& f : chain->wire()) {
+        const std::uint32_t node = f.frame.id & 0x7F;
+        EXPECT_FALSE(f.fromAdapter && node > 10 && (f.frame.id & 0x780) != 0) << "node " << node << " was probed";
+    }
+    chain->clearWire();
+    std::int32_t type = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, type, 0.5), 0);
+    EXPECT_EQ(chain->sentCount(0x605, 0x40), 1u) << "the adapter talks to node 5 again";
 }
 
 TEST_F(NodeIdChangeTest, AbortDuringTheSearchStopsAfterTheProbeAndReopensForTheWorkspaceNode)
@@ -234,6 +248,7 @@ TEST_F(NodeIdChangeTest, CloseBoxDuringTheSearchStopsAfterTheProbeAndReopensForT
 
 TEST_F(NodeIdChangeTest, NoBitRateFoundIsListedAndClosesSilently)
 {
+    build({});   // nobody on the bus
     comm::ChangeIDFrm w;
     open(w);
     EXPECT_FALSE(w.isVisible());

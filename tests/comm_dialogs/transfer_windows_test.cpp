@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 
 #include "comm/dialogs/transfer_windows.h"
 #include "shell/ui/scripted_ui.h"
@@ -31,12 +31,12 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class TransferWindowTest : public CommTest {
+class TransferWindowTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
-        module = &connect();
+        CommChainTest::SetUp();
+        connect();
         QDir().mkpath(dir("project"));
         QDir().mkpath(dir("backup"));
         writeFile(dir("project/p.prj"),
@@ -56,7 +56,6 @@ protected:
     }
 
     QTemporaryDir root;
-    ServoModule* module = nullptr;
     shell::ScriptedUi ui;
 };
 
@@ -128,7 +127,7 @@ TEST_F(TransferWindowTest, BackupClosesByItselfWhenComplete)
 
 TEST_F(TransferWindowTest, UnreadableDeviceListGivesTheMessageAndNoWindow)
 {
-    module->setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000022});
+    setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000022});
     comm::TransferFrm w;
     w.BackupBtn_Click();
     ASSERT_EQ(ui.messages().size(), 1u);
@@ -141,7 +140,7 @@ TEST_F(TransferWindowTest, UnreadableDeviceListGivesTheMessageAndNoWindow)
 TEST_F(TransferWindowTest, StopEndsTheDownloadAndExitIsRefusedMeanwhile)
 {
     writeFile(dir("project/gone.bin"), QByteArray(3000, 'g'));
-    module->setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::SegmentInterval, 30ms});
+    setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::SegmentInterval, 30ms});
     comm::TransferFrm w;
     QString caption;
     QStringList shown;

@@ -1,4 +1,4 @@
-#include "comm_fixture.h"
+#include "chain_fixture.h"
 #include "counting_poll.h"
 
 #include "comm/dialogs/device_clock.h"
@@ -21,18 +21,18 @@ std::int32_t deviceClockAt(const QDate& date, const QTime& time)
     return *comm::LocalToDeviceClock(comm::DayValue(QDateTime(date, time)));
 }
 
-class DeviceClockCheckTest : public CommTest {
+class DeviceClockCheckTest : public CommChainTest {
 protected:
     void SetUp() override
     {
-        CommTest::SetUp();
+        CommChainTest::SetUp();
         QLocale::setDefault(QLocale::c());
         shell::installMonitorServices(&services);
     }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::system());
-        CommTest::TearDown();
+        CommChainTest::TearDown();
     }
     std::vector<shell::MessageRequest> clockQuestions() const
     {
