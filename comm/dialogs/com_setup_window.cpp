@@ -1,6 +1,7 @@
 #include "comm/dialogs/com_setup_window.h"
 
 #include "comm/dialogs/choice_combo_box.h"
+#include "comm/dialogs/client_area_placement.h"
 #include "comm/dialogs/com_setup.h"
 #include "comm/dialogs/node_id_change_window.h"
 #include "shell/ui/ui_service.h"
@@ -59,7 +60,6 @@ ComFrm::ComFrm(QWidget* parent)
 
 void ComFrm::Form_Load()
 {
-    move(0, 0);
     SetChangeParamEnabled(ChangeParamAllowed());
     const shell::ComSetup& c = shell::shared().ComFrm;
     port_->setCurrentIndex(c.Port);
@@ -94,8 +94,10 @@ void ComFrm::ChangeParamBtn_Click()
 
 void ComFrm::showEvent(QShowEvent* event)
 {
-    if (!active_)
+    if (!active_) {
+        PlaceInClientArea(*this, 0, 0);
         Form_Load();
+    }
     active_ = true;
     QWidget::showEvent(event);
 }

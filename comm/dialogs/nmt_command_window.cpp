@@ -1,8 +1,8 @@
 #include "comm/dialogs/nmt_command_window.h"
 
+#include "comm/dialogs/client_area_placement.h"
 #include "comm/dialogs/nmt_command.h"
 #include "shell/ui/arrow_key_navigate.h"
-#include "shell/ui/twips.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -31,12 +31,13 @@ OPModeFrm::OPModeFrm(QWidget* parent)
     allNodes_->setObjectName(QStringLiteral("AllNodeChk"));
     allNodes_->setToolTip(QStringLiteral("Operational Mode to all Devices"));
     layout->addWidget(allNodes_);
-    move(shell::twipsToPixels(9825), 0);
     shell::ArrowKeyNavigator::install(this);
 }
 
 void OPModeFrm::showEvent(QShowEvent* event)
 {
+    if (!active_)
+        PlaceInClientArea(*this, 9825, 0);
     active_ = true;
     QWidget::showEvent(event);
 }

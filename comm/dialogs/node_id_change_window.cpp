@@ -60,6 +60,7 @@ ChangeIDFrm::ChangeIDFrm(QWidget* parent)
     noTxt_ = new QLineEdit(this);
     noTxt_->setObjectName(QStringLiteral("NoTxt"));
     noTxt_->setToolTip(QStringLiteral("Enter new NODE-ID here"));
+    noTxt_->setMouseTracking(true);
     noTxt_->installEventFilter(this);
     okBtn_ = new QPushButton(QStringLiteral("&Set new ID and Baudrate to Device"), this);
     okBtn_->setObjectName(QStringLiteral("OkBtn"));
@@ -112,6 +113,9 @@ ChangeIDFrm::ChangeIDFrm(QWidget* parent)
             message_->setText(QStringLiteral("Please wait a moment...(10 sec)"));
     };
     shell::ArrowKeyNavigator::install(this);
+    // Every move of the pointer over the field or the free area names it in
+    // the status panel, also when it comes back from a control.
+    setMouseTracking(true);
     installEventFilter(this);
 
     noTxt_->setText(QString::number(shell::model().WorkspaceComm.NodeID));
@@ -231,7 +235,7 @@ bool ChangeIDFrm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusOut:
             applyNodeRule();
             break;
-        case QEvent::Enter:
+        case QEvent::MouseMove:
             setStatus(QStringLiteral("Actual NODE: %1  Limit: 1 - 127").arg(shell::model().WorkspaceComm.NodeID));
             break;
         case QEvent::KeyPress: {
@@ -246,7 +250,7 @@ bool ChangeIDFrm::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == this && event->type() == QEvent::Enter) {
+    } else if (watched == this && event->type() == QEvent::MouseMove) {
         setStatus(windowTitle());
     }
     return QDialog::eventFilter(watched, event);

@@ -1,11 +1,11 @@
 #include "comm/dialogs/transfer_windows.h"
 
 #include "comm/can_adapter.h"
+#include "comm/dialogs/client_area_placement.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
-#include "shell/ui/twips.h"
 #include "shell/ui/ui_service.h"
 
 #include <QCloseEvent>
@@ -263,7 +263,6 @@ TransferFrm::TransferFrm(QWidget* parent)
     connect(list_, &QListWidget::itemSelectionChanged, this, &TransferFrm::ProjectFileList_Click);
     connect(list_, &QListWidget::itemDoubleClicked, this, &TransferFrm::ProjectFileList_DblClick);
     shell::ArrowKeyNavigator::install(this);
-    move(0, shell::twipsToPixels(3100));
     ActualizeData();
 }
 
@@ -387,8 +386,10 @@ void TransferFrm::AllBtn_Click()
 
 void TransferFrm::showEvent(QShowEvent* event)
 {
-    if (!active_)
+    if (!active_) {
+        PlaceInClientArea(*this, 0, 3100);
         ActualizeData();
+    }
     active_ = true;
     QWidget::showEvent(event);
 }

@@ -6,10 +6,15 @@
 #include "comm/dialogs/node_id_change_window.h"
 #include "comm/node_probe.h"
 #include "shell/ui/scripted_ui.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        shell::MainFrm::destroyInstance();
         opens.reset();
         CommChainTest::TearDown();
     }
@@ -244,6 +250,49 @@ TEST_F(NodeIdChangeTest, AbortDuringTheSearchStopsAfterTheProbeAndReopensForTheW
 TEST_F(NodeIdChangeTest, CloseBoxDuringTheSearchStopsAfterTheProbeAndReopensForTheWorkspaceNode)
 {
     stopSearchAtNode10(true);
+}
+
+TEST_F(NodeIdChangeTest, StatusPanelFollowsTheSearchAndTheMouse)
+{
+    connectNode5();
+    shell::MainFrm& main = shell::MainFrm::instance();
+    QStringList during;
+    host.onEvents = [&] {
+        const QString text = main.panel(QStringLiteral("Status"))->text();
+        if (during.isEmpty() || during.back() != text)
+            during << text;
+    };
+    comm::ChangeIDFrm w;
+    open(w);
+    host.onEvents = nullptr;
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_TRUE(during.contains(QStringLiteral("Search for connected devices -> 1 ID found of 5 by a maximum of 8 IDs")));
+    EXPECT_EQ(main.panel(QStringLiteral("Status"))->text(),
+              QStringLiteral("Search for connected devices finished.  1 device(s) found"));
+    EXPECT_EQ(main.panel(QStringLiteral("Baudrate"))->text(), QStringLiteral("500 kBaud on LPT1"));
+
+    // The pointer moves over the dialog as the window system reports it.
+    const auto moveTo = [&](QPoint inDialog) {
+        QMouseEvent move(QEvent::MouseMove, inDialog, inDialog, w.mapToGlobal(inDialog), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w.windowHandle(), &move);
+        return main.panel(QStringLiteral("Status"))->text();
+    };
+    const QPoint free(2, 2);
+    ASSERT_EQ(w.childAt(free), nullptr);
+    const QPoint field = w.NoTxt()->geometry().center();
+    const QString nodeHint = QStringLiteral("Actual NODE: 5  Limit: 1 - 127");
+    EXPECT_EQ(moveTo(free), QStringLiteral("ID-Changing"));
+    EXPECT_EQ(moveTo(field), nodeHint);
+    EXPECT_EQ(moveTo(free), QStringLiteral("ID-Changing"));
+    EXPECT_EQ(moveTo(field), nodeHint);
+    main.SetStatusText(QStringLiteral("Search device again"));
+    EXPECT_EQ(moveTo(field + QPoint(1, 0)), nodeHint) << "every move over the field shows the hint";
+    // The hint names the workspace's node as it is now.
+    shell::model().WorkspaceComm.NodeID = 9;
+    EXPECT_EQ(moveTo(field), QStringLiteral("Actual NODE: 9  Limit: 1 - 127"));
+    // Over another control the panel keeps its text.
+    EXPECT_EQ(moveTo(w.OkBtn()->geometry().center()), QStringLiteral("Actual NODE: 9  Limit: 1 - 127"));
 }
 
 TEST_F(NodeIdChangeTest, NoBitRateFoundIsListedAndClosesSilently)

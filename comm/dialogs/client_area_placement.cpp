@@ -1,0 +1,28 @@
+#include "comm/dialogs/client_area_placement.h"
+
+#include "shell/ui/twips.h"
+#include "shell/windows/main_window.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace korvane::comm {
+
+void PlaceInClientArea(QWidget& window, int leftTwips, int topTwips)
+{
+    QPoint at(shell::twipsToPixels(leftTwips), shell::twipsToPixels(topTwips));
+    // A child window of the main window counts from the client area's corner
+    // already; its frame is what moves.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window.parentWidget())) {
+        frame->move(at);
+        return;
+    }
+    if (shell::MainFrm* main = shell::MainFrm::existing())
+        at = main->mdiArea()->viewport()->mapToGlobal(at);
+    if (!window.isWindow() && window.parentWidget())
+        at = window.parentWidget()->mapFromGlobal(at);
+    window.move(at);
+}
+
+} // namespace korvane::comm

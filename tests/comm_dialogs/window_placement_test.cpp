@@ -1,0 +1,83 @@
+// Where the main window opens the communication setup, the NMT window and the
+// project list: each at its own point of the main window's client area.
+#include "comm/dialogs/dialog_forms.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "shell/windows/main_window.h"
+#include "support/test_environment.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace korvane::test {
+namespace {
+
+using shell::FormId;
+
+class WindowPlacementTest : public IsolatedTest {
+protected:
+    // What the user sees move: a child window's frame, or the window itself.
+    static QWidget& frameOf(QWidget& window)
+    {
+        auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+        return sub ? *static_cast<QWidget*>(sub) : window;
+    }
+    static QPoint screenPos(QWidget& window)
+    {
+        QWidget& frame = frameOf(window);
+        return frame.isWindow() ? frame.pos() : frame.parentWidget()->mapToGlobal(frame.pos());
+    }
+
+    void SetUp() override
+    {
+        shell::resetProgramState();
+        shell::resetNeighbourServices();
+        comm::installDialogForms();
+    }
+    void TearDown() override
+    {
+        shell::MainFrm::destroyInstance();
+        for (FormId id : {FormId::ComFrm, FormId::OPModeFrm, FormId::TransferFrm})
+            shell::installFormFactory(id, {});
+        shell::resetNeighbourServices();
+    }
+};
+
+TEST_F(WindowPlacementTest, EachWindowLoadsAtItsPointOfTheClientArea)
+{
+    struct Case {
+        FormId id;
+        QPoint offset;   // from the client area's top left corner, in pixels
+    };
+    const Case cases[] = {
+        {FormId::ComFrm, {0, 0}},
+        {FormId::OPModeFrm, {655, 0}},      // 9825 twips across
+        {FormId::TransferFrm, {0, 207}},    // 3100 twips down
+    };
+    shell::MainFrm& main = shell::MainFrm::instance();
+    main.move(140, 90);
+    main.show();
+    const QPoint client = main.mdiArea()->viewport()->mapToGlobal(QPoint(0, 0));
+    ASSERT_NE(client, QPoint(0, 0)) << "the client area lies below the bars, off the screen's corner";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.id));
+        main.ShowForm(c.id);
+        QWidget& window = *main.form(c.id)->widget();
+        ASSERT_TRUE(window.isVisible());
+        EXPECT_EQ(screenPos(window), client + c.offset);
+
+        // Moved by the user, the window stays where it is while it is open...
+        QWidget& frame = frameOf(window);
+        frame.move(frame.pos() + QPoint(30, 40));
+        main.ShowForm(c.id);
+        EXPECT_EQ(screenPos(window), client + c.offset + QPoint(30, 40));
+        // ...and the next loading puts it back.
+        window.close();
+        main.ShowForm(c.id);
+        EXPECT_EQ(screenPos(window), client + c.offset);
+    }
+}
+
+} // namespace
+} // namespace korvane::test
