@@ -115,25 +115,43 @@ TEST_F(AdapterTest, OpenInstallsObjectsAndChannelAndReopensCleanly)
 
 TEST_F(AdapterTest, AdapterThatCannotOpenIsAnInstallEntryAndLeavesTheNodeClosed)
 {
-    // (An adapter without its chip makes the driver wait out its reset on the
-    // clock from inside the open; that belongs to the driver's own tests.)
-    const std::vector<std::vector<std::string>> adapters = {{"Backend=none"}};
-    for (const auto& adapterLines : adapters) {
-        SCOPED_TRACE(adapterLines.back());
+    struct Case {
+        std::vector<std::string> adapterLines;
+        std::int16_t code;
+    };
+    const Case cases[] = {
+        {{"Backend=none"}, CAN_ERR_NO_CONTROLLER},                          // no port behind LPT1
+        {{"Backend=sim", "Chip=no"}, CAN_ERR_RESET_TIMEOUT},                // the port answers, no controller
+        {{"Backend=sim", "Fault=stuck-reset"}, CAN_ERR_RESET_TIMEOUT},      // the reset never ends
+        {{"Backend=sim", "Fault=bad-control-readback"}, CAN_ERR_NO_CONTROLLER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapterLines.back());
         chain.reset();
         comm::CreateSdoErrorList(100);
+        shell::shared().SdoErrors.SdoErrorListChanged = false;   // the error window was looked at
         host.flagged = 0;
         ChainDescription d{{{}}};
-        d.adapter = adapterLines;
+        d.adapter = c.adapterLines;
         build(d);
         comm::resetAdapter();
-        EXPECT_FALSE(comm::OpenCan());
+        bool opened = true;
+        // The driver waits out the adapter's reset on the clock inside the open.
+        host.stepDuring([&] { opened = comm::OpenCan(); });
+        EXPECT_FALSE(opened);
         EXPECT_FALSE(adapter().CanAdapterOpen);
         EXPECT_FALSE(driverNodeOpen());
         ASSERT_EQ(errors().size(), 1u);
         EXPECT_EQ(errors()[0].Kind, shell::SdoErrorInstall);
-        EXPECT_LT(errors()[0].Code, 0);
+        EXPECT_EQ(errors()[0].Code, c.code);
         EXPECT_EQ(host.flagged, 1) << "the Errors panel turns red once";
+
+        // Nothing was left half open: a second try fails the same way, not as "already open".
+        comm::CreateSdoErrorList(100);
+        host.stepDuring([&] { opened = comm::OpenCan(); });
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_EQ(errors()[0].Code, c.code);
     }
     // The caller's missing-rate entry right after is dropped.
     comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);

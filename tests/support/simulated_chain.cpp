@@ -10,8 +10,10 @@
 #include "sim/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace korvane::test {
 
@@ -167,6 +169,30 @@ void ChainHost::pause(double seconds)
     if (!chain_)
         return comm::CommHost::pause(seconds);
     chain_->step(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9)));
+}
+
+
+void ChainHost::stepDuring(const std::function<void()>& call)
+{
+    if (!chain_)
+        return call();
+    std::atomic<bool> done{false};
+    std::thread stepper([&] {
+        while (!done.load()) {
+            chain_->step(PollStep);
+            std::this_thread::yield();
+        }
+    });
+    struct Join {
+        std::atomic<bool>& done;
+        std::thread& stepper;
+        ~Join()
+        {
+            done = true;
+            stepper.join();
+        }
+    } join{done, stepper};
+    call();
 }
 
 } // namespace korvane::test

@@ -13,6 +13,7 @@
 #include "support/test_environment.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ public:
     double now() override;
     void processEvents() override;
     void pause(double seconds) override;
+
+    // Runs `call` while a second thread steps the clock until it returns: for
+    // a call that waits on the clock itself without looking at the host's (the
+    // driver waiting out an adapter reset), which this thread cannot step then.
+    // The clock may run a few steps past the end of such a wait.
+    void stepDuring(const std::function<void()>& call);
 
 private:
     SimulatedChain* chain_ = nullptr;
