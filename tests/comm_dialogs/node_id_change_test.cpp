@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace korvane::test {
 namespace {
@@ -328,6 +329,53 @@ TEST_F(NodeIdChangeTest, NodeFieldRule)
     comm::ChangeIDFrm w;
     w.NoTxt()->setText(QStringLiteral("200"));
     EXPECT_EQ(w.NoTxt()->text(), QStringLiteral("64"));
+}
+
+TEST_F(NodeIdChangeTest, OkShowsItsProgressAndNothingClosesTheDialogWhileItWrites)
+{
+    connectNode5();
+    shell::MainFrm& main = shell::MainFrm::instance();
+    QTimer& display = main.MainTimer();
+    display.start();
+    comm::ChangeIDFrm w;
+    open(w);
+    EXPECT_FALSE(display.isActive()) << "no display refresh while the dialog is open";
+
+    QString status;
+    QString message;
+    bool buttonsEnabled = true;
+    bool closedDuringReset = false;
+    host.onEvents = [&] {
+        if (!message.isEmpty() || chain->sentCount(0x000, 0x81) == 0)
+            return;
+        // The reset went out; the 7 s wait runs.
+        status = main.panel(QStringLiteral("Status"))->text();
+        message = w.MessageLbl()->text();
+        buttonsEnabled = w.OkBtn()->isEnabled() || w.AbortBtn()->isEnabled();
+        w.close();
+        w.reject();
+        closedDuringReset = !w.isVisible();
+    };
+    QString statusAtSearch;
+    w.setSearchDevice([&] {
+        statusAtSearch = main.panel(QStringLiteral("Status"))->text();
+        EXPECT_TRUE(w.OkBtn()->isEnabled() && w.AbortBtn()->isEnabled());
+    });
+    w.NoTxt()->setText(QStringLiteral("6"));
+    chain->clearWire();
+    w.OkBtn()->click();
+    host.onEvents = nullptr;
+
+    EXPECT_EQ(status, QStringLiteral("Reset Node (That can take some seconds)"));
+    EXPECT_EQ(message, QStringLiteral("Please wait a moment...(10 sec)"));
+    EXPECT_FALSE(buttonsEnabled);
+    EXPECT_FALSE(closedDuringReset);
+    EXPECT_EQ(statusAtSearch, QStringLiteral("Search device again"));
+    EXPECT_EQ(main.panel(QStringLiteral("Baudrate"))->text(), QStringLiteral("500 kBaud on LPT1"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(display.isActive()) << "the display refresh runs again";
+    EXPECT_EQ(chain->module().nodeId(), 6);
 }
 
 TEST_F(NodeIdChangeTest, TheSetupWindowOpensTheChangeAndClosesAfterIt)
