@@ -137,8 +137,14 @@ void ModuleNode::runTimers()
 {
     std::unique_lock lock(mutex_);
     while (!stop_) {
+        if (busOffRecovery_ && *busOffRecovery_ <= platform::clockNow()) {
+            busOffRecovery_.reset();
+            bus_.resetErrorState(this);
+        }
         release(lock);
         std::optional<Nanoseconds> next = module_.nextEvent();
+        if (busOffRecovery_ && (!next || *busOffRecovery_ < *next))
+            next = busOffRecovery_;
         if (plc_ && plcRunning_)
             if (auto plcNext = plc_->nextEvent(); plcNext && (!next || *plcNext < *next))
                 next = plcNext;
@@ -236,6 +242,19 @@ void ModuleNode::received(const CanFrame& frame, Nanoseconds endTime)
     const Frame f = fromBus(frame);
     module_.receive(f, heard);
     release(lock);
+}
+
+void ModuleNode::busEvent(BusError, const ErrorState& state)
+{
+    if (!state.busOff)
+        return;
+    std::lock_guard lock(mutex_);
+    const double rate = bitRate(module_);
+    if (busOffRecovery_ || rate <= 0)
+        return;
+    busOffRecovery_ = platform::clockNow() + Nanoseconds(static_cast<std::int64_t>(128 * 11 * 1e9 / rate));
+    ++changes_;
+    changed_.notify_all();
 }
 
 std::shared_ptr<ModuleNode> createModuleNode(CanBus& bus, const std::vector<std::pair<std::string, std::string>>& keys,

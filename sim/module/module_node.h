@@ -1,7 +1,8 @@
 #pragma once
 // A simulated module attached to the simulated bus: it listens and
-// acknowledges only at its own bit rate (and not while it boots), and sends its
-// answers when they are due on the platform clock. With the guarding PLC
+// acknowledges only at its own bit rate (and not while it boots), sends its
+// answers when they are due on the platform clock, and comes back from bus-off
+// by itself. With the guarding PLC
 // option a second node on the bus guards it.
 
 #include "sim/can_bus.h"
@@ -42,6 +43,7 @@ public:
     std::optional<OutgoingFrame> nextTransmission() override;
     void transmitted(int tag, Nanoseconds endTime) override;
     void received(const CanFrame& frame, Nanoseconds endTime) override;
+    void busEvent(BusError seen, const ErrorState& state) override;
 
 private:
     class PlcNode;
@@ -71,6 +73,8 @@ private:
     uint64_t idleSince_ = 0;
     bool stop_ = false;
     std::optional<Nanoseconds> sleepingUntil_;
+    // A bus-off controller comes back by itself after 128 times 11 recessive bits.
+    std::optional<Nanoseconds> busOffRecovery_;
     std::thread timer_;
 };
 

@@ -126,6 +126,26 @@ TEST_F(DetectionTest, ModuleThatOnlyAcknowledgesIsFound)
     EXPECT_EQ(chain->receivedCount(), 0u);
 }
 
+TEST_F(DetectionTest, ModuleWhoseBootUpWentUnheardIsFound)
+{
+    // The module boots while the adapter is closed: nobody acknowledges its
+    // boot-up message, so it keeps it and repeats it whenever the bus changes.
+    // At each wrong rate the adapter's error flags destroy those repeats until
+    // the module is bus-off; it must come back on its own to be found.
+    build({{{.bitRate = 125, .bootMs = 100}}});
+    chain->step(std::chrono::milliseconds(500));
+    shell::model().WorkspaceComm.NodeID = 1;
+    comm::adapter().LastGoodBaudIndex = 0;
+    chain->clearWire();
+
+    EXPECT_EQ(comm::DetectBaudrate(), 125);
+    EXPECT_EQ(tried(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(chain->receivedCount(), 1u) << "the boot-up message, heard once at last";
+    std::int32_t type = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, type, 0.5), 0);
+    EXPECT_EQ(type & 0xFFFF, 100);
+}
+
 TEST_F(DetectionTest, AdapterFailureEndsTheSearchAndResetsTheRows)
 {
     struct Case {

@@ -30,7 +30,7 @@ std::string descriptionText(const ChainDescription& d)
     int n = 0;
     for (const ModuleDescription& m : d.modules) {
         out << "[Module" << ++n << "]\nModel=" << m.model << "\nNode=" << m.node << "\nBitRate=" << m.bitRate
-            << "\nAxes=" << m.axes << "\nBootMs=0\n";
+            << "\nAxes=" << m.axes << "\nBootMs=" << m.bootMs << '\n';
         for (const std::string& line : m.options)
             out << line << '\n';
     }

@@ -24,6 +24,7 @@ struct ModuleDescription {
     int node = 1;
     int bitRate = 500;   // kbit/s
     int axes = 3;
+    int bootMs = 0;   // 0: on the bus from the start, without a boot-up message
     std::vector<std::string> options{};   // further "Key=Value" lines of the section
 };
 
