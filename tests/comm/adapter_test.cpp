@@ -192,6 +192,13 @@ TEST_F(AdapterTest, MissingLibraryIsAnInstallFailure)
     std::int32_t value = 3;
     EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), SDO_ERR_NOT_OPEN);
     EXPECT_EQ(value, 3);
+
+    // A chain built afterwards in the same process installs the library and is
+    // not held to the failed load: the detection finds its module.
+    build({{{.bitRate = 250}}});
+    comm::CreateSdoErrorList(100);
+    EXPECT_EQ(comm::DetectBaudrate(), 250);
+    EXPECT_TRUE(errors().empty());
 }
 
 } // namespace

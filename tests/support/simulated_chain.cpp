@@ -51,6 +51,9 @@ SimulatedChain::SimulatedChain(TestEnvironment& env, const ChainDescription& des
                   fs::copy_options::skip_existing);
     fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", env.systemDir() / "drivers" / "TAVDR32.SYS",
                   fs::copy_options::skip_existing);
+    // The library is tried once per load: a load that failed before these
+    // files were here (an earlier test of the process) must not stay failed.
+    comm::unloadTavlink();
     ports::reloadHardwareDescription();
     ports::resetRouting();
     kernel::useDescribedParallelPorts();
