@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvane::sim {
 
@@ -193,8 +194,9 @@ std::uint64_t CanBus::transferCount() const
 
 void CanBus::markPending()
 {
+    if (!requestedAt_)
+        requestedAt_ = platform::clockNow();
     pending_ = true;
-    requestedAt_ = platform::clockNow();
 }
 
 void CanBus::run()
@@ -242,6 +244,7 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         bool eligible;
     };
     const std::uint64_t generation = generation_;
+    const std::optional<Nanoseconds> requested = std::exchange(requestedAt_, std::nullopt);
     std::vector<Participant> participants;
     participants.reserve(nodes_.size());
     for (const auto& attached : nodes_)
@@ -269,14 +272,13 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     const CanFrame& frame = winner->outgoing.frame;
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));
     Nanoseconds start = platform::clockNow();
-    // A frame that was waiting while the previous one was on the bus starts
-    // at its end, and one sent on an idle bus when its node asked for the bus,
-    // so the late wake-ups of the host do not stretch bus time. The virtual
-    // clock does not move between the request and the wake-up.
-    if (timing_ == BusTiming::Real && backToBack_)
-        start = lastEnd_;
-    else if (timing_ == BusTiming::Real && !platform::isVirtualClock())
-        start = std::clamp(requestedAt_, std::min(lastEnd_, start), start);
+    // A frame starts when its node offered it, or when the bus came free if
+    // it was waiting for the previous frame, so the late wake-ups of the host
+    // do not stretch bus time; no frame starts before it was offered.
+    if (timing_ == BusTiming::Real) {
+        const Nanoseconds offered = requested ? std::min(*requested, start) : backToBack_ ? lastEnd_ : start;
+        start = std::max(offered, std::min(lastEnd_, start));
+    }
     const Nanoseconds end = start + duration;
     if (timing_ == BusTiming::Real && !occupyUntil(lock, end))
         return false;

@@ -164,7 +164,7 @@ private:
     std::uint64_t transfers_ = 0;
     Nanoseconds lastEnd_{0};
     bool backToBack_ = false; // the previous transfer ended just before this one
-    Nanoseconds requestedAt_{0}; // when a node last asked for the bus
+    std::optional<Nanoseconds> requestedAt_; // the first request since the bus last looked
     std::optional<Nanoseconds> sleepingUntil_; // a frame in flight on a virtual clock
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::thread thread_;

@@ -139,13 +139,16 @@ bool I82527::writeLocked(std::uint8_t address, std::uint8_t value)
     const unsigned offset = address & 0x0F;
     if (n >= 1 && offset <= 0x0E) {
         MessageObject& o = objects_[n];
+        // The bus looks again only when this write gives the object a frame to send.
+        const bool couldSend = o.readyToSend();
+        const auto becameReady = [&] { return !couldSend && o.readyToSend(); };
         switch (offset) {
         case 0:
             applyPair(o.msgVal, value, 3);
             applyPair(o.txie, value, 2);
             applyPair(o.rxie, value, 1);
             applyPair(o.intPnd, value, 0);
-            return true;
+            return becameReady();
         case 1: {
             const bool hadNewData = o.newDat;
             applyPair(o.rmtPnd, value, 3);
@@ -157,10 +160,10 @@ bool I82527::writeLocked(std::uint8_t address, std::uint8_t value)
                 store(o, *message15Shadow_);
                 message15Shadow_.reset();
             }
-            return true;
+            return becameReady();
         }
         case 2: case 3: case 4: case 5: o.arbitration[offset - 2] = value; return false;
-        case 6: o.configuration = value; return false;
+        case 6: o.configuration = value; return becameReady();
         default: o.data[offset - 7] = value; return false;
         }
     }
@@ -264,8 +267,7 @@ std::optional<OutgoingFrame> I82527::nextTransmission()
         return std::nullopt;
     for (unsigned n = 1; n <= 14; ++n) {
         const MessageObject& o = objects_[n];
-        // CPUUpd (the pair MsgLst uses on receive objects) holds a transmit object back.
-        if (!o.msgVal || !o.txRqst || (o.transmits() && o.msgLst))
+        if (!o.readyToSend())
             continue;
         CanFrame frame;
         frame.extended = o.extended();

@@ -70,6 +70,8 @@ private:
         std::array<std::uint8_t, 8> data{};
         bool transmits() const { return configuration & 0x08; }
         bool extended() const { return configuration & 0x04; }
+        // CPUUpd (the pair MsgLst uses on receive objects) holds a transmit object back.
+        bool readyToSend() const { return msgVal && txRqst && !(transmits() && msgLst); }
     };
 
     std::uint8_t readLocked(std::uint8_t address);

@@ -1,5 +1,7 @@
 #include "platform/kernel/interrupt_lock.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -7,42 +9,86 @@
 namespace korvane::kernel {
 namespace {
 
+// Like the spin lock it stands for, a waiter first spins: the lock is held
+// for a few register accesses at a time, far shorter than a sleeping thread
+// takes to wake. Only a waiter that has spun this long goes to sleep.
+constexpr auto kSpinLimit = std::chrono::microseconds(50);
+constexpr int kSpinsBetweenClockReads = 64;
+
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 class InterruptLock {
 public:
     void lock(bool interrupt)
     {
-        const auto me = std::this_thread::get_id();
-        std::unique_lock guard(mutex_);
-        if (depth_ > 0 && owner_ == me) {
+        if (depth_ > 0) {
             ++depth_;
             return;
         }
         if (interrupt)
-            ++interruptsWaiting_;
-        free_.wait(guard, [&] { return depth_ == 0 && (interrupt || interruptsWaiting_ == 0); });
+            interruptsWaiting_.fetch_add(1);
+        if (!spinToTake(interrupt)) {
+            std::unique_lock guard(mutex_);
+            sleepers_.fetch_add(1);
+            free_.wait(guard, [&] { return tryTake(interrupt); });
+            sleepers_.fetch_sub(1);
+        }
         if (interrupt)
-            --interruptsWaiting_;
-        owner_ = me;
+            interruptsWaiting_.fetch_sub(1);
         depth_ = 1;
     }
 
     void unlock()
     {
-        std::unique_lock guard(mutex_);
         if (--depth_ > 0)
             return;
-        owner_ = {};
-        guard.unlock();
-        free_.notify_all();
+        held_.store(false);
+        // A sleeper counted itself before it last looked at the lock, so
+        // either it saw the lock free or it is waiting for this notice.
+        if (sleepers_.load() > 0) {
+            { std::lock_guard guard(mutex_); }
+            free_.notify_all();
+        }
     }
 
 private:
+    bool tryTake(bool interrupt)
+    {
+        if (!interrupt && interruptsWaiting_.load() > 0)
+            return false;
+        bool expected = false;
+        return !held_.load(std::memory_order_relaxed) && held_.compare_exchange_strong(expected, true);
+    }
+
+    bool spinToTake(bool interrupt)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + kSpinLimit;
+        for (int spin = 1;; ++spin) {
+            if (tryTake(interrupt))
+                return true;
+            relax();
+            if (spin % kSpinsBetweenClockReads == 0 && std::chrono::steady_clock::now() > giveUp)
+                return false;
+        }
+    }
+
+    std::atomic<bool> held_{false};
+    std::atomic<int> interruptsWaiting_{0};
+    std::atomic<int> sleepers_{0};
     std::mutex mutex_;
     std::condition_variable free_;
-    std::thread::id owner_;
-    int depth_ = 0;
-    int interruptsWaiting_ = 0;
+    // The holder's nesting depth; the lock is one per process, so per thread.
+    static thread_local int depth_;
 };
+
+thread_local int InterruptLock::depth_ = 0;
 
 InterruptLock& interruptLock()
 {

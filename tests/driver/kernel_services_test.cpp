@@ -257,6 +257,33 @@ TEST_F(KernelTest, RoutineRunsOnTheEdgeUnderTheInterruptLock)
     EXPECT_FALSE(interruptLineConnected(7));
 }
 
+TEST(InterruptLockTest, ExcludesEveryOtherThreadAndNests)
+{
+    // Plain counters: only the lock keeps the increments from tearing.
+    long requests = 0, interrupts = 0;
+    constexpr int kRounds = 20000;
+    auto requestPath = [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            InterruptsDisabled outer;
+            InterruptsDisabled inner; // the holder takes it again
+            ++requests;
+        }
+    };
+    auto interruptRoutine = [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            InterruptContext interrupt;
+            InterruptsDisabled nested; // a routine's own register access
+            ++interrupts;
+            ++requests;
+        }
+    };
+    {
+        std::jthread a(requestPath), b(requestPath), c(interruptRoutine), d(interruptRoutine);
+    }
+    EXPECT_EQ(requests, 4L * kRounds);
+    EXPECT_EQ(interrupts, 2L * kRounds);
+}
+
 TEST_F(KernelTest, LineLeftAssertedRunsTheRoutineAgain)
 {
     RunCounter counter;

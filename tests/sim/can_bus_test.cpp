@@ -179,5 +179,39 @@ TEST_F(BusTest, RealTimingUnderAVirtualClockIsSteppedByTheTest)
     EXPECT_EQ(b.received()[0].time, frameTime);
 }
 
+// Answers a frame only some time after it arrived, as a slow host would.
+class LateAnswer : public BusTap {
+public:
+    LateAnswer(CanBus& bus, platform::Nanoseconds delay) : BusTap(bus, 1000000), delay_(delay) {}
+    void received(const CanFrame& f, Nanoseconds endTime) override
+    {
+        BusTap::received(f, endTime);
+        if (f.id == 0x100) {
+            platform::advanceVirtualClock(delay_);
+            send(frame(0x200, 8));
+        }
+    }
+
+private:
+    platform::Nanoseconds delay_;
+};
+
+TEST_F(BusTest, RealTimingStartsAFrameNoEarlierThanItWasOffered)
+{
+    VirtualClock clock(true);
+    bus.setTiming(BusTiming::Real);
+    BusTap a(bus, 1000000);
+    const auto delay = std::chrono::microseconds(30);
+    LateAnswer b(bus, delay);
+    a.send(frame(0x100, 8));
+    ASSERT_TRUE(bus.waitIdle());
+
+    const auto records = bus.records();
+    ASSERT_EQ(records.size(), 2u);
+    // The answer was offered while the bus was delivering the request, but
+    // only `delay` after the request had ended: it is not back-to-back.
+    EXPECT_EQ(records[1].start, records[0].end + delay);
+}
+
 } // namespace
 } // namespace korvane::sim
