@@ -10,6 +10,17 @@ namespace korvane::sim {
 
 namespace {
 
+// The bus whose frame this thread is delivering to the nodes.
+thread_local const CanBus* deliveringOn = nullptr;
+
+struct DeliveryScope {
+    explicit DeliveryScope(const CanBus* bus) : outer(deliveringOn) { deliveringOn = bus; }
+    ~DeliveryScope() { deliveringOn = outer; }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+    const CanBus* outer;
+};
+
 bool ratesMatch(double a, double b)
 {
     return a > 0 && b > 0 && std::abs(a - b) <= CanBus::rateTolerance * std::max(a, b);
@@ -86,7 +97,7 @@ void CanBus::attach(CanNode* node)
         for (auto& attached : nodes_)
             attached.waiting = false;
         ++generation_;
-        markPending();
+        markPending(true);
     }
     wake_.notify_all();
 }
@@ -105,7 +116,22 @@ void CanBus::notify()
         for (auto& attached : nodes_)
             attached.waiting = false;
         ++generation_;
-        markPending();
+        markPending(true);
+    }
+    wake_.notify_all();
+}
+
+void CanBus::notifyChange()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++generation_; // a transfer running now does not end in a pause
+        bool paused = false;
+        for (auto& attached : nodes_)
+            paused = std::exchange(attached.waiting, false) || paused;
+        if (!paused)
+            return; // nothing for the bus to do
+        markPending(false);
     }
     wake_.notify_all();
 }
@@ -126,7 +152,7 @@ void CanBus::resetErrorState(const CanNode* node)
             attached->waiting = false;
         }
         ++generation_;
-        markPending();
+        markPending(true);
     }
     wake_.notify_all();
 }
@@ -136,7 +162,8 @@ void CanBus::hold(bool held)
     {
         std::lock_guard lock(mutex_);
         held_ = held;
-        markPending();
+        requestedAt_.reset(); // frames held back are offered when the bus is let go
+        markPending(true);
     }
     wake_.notify_all();
 }
@@ -192,10 +219,12 @@ std::uint64_t CanBus::transferCount() const
     return transfers_;
 }
 
-void CanBus::markPending()
+void CanBus::markPending(bool frameOffered)
 {
-    if (!requestedAt_)
-        requestedAt_ = platform::clockNow();
+    // A node that answers from inside a delivery answers at the frame's end:
+    // the time the host takes to deliver it is not bus time.
+    if (frameOffered && !requestedAt_)
+        requestedAt_ = deliveringOn == this ? lastEnd_ : platform::clockNow();
     pending_ = true;
 }
 
@@ -368,6 +397,7 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         deliveries.push_back({event, nodes_[event.slot].errors});
 
     lock.unlock();
+    const DeliveryScope delivering(this);
     winner->node->busEvent(senderSaw, senderState);
     if (acknowledged)
         winner->node->transmitted(winner->outgoing.tag, end);

@@ -101,7 +101,11 @@ public:
 
     // Something changed at a node: a new frame to send, a new bit rate, the
     // end of initialisation. Wakes the bus and ends every retransmission pause.
+    // The first notice since the bus last looked is when a frame was offered.
     void notify();
+    // Like notify(), from a node that offers no new frame by it: the frame's
+    // start on the bus is not moved to this moment.
+    void notifyChange();
 
     ErrorState errorState(const CanNode* node) const;
     // The controller was reset or recovers from bus-off: counters back to 0.
@@ -142,7 +146,7 @@ private:
         OutgoingFrame outgoing;
     };
 
-    void markPending(); // with mutex_ held
+    void markPending(bool frameOffered); // with mutex_ held
     void run();
     bool transferOnce(std::unique_lock<std::mutex>& lock);
     bool occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end);

@@ -98,10 +98,12 @@ std::uint8_t I82527::read(std::uint8_t address)
 void I82527::write(std::uint8_t address, std::uint8_t value)
 {
     std::unique_lock lock(mutex_);
-    const bool busShouldLook = writeLocked(address, value);
+    const BusNotice notice = writeLocked(address, value);
     updateLine(lock);
-    if (busShouldLook)
+    if (notice == BusNotice::FrameOffered)
         bus_.notify();
+    else if (notice == BusNotice::Change)
+        bus_.notifyChange();
 }
 
 std::uint8_t I82527::readLocked(std::uint8_t address)
@@ -133,22 +135,24 @@ std::uint8_t I82527::readLocked(std::uint8_t address)
     }
 }
 
-bool I82527::writeLocked(std::uint8_t address, std::uint8_t value)
+I82527::BusNotice I82527::writeLocked(std::uint8_t address, std::uint8_t value)
 {
     const unsigned n = address >> 4;
     const unsigned offset = address & 0x0F;
     if (n >= 1 && offset <= 0x0E) {
         MessageObject& o = objects_[n];
-        // The bus looks again only when this write gives the object a frame to send.
+        // The moment a write gives the object a frame to send is when the frame was offered.
         const bool couldSend = o.readyToSend();
-        const auto becameReady = [&] { return !couldSend && o.readyToSend(); };
+        const auto notice = [&](BusNotice otherwise) {
+            return !couldSend && o.readyToSend() ? BusNotice::FrameOffered : otherwise;
+        };
         switch (offset) {
         case 0:
             applyPair(o.msgVal, value, 3);
             applyPair(o.txie, value, 2);
             applyPair(o.rxie, value, 1);
             applyPair(o.intPnd, value, 0);
-            return becameReady();
+            return notice(BusNotice::Change);
         case 1: {
             const bool hadNewData = o.newDat;
             applyPair(o.rmtPnd, value, 3);
@@ -160,11 +164,11 @@ bool I82527::writeLocked(std::uint8_t address, std::uint8_t value)
                 store(o, *message15Shadow_);
                 message15Shadow_.reset();
             }
-            return becameReady();
+            return notice(BusNotice::Change);
         }
-        case 2: case 3: case 4: case 5: o.arbitration[offset - 2] = value; return false;
-        case 6: o.configuration = value; return becameReady();
-        default: o.data[offset - 7] = value; return false;
+        case 2: case 3: case 4: case 5: o.arbitration[offset - 2] = value; return BusNotice::None;
+        case 6: o.configuration = value; return notice(BusNotice::None);
+        default: o.data[offset - 7] = value; return BusNotice::None;
         }
     }
     switch (address) {
@@ -176,25 +180,26 @@ bool I82527::writeLocked(std::uint8_t address, std::uint8_t value)
             status_ &= static_cast<std::uint8_t>(~(BOff | Warn));
             bus_.resetErrorState(this);
         }
-        return true;
+        // Leaving initialisation offers every frame that was waiting for it.
+        return leavesInit ? BusNotice::FrameOffered : BusNotice::Change;
     }
     case Status:
         // LEC, TXOK and RXOK are the CPU's to clear; Wake, Warn and BOff are the chip's.
         status_ = static_cast<std::uint8_t>((status_ & 0xE0) | (value & 0x1F));
-        return false;
+        return BusNotice::None;
     case CpuInterface:
         cpuInterface_ = value & 0x7F;
-        return true;
+        return BusNotice::Change;
     case BitTiming0:
     case BitTiming1:
         if ((control_ & (Init | CCE)) == (Init | CCE))
             plain_[address] = value;
-        return true;
+        return BusNotice::Change;
     case Interrupt:
-        return false;
+        return BusNotice::None;
     default:
         plain_[address] = value;
-        return false;
+        return BusNotice::None;
     }
 }
 

@@ -75,7 +75,8 @@ private:
     };
 
     std::uint8_t readLocked(std::uint8_t address);
-    bool writeLocked(std::uint8_t address, std::uint8_t value); // true: the bus should look again
+    enum class BusNotice { None, Change, FrameOffered };
+    BusNotice writeLocked(std::uint8_t address, std::uint8_t value);
     std::uint8_t interruptRegister() const;
     double bitRateLocked() const;
     bool online() const;

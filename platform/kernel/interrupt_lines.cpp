@@ -21,6 +21,20 @@ namespace {
 constexpr int kPassesBeforePause = 1000;
 constexpr auto kStuckLinePause = std::chrono::milliseconds(1);
 
+struct Line;
+
+// The line whose routines this thread is running, so that a routine that
+// disconnects itself does not wait for its own pass to end.
+thread_local const Line* passInProgress = nullptr;
+
+struct PassScope {
+    explicit PassScope(const Line* line) : outer(passInProgress) { passInProgress = line; }
+    ~PassScope() { passInProgress = outer; }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+    const Line* outer;
+};
+
 struct Line {
     unsigned irq = 0;
     std::mutex mutex;
@@ -40,7 +54,63 @@ struct Line {
             std::lock_guard lock(mutex);
             edgePending = true;
         }
+        if (!passOnThisThread())
+            changed.notify_all();
+    }
+
+    // Like a processor taking the interrupt at once, the thread that raised the
+    // line runs the routines when the interrupt lock is free and nothing else
+    // is dispatching; everything else is left to the dispatcher. False when the
+    // dispatcher must take the edge.
+    bool passOnThisThread()
+    {
+        std::vector<std::function<void()>> toRun;
+        {
+            InterruptContext interrupt(std::try_to_lock);
+            if (!interrupt.owns_lock())
+                return false;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping || masked || dispatching)
+                    return false;
+                if (!edgePending)
+                    return true;
+                edgePending = false;
+                dispatching = true;
+                running = true;
+                toRun = takeRoutines();
+            }
+            const PassScope pass(this);
+            for (const auto& routine : toRun)
+                routine();
+        }
+        finishPass();
+        return true;
+    }
+
+    std::vector<std::function<void()>> takeRoutines() const
+    {
+        std::vector<std::function<void()>> toRun;
+        toRun.reserve(routines.size());
+        for (const auto& r : routines)
+            toRun.push_back(r.second);
+        return toRun;
+    }
+
+    // After a pass: a line still asserted is the dispatcher's to run again.
+    // True when it is.
+    bool finishPass()
+    {
+        const bool stillAsserted = asserted();
+        {
+            std::lock_guard lock(mutex);
+            running = false;
+            dispatching = false;
+            if (stillAsserted)
+                edgePending = true;
+        }
         changed.notify_all();
+        return stillAsserted;
     }
 
     bool asserted() const
@@ -71,27 +141,21 @@ struct Line {
                 {
                     std::lock_guard lock(mutex);
                     running = true;
-                    for (const auto& r : routines)
-                        toRun.push_back(r.second);
+                    toRun = takeRoutines();
                 }
+                const PassScope pass(this);
                 for (const auto& routine : toRun)
                     routine();
             }
-            const bool stillAsserted = asserted();
-            std::unique_lock lock(mutex);
-            running = false;
-            dispatching = false;
-            changed.notify_all();
-            if (!stillAsserted) {
+            if (!finishPass()) {
                 passesAsserted = 0;
                 continue;
             }
-            edgePending = true;
             if (++passesAsserted < kPassesBeforePause) {
-                lock.unlock();
                 std::this_thread::yield(); // let the request path have the interrupt lock
             } else {
                 passesAsserted = 0;
+                std::unique_lock lock(mutex);
                 changed.wait_for(lock, kStuckLinePause, [&] { return stopping; });
             }
         }
@@ -185,15 +249,17 @@ void disconnectInterruptLine(InterruptConnection connection)
             all.byIrq.erase(line->irq);
         }
     }
-    const bool onDispatcher = std::this_thread::get_id() == line->dispatcher.get_id();
-    if (!onDispatcher) {
+    const bool inOwnPass = passInProgress == line.get();
+    if (!inOwnPass) {
         std::unique_lock lineLock(line->mutex);
         line->changed.wait(lineLock, [&] { return !line->running; });
     }
     if (!last)
         return;
     line->changed.notify_all();
-    if (onDispatcher)
+    // From inside a pass the dispatcher may be waiting for this thread's
+    // interrupt lock: it ends by itself, holding its own reference to the line.
+    if (inOwnPass || std::this_thread::get_id() == line->dispatcher.get_id())
         line->dispatcher.detach();
     else
         line->dispatcher.join();

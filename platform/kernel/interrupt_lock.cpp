@@ -45,6 +45,14 @@ public:
         depth_ = 1;
     }
 
+    bool tryLockForInterrupt()
+    {
+        if (depth_ > 0 || !tryTake(true))
+            return false;
+        depth_ = 1;
+        return true;
+    }
+
     void unlock()
     {
         if (--depth_ > 0)
@@ -113,9 +121,15 @@ InterruptContext::InterruptContext()
     interruptLock().lock(true);
 }
 
+InterruptContext::InterruptContext(std::try_to_lock_t)
+    : owned_(interruptLock().tryLockForInterrupt())
+{
+}
+
 InterruptContext::~InterruptContext()
 {
-    interruptLock().unlock();
+    if (owned_)
+        interruptLock().unlock();
 }
 
 } // namespace korvane::kernel

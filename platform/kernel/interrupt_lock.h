@@ -1,11 +1,13 @@
 #pragma once
 // The interrupt lock: what "interrupts disabled" means here.
 //
-// The adapter's interrupt routine runs on the kernel's dispatcher thread while
-// holding this lock, so a request path that holds it excludes the routine on
-// every processor, not only its own. Like disabling interrupts it nests: the
+// The adapter's interrupt routine runs while holding this lock (on the thread
+// that raised the line, or on the kernel's dispatcher thread), so a request
+// path that holds it excludes the routine on every processor, not only its own. Like disabling interrupts it nests: the
 // thread that holds it may take it again. Like a real interrupt, the routine
 // goes first: while it waits for the lock no request path can take it.
+
+#include <mutex>
 
 namespace korvane::kernel {
 
@@ -20,14 +22,20 @@ public:
     InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
 };
 
-// Held by the dispatcher around an interrupt routine: the same lock, taken
-// ahead of every request path waiting for it.
+// Held around an interrupt routine: the same lock, taken ahead of every
+// request path waiting for it. The try form takes it only when it is free at
+// once and this thread does not hold it already.
 class InterruptContext {
 public:
     InterruptContext();
+    explicit InterruptContext(std::try_to_lock_t);
     ~InterruptContext();
+    bool owns_lock() const { return owned_; }
     InterruptContext(const InterruptContext&) = delete;
     InterruptContext& operator=(const InterruptContext&) = delete;
+
+private:
+    bool owned_ = true;
 };
 
 } // namespace korvane::kernel

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace korvane::sim {
 namespace {
 
@@ -179,37 +182,74 @@ TEST_F(BusTest, RealTimingUnderAVirtualClockIsSteppedByTheTest)
     EXPECT_EQ(b.received()[0].time, frameTime);
 }
 
-// Answers a frame only some time after it arrived, as a slow host would.
-class LateAnswer : public BusTap {
+// Answers 0x100 with 0x200: either from inside the delivery, or from another
+// thread once the bus thread has been held inside the delivery for a while.
+class Answerer : public BusTap {
 public:
-    LateAnswer(CanBus& bus, platform::Nanoseconds delay) : BusTap(bus, 1000000), delay_(delay) {}
+    explicit Answerer(CanBus& bus) : BusTap(bus, 1000000) {}
+    bool answerFromDelivery = true;
+
     void received(const CanFrame& f, Nanoseconds endTime) override
     {
         BusTap::received(f, endTime);
-        if (f.id == 0x100) {
-            platform::advanceVirtualClock(delay_);
+        if (f.id != 0x100)
+            return;
+        if (answerFromDelivery) {
+            platform::advanceVirtualClock(std::chrono::microseconds(20)); // a slow host
             send(frame(0x200, 8));
+            return;
         }
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+    void waitUntilArrived()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return arrived_; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
     }
 
 private:
-    platform::Nanoseconds delay_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false, released_ = false;
 };
 
-TEST_F(BusTest, RealTimingStartsAFrameNoEarlierThanItWasOffered)
+TEST_F(BusTest, RealTimingStartsAnAnswerWhenItWasOffered)
 {
     VirtualClock clock(true);
     bus.setTiming(BusTiming::Real);
     BusTap a(bus, 1000000);
-    const auto delay = std::chrono::microseconds(30);
-    LateAnswer b(bus, delay);
+    Answerer b(bus);
+
+    // Offered from inside the delivery: at the request's end, however long
+    // the host takes to deliver it.
     a.send(frame(0x100, 8));
     ASSERT_TRUE(bus.waitIdle());
-
-    const auto records = bus.records();
+    auto records = bus.records();
     ASSERT_EQ(records.size(), 2u);
-    // The answer was offered while the bus was delivering the request, but
-    // only `delay` after the request had ended: it is not back-to-back.
+    EXPECT_EQ(records[1].start, records[0].end);
+
+    // Offered by another thread 30 us after the request ended, while the
+    // delivery was still running: not before it was offered.
+    bus.clearRecords();
+    b.answerFromDelivery = false;
+    a.send(frame(0x100, 8));
+    b.waitUntilArrived();
+    const auto delay = std::chrono::microseconds(30);
+    platform::advanceVirtualClock(delay);
+    b.send(frame(0x200, 8));
+    b.release();
+    ASSERT_TRUE(bus.waitIdle());
+    records = bus.records();
+    ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].start, records[0].end + delay);
 }
 
