@@ -71,10 +71,14 @@ TEST_F(DetectionTest, FindsTheModuleFromTheLastGoodRowDownwards)
     EXPECT_EQ(comm::DetectBaudrate(), 125);
     EXPECT_EQ(tried(), (std::vector<int>{4}));
 
-    // A last good row that no longer answers is tried first, then the table from the top.
+    // A last good row that no longer answers is tried first, then the table
+    // from the top. (The waits also hold with the clock stepped from another
+    // thread, as while the driver waits inside a call.)
     comm::adapter().LastGoodBaudIndex = 5;
     chain->clearWire();
-    EXPECT_EQ(comm::DetectBaudrate(), 125);
+    std::int16_t rate = 0;
+    host.stepDuring([&] { rate = comm::DetectBaudrate(); });
+    EXPECT_EQ(rate, 125);
     EXPECT_EQ(tried(), (std::vector<int>{5, 0, 1, 2, 3, 4}));
 }
 

@@ -156,20 +156,20 @@ std::vector<double> SimulatedChain::adapterRates()
 
 double ChainHost::now()
 {
-    if (chain_)
+    if (chain_ && !stepping_)
         chain_->step(PollStep);
     return platform::clockSeconds();
 }
 
 void ChainHost::processEvents()
 {
-    if (chain_)
+    if (chain_ && !stepping_)
         chain_->step(PollStep);
 }
 
 void ChainHost::pause(double seconds)
 {
-    if (!chain_)
+    if (!chain_ || stepping_)
         return comm::CommHost::pause(seconds);
     chain_->step(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9)));
 }
@@ -180,6 +180,7 @@ void ChainHost::stepDuring(const std::function<void()>& call)
     if (!chain_)
         return call();
     std::atomic<bool> done{false};
+    stepping_ = true;
     std::thread stepper([&] {
         while (!done.load()) {
             chain_->step(PollStep);
@@ -187,14 +188,16 @@ void ChainHost::stepDuring(const std::function<void()>& call)
         }
     });
     struct Join {
+        ChainHost& host;
         std::atomic<bool>& done;
         std::thread& stepper;
         ~Join()
         {
             done = true;
             stepper.join();
+            host.stepping_ = false;
         }
-    } join{done, stepper};
+    } join{*this, done, stepper};
     call();
 }
 

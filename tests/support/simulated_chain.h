@@ -12,6 +12,7 @@
 #include "sim/module/module_node.h"
 #include "support/test_environment.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -87,13 +88,15 @@ public:
     void pause(double seconds) override;
 
     // Runs `call` while a second thread steps the clock until it returns: for
-    // a call that waits on the clock itself without looking at the host's (the
-    // driver waiting out an adapter reset), which this thread cannot step then.
-    // The clock may run a few steps past the end of such a wait.
+    // a call that waits on the clock inside the driver (an adapter reset),
+    // where this thread cannot step it. Meanwhile the host's own waits sleep on
+    // the clock like the driver's. The clock may run a few steps past the end
+    // of such a wait.
     void stepDuring(const std::function<void()>& call);
 
 private:
     SimulatedChain* chain_ = nullptr;
+    std::atomic<bool> stepping_{false};
 };
 
 } // namespace korvane::test
