@@ -67,8 +67,10 @@ bool writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     if (int err = injectedFault(AtomicWriteStep::CreateTemporary))
         return fail(error, file, "creating the temporary file", err);
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "."
-                              + std::to_string(serial++) + ".tmp");
+        std::string name = ".";
+        name += file.filename().string();
+        name += '.' + std::to_string(::getpid()) + '.' + std::to_string(serial++) + ".tmp";
+        temporary = folder / name;
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

@@ -94,8 +94,10 @@ TEST(IniDocument, ListingHugeFilesStaysLinear)
     std::string manySections;
     std::string manyKeys = "[A]\n";
     for (int i = 0; i < count; ++i) {
-        manySections += "[S" + std::to_string(i) + "]\n";
-        manyKeys += "K" + std::to_string(i) + "=1\n";
+        manySections += "[S";
+        manySections += std::to_string(i) + "]\n";
+        manyKeys += 'K';
+        manyKeys += std::to_string(i) + "=1\n";
     }
     manySections += "[s0]\n";
     manyKeys += "k0=2\n";
