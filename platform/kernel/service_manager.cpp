@@ -267,14 +267,14 @@ std::optional<std::string> serviceImagePath(std::string_view name)
     return database.value(name, "ImagePath");
 }
 
-void setServiceParameter(std::string_view service, std::string_view valueName, std::uint32_t value)
+bool setServiceParameter(std::string_view service, std::string_view valueName, std::uint32_t value)
 {
+    // Like a registry key, the parameters may be written before the service
+    // is created: the installation applies them before the first load.
     std::lock_guard lock(manager().mutex);
     auto database = loadDatabase();
-    if (!isService(database, service))
-        return;
     database.setValue(parametersSection(service), valueName, std::to_string(value));
-    saveDatabase(database);
+    return saveDatabase(database);
 }
 
 namespace nt {

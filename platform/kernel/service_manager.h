@@ -36,7 +36,9 @@ bool closeServiceHandle(ServiceHandle handle);
 bool serviceExists(std::string_view name);
 bool serviceRunning(std::string_view name);
 std::optional<std::string> serviceImagePath(std::string_view name);
-void setServiceParameter(std::string_view service, std::string_view valueName, std::uint32_t value);
+// A value below the service's Parameters key, created when missing; false
+// when the service records cannot be written.
+bool setServiceParameter(std::string_view service, std::string_view valueName, std::uint32_t value);
 
 // Registry path of a service key, as DriverEntry receives it.
 std::string serviceRegistryPath(std::string_view name);

@@ -52,7 +52,11 @@ int main(int argc, char** argv)
                 ok = false;
                 continue;
             }
-            korvane::kernel::setServiceParameter(service, key, value);
+            if (!korvane::kernel::setServiceParameter(service, key, value)) {
+                std::fprintf(stderr, "regini: [%s] %s: the service records cannot be written\n", section.c_str(),
+                             key.c_str());
+                ok = false;
+            }
         }
     }
     return ok ? 0 : 1;

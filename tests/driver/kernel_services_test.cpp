@@ -142,6 +142,18 @@ TEST_F(KernelTest, ServiceRecordsPersistInTheSystemDirectory)
     EXPECT_FALSE(closeServiceHandle(service));
 }
 
+TEST_F(KernelTest, ServiceParametersWrittenBeforeTheServiceExistsAreKept)
+{
+    const std::string key = serviceRegistryPath("TAVDR32") + "\\Parameters";
+    EXPECT_TRUE(setServiceParameter("TAVDR32", "BreakOnEntry", 7));
+    EXPECT_FALSE(serviceExists("TAVDR32")) << "a parameter creates no service";
+    const auto manager = openSCManager(SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(createService(manager, "TAVDR32", "TAVDR32", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
+                            SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, "/x"),
+              0);
+    EXPECT_EQ(nt::registryQueryDword(key, "BreakOnEntry").value_or(0), 7u);
+}
+
 TEST_F(KernelTest, ServiceParametersAreRegistryValues)
 {
     const auto manager = openSCManager(SC_MANAGER_ALL_ACCESS);

@@ -4,6 +4,8 @@
 #include "driver_files.h"
 #include "shell_fixture.h"
 
+#include "platform/kernel/nt_kernel.h"
+#include "platform/kernel/service_manager.h"
 #include "platform/user/file_version.h"
 #include "shell/startup/installer_check.h"
 #include "shell/startup/tavlink32_binding.h"
@@ -72,6 +74,10 @@ TEST_F(InstallerCheckTest, InstallsWhenTheLibraryIsMissingOldOrTheDriverIsMissin
         EXPECT_TRUE(script.messages().empty());
         EXPECT_EQ(tavlink32() != nullptr, c.installs);   // the check loads what it installed
         if (c.installs) {
+            // The registry script is applied on a fresh system too, before any service exists.
+            EXPECT_EQ(korvane::kernel::nt::registryQueryDword(
+                          korvane::kernel::serviceRegistryPath("TAVDR32") + "\\Parameters", "BreakOnEntry"),
+                      0u);
             EXPECT_EQ(versionOf(system() / "libTavlink32.so"), KORVANE_FILE_VERSION);
             EXPECT_EQ(versionOf(system() / "drivers" / "TAVDR32.SYS"), KORVANE_FILE_VERSION);
         } else {
