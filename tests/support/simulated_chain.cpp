@@ -174,7 +174,6 @@ void ChainHost::pause(double seconds)
     chain_->step(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9)));
 }
 
-
 void ChainHost::stepDuring(const std::function<void()>& call)
 {
     if (!chain_)
