@@ -64,9 +64,9 @@ struct Line {
     // dispatcher must take the edge.
     bool passOnThisThread()
     {
-        std::vector<std::function<void()>> toRun;
         {
             InterruptContext interrupt(std::try_to_lock);
+            std::vector<std::function<void()>> toRun;
             if (!interrupt.owns_lock())
                 return false;
             {
