@@ -43,6 +43,19 @@ std::int16_t lookup(std::int16_t handle, tobj*& obj, ObjectRef& ref)
     return obj ? 0 : CAN_ERR_OBJ_NOT_OPEN;
 }
 
+// Runs `request` on the open object under the interrupt lock; a handle that
+// names no open object gives the lookup's error.
+template <typename Request>
+std::int16_t withOpenObject(std::int16_t handle, Request&& request)
+{
+    tobj* obj = nullptr;
+    ObjectRef ref;
+    InterruptsDisabled disabled;
+    if (const std::int16_t error = lookup(handle, obj, ref))
+        return error;
+    return request(obj, ref);
+}
+
 std::uint32_t maskedId(std::uint32_t id, bool extended)
 {
     return extended ? (id & 0x1FFFFFFF) : (id & 0x7FF);
@@ -241,152 +254,126 @@ std::int16_t SetCANobjID(std::int16_t handle, std::uint32_t id)
 
 std::int16_t RqstCANobj(std::int16_t handle, std::int16_t mode)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    if (ref.message == CAN_MSGS_PER_NODE)
-        return CAN_ERR_MSG15_REQUEST;
-    obj->param.requestMode = mode > 0 ? mode : 0;
-    if (mode < 0)
-        OutCANreg(obj->regBase + chip::kMsgCtrl1, chip::kCtrl1TransmitRequest);
-    return 0;
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef& ref) -> std::int16_t {
+        if (ref.message == CAN_MSGS_PER_NODE)
+            return CAN_ERR_MSG15_REQUEST;
+        obj->param.requestMode = mode > 0 ? mode : 0;
+        if (mode < 0)
+            OutCANreg(obj->regBase + chip::kMsgCtrl1, chip::kCtrl1TransmitRequest);
+        return 0;
+    });
 }
 
 std::int16_t GetCANobj(std::int16_t handle, std::uint8_t* data)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    if (obj->param.direction)
-        return CAN_ERR_NOT_RECEIVE;
-    if (!data)
-        return CAN_ERR_NO_OUTPUT;
-    tCANmsg* taken = nullptr;
-    const std::int16_t held = takeReceived(obj, ref, taken);
-    if (taken)
-        std::memcpy(data, taken->data, obj->param.length);
-    else if (obj->param.requestMode != 0
-             && InpCANreg(obj->regBase + chip::kMsgCtrl1) == chip::kCtrlAllReset)
-        OutCANreg(obj->regBase + chip::kMsgCtrl1, chip::kCtrl1TransmitRequest);
-    return held;
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef& ref) -> std::int16_t {
+        if (obj->param.direction)
+            return CAN_ERR_NOT_RECEIVE;
+        if (!data)
+            return CAN_ERR_NO_OUTPUT;
+        tCANmsg* taken = nullptr;
+        const std::int16_t held = takeReceived(obj, ref, taken);
+        if (taken)
+            std::memcpy(data, taken->data, obj->param.length);
+        else if (obj->param.requestMode != 0
+                 && InpCANreg(obj->regBase + chip::kMsgCtrl1) == chip::kCtrlAllReset)
+            OutCANreg(obj->regBase + chip::kMsgCtrl1, chip::kCtrl1TransmitRequest);
+        return held;
+    });
 }
 
 std::int16_t GetCANmsg(std::int16_t handle, tCANmsg* msg)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    if (obj->param.direction)
-        return CAN_ERR_NOT_RECEIVE;
-    if (!msg)
-        return CAN_ERR_NO_OUTPUT;
-    tCANmsg* taken = nullptr;
-    const std::int16_t held = takeReceived(obj, ref, taken);
-    if (taken) {
-        const bool extended = taken->extended != 0;
-        msg->extended = taken->extended;
-        msg->length = taken->length >> 4;
-        msg->id = extended ? taken->id >> 3 : taken->id >> 21;
-        std::memcpy(msg->data, taken->data, obj->param.length);
-        msg->timeStamp = taken->timeStamp;
-    }
-    return held;
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef& ref) -> std::int16_t {
+        if (obj->param.direction)
+            return CAN_ERR_NOT_RECEIVE;
+        if (!msg)
+            return CAN_ERR_NO_OUTPUT;
+        tCANmsg* taken = nullptr;
+        const std::int16_t held = takeReceived(obj, ref, taken);
+        if (taken) {
+            const bool extended = taken->extended != 0;
+            msg->extended = taken->extended;
+            msg->length = taken->length >> 4;
+            msg->id = extended ? taken->id >> 3 : taken->id >> 21;
+            std::memcpy(msg->data, taken->data, obj->param.length);
+            msg->timeStamp = taken->timeStamp;
+        }
+        return held;
+    });
 }
 
 std::int16_t PutCANobj(std::int16_t handle, const std::uint8_t* data)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    if (!obj->param.direction)
-        return CAN_ERR_NOT_TRANSMIT;
-    if (!data)
-        return CAN_ERR_NO_INPUT;
-    return queueFrame(obj, obj->param.id, obj->param.extended & 1, obj->param.length, data);
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        if (!obj->param.direction)
+            return CAN_ERR_NOT_TRANSMIT;
+        if (!data)
+            return CAN_ERR_NO_INPUT;
+        return queueFrame(obj, obj->param.id, obj->param.extended & 1, obj->param.length, data);
+    });
 }
 
 std::int16_t PutCANmsg(std::int16_t handle, const tCANmsg* msg)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    if (!obj->param.direction)
-        return CAN_ERR_NOT_TRANSMIT;
-    if (!msg)
-        return CAN_ERR_NO_INPUT;
-    const auto length = std::min<std::uint8_t>(msg->length, CAN_MAX_DATA);
-    return queueFrame(obj, msg->id, msg->extended != 0, length, msg->data);
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        if (!obj->param.direction)
+            return CAN_ERR_NOT_TRANSMIT;
+        if (!msg)
+            return CAN_ERR_NO_INPUT;
+        const auto length = std::min<std::uint8_t>(msg->length, CAN_MAX_DATA);
+        return queueFrame(obj, msg->id, msg->extended != 0, length, msg->data);
+    });
 }
 
 std::int16_t StatusCANobj(std::int16_t handle, tCANobjStat* stat)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    if (!stat)
-        return CAN_ERR_NO_OUTPUT;
-    stat->control = static_cast<std::int16_t>(InpCANreg(obj->regBase + chip::kMsgCtrl0));
-    stat->freeEntries = static_cast<std::int16_t>(obj->entries - obj->used);
-    if (obj->timeout != 0) {
-        if (stat->timeout == 0 && obj->lastTime != 0)
-            stat->timeout = timeoutFlag(obj->timeout, obj->lastTime);
-        if (stat->timeout != 0)
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        if (!stat)
+            return CAN_ERR_NO_OUTPUT;
+        stat->control = static_cast<std::int16_t>(InpCANreg(obj->regBase + chip::kMsgCtrl0));
+        stat->freeEntries = static_cast<std::int16_t>(obj->entries - obj->used);
+        if (obj->timeout != 0) {
+            if (stat->timeout == 0 && obj->lastTime != 0)
+                stat->timeout = timeoutFlag(obj->timeout, obj->lastTime);
+            if (stat->timeout != 0)
+                obj->lastTime = 0;
+        } else {
             obj->lastTime = 0;
-    } else {
-        obj->lastTime = 0;
-    }
-    if (stat->overflow == 0)
-        stat->overflow = obj->overflow ? 1 : 0;
-    if (stat->lost == 0)
-        stat->lost = obj->lost ? 1 : 0;
-    obj->overflow = 0;
-    obj->lost = 0;
-    return 0;
+        }
+        if (stat->overflow == 0)
+            stat->overflow = obj->overflow ? 1 : 0;
+        if (stat->lost == 0)
+            stat->lost = obj->lost ? 1 : 0;
+        obj->overflow = 0;
+        obj->lost = 0;
+        return 0;
+    });
 }
 
 std::int16_t TimeoutCANobj(std::int16_t handle, std::int16_t t)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    obj->lastTime = 0;
-    obj->timeout = timeoutTicks(t);
-    return 0;
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        obj->lastTime = 0;
+        obj->timeout = timeoutTicks(t);
+        return 0;
+    });
 }
 
 std::int16_t ClearCANfifo(std::int16_t handle)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    obj->used = 0;
-    obj->fifoRead = obj->fifoWrite = obj->fifoBegin;
-    return 0;
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        obj->used = 0;
+        obj->fifoRead = obj->fifoWrite = obj->fifoBegin;
+        return 0;
+    });
 }
 
 std::int16_t LevelCANfifo(std::int16_t handle)
 {
-    tobj* obj = nullptr;
-    ObjectRef ref;
-    InterruptsDisabled disabled;
-    if (const std::int16_t error = lookup(handle, obj, ref))
-        return error;
-    return obj->used;
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        return obj->used;
+    });
 }
 
 } // namespace korvane::tavdr
