@@ -238,20 +238,15 @@ bool Capture::triggers(const RecFileRecord& entry)
     const RecMsgValue* variable = valueAt(&Data.Definition, Data.TriggerSel);
     if (!variable || Data.TriggerEdge < TriggerEqual || Data.TriggerEdge > TriggerFall)
         return true;
-    currentValue_ = DecodeRecVariable(*variable, entry.Data);
+    const double value = DecodeRecVariable(*variable, entry.Data);
     const double level = Data.TriggerLevel;
-    bool hit = false;
     if (Data.TriggerEdge == TriggerEqual)
-        return currentValue_ == level;
-    if (Data.TriggerEdge == TriggerRise)
-        hit = previousValue_ < level && currentValue_ >= level;
-    else
-        hit = previousValue_ > level && currentValue_ <= level;
-    // The value before a take's trigger is that of the frame before it; a
-    // frame that starts a take is not the previous one of the next take.
-    const bool startsTake = hit && (Data.TriggerCount + 1) % Data.Cycle == 0;
-    if (!startsTake)
-        previousValue_ = currentValue_;
+        return value == level;
+    const bool hit = Data.TriggerEdge == TriggerRise ? previousValue_ < level && value >= level
+                                                     : previousValue_ > level && value <= level;
+    // Arming starts every take's search with a fresh previous value, so the
+    // frame that starts a take never counts as the previous one of the next.
+    previousValue_ = value;
     return hit;
 }
 

@@ -96,8 +96,7 @@ private:
     std::int32_t pendingStart_ = 0;      // record number of the first pending sample
     std::int32_t nextRecord_ = kFirstSampleRecord;   // where the next sample goes
     std::uint32_t triggerTime_ = 0;
-    double previousValue_ = 0.0;
-    double currentValue_ = 0.0;
+    double previousValue_ = 0.0;   // the trigger variable of the frame before, for edges
 };
 
 } // namespace korvane::recorder

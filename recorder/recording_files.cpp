@@ -2,6 +2,7 @@
 
 #include "platform/user/atomic_file.h"
 #include "platform/user/ini_file.h"
+#include "recorder/capture.h"
 #include "recorder/definition_file.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/ini_values.h"
@@ -155,6 +156,12 @@ void LoadRecording(const QString& path)
 {
     if (path.isEmpty())
         return;
+    // The running recording's files and definitions stay as they are until it ends.
+    if (Capture::instance().busy()) {
+        shell::showMessage(QStringLiteral("A recording is running.\rStop it before another recording is loaded."),
+                           QStringLiteral("Load error"), shell::MsgIcon::Exclamation);
+        return;
+    }
     const QString dir = shell::DirectoryOfPath(path);
     const QString title = shell::FileTitleOfPath(path);
     const QString setupFile = recordingFile(dir, title, QStringLiteral("grh"));

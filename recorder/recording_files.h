@@ -40,7 +40,7 @@ QString defaultRecordFolder();
 
 // RecGraphicFrm.Load: reads the setup and the definitions beside `path` (any
 // of the three files), reports missing ones in one message, and names the
-// recording current. Nothing for an empty path.
+// recording current. Nothing for an empty path; refused while a run is open.
 void LoadRecording(const QString& path);
 // RecGraphicFrm.Save: the current setup and definitions and a copy of the
 // current record data under the name of `path`, which becomes current. The

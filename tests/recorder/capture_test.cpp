@@ -6,6 +6,9 @@
 #include "recorder_fixture.h"
 
 #include "recorder/record_file.h"
+#include "recorder/windows/recorder_install.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
 #include "sim/bus_tap.h"
 
 #include <optional>
@@ -433,6 +436,41 @@ TEST_F(CaptureTest, TakeAcrossTheWrapOfTheTimeStampKeepsItsTimes)
     ASSERT_EQ(takes[0].samples.size(), 3u);
     EXPECT_EQ(takes[0].samples[1].Time, 15);
     EXPECT_EQ(takes[0].samples[2].Time, 25);
+}
+
+TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
+{
+    installRecorder();
+    shell::MainFrm& main = shell::MainFrm::instance();
+    define(TriggerOff, 0);
+    takes(3, 10);
+    capture().RecordRunning = true;
+    shell::recorderServices().RecordMessages();
+    EXPECT_TRUE(capture().busy());
+
+    // A recording cannot be loaded over the running one.
+    const QString definitionsBefore = definitions().RecMsgDefs[0].Name;
+    shell::recorderServices().LoadRecording(path(QStringLiteral("other.grh")));
+    EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Load error")});
+    EXPECT_EQ(shell::shared().Recorder.RecordFileName, runFileName());
+
+    // Lost frames are shown in the status panel.
+    for (int i = 0; i < 4100; ++i)
+        put({0, static_cast<std::int16_t>(i)});
+    shell::recorderServices().RecordMessages();
+    EXPECT_EQ(main.panel(QStringLiteral("Status"))->text(),
+              QStringLiteral("Recorder: frames lost, the receive buffer overflowed (1 times)"));
+    put({20, 1});
+    shell::recorderServices().RecordMessages();
+
+    // Ending the program closes the run with its complete takes.
+    shell::recorderServices().FinishRecording();
+    EXPECT_FALSE(capture().busy());
+    const RecordSummary s = summary();
+    EXPECT_EQ(s.takes, 1);
+    EXPECT_EQ(s.overflows, 1);
+    EXPECT_EQ(definitions().RecMsgDefs[0].Name, definitionsBefore);
+    shell::MainFrm::destroyInstance();
 }
 
 } // namespace

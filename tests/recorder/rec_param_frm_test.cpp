@@ -2,7 +2,9 @@
 
 #include "recorder/windows/rec_param_frm.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -154,6 +156,25 @@ TEST_F(RecParamFrmTest, WithoutATriggerVariableTheDialogStillWorks)
         form.CloseCom_Click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
     }
+}
+
+TEST_F(RecParamFrmTest, KeysTypedIntoABoxAreCommittedByEnter)
+{
+    RecParamFrm form;
+    form.show();
+    QLineEdit* box = form.SetValueTxb(2);
+    box->setFocus();
+    box->selectAll();
+    auto press = [&](int key, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &event);
+    };
+    press(Qt::Key_4, QStringLiteral("4"));
+    press(Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(setup().Cycle, 1) << "stored only when the box is committed";
+    press(Qt::Key_Return);
+    EXPECT_EQ(setup().Cycle, 42);
+    EXPECT_EQ(box->text(), QStringLiteral("42"));
 }
 
 TEST_F(RecParamFrmTest, ControlsCarryTheirNames)
