@@ -99,9 +99,8 @@ bool Capture::step(int& framesTaken)
     case StateWaitTrigger: {
         RecFileRecord entry;
         std::uint32_t stamp = 0;
-        if (!takeFrame(entry, stamp))
+        if (!takeFrame(entry, stamp, framesTaken))
             return false;
-        ++framesTaken;
         if (!triggers(entry))
             return true;
         ++Data.TriggerCount;
@@ -117,9 +116,8 @@ bool Capture::step(int& framesTaken)
     case StateRecordTake: {
         RecFileRecord entry;
         std::uint32_t stamp = 0;
-        if (!takeFrame(entry, stamp))
+        if (!takeFrame(entry, stamp, framesTaken))
             return false;
-        ++framesTaken;
         // Unsigned difference: a take across the stamp's wrap keeps its times.
         const double ms = std::nearbyint(static_cast<double>(stamp - triggerTime_) / 10.0);
         if (ms >= Data.RecordTime) {
@@ -223,11 +221,12 @@ bool Capture::startRun()
     return true;
 }
 
-bool Capture::takeFrame(RecFileRecord& entry, std::uint32_t& stamp)
+bool Capture::takeFrame(RecFileRecord& entry, std::uint32_t& stamp, int& framesTaken)
 {
     tCANmsg frame{};
     if (comm::GetCanMessageTm(kRecorderObject, &frame, sizeof frame) < 1)
         return false;
+    ++framesTaken;
     entry = RecFileRecord{dataWords(frame.data), 0};
     stamp = frame.timeStamp;
     return true;

@@ -82,7 +82,8 @@ private:
     bool step(int& framesTaken);
     void finishAndReset();
     bool startRun();
-    bool takeFrame(RecFileRecord& entry, std::uint32_t& stamp);
+    // The oldest queued frame's data words and stamp; counts it.
+    bool takeFrame(RecFileRecord& entry, std::uint32_t& stamp, int& framesTaken);
     bool triggers(const RecFileRecord& entry);
     void writeSample(const RecFileRecord& entry);
     void writeRecordAt(std::int32_t number, const RecFileRecord& record);

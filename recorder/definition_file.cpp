@@ -101,7 +101,7 @@ private:
 
 struct Header {
     QString title;
-    FileVersion version;
+    shell::ProgramVersion version;
 };
 
 Header readHeader(FieldReader& reader)
@@ -115,7 +115,7 @@ Header readHeader(FieldReader& reader)
 }
 
 // Value lines carry the trace offset from version 1.4.4 on.
-bool hasOffsetField(const FileVersion& v) { return v.major == 1 && v.minor == 4 && v.revision >= 4; }
+bool hasOffsetField(const shell::ProgramVersion& v) { return v.major == 1 && v.minor == 4 && v.revision >= 4; }
 
 RecMsgValue readValue(FieldReader& reader, bool withOffset)
 {
@@ -217,7 +217,7 @@ std::int32_t LoadDefinitionFile(const QString& fileName, bool showMessages, bool
                                         + header.title);
             return NotADefinitionFile;
         }
-        if (header.version.number() > kDefinitionFileVersion.number()) {
+        if (versionNumber(header.version) > versionNumber(kDefinitionFileVersion)) {
             loadError(showMessages, prefix + QStringLiteral(" needs Version ") + QString::number(header.version.major)
                                         + u'.' + twoDigits(header.version.minor) + u'.'
                                         + twoDigits(header.version.revision) + QStringLiteral(" of ")
@@ -275,7 +275,7 @@ std::int32_t SaveDefinitionFile(const QString& fileName, bool showMessages, bool
         try {
             FieldReader reader(*existing);
             const Header header = readHeader(reader);
-            if (header.version.number() != kDefinitionFileVersion.number()) {
+            if (versionNumber(header.version) != versionNumber(kDefinitionFileVersion)) {
                 shell::showMessage(QStringLiteral("Msg Def. can not be added to other fileversions:") + failed,
                                    QStringLiteral("Save Error"), shell::MsgIcon::Critical);
                 return fail();
@@ -285,7 +285,7 @@ std::int32_t SaveDefinitionFile(const QString& fileName, bool showMessages, bool
         }
         content = *existing;
     } else {
-        const FileVersion v = kDefinitionFileVersion;
+        const shell::ProgramVersion v = kDefinitionFileVersion;
         content = quoted(fileTitle()) + ',' + QByteArray::number(v.major) + ',' + QByteArray::number(v.minor) + ','
             + QByteArray::number(v.revision) + "\r\n\r\n";
     }

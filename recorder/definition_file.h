@@ -5,6 +5,7 @@
 // trace offset in their value lines.
 
 #include "recorder/message_definitions.h"
+#include "shell/program_info.h"
 
 #include <QString>
 
@@ -12,14 +13,13 @@
 
 namespace korvane::recorder {
 
-// The version the definition files carry and accept (newer ones are refused).
-struct FileVersion {
-    int major = 0;
-    int minor = 0;
-    int revision = 0;
-    std::int32_t number() const { return major * 10000 + minor * 100 + revision; }
-};
-inline constexpr FileVersion kDefinitionFileVersion{1, 4, 10};
+// The program version the definition files carry; files of newer versions
+// are refused.
+inline constexpr shell::ProgramVersion kDefinitionFileVersion{1, 4, 10};
+constexpr std::int32_t versionNumber(const shell::ProgramVersion& v)
+{
+    return v.major * 10000 + v.minor * 100 + v.revision;
+}
 
 enum DefinitionLoadResult : std::int32_t {
     DefinitionsRead = 0,
