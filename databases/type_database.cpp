@@ -238,19 +238,25 @@ std::optional<qint64> TypeDatabase::add(const TypeRecord& values)
     return q.lastInsertId().toLongLong();
 }
 
-bool TypeDatabase::update(qint64 id, const QString& column, const QVariant& value)
+bool TypeDatabase::changeEditable(qint64 id, const QString& statement, const QVariantList& values)
 {
     if (!isOpen())
         return fail(file_, QStringLiteral("not open"));
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("UPDATE VOK SET %1 = ? WHERE rowid = ? AND modify <> 0").arg(quoted(column)));
-    q.addBindValue(value);
+    q.prepare(statement + QStringLiteral(" WHERE rowid = ? AND modify <> 0"));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
     q.addBindValue(id);
     if (!q.exec())
         return fail(file_, q.lastError().text());
     if (q.numRowsAffected() != 1)
         return fail(file_, QStringLiteral("record %1 is protected or gone").arg(id));
     return true;
+}
+
+bool TypeDatabase::update(qint64 id, const QString& column, const QVariant& value)
+{
+    return changeEditable(id, QStringLiteral("UPDATE VOK SET %1 = ?").arg(quoted(column)), {value});
 }
 
 bool TypeDatabase::setNumber(qint64 id, const QString& field, std::optional<double> value)
@@ -273,16 +279,7 @@ bool TypeDatabase::setDescription(qint64 id, const QString& description)
 
 bool TypeDatabase::remove(qint64 id)
 {
-    if (!isOpen())
-        return fail(file_, QStringLiteral("not open"));
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("DELETE FROM VOK WHERE rowid = ? AND modify <> 0"));
-    q.addBindValue(id);
-    if (!q.exec())
-        return fail(file_, q.lastError().text());
-    if (q.numRowsAffected() != 1)
-        return fail(file_, QStringLiteral("record %1 is protected or gone").arg(id));
-    return true;
+    return changeEditable(id, QStringLiteral("DELETE FROM VOK"), {});
 }
 
 } // namespace korvane::databases

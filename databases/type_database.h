@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -61,6 +62,9 @@ public:
 private:
     bool createTable();
     bool checkFields();
+    // Runs the statement, with the bound values, on record `id` when it is
+    // editable; false unless exactly that record changed.
+    bool changeEditable(qint64 id, const QString& statement, const QVariantList& values);
     bool update(qint64 id, const QString& column, const QVariant& value);
     bool fail(const QString& what, const QString& why) const;
 

@@ -118,15 +118,20 @@ TypeEditor::NameChange TypeEditor::commitType(const QString& text)
     return written(db_.setType(current()->id, name)) ? NameChange::Renamed : NameChange::Refused;
 }
 
-bool TypeEditor::New()
+bool TypeEditor::addCurrent(const TypeRecord& values)
 {
-    TypeRecord values;
-    values.type = FreeTypeName(db_, QStringLiteral("New"));
     const std::optional<qint64> id = db_.add(values);
     if (!written(id.has_value()))
         return false;
     makeCurrent(*id);
     return true;
+}
+
+bool TypeEditor::New()
+{
+    TypeRecord values;
+    values.type = FreeTypeName(db_, QStringLiteral("New"));
+    return addCurrent(values);
 }
 
 bool TypeEditor::Copy()
@@ -136,11 +141,7 @@ bool TypeEditor::Copy()
         return false;
     TypeRecord values = *source;
     values.type = FreeTypeName(db_, source->type);
-    const std::optional<qint64> id = db_.add(values);
-    if (!written(id.has_value()))
-        return false;
-    makeCurrent(*id);
-    return true;
+    return addCurrent(values);
 }
 
 bool TypeEditor::Delete()

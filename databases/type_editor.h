@@ -77,6 +77,8 @@ public:
 private:
     bool written(bool ok);
     void makeCurrent(qint64 id);
+    // Adds an editable record with these values and makes it current.
+    bool addCurrent(const TypeRecord& values);
 
     TypeDatabase& db_;
     std::vector<TypeRecord> records_;

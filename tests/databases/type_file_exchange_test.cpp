@@ -3,6 +3,8 @@
 
 #include "databases/type_file_exchange.h"
 
+#include <algorithm>
+
 namespace korvane::test {
 namespace {
 
@@ -35,6 +37,10 @@ TEST_F(TypeFileExchangeTest, DownloadOfAllParametersSendsBothFilesAndTheModuleGi
     EXPECT_EQ(shell::shared().SendMotorFile, 0);
     EXPECT_EQ(shell::shared().SendDriveFile, 0);
     EXPECT_FALSE(QDir(workFolder()).exists()) << "the working copy and its folder are gone";
+    ASSERT_FALSE(host.busyChanges.empty());
+    EXPECT_EQ(std::count(host.busyChanges.begin(), host.busyChanges.end(), true),
+              std::count(host.busyChanges.begin(), host.busyChanges.end(), false))
+        << "the busy pointer ends as often as it starts";
 
     // The module keeps files and names through a reset.
     comm::SendNmtCommand(3);
@@ -151,6 +157,28 @@ TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, "Motor Database download");
     EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
+}
+
+TEST_F(TypeFileExchangeTest, EmptyNamesAreLeftOutOfTheFile)
+{
+    TypeFileExchange exchange(databases::driveDatabase(), workFolder());
+    struct Case {
+        QStringList types;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"", ""}, ""},
+        {{"", "nx-5", ""}, "[nx-5]\r\nI_nom=50\r\nI_max=100\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        setModuleFile(6, "before");
+        chain->clearWire();
+        EXPECT_TRUE(exchange.Download(c.types)) << c.file;
+        EXPECT_EQ(odText(0x2000, 6), c.file);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(databases::driveDatabase().records().size(), 3u) << "nothing added for an empty name";
 }
 
 TEST_F(TypeFileExchangeTest, AnEditorTakesTheWorkspaceTypesItLacksFromTheDevice)
