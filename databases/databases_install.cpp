@@ -5,6 +5,7 @@
 #include "databases/type_databases.h"
 #include "databases/type_file_exchange.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace korvane::databases {
@@ -21,6 +22,8 @@ bool downloadTypeFile(TypeKind kind, const std::array<QString, 4>& types, std::u
 
 void installTypeDatabases()
 {
+    // The connections must close while Qt SQL is still there.
+    qAddPostRoutine(closeTypeDatabases);
     // A table that cannot be opened now says why again when it is used.
     if (!openTypeDatabases(dataFolder())) {
         for (TypeKind kind : {TypeKind::Motor, TypeKind::Drive})
