@@ -1,5 +1,6 @@
 // korvane: the commissioning and service program.
 #include "comm/dialogs/dialog_forms.h"
+#include "databases/databases_install.h"
 #include "monitor/device_clock_check.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/startup/start_procedure.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         korvane::comm::installDialogForms();
         korvane::monitor::installDeviceClockCheck();
         korvane::recorder::installRecorder();
+        korvane::databases::installTypeDatabases();
         code = korvane::shell::StartProcedure().Main();
     }
     // Unloading the library closes every CAN node and the driver handle.
