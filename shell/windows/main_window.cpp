@@ -1,6 +1,7 @@
 #include "shell/windows/main_window.h"
 
 #include "shell/core/file_paths.h"
+#include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
@@ -544,23 +545,13 @@ void MainFrm::RefreshMonitor()
     const QDateTime now = QDateTime::currentDateTime();
     panel("Date")->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
     panel("Time")->setText(QLocale().toString(now.time(), QLocale::LongFormat));
-    panel("DataStatus")->setPicture(workspaceMatchesDevice() ? QStringLiteral("GreenPoint")
+    panel("DataStatus")->setPicture(WorkspaceMatchesDevice() ? QStringLiteral("GreenPoint")
                                                              : QStringLiteral("RedPoint"));
     if (s.Online != lastOnline_) {
         lastOnline_ = s.Online;
         RefreshOpenForms();
     }
     EnableOnlineCommands();
-}
-
-bool MainFrm::workspaceMatchesDevice() const
-{
-    const ModelData& m = model();
-    for (size_t axis = 0; axis < 3; ++axis)
-        if (!(m.WorkspaceAxes[axis] == m.DeviceAxes[axis]))
-            return false;
-    return m.WorkspaceComm == m.DeviceComm && m.WorkspaceModul == m.DeviceModul
-        && m.UserParReWrite == m.UserParReWriteDevice;
 }
 
 void MainFrm::stop()
