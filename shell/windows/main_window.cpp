@@ -481,6 +481,14 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mdi_->viewport() && event->type() == QEvent::MouseMove)
         SetStatusText(QString());
+    // A child window that hides itself (closed by Esc or its own button) takes
+    // its frame along; the frame's own minimising hides it too and stays.
+    if (event->type() == QEvent::HideToParent) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+        if (sub && !(sub->windowState() & Qt::WindowMinimized) && !sub->isShaded())
+            sub->hide();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -585,6 +593,7 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
         if (isChildForm(id)) {
             QMdiSubWindow* sub = mdi_->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->installEventFilter(this);
         } else if (!isModalForm(id)) {
             window->setParent(this, Qt::Window | Qt::Tool);
         }
