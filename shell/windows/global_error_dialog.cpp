@@ -75,8 +75,9 @@ GlobalErrFrm::GlobalErrFrm()
     const int rightEdge = twipsToPixels(120 + 5355);
     if (numberLabel_->geometry().right() > rightEdge)
         numberLabel_->move(rightEdge - numberLabel_->width(), numberLabel_->y());
-    if (caption1->geometry().right() >= numberLabel_->x())
-        caption1->move(numberLabel_->x() - caption1->width() - 1, caption1->y());
+    const int gap = caption1->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    if (caption1->geometry().right() + gap >= numberLabel_->x())
+        caption1->move(numberLabel_->x() - gap - caption1->width(), caption1->y());
     descriptionBox_ = new QPlainTextEdit(QStringLiteral("Description"), frame0);
     descriptionBox_->setObjectName(QStringLiteral("DescriptionTxt"));
     descriptionBox_->setReadOnly(true);

@@ -594,6 +594,10 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
             QMdiSubWindow* sub = mdi_->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
             window->installEventFilter(this);
+            // Wide enough for its title beside the icon and the three buttons.
+            const int button = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+            sub->setMinimumWidth(titleFont.horizontalAdvance(window->windowTitle()) + 5 * button);
         } else if (!isModalForm(id)) {
             window->setParent(this, Qt::Window | Qt::Tool);
         }
