@@ -10,7 +10,8 @@
  * (client and server), whose handlers return 32-bit results.
  *
  * Loading the library binds the driver; when the driver cannot be bound the
- * load fails. Unloading closes every CAN node and the driver handle.
+ * load fails. Unloading closes every CAN node and the driver handle; a
+ * program may also end with the library loaded, and its nodes end with it.
  * One thread at a time may call into the library.
  */
 
