@@ -1,12 +1,13 @@
 #include "comm/dialogs/transfer_windows.h"
 
 #include "comm/can_adapter.h"
-#include "comm/dialogs/client_area_placement.h"
+#include "shell/ui/client_area_placement.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/named_button.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -26,14 +27,9 @@ namespace {
 
 constexpr std::uint8_t NmtResetNodeCommand = 0x81;
 
-QPushButton* button(QWidget* parent, const char* name, const char* text, const char* tip = nullptr)
+QPushButton* button(QWidget* parent, const char* name, const char* text, const char* tip = "")
 {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (tip)
-        b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
+    return shell::namedButton(parent, QString::fromLatin1(name), QString::fromLatin1(text), QString::fromLatin1(tip));
 }
 
 QListWidget* fixedPitchList(QWidget* parent, const char* name, const char* tip)
@@ -387,7 +383,7 @@ void TransferFrm::AllBtn_Click()
 void TransferFrm::showEvent(QShowEvent* event)
 {
     if (!active_) {
-        PlaceInClientArea(*this, 0, 3100);
+        shell::PlaceInClientArea(*this, 0, 3100);
         ActualizeData();
     }
     active_ = true;

@@ -116,6 +116,7 @@ MainFrm::MainFrm()
     createToolbar();
     createStatusbar();
     installDisplayTimer(this);
+    installWindowServices(this);
 }
 
 MainFrm::~MainFrm()
@@ -124,6 +125,8 @@ MainFrm::~MainFrm()
     mdi_->viewport()->removeEventFilter(this);
     if (displayTimer() == this)
         installDisplayTimer(nullptr);
+    if (windowServices() == this)
+        installWindowServices(nullptr);
     for (int slot = 0; slot < OpenFormCount; ++slot)
         installForm(static_cast<OpenForm>(slot), nullptr);
 }
@@ -522,7 +525,12 @@ void MainFrm::SetStatusText(const QString& text)
 
 void MainFrm::ShowBaudrate()
 {
-    panel("Baudrate")->setText(baudratePanelText(shared().ComFrm.Baudrate, shared().ComFrm.Port));
+    SetBaudrateText(baudratePanelText(shared().ComFrm.Baudrate, shared().ComFrm.Port));
+}
+
+void MainFrm::SetBaudrateText(const QString& text)
+{
+    panel("Baudrate")->setText(text);
 }
 
 void MainFrm::RefreshMonitor()

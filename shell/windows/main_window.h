@@ -5,6 +5,7 @@
 
 #include "shell/core/neighbour_services.h"
 #include "shell/forms/subsystem_forms.h"
+#include "shell/ui/window_services.h"
 #include "shell/windows/recent_files.h"
 
 #include <QMainWindow>
@@ -22,7 +23,7 @@ namespace korvane::shell {
 
 class StatusPanel;
 
-class MainFrm : public QMainWindow, public DisplayTimer {
+class MainFrm : public QMainWindow, public DisplayTimer, public WindowServices {
     Q_OBJECT
 public:
     // The one main window, created on first use; it lives until the program
@@ -49,7 +50,7 @@ public:
     QToolButton* dropDownButton(const QString& key) const;
     StatusPanel* panel(const QString& key) const;
     QTimer& MainTimer() { return mainTimer_; }
-    QMdiArea* mdiArea() const { return mdi_; }
+    QMdiArea* mdiArea() const override { return mdi_; }
 
     // Windows of the other subsystems: the existing one or nullptr.
     SubsystemForm* form(FormId id) const;
@@ -62,9 +63,10 @@ public:
     void ShowToolbarButtons();
     void ShowStatusbarPanels();
     void EnableOnlineCommands();
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     void RefreshMonitor();
-    void ShowBaudrate();
+    void ShowBaudrate() override;
+    void SetBaudrateText(const QString& text) override;
 
     // The display timer, stopped and started by long operations.
     void stop() override;
@@ -86,7 +88,7 @@ public:
     void OpenTuning(int axis);
     void ShowHelp();
     // VOKComFrm.SearchDevice.
-    void SearchDevice(bool silent);
+    void SearchDevice(bool silent) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
