@@ -7,6 +7,7 @@
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/workspace_defaults.h"
@@ -24,14 +25,11 @@ constexpr double StoreTimeout = 5.0;
 const QString MessageTitle = QStringLiteral("CANopen SDO-Communication");
 
 // The poll, the display timer and the cursor stay off while a bulk transfer
-// runs, and come back on every way out.
+// runs, and come back on every way out; the poll comes back on in any case.
 class BulkTransfer {
 public:
     explicit BulkTransfer(bool marksWorkspaceChanged) : marksChanged_(marksWorkspaceChanged)
     {
-        shell::shared().PollEnabled = false;
-        if (shell::DisplayTimer* timer = shell::displayTimer())
-            timer->stop();
         host().setBusy(true);
     }
     ~BulkTransfer()
@@ -39,14 +37,12 @@ public:
         host().setBusy(false);
         if (marksChanged_)
             shell::shared().WorkspaceChanged = true;
-        if (shell::DisplayTimer* timer = shell::displayTimer())
-            timer->start();
-        shell::shared().PollEnabled = true;
     }
     BulkTransfer(const BulkTransfer&) = delete;
     BulkTransfer& operator=(const BulkTransfer&) = delete;
 
 private:
+    shell::PollPause pause_{shell::PollPause::PollFlag::OnAfterwards};
     bool marksChanged_;
 };
 
@@ -397,15 +393,11 @@ void DownloadAllParameters()
 
 void SendWorkspaceToDevice()
 {
-    shell::DisplayTimer* timer = shell::displayTimer();
-    if (timer)
-        timer->stop();
+    const shell::PollPause pause(shell::PollPause::PollFlag::Untouched);
     shell::RefreshOpenForms();
     DownloadAllParameters();
     shell::RefreshOpenForms();
     shell::shared().WorkspaceChanged = true;
-    if ((timer = shell::displayTimer()))
-        timer->start();
 }
 
 void ActualizeWorkspace()
@@ -413,15 +405,13 @@ void ActualizeWorkspace()
     if (!shell::shared().Online)
         return;
     host().setBusy(true);
-    shell::DisplayTimer* timer = shell::displayTimer();
-    if (timer)
-        timer->stop();
-    shell::RefreshOpenForms();
-    CopyDeviceToWorkspace();
-    shell::RefreshOpenForms();
-    shell::shared().WorkspaceChanged = true;
-    if ((timer = shell::displayTimer()))
-        timer->start();
+    {
+        const shell::PollPause pause(shell::PollPause::PollFlag::Untouched);
+        shell::RefreshOpenForms();
+        CopyDeviceToWorkspace();
+        shell::RefreshOpenForms();
+        shell::shared().WorkspaceChanged = true;
+    }
     host().setBusy(false);
 }
 

@@ -26,12 +26,6 @@ namespace korvane::comm {
 
 namespace {
 
-void restartDisplayTimer()
-{
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->start();
-}
-
 } // namespace
 
 ChangeIDFrm::ChangeIDFrm(QWidget* parent)
@@ -131,8 +125,7 @@ void ChangeIDFrm::setWaitCursor(bool wait)
 
 void ChangeIDFrm::Form_Activate()
 {
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->stop();
+    pause_.emplace(shell::PollPause::PollFlag::Untouched);
     if (!NodeIdChange::NodeStateAllowsChange()) {
         shell::showMessage(QStringLiteral("Select Pre-Operational Mode "), QStringLiteral("Error"),
                            shell::MsgIcon::Information);
@@ -199,7 +192,9 @@ void ChangeIDFrm::reject()
 
 void ChangeIDFrm::closeEvent(QCloseEvent* event)
 {
-    restartDisplayTimer();
+    // The display runs again with the first attempt to close, also one the
+    // search or a write still refuses.
+    pause_.reset();
     if (searchActive_) {
         searchActive_ = false;
         event->ignore();

@@ -4,6 +4,7 @@
 #include "shell/ui/client_area_placement.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
@@ -108,8 +109,7 @@ void TransferStatusFrm::showEntry(int i)
 bool TransferStatusFrm::Form_Activate()
 {
     shell::SharedState& s = shell::shared();
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->stop();
+    pause_.emplace(shell::PollPause::PollFlag::Untouched);
     s.TransferStop = false;
     startStop_->setText(QStringLiteral("&Start"));
     actualFile_->clear();
@@ -201,8 +201,7 @@ void TransferStatusFrm::closeEvent(QCloseEvent* event)
         event->ignore();   // a transfer runs
         return;
     }
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->start();
+    pause_.reset();
     event->accept();
     QDialog::done(QDialog::Accepted);
 }

@@ -4,10 +4,13 @@
 
 #include "comm/dialogs/application_transfer.h"
 #include "comm/dialogs/project_list.h"
+#include "shell/core/poll_pause.h"
 #include "shell/forms/subsystem_forms.h"
 
 #include <QDialog>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -43,6 +46,8 @@ private:
     void showEntry(int i);
 
     ApplicationTransfer transfer_;
+    // The display timer stays off from the window's activation to its close.
+    std::optional<shell::PollPause> pause_;
     QString folder_;
     QLineEdit* sourceDest_ = nullptr;
     QListWidget* list_ = nullptr;

@@ -11,6 +11,7 @@
 #include "shell/core/file_paths.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
@@ -55,27 +56,6 @@ QString numbered(const char* name, int number) { return QString(name) + QString:
 
 // Pauses the device poll and the display refresh while the shared data is
 // half written or half read; restores both on every way out.
-class PollPause {
-public:
-    PollPause() : wasEnabled_(shared().PollEnabled)
-    {
-        shared().PollEnabled = false;
-        if (DisplayTimer* timer = displayTimer())
-            timer->stop();
-    }
-    ~PollPause()
-    {
-        if (DisplayTimer* timer = displayTimer())
-            timer->start();
-        shared().PollEnabled = wasEnabled_;
-    }
-    PollPause(const PollPause&) = delete;
-    PollPause& operator=(const PollPause&) = delete;
-
-private:
-    bool wasEnabled_;
-};
-
 // Writes into a document held in memory.
 class FileWriter {
 public:

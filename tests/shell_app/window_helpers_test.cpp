@@ -2,6 +2,7 @@
 // named push button and setting a control's value with its handler run.
 #include "shell_fixture.h"
 
+#include "shell/core/poll_pause.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/window_services.h"
@@ -12,6 +13,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include <stdexcept>
 #include <vector>
 
 namespace korvane::test {
@@ -110,6 +112,51 @@ TEST_F(WindowHelpersTest, SettingAValueRunsTheHandlerExactlyOnce)
     for (int v : {5, 500, 0})
         shell::setValueAndRun(spin, v, [&](int taken) { values.push_back(taken); });
     EXPECT_EQ(values, (std::vector<int>{5, 127, 1}));   // clamped to the range
+}
+
+// The pause holds the poll and the main window's display timer off and gives
+// both back on every way out, the poll flag as each kind of pause says.
+TEST_F(WindowHelpersTest, PollPauseRestoresPollAndTimerOnEveryWayOut)
+{
+    using Flag = shell::PollPause::PollFlag;
+    struct Case {
+        Flag flag;
+        bool pollBefore;
+        bool pollDuring;
+        bool pollAfter;
+    };
+    const Case cases[] = {
+        {Flag::Restored, true, false, true},      {Flag::Restored, false, false, false},
+        {Flag::OnAfterwards, false, false, true}, {Flag::OnAfterwards, true, false, true},
+        {Flag::Untouched, true, true, true},      {Flag::Untouched, false, false, false},
+    };
+    shell::MainFrm& main = mainWindow();
+    for (const Case& c : cases) {
+        for (bool throws : {false, true}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.flag) << " poll " << c.pollBefore
+                                            << (throws ? " left by an exception" : ""));
+            shell::shared().PollEnabled = c.pollBefore;
+            ASSERT_TRUE(main.MainTimer().isActive());
+            try {
+                const shell::PollPause pause(c.flag);
+                EXPECT_EQ(shell::shared().PollEnabled, c.pollDuring);
+                EXPECT_FALSE(main.MainTimer().isActive());
+                if (throws)
+                    throw std::runtime_error("transfer failed");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(shell::shared().PollEnabled, c.pollAfter);
+            EXPECT_TRUE(main.MainTimer().isActive());
+        }
+    }
+    // Without a main window only the poll flag is paused.
+    shell::MainFrm::destroyInstance();
+    shell::shared().PollEnabled = true;
+    {
+        const shell::PollPause pause;
+        EXPECT_FALSE(shell::shared().PollEnabled);
+    }
+    EXPECT_TRUE(shell::shared().PollEnabled);
 }
 
 } // namespace
