@@ -63,17 +63,9 @@ public:
                      std::int16_t flag, std::int32_t value, std::int32_t errNumber) override
     {
         SdoErrorRing& ring = shared().SdoErrors;
-        const std::int32_t capacity = shared().Settings.SDOErrorListSize;
-        if (capacity < 1)
+        const SdoErrorEntry entry{kind, objectKey, code, value, flag, flag ? errNumber : 0, 0.0, 0.0};
+        if (ring.add(entry, shared().Settings.SDOErrorListSize) < 0)
             return;
-        if (ring.SdoErrorList.size() < capacity + 1)
-            ring.SdoErrorList.resize(capacity + 1);
-        if (ring.SdoErrorWriteIndex >= capacity)
-            ring.SdoErrorWriteIndex = 0;
-        SdoErrorEntry& entry = ring.SdoErrorList[ring.SdoErrorWriteIndex];
-        entry = SdoErrorEntry{kind, objectKey, code, value, flag, flag ? errNumber : 0, 0.0, 0.0};
-        ring.SdoErrorWriteIndex = (ring.SdoErrorWriteIndex + 1) % capacity;
-        ring.SdoErrorCount = std::min(ring.SdoErrorCount + 1, capacity);
         ring.SdoErrorListChanged = true;
         ring.LastSdoErrorKind = kind;
     }

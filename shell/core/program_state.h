@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+#include "shell/core/sdo_error_ring.h"
 #include "shell/core/workspace_data.h"
 
 namespace korvane::shell {
@@ -149,36 +150,6 @@ struct RecorderState {
     QString RecordFileName;   // empty: no current recording
     QString RecMsgDefPath;    // RecMsgDefFrm.FileName
     RecordSetup Setup;
-};
-
-struct SdoErrorEntry {
-    std::int32_t Kind = 0;
-    std::int32_t ObjectKey = 0;
-    std::int32_t Code = 0;
-    std::int32_t Value = 0;
-    std::int16_t Flag = 0;
-    std::int32_t ErrNumber = 0;
-    double Date = 0.0;   // days since 1899-12-30
-    double Time = 0.0;   // fraction of a day
-};
-
-// Kinds of SdoErrorEntry.
-enum SdoErrorKind : std::int32_t {
-    SdoErrorRuntime = -1,
-    SdoErrorWrite = 0,
-    SdoErrorRead = 1,
-    SdoErrorOverflow = 2,
-    SdoErrorInstall = 3,
-    SdoErrorBaudrate = 4,
-};
-
-// The ring of recent SDO failures (owner: the device communication).
-struct SdoErrorRing {
-    QVector<SdoErrorEntry> SdoErrorList;   // slots 0 to SDOErrorListSize
-    std::int32_t SdoErrorWriteIndex = 0;
-    std::int32_t SdoErrorCount = 0;
-    bool SdoErrorListChanged = false;
-    std::int32_t LastSdoErrorKind = 0;
 };
 
 // Nodes answering the last bus search (owner: the communication window).

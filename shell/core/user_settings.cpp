@@ -191,9 +191,7 @@ void ReadSettings()
     o.OptionMasks.OptionFlags = in.integer<std::int32_t>(startup, "Available", -1);
     o.SDOErrorListSize = in.integer<std::int32_t>(startup, "SDOErrorListSize", 100, 1, 500);
 
-    s.SdoErrors.SdoErrorList.resize(o.SDOErrorListSize + 1);
-    s.SdoErrors.SdoErrorWriteIndex = 0;
-    s.SdoErrors.SdoErrorCount = 0;
+    s.SdoErrors.create(o.SDOErrorListSize);
     s.LastListSize = o.SDOErrorListSize;
     const std::int32_t node = model().WorkspaceComm.NodeID;
     s.CanPortWord = static_cast<std::int16_t>(s.ComFrm.Port * 256 + node);

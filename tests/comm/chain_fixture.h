@@ -73,12 +73,9 @@ protected:
     // The entries of the error ring, oldest first.
     std::vector<shell::SdoErrorEntry> errors() const
     {
-        const shell::SdoErrorRing& r = shell::shared().SdoErrors;
-        const int size = shell::shared().Settings.SDOErrorListSize;
-        std::vector<shell::SdoErrorEntry> out;
-        for (int i = 0; i < r.SdoErrorCount; ++i)
-            out.push_back(r.SdoErrorList[(r.SdoErrorWriteIndex - r.SdoErrorCount + i + 2 * size) % size]);
-        return out;
+        const QVector<shell::SdoErrorEntry> held =
+            shell::shared().SdoErrors.oldestFirst(shell::shared().Settings.SDOErrorListSize);
+        return {held.begin(), held.end()};
     }
 
     std::int64_t odNumber(std::uint16_t index, std::uint8_t sub, std::size_t m = 0)

@@ -34,12 +34,12 @@ protected:
 SdoErrorRing ringWith(int capacity, int entries)
 {
     SdoErrorRing ring;
-    ring.SdoErrorList.resize(capacity + 1);
+    ring.create(capacity);
     for (int i = 0; i < entries; ++i) {
-        ring.SdoErrorList[i % capacity].Value = i;   // value = age order
+        SdoErrorEntry entry;
+        entry.Value = i;   // value = age order
+        ring.add(entry, capacity);
     }
-    ring.SdoErrorCount = std::min(entries, capacity);
-    ring.SdoErrorWriteIndex = entries % capacity;
     return ring;
 }
 
