@@ -2,6 +2,7 @@
 
 #include "comm/single_object.h"
 #include "platform/user/clock.h"
+#include "shell/core/object_key.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,7 @@ std::int32_t CommHost::readProfilesInDevice()
     const int axes = std::min<int>(m.DeviceModul.AxesNum, 4);
     for (int a = 0; a < axes; ++a) {
         for (int p = 0; p < 4; ++p) {
-            std::int32_t key = 0x201200 + 0x1000 * a + 2 + 0x10 * p;
+            std::int32_t key = shell::axisKey(0x201202, a) + 0x10 * p;
             std::int32_t present = 0;
             ReadObject(key, present);
             if (present > 0)

@@ -6,9 +6,12 @@
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
+#include "shell/core/device_profiles.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/object_key.h"
 #include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
+#include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/workspace_defaults.h"
 
@@ -143,7 +146,7 @@ bool identityConfirmed()
 int axisCount(std::uint8_t axesNum)
 {
     if (axesNum > AxisRecords)
-        AddSdoError(0, 0, shell::SdoErrorRuntime, 1, 0, RuntimeOverflow);
+        AddSdoError(0, 0, shell::SdoErrorRuntime, 1, 0, shell::OverflowError);
     return std::min<int>(axesNum, AxisRecords);
 }
 
@@ -280,8 +283,7 @@ void UploadAllParameters()
     ReadObject(0x100900, m.DeviceComm.HWVersion);
     ReadObject(0x100A00, m.DeviceComm.SWVersion);
     m.WorkspaceComm.DeviceType = m.DeviceComm.DeviceType;
-    const std::int32_t type = m.DeviceComm.DeviceType & 0xFFFF;
-    s.DeviceProfile = type == 100 || type == 101 ? type : 0;
+    s.DeviceProfile = shell::DeviceProfileOf(m.DeviceComm.DeviceType);
     m.WorkspaceComm.DeviceName = m.DeviceComm.DeviceName;
     m.WorkspaceComm.HWVersion = m.DeviceComm.HWVersion;
     m.WorkspaceComm.SWVersion = m.DeviceComm.SWVersion;
@@ -346,7 +348,7 @@ void DownloadAllParameters()
                 }
                 auto typeSub = [&](int sub, QString shell::AxisData::*field) {
                     for (int a = 0; a < axes; ++a) {
-                        const std::int32_t key = 0x201000 + 0x1000 * a + sub;
+                        const std::int32_t key = shell::axisKey(shell::AxisSetKey, a) + sub;
                         WriteObject(key, m.WorkspaceAxes[a].*field, &(m.DeviceAxes[a].*field));
                     }
                 };
@@ -369,7 +371,7 @@ void DownloadAllParameters()
                 }
                 for (int a = 0; a < axes; ++a) {
                     shell::AxisData& dev = m.DeviceAxes[a];
-                    const std::int32_t key = 0x201000 + 0x1000 * a;
+                    const std::int32_t key = shell::axisKey(shell::AxisSetKey, a);
                     ReadObject(key + 0x10, dev.ResolverPoles);
                     ReadObject(key + 0x11, dev.MotorPolesToResolverPoles);
                     m.WorkspaceAxes[a].ResolverPoles = dev.ResolverPoles;

@@ -1,6 +1,7 @@
 #include "comm/sdo_error_list.h"
 
 #include "comm/comm_host.h"
+#include "shell/core/day_values.h"
 #include "shell/core/neighbour_services.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@
 namespace korvane::comm {
 
 namespace {
-const QDate DateOrigin(1899, 12, 30);
 
 class SdoErrorList final : public shell::SdoErrorServices {
 public:
@@ -39,7 +39,7 @@ std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind,
                                      value,
                                      flag,
                                      flag ? errNumber : 0,
-                                     static_cast<double>(DateOrigin.daysTo(stamp.date())),
+                                     shell::DayValue(stamp.date()),
                                      stamp.time().msecsSinceStartOfDay() / 86400000.0};
     const std::int32_t slot = ring.add(entry, s.Settings.SDOErrorListSize);
     ring.LastSdoErrorKind = kind;

@@ -3,6 +3,8 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/tavlink_api.h"
+#include "shell/core/nmt_commands.h"
+#include "shell/core/object_key.h"
 
 #include <array>
 #include <cstring>
@@ -12,8 +14,6 @@ namespace korvane::comm {
 namespace {
 
 std::array<int, SDO_CHANNEL_COUNT + 2> heldDepth{};
-
-std::int32_t channelOf(std::int32_t key) { return key / (1 << 24) + 1; }
 
 bool heldBelow(std::int32_t channel)
 {
@@ -53,7 +53,7 @@ std::int32_t valueTransfer(std::int32_t key, std::int32_t& value, std::int16_t t
     const TavlinkApi* api = tavlink();
     if (!api)
         return SDO_ERR_NOT_OPEN;
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
     std::int32_t work = value;
@@ -69,7 +69,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     if (!api)
         return SDO_ERR_NOT_OPEN;
     CommHost& h = host();
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     double deadline = h.now() + timeout;
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
@@ -140,7 +140,7 @@ std::int32_t ReadSdoString(std::int32_t key, std::int32_t length, QByteArray& te
     const TavlinkApi* api = tavlink();
     if (!api)
         return SDO_ERR_NOT_OPEN;
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
     // One buffer for every step: the library keeps a cursor into it.
@@ -159,7 +159,7 @@ std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteAr
     const TavlinkApi* api = tavlink();
     if (!api)
         return SDO_ERR_NOT_OPEN;
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
     QByteArray work = text;
@@ -211,15 +211,16 @@ void resetSharedMessages() { sharedMessages() = SharedMessages{}; }
 
 void SendNmtCommand(std::int16_t mode)
 {
-    static constexpr std::uint8_t commands[] = {0x01, 0x02, 0x80, 0x81};
-    if (mode < 0 || mode > 3)
+    static constexpr std::uint8_t commands[] = {shell::NmtStartNode, shell::NmtStopNode, shell::NmtEnterPreOperational,
+                                                shell::NmtResetNode};
+    if (mode < NmtModeStart || mode > NmtModeResetNode)
         return;
     std::uint8_t frame[8]{};
     frame[0] = commands[mode];
     frame[1] = static_cast<std::uint8_t>(adapter().CanNodeId);
     if (const TavlinkApi* api = tavlink())
         api->PutCANobj(ObjNmt, frame);
-    if (mode == 3)
+    if (mode == NmtModeResetNode)
         waitProcessingEvents(7.0);
 }
 

@@ -54,8 +54,14 @@ std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t
 // Program start (tests).
 void resetSharedMessages();
 
-// 0 start, 1 stop, 2 pre-operational, 3 reset node (then waits 7 s);
-// other modes send nothing.
+// The modes of SendNmtCommand.
+enum NmtMode : std::int16_t {
+    NmtModeStart = 0,
+    NmtModeStop = 1,
+    NmtModePreOperational = 2,
+    NmtModeResetNode = 3,   // then waits 7 s
+};
+// Other modes send nothing.
 void SendNmtCommand(std::int16_t mode);
 
 } // namespace korvane::comm

@@ -18,8 +18,6 @@ namespace korvane::comm {
 
 namespace {
 
-constexpr std::int16_t NmtResetNode = 3;
-
 QString listEntry(int id, const QString& name)
 {
     return QStringLiteral("%1 ").arg(id, 3, 10, QLatin1Char('0')) + name;
@@ -129,7 +127,7 @@ NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
     if (writing)
         writing(true);
     status(QStringLiteral("Reset Node (That can take some seconds)"));
-    SendNmtCommand(NmtResetNode);   // to the old node-ID still in CanNodeId
+    SendNmtCommand(NmtModeResetNode);   // to the old node-ID still in CanNodeId
     adapter().CanNodeId = static_cast<std::int16_t>(newId);
     adapter().CanBaudIndex = static_cast<std::int16_t>(baudIndex);
     if (writing)

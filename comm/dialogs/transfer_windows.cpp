@@ -1,6 +1,7 @@
 #include "comm/dialogs/transfer_windows.h"
 
 #include "comm/can_adapter.h"
+#include "shell/core/nmt_commands.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
@@ -25,8 +26,6 @@
 namespace korvane::comm {
 
 namespace {
-
-constexpr std::uint8_t NmtResetNodeCommand = 0x81;
 
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* tip = "")
 {
@@ -157,7 +156,7 @@ void TransferStatusFrm::StartStopBtn_Click()
         abort_->setEnabled(false);
         s.TransferStop = true;
         s.NmtQueue.NmtNode = static_cast<std::uint8_t>(adapter().CanNodeId & 0xFF);
-        s.NmtQueue.NmtCommand = NmtResetNodeCommand;
+        s.NmtQueue.NmtCommand = shell::NmtResetNode;
         close();
         return;
     }

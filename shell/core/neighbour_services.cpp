@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <QDate>
 #include <QFile>
 
 #include "platform/user/clock.h"
@@ -162,21 +161,6 @@ std::int32_t GetProfilesInWorkspace()
             if (model().WorkspaceAxes[axis].Profile[profile].Points.count() >= 2)
                 mask |= 1 << (4 * axis + profile);
     return mask;
-}
-
-bool IsSummerTime(double t)
-{
-    static const QDate origin(1899, 12, 30);
-    const int year = origin.addDays(static_cast<qint64>(std::floor(t))).year();
-    QDate start(year, 4, 1);
-    while (start.dayOfWeek() != Qt::Sunday)
-        start = start.addDays(1);
-    QDate end(year, 10, 31);
-    while (end.dayOfWeek() != Qt::Sunday)
-        end = end.addDays(-1);
-    const double summerStart = static_cast<double>(origin.daysTo(start)) + 2.0 / 24.0;
-    const double summerEnd = static_cast<double>(origin.daysTo(end)) + 1.0 / 24.0;
-    return t > summerStart && t < summerEnd;
 }
 
 } // namespace korvane::shell

@@ -103,9 +103,4 @@ bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points);
 // holds points (count of at least 2).
 std::int32_t GetProfilesInWorkspace();
 
-// t: days since 1899-12-30 with the time as fraction. True strictly after the
-// first Sunday of April 02:00 and strictly before the last Sunday of October
-// 01:00 of t's year.
-bool IsSummerTime(double t);
-
 } // namespace korvane::shell

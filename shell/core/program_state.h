@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+#include "shell/core/option_flags.h"
 #include "shell/core/sdo_error_ring.h"
 #include "shell/core/workspace_data.h"
 
@@ -74,18 +75,6 @@ struct FormLayout {
 };
 using ErrorFormLayout = FormLayout<10>;       // columns 0 to 8 stored
 using UserValueFormLayout = FormLayout<17>;   // columns 0 to 15 stored
-
-// Option bits of OptionFlags.
-enum OptionFlag : std::int32_t {
-    OptionStandardTransfer = 0x01,
-    OptionSpecialTransfer = 0x02,
-    OptionIdChange = 0x04,
-    OptionTransferFileEdit = 0x08,
-    OptionDirectErrorMessage = 0x10,
-    OptionAutoActualize = 0x20,
-    OptionAutoConnect = 0x40,
-    OptionSearchVokOnly = 0x80,
-};
 
 struct OptionMasks {
     std::int32_t OptionFlags = 0;

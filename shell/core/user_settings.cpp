@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "platform/user/ini_file.h"
+#include "shell/core/can_bit_rates.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/program_state.h"
 #include "shell/core/value_fit.h"
@@ -156,12 +157,6 @@ QString settingsFile()
     const QString appName = shared().AppName.isEmpty() ? MakeAppName() : shared().AppName;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return folder + "/korvane/" + appName + ".ini";
-}
-
-bool isOfferedBaudrate(int kBaud)
-{
-    static constexpr std::array<int, 8> rates{1000, 800, 500, 250, 125, 50, 20, 10};
-    return std::find(rates.begin(), rates.end(), kBaud) != rates.end();
 }
 
 void ReadSettings()

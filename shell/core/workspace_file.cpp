@@ -13,6 +13,7 @@
 #include "shell/core/neighbour_services.h"
 #include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
+#include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 #include "shell/core/workspace_defaults.h"
@@ -20,11 +21,6 @@
 namespace korvane::shell {
 
 namespace {
-
-// Run-time error numbers of the failures, as the SDO error list records them.
-constexpr int OverflowError = 6;
-constexpr int SubscriptError = 9;
-constexpr int FileAccessError = 75;
 
 class WorkspaceFileError : public std::runtime_error {
 public:

@@ -756,7 +756,7 @@ void MainFrm::SearchDevice(bool silent)
 void MainFrm::Receive()
 {
     SearchDevice(true);
-    if (shared().Settings.OptionMasks.OptionFlags & kOptionAutoActualize)
+    if (shared().Settings.OptionMasks.OptionFlags & OptionAutoActualize)
         deviceCommands().ActualizeWorkspace();
 }
 

@@ -277,7 +277,7 @@ void OptionFrm::OkBtn_Click()
         s.SDOchannel = channel;
         if (state.Online) {
             if (MainFrm* main = MainFrm::existing()) {
-                const bool autoActualize = (s.OptionMasks.OptionFlags & kOptionAutoActualize) != 0;
+                const bool autoActualize = (s.OptionMasks.OptionFlags & OptionAutoActualize) != 0;
                 main->SearchDevice(autoActualize);
                 if (autoActualize)
                     deviceCommands().ActualizeWorkspace();
