@@ -1,5 +1,6 @@
 #include "comm/can_adapter.h"
 
+#include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"

@@ -37,8 +37,6 @@ public:
     // download was attempted.
     virtual bool downloadDriveFile(const std::array<QString, 4>& /*types*/, std::uint8_t /*axes*/) { return false; }
     virtual bool downloadMotorFile(const std::array<QString, 4>& /*types*/, std::uint8_t /*axes*/) { return false; }
-    // The profile presence mask of the axis subsystem.
-    virtual std::int32_t readProfilesInDevice();
 };
 
 CommHost& host();

@@ -1,6 +1,7 @@
 #include "comm/node_probe.h"
 
 #include "comm/can_adapter.h"
+#include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"

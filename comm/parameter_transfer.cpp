@@ -270,6 +270,25 @@ void ReadErrorField()
     }
 }
 
+std::int32_t ReadProfilesInDevice()
+{
+    const shell::ModelData& m = shell::model();
+    if (shell::shared().DeviceProfile == 0)
+        return 0;
+    std::int32_t mask = 0;
+    const int axes = std::min<int>(m.DeviceModul.AxesNum, 4);
+    for (int a = 0; a < axes; ++a) {
+        for (int p = 0; p < 4; ++p) {
+            std::int32_t key = shell::axisKey(0x201202, a) + 0x10 * p;
+            std::int32_t present = 0;
+            ReadObject(key, present);
+            if (present > 0)
+                mask |= 1 << (4 * a + p);
+        }
+    }
+    return mask;
+}
+
 void UploadAllParameters()
 {
     BulkTransfer bulk(true);
@@ -296,7 +315,7 @@ void UploadAllParameters()
         const int axes = axisCount(m.DeviceModul.AxesNum);
         for (int a = 0; a < axes; ++a)
             readRows(AxisRows(a));
-        s.ProfilesInDevice = host().readProfilesInDevice();
+        s.ProfilesInDevice = ReadProfilesInDevice();
         for (int k = 0; k < 3; ++k) {
             QString text;
             ReadObject(0x210101 + k, text);

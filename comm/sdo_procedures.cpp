@@ -1,13 +1,10 @@
 #include "comm/sdo_procedures.h"
 
-#include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/tavlink_api.h"
-#include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
 
 #include <array>
-#include <cstring>
 
 namespace korvane::comm {
 
@@ -93,16 +90,6 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     return result;
 }
 
-struct SharedMessages {
-    std::array<tCANmsg, 17> buffer{};
-    std::array<std::int32_t, 17> fresh{};
-};
-SharedMessages& sharedMessages()
-{
-    static SharedMessages instance;
-    return instance;
-}
-
 } // namespace
 
 SdoChannelHold::SdoChannelHold(std::int32_t channel) : channel_(channel)
@@ -175,53 +162,6 @@ std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeou
 std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout)
 {
     return fileTransfer(key, fileName, SDO_DOWNLOAD_FILE, timeout);
-}
-
-std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length)
-{
-    const TavlinkApi* api = tavlink();
-    if (!api || object < 1 || object > 15 || !message)
-        return -1;
-    const auto& table = adapter().CanObjectTable;
-    SharedMessages& shared = sharedMessages();
-    const std::size_t bytes = static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, sizeof(tCANmsg)));
-    const std::uint32_t id = table[object].id;
-
-    bool takesCopy = object != 15 && table[15].id == id;
-    for (int i = 1; i < object && !takesCopy; ++i)
-        takesCopy = table[i].id == id;
-    if (takesCopy) {
-        const std::int32_t fresh = shared.fresh[object];
-        shared.fresh[object] = 0;
-        if (fresh)
-            std::memcpy(message, &shared.buffer[object], bytes);
-        return static_cast<std::int16_t>(fresh);
-    }
-    const std::int16_t result = api->GetCANmsgTm(object, message);
-    for (int i = 1; i <= 14; ++i) {
-        if (i != object && table[i].id == id) {
-            std::memcpy(&shared.buffer[i], message, bytes);
-            shared.fresh[i] = 1;
-        }
-    }
-    return result;
-}
-
-void resetSharedMessages() { sharedMessages() = SharedMessages{}; }
-
-void SendNmtCommand(std::int16_t mode)
-{
-    static constexpr std::uint8_t commands[] = {shell::NmtStartNode, shell::NmtStopNode, shell::NmtEnterPreOperational,
-                                                shell::NmtResetNode};
-    if (mode < NmtModeStart || mode > NmtModeResetNode)
-        return;
-    std::uint8_t frame[8]{};
-    frame[0] = commands[mode];
-    frame[1] = static_cast<std::uint8_t>(adapter().CanNodeId);
-    if (const TavlinkApi* api = tavlink())
-        api->PutCANobj(ObjNmt, frame);
-    if (mode == NmtModeResetNode)
-        waitProcessingEvents(7.0);
 }
 
 } // namespace korvane::comm

@@ -2,6 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "comm/dialogs/com_setup.h"
+#include "comm/nmt_send.h"
 #include "comm/node_probe.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"

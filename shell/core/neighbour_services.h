@@ -96,11 +96,4 @@ RefreshableForm* installedForm(OpenForm slot);
 // Every installation back to its stand-in (tests).
 void resetNeighbourServices();
 
-// Profile point files: consecutive 12-byte records. False, with the list
-// untouched, when the file does not exist or cannot be read.
-bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points);
-// Bit 4 * axis + profile for each profile 0..3 of workspace axes 0..2 that
-// holds points (count of at least 2).
-std::int32_t GetProfilesInWorkspace();
-
 } // namespace korvane::shell

@@ -12,6 +12,7 @@
 #include "shell/core/ini_values.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/poll_pause.h"
+#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"

@@ -5,7 +5,9 @@
 
 #include "recording_host.h"
 #include "comm/can_adapter.h"
+#include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/nmt_send.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"

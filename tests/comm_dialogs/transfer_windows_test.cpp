@@ -1,6 +1,7 @@
 #include "chain_fixture.h"
 
-#include "comm/dialogs/transfer_windows.h"
+#include "comm/dialogs/transfer_status_window.h"
+#include "comm/dialogs/transfer_window.h"
 #include "shell/ui/scripted_ui.h"
 #include "sim/module/sdo_server.h"
 

@@ -2,7 +2,7 @@
 #include "counting_poll.h"
 
 #include "comm/dialogs/device_clock.h"
-#include "comm/dialogs/transfer_windows.h"
+#include "comm/dialogs/transfer_window.h"
 #include "monitor/device_clock_check.h"
 #include "shell/core/day_values.h"
 #include "shell/ui/scripted_ui.h"

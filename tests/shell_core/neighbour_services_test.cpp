@@ -8,6 +8,7 @@
 #include "platform/user/clock.h"
 #include "shell/core/day_values.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "support/test_environment.h"
 

@@ -1,0 +1,26 @@
+#include "shell/program_parts.h"
+
+#include "comm/device_commands.h"
+#include "comm/dialogs/dialog_forms.h"
+#include "comm/sdo_error_list.h"
+#include "monitor/device_clock_check.h"
+#include "shell/forms/device_commands.h"
+#include "shell/startup/program_comm_host.h"
+
+namespace korvane::shell {
+
+void installSubsystemParts()
+{
+    comm::installDialogForms();
+    monitor::installDeviceClockCheck();
+}
+
+void installDeviceCommunication()
+{
+    static ProgramCommHost host;
+    comm::installHost(&host);
+    installDeviceCommands(&comm::deviceCommands());
+    comm::installSdoErrorList();
+}
+
+} // namespace korvane::shell
