@@ -3,6 +3,7 @@
 #include "comm/device_commands.h"
 #include "comm/dialogs/dialog_forms.h"
 #include "comm/sdo_error_list.h"
+#include "databases/databases_install.h"
 #include "monitor/device_clock_check.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
@@ -13,6 +14,7 @@ void installSubsystemParts()
 {
     comm::installDialogForms();
     monitor::installDeviceClockCheck();
+    databases::installTypeDatabases();
 }
 
 void installDeviceCommunication()
