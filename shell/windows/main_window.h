@@ -17,11 +17,30 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QToolBar;
 class QToolButton;
 
 namespace korvane::shell {
 
 class StatusPanel;
+
+// Menu entries by the names the program finds them by (menuEntry).
+inline const QString MenuFileNew = QStringLiteral("FileNew");
+inline const QString MenuFileLoad = QStringLiteral("FileLoad");
+inline const QString MenuFileSave = QStringLiteral("FileSave");
+inline const QString MenuPrint = QStringLiteral("Print");
+inline const QString MenuCommunication = QStringLiteral("ViewDialogs(0)");
+inline const QString MenuModuleMenu = QStringLiteral("ViewDialogs(1)");
+inline const QString MenuModule = QStringLiteral("NerxModuleMnu(0)");
+inline const QString MenuAxesMenu = QStringLiteral("ViewDialogs(2)");
+inline const QString MenuRecorder = QStringLiteral("MsgRecMnu(0)");
+inline const QString MenuUserValues = QStringLiteral("ViewDialogs(4)");
+inline const QString MenuTuningMenu = QStringLiteral("ViewDialogs(5)");
+inline const QString MenuSend = QStringLiteral("Update(0)");
+inline const QString MenuActualize = QStringLiteral("Update(1)");
+inline const QString MenuReceive = QStringLiteral("Update(2)");
+inline const QString MenuTransfer = QStringLiteral("ExtraTransfer");
+inline const QString MenuHelp = QStringLiteral("InfoHelp");
 
 class MainFrm : public QMainWindow, public DisplayTimer, public WindowServices {
     Q_OBJECT
@@ -99,6 +118,7 @@ private:
     void createMenus();
     void createToolbar();
     void createStatusbar();
+    void connectCommands();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption,
                       const QKeySequence& shortcut = {});
     void addToolButton(const QString& key, const QString& caption, const QString& image,
@@ -123,6 +143,7 @@ private:
     bool workspaceMatchesDevice() const;
 
     QMdiArea* mdi_;
+    QToolBar* toolbar_ = nullptr;
     QTimer mainTimer_;
     QMap<QString, QAction*> menuEntries_;
     QMap<QString, QAction*> toolButtons_;
