@@ -15,6 +15,7 @@
 #include "shell/core/program_state.h"
 #include "sim/module/servo_module.h"
 #include "sim/module/sdo_server.h"
+#include "support/fresh_comm_state.h"
 #include "support/simulated_chain.h"
 
 #include <memory>
@@ -27,16 +28,9 @@ class CommChainTest : public IsolatedTest {
 protected:
     void SetUp() override
     {
-        shell::resetProgramState();
+        resetCommState();
         shell::resetNeighbourServices();
-        comm::resetAdapter();
         comm::resetSharedMessages();
-        shell::Settings& s = shell::shared().Settings;
-        s.SDOVTimeOut = 0.5;
-        s.SDOSTimeOut = 2.0;
-        s.SDOchannel = 1;
-        comm::CreateSdoErrorList(100);
-        comm::installSdoErrorList();
         comm::installHost(&host);
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "platform/user/single_instance.h"
 #include "shell/core/user_settings.h"
 #include "shell/forms/device_commands.h"
+#include "support/counting_stand_ins.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/startup/tavlink32_binding.h"
 #include "shell/windows/global_error_dialog.h"
@@ -30,6 +31,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 using namespace korvane::shell;
 using korvane::test::ShellTest;
+using namespace korvane::test;
 using korvane::test::writeShippedFiles;
 namespace fs = std::filesystem;
 
@@ -64,7 +66,7 @@ protected:
         QTimer::singleShot(0, [] { MainFrm::instance().close(); });
     }
 
-    StandInDeviceCommands commands;
+    CountingDeviceCommands commands;
 };
 
 const QString kDriverErrorText = QStringLiteral(
