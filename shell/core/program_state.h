@@ -148,6 +148,9 @@ struct DeviceListState {
     std::int16_t DeviceCount = 0;
 };
 
+// The values the shell and the subsystems built so far share. It takes no new
+// fields: a new subsystem keeps its own state in its own folder and passes it
+// to its plain classes.
 struct SharedState {
     // Start procedure
     QString AppName;
