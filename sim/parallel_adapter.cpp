@@ -1,5 +1,7 @@
 #include "sim/parallel_adapter.h"
 
+#include <chrono>
+
 namespace korvane::sim {
 namespace {
 
@@ -29,8 +31,10 @@ I82527::Fault chipFault(ParallelAdapter::Fault fault)
 } // namespace
 
 ParallelAdapter::ParallelAdapter(CanBus& bus, const Options& options)
-    : chip_(options.chip ? std::make_unique<I82527>(bus, options.seed, chipFault(options.fault)) : nullptr)
+    : bus_(bus)
+    , chip_(options.chip ? std::make_unique<I82527>(bus, options.seed, chipFault(options.fault)) : nullptr)
     , fault_(options.fault)
+    , portAccess_(options.portAccess)
 {
     if (chip_)
         chip_->setInterruptLineListener([this](bool) { lineChanged(); });
@@ -40,6 +44,9 @@ ParallelAdapter::~ParallelAdapter()
 {
     if (chip_)
         chip_->setInterruptLineListener({});
+    // Off the bus before anything else goes: an edge of the last delivery may
+    // still be on its way to deliverEdge().
+    chip_.reset();
 }
 
 std::uint8_t ParallelAdapter::statusFor(std::uint8_t nibble, bool interrupt)
@@ -47,8 +54,19 @@ std::uint8_t ParallelAdapter::statusFor(std::uint8_t nibble, bool interrupt)
     return static_cast<std::uint8_t>(0x07 | (nibble & 0x07) << 3 | (interrupt ? 0x40 : 0) | ((nibble & 0x08) ? 0 : 0x80));
 }
 
+void ParallelAdapter::takePortTime()
+{
+    accesses_.fetch_add(1, std::memory_order_relaxed);
+    if (portAccess_ <= Nanoseconds{0} || bus_.timing() != BusTiming::Real || platform::isVirtualClock())
+        return;
+    const auto until = std::chrono::steady_clock::now() + portAccess_;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
 std::uint8_t ParallelAdapter::read(Register reg)
 {
+    takePortTime();
     std::uint8_t value = 0xFF;
     {
         std::lock_guard lock(mutex_);
@@ -77,6 +95,7 @@ std::uint8_t ParallelAdapter::readLocked(Register reg)
 
 void ParallelAdapter::write(Register reg, std::uint8_t value)
 {
+    takePortTime();
     bool levelMayChange = false;
     {
         std::lock_guard lock(mutex_);
@@ -130,9 +149,11 @@ void ParallelAdapter::lineChanged()
     const bool edge = level && !previous;
     if (!edge)
         return;
+    // An edge raised by a frame reaches the processor once the frame has
+    // reached every node; one raised by an access once the access is done.
     if (accessInProgress == this)
         edgeDeferred_.store(true);
-    else
+    else if (!CanBus::runAfterDelivery([this] { deliverEdge(); }))
         deliverEdge();
 }
 
