@@ -50,7 +50,9 @@ public:
 
 private:
     static std::uint8_t statusFor(std::uint8_t nibble, bool interrupt);
-    void takePortTime(); // and counts the access
+    class PortTime;
+    bool accessTakesTime() const;
+    bool applyWrite(Register reg, std::uint8_t value);
     void lineChanged();
 
     CanBus& bus_;
