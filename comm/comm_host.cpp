@@ -43,6 +43,31 @@ std::int32_t CommHost::readProfilesInDevice()
 }
 
 namespace {
+TypeFileDownloads& typeFileDownloads()
+{
+    static TypeFileDownloads installed;
+    return installed;
+}
+} // namespace
+
+void installTypeFileDownloads(TypeFileDownloads downloads)
+{
+    typeFileDownloads() = std::move(downloads);
+}
+
+bool CommHost::downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t axes)
+{
+    const TypeFileDownload& download = typeFileDownloads().drive;
+    return download && download(types, axes);
+}
+
+bool CommHost::downloadMotorFile(const std::array<QString, 4>& types, std::uint8_t axes)
+{
+    const TypeFileDownload& download = typeFileDownloads().motor;
+    return download && download(types, axes);
+}
+
+namespace {
 CommHost& defaultHost()
 {
     static CommHost instance;

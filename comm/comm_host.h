@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace korvane::comm {
 
@@ -33,13 +34,24 @@ public:
     // Direct error messages: the entry just added.
     virtual void showError(const shell::SdoErrorEntry& /*entry*/) {}
 
-    // Drive and motor file routines of the database windows; true once the
-    // download was attempted.
-    virtual bool downloadDriveFile(const std::array<QString, 4>& /*types*/, std::uint8_t /*axes*/) { return false; }
-    virtual bool downloadMotorFile(const std::array<QString, 4>& /*types*/, std::uint8_t /*axes*/) { return false; }
+    // The drive and motor file downloads of the type databases
+    // (installTypeFileDownloads); true only when the device took the file.
+    // False while none is installed.
+    virtual bool downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t axes);
+    virtual bool downloadMotorFile(const std::array<QString, 4>& types, std::uint8_t axes);
     // The profile presence mask of the axis subsystem.
     virtual std::int32_t readProfilesInDevice();
 };
+
+// A file download for the type names of the first `axes` entries.
+using TypeFileDownload = std::function<bool(const std::array<QString, 4>& types, std::uint8_t axes)>;
+struct TypeFileDownloads {
+    TypeFileDownload drive;
+    TypeFileDownload motor;
+};
+// Installed once at start by the type databases; empty ones make the
+// downloads answer false again.
+void installTypeFileDownloads(TypeFileDownloads downloads);
 
 CommHost& host();
 // nullptr puts the default back.

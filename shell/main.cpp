@@ -1,5 +1,6 @@
 // korvane: the commissioning and service program.
 #include "comm/dialogs/dialog_forms.h"
+#include "databases/databases_install.h"
 #include "monitor/device_clock_check.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/startup/tavlink32_binding.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         // The subsystems built so far take the places of their stand-in windows.
         korvane::comm::installDialogForms();
         korvane::monitor::installDeviceClockCheck();
+        korvane::databases::installTypeDatabases();
         code = korvane::shell::StartProcedure().Main();
     }
     // Unloading the library closes every CAN node and the driver handle.

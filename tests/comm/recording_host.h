@@ -31,15 +31,15 @@ public:
     }
     void errorListFlagged() override { ++flagged; }
     void showError(const shell::SdoErrorEntry& entry) override { shown.push_back(entry); }
-    bool downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t) override
+    bool downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t axes) override
     {
         driveFiles.push_back(types);
-        return driveFileResult;
+        return realFileDownloads ? ChainHost::downloadDriveFile(types, axes) : driveFileResult;
     }
-    bool downloadMotorFile(const std::array<QString, 4>& types, std::uint8_t) override
+    bool downloadMotorFile(const std::array<QString, 4>& types, std::uint8_t axes) override
     {
         motorFiles.push_back(types);
-        return motorFileResult;
+        return realFileDownloads ? ChainHost::downloadMotorFile(types, axes) : motorFileResult;
     }
 
     int eventPasses = 0;
@@ -51,6 +51,8 @@ public:
     std::vector<shell::SdoErrorEntry> shown;
     std::vector<std::array<QString, 4>> driveFiles;
     std::vector<std::array<QString, 4>> motorFiles;
+    // The installed downloads of the type databases answer instead of the results below.
+    bool realFileDownloads = false;
     bool driveFileResult = true;
     bool motorFileResult = true;
 };

@@ -1,0 +1,150 @@
+#include "databases/hardware_definition_session.h"
+
+#include "comm/can_adapter.h"
+#include "comm/comm_host.h"
+#include "comm/parameter_transfer.h"
+#include "comm/sdo_procedures.h"
+#include "databases/data_folder.h"
+#include "shell/core/program_state.h"
+#include "shell/core/workspace_defaults.h"
+#include "shell/ui/ui_service.h"
+
+#include <QFileInfo>
+
+namespace korvane::databases {
+
+namespace {
+
+using shell::MsgIcon;
+using shell::showMessage;
+
+constexpr std::int16_t NmtResetNode = 3;
+
+// Node states in which the module takes a new hardware definition.
+bool stateTakesDefinition(std::int32_t state)
+{
+    return state == 0 || state == 3 || state == 127;
+}
+
+class BusyPointer {
+public:
+    BusyPointer() { comm::host().setBusy(true); }
+    ~BusyPointer() { comm::host().setBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+} // namespace
+
+HardwareDefinitionSession::HardwareDefinitionSession(const QString& workFolder)
+    : path_(workFolder + QStringLiteral("/tmp.ini"))
+{
+}
+
+HardwareDefinitionSession::~HardwareDefinitionSession()
+{
+    removeWorkingCopy(path_);
+}
+
+void HardwareDefinitionSession::status(const QString& text) const
+{
+    if (showStatus)
+        showStatus(text);
+}
+
+bool HardwareDefinitionSession::Load()
+{
+    if (UploadHardwareDefinition())
+        return true;
+    showMessage(QStringLiteral("Could not upload Hardware parameters"), QStringLiteral("Parameter upload"),
+                MsgIcon::Information);
+    return false;
+}
+
+bool HardwareDefinitionSession::UploadHardwareDefinition()
+{
+    if (shell::shared().DeviceProfile == 0)
+        return false;
+    path_ = prepareWorkingCopy(QFileInfo(path_).absolutePath(), QStringLiteral("tmp.ini"));
+    std::int32_t result = 0;
+    {
+        BusyPointer busy;
+        result = comm::ReadSdoFile(FileKey, path_, TransferTimeout);
+    }
+    if (result != 0) {
+        showMessage(QStringLiteral("The HWfdefine.ini File could not be upload!"), QStringLiteral("Upload File"),
+                    MsgIcon::Information);
+        return false;
+    }
+    QString error;
+    return definition.read(path_, &error);
+}
+
+bool HardwareDefinitionSession::DownloadHardwareDefinition()
+{
+    QString error;
+    std::int32_t result = -1;
+    {
+        BusyPointer busy;
+        if (definition.write(path_, &error))
+            result = comm::WriteSdoFile(FileKey, path_, TransferTimeout);
+    }
+    if (result == 0)
+        return true;
+    QString text = QStringLiteral("The Hardware parameters could not be download!");
+    if (!error.isEmpty())
+        text += QLatin1Char('\r') + error;
+    else if (!stateTakesDefinition(shell::shared().NodeState))
+        text += QStringLiteral("\rThe device is not in the Preparing, Pre-Operational or Restart-Mode!");
+    showMessage(text, QStringLiteral("Download File"), MsgIcon::Information);
+    return false;
+}
+
+bool HardwareDefinitionSession::Send()
+{
+    shell::SharedState& s = shell::shared();
+    shell::ModelData& m = shell::model();
+    if (s.DeviceProfile == 0) {
+        showMessage(QStringLiteral("VOK-Device not found"), QStringLiteral("Communication error"), MsgIcon::Critical);
+        return false;
+    }
+    if (!definition.sendable() || !DownloadHardwareDefinition())
+        return false;
+    BusyPointer busy;
+    status(QStringLiteral("Reset Node (That can take some seconds)"));
+    comm::SendNmtCommand(NmtResetNode);
+
+    const std::int32_t oldId = m.DeviceComm.NodeID;
+    if (switchesNode(definition.DefNodeId)) {
+        m.WorkspaceComm.NodeID = definition.DefNodeId;
+        comm::adapter().CanNodeId = static_cast<std::int16_t>(definition.DefNodeId);
+    }
+    comm::adapter().CanBaudIndex = static_cast<std::int16_t>(definition.BaudIndex);
+    comm::OpenCan();
+
+    status(QStringLiteral("Send all data to device"));
+    comm::SendWorkspaceToDevice();
+
+    const std::int32_t newId = m.WorkspaceComm.NodeID;
+    shell::DeviceListState& list = s.Devices;
+    if (oldId >= 0 && oldId < static_cast<std::int32_t>(list.DeviceList.size())) {
+        list.DeviceList[static_cast<std::size_t>(oldId)].clear();
+        list.DeviceListIds[static_cast<std::size_t>(oldId)] = 0;
+    }
+    if (switchesNode(newId)) {
+        list.DeviceListIds[static_cast<std::size_t>(newId)] = static_cast<std::int16_t>(newId);
+        list.DeviceList[static_cast<std::size_t>(newId)] =
+            QStringLiteral("%1 ").arg(newId, 3, 10, QLatin1Char('0')) + m.DeviceComm.DeviceName;
+    }
+    m.DeviceComm.NodeID = newId;
+
+    status(QStringLiteral("Search device again"));
+    if (searchDevice)
+        searchDevice();
+    status(QStringLiteral("Actualize all data"));
+    comm::ActualizeWorkspace();
+    shell::RefreshOpenForms();
+    return true;
+}
+
+} // namespace korvane::databases

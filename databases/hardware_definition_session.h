@@ -1,0 +1,58 @@
+#pragma once
+// The hardware-definition window without its widgets: the upload of the
+// module's file when the window loads, the download, and Send, which resets
+// the node, follows it to the definition's node-ID and bit rate, sends the
+// workspace, updates the device list, searches the node again and actualizes.
+// The local copy of the file lives in the working folder until the session ends.
+
+#include "databases/hardware_definition.h"
+
+#include <functional>
+
+namespace korvane::databases {
+
+class HardwareDefinitionSession {
+public:
+    explicit HardwareDefinitionSession(const QString& workFolder);
+    // Unload: the local copy and, when empty, its folder go.
+    ~HardwareDefinitionSession();
+    HardwareDefinitionSession(const HardwareDefinitionSession&) = delete;
+    HardwareDefinitionSession& operator=(const HardwareDefinitionSession&) = delete;
+
+    HardwareDefinition definition;
+    const QString& DefinitionFilePath() const { return path_; }
+
+    // Where Send shows its progress (the main window's "Status" panel).
+    std::function<void(const QString&)> showStatus;
+    // VOKComFrm.SearchDevice(true): bit-rate detection, probe of the
+    // workspace node and upload of all parameters, without questions.
+    std::function<void()> searchDevice;
+
+    // Form_Load: the upload; false, after its messages, when the window
+    // must close again.
+    bool Load();
+    // Fetches the file from a known module and reads it; false (with the
+    // transfer's message when that failed) otherwise.
+    bool UploadHardwareDefinition();
+    // Writes the definition into the local copy and sends it; false after
+    // its message.
+    bool DownloadHardwareDefinition();
+    // The Send button. True when the sequence ran to its end and the window
+    // closes; false when it stopped before anything reached the module's
+    // node settings (no module, download failed).
+    bool Send();
+
+    // The file's node-ID and bit-rate index that Send switches the program
+    // to: only a node 1..127 is taken (0 addresses every node).
+    static bool switchesNode(std::int32_t nodeId) { return nodeId >= 1 && nodeId <= 127; }
+
+    static constexpr std::int32_t FileKey = 0x200005;
+    static constexpr float TransferTimeout = 15.0f;
+
+private:
+    void status(const QString& text) const;
+
+    QString path_;
+};
+
+} // namespace korvane::databases

@@ -1,0 +1,216 @@
+#include "database_chain_fixture.h"
+#include "golden_files.h"
+
+#include "databases/type_file_exchange.h"
+
+#include <algorithm>
+
+namespace korvane::test {
+namespace {
+
+using databases::TypeFileExchange;
+
+class TypeFileExchangeTest : public DatabaseChainTest {};
+
+TEST_F(TypeFileExchangeTest, DownloadOfAllParametersSendsBothFilesAndTheModuleGivesThemBack)
+{
+    shell::ModelData& m = shell::model();
+    ASSERT_EQ(m.DeviceAxes[1].MotorType, "MT-3000");
+    m.WorkspaceAxes[0].MotorType = "MT-1500";
+    m.WorkspaceAxes[1].MotorType = "AM-2200";
+    m.WorkspaceAxes[2].MotorType = "mt-1500";
+    shell::shared().SendDriveFile = 1;   // drive types unchanged, sent on request
+
+    comm::DownloadAllParameters();
+
+    EXPECT_TRUE(ui.messages().empty()) << messageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(errors().empty());
+    // "mt-1500" differs from "MT-1500" as listed, so it gets a section of its own.
+    QByteArray expected = goldenFile("NerxMot-MT-1500-AM-2200.ini");
+    const qsizetype second = expected.indexOf("[AM-2200]");
+    expected += expected.left(second).replace("[MT-1500]", "[mt-1500]");
+    EXPECT_EQ(QByteArray::fromStdString(odText(0x2000, 7).toStdString()), expected);
+    EXPECT_EQ(QByteArray::fromStdString(odText(0x2000, 6).toStdString()), goldenFile("NerxDrv-NX-5-NX-10-NX-20.ini"));
+    EXPECT_EQ(odText(0x2020, 3), "AM-2200");
+    EXPECT_EQ(odText(0x2030, 3), "mt-1500");
+    EXPECT_EQ(m.DeviceAxes[1].MotorType, "AM-2200");
+    EXPECT_EQ(shell::shared().SendMotorFile, 0);
+    EXPECT_EQ(shell::shared().SendDriveFile, 0);
+    EXPECT_FALSE(QDir(workFolder()).exists()) << "the working copy and its folder are gone";
+    ASSERT_FALSE(host.busyChanges.empty());
+    EXPECT_EQ(std::count(host.busyChanges.begin(), host.busyChanges.end(), true),
+              std::count(host.busyChanges.begin(), host.busyChanges.end(), false))
+        << "the busy pointer ends as often as it starts";
+
+    // The module keeps files and names through a reset.
+    comm::SendNmtCommand(3);
+    EXPECT_EQ(odText(0x2020, 3), "AM-2200");
+    EXPECT_EQ(QByteArray::fromStdString(odText(0x2000, 7).toStdString()), expected);
+
+    // Back from the module into a table that holds none of them.
+    auto table = emptyTable(databases::motorSchema());
+    TypeFileExchange exchange(*table, workFolder());
+    ASSERT_TRUE(exchange.UploadNeeded({"AM-2200", "MT-1500", "AM-2200"}));
+    ASSERT_EQ(table->records().size(), 2u) << "a repeated name is added once";
+    for (const char* name : {"AM-2200", "MT-1500"}) {
+        const auto back = table->find(name);
+        ASSERT_TRUE(back.has_value()) << name;
+        EXPECT_EQ(back->numbers, databases::motorDatabase().find(name)->numbers) << name;
+        EXPECT_TRUE(back->modify);
+        EXPECT_TRUE(back->description.isEmpty());
+    }
+}
+
+TEST_F(TypeFileExchangeTest, ATypeNameWithAnApostropheGoesThroughEveryStep)
+{
+    const std::string deviceFile = odText(0x2000, 7).toStdString()
+        + "[O'Brien 3]\r\nn_nom=2000\r\nI_nom=30\r\nM_nom=40\r\nkt=1250\r\nrespol=3\r\nmotres=2\r\nPfoc_s=45\r\n\r\n";
+    setModuleFile(7, deviceFile);
+    shell::model().WorkspaceAxes[1].MotorType = "O'Brien 3";
+
+    comm::DownloadAllParameters();
+
+    EXPECT_TRUE(ui.messages().empty()) << messageTexts().join(" | ").toStdString();
+    const auto added = databases::motorDatabase().find("o'brien 3");
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(added->type, "O'Brien 3");
+    EXPECT_TRUE(added->modify);
+    const auto& schema = databases::motorSchema();
+    EXPECT_EQ(added->number(schema, "kt"), 1.25);
+    EXPECT_EQ(added->number(schema, "motpol"), 6.0);
+    EXPECT_EQ(added->number(schema, "Pfoc_s"), 45.0);
+    const QString sent = odText(0x2000, 7);
+    EXPECT_TRUE(sent.contains("[O'Brien 3]\r\nn_nom=2000\r\nI_nom=30\r\nM_nom=40\r\nM_max=0\r\nkt=1250\r\ninertia=0\r\n"
+                              "respol=3\r\nmotres=2\r\n"))
+        << sent.toStdString();
+    EXPECT_EQ(odText(0x2020, 3), "O'Brien 3");
+    EXPECT_EQ(shell::shared().SendMotorFile, 0);
+}
+
+TEST_F(TypeFileExchangeTest, AFailedTransferKeepsTheNamesAndTheFlagForTheNextDownload)
+{
+    shell::SharedState& s = shell::shared();
+    shell::model().WorkspaceAxes[1].MotorType = "MT-4500";
+    s.SendMotorFile = 1;
+    setFault(0x2000, 7, {sim::vok::SdoFault::Kind::Abort, {}, 0x06060000});
+
+    comm::DownloadAllParameters();
+
+    const auto shown = ui.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "The Motor database could not be download (Be sure the VOK-Device is in the Pre-Operational-Mode)!");
+    EXPECT_EQ(shown[0].title, "Download File");
+    EXPECT_EQ(shown[0].icon, shell::MsgIcon::Information);
+    EXPECT_EQ(odText(0x2020, 3), "MT-3000") << "the device keeps its old name";
+    EXPECT_EQ(shell::model().DeviceAxes[1].MotorType, "MT-3000");
+    EXPECT_EQ(s.SendMotorFile, 1);
+
+    clearFaults();
+    ui.clear();
+    comm::DownloadAllParameters();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(odText(0x2020, 3), "MT-4500");
+    EXPECT_EQ(s.SendMotorFile, 0);
+    EXPECT_TRUE(odText(0x2000, 7).contains("[MT-4500]\r\nn_nom=4500\r\n"));
+}
+
+TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
+{
+    shell::SharedState& s = shell::shared();
+    const QString deviceFile = odText(0x2000, 7);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"unreadable device file",
+         [&] {
+             shell::model().WorkspaceAxes[1].MotorType = "Ghost";
+             setFault(0x2000, 7, {sim::vok::SdoFault::Kind::Abort, {}, 0x08000020});
+         },
+         {"The Motor database could not be upload!", "Could not upload Motor file for actualize database!"}},
+        {"record that cannot be written",
+         [&] {
+             databases::TypeRecord half;
+             half.type = "Half";
+             half.numbers.resize(databases::motorSchema().numbers.size());
+             half.numbers[static_cast<std::size_t>(databases::motorSchema().numberIndex("motpol"))] = 12.0;
+             ASSERT_TRUE(databases::motorDatabase().add(half));
+             shell::model().WorkspaceAxes[1].MotorType = "Half";
+         },
+         {"Motortype Half: respol is empty or 0 while motpol is set!\rCould not download Motor Database!"}},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        clearFaults();
+        s.SendMotorFile = 0;
+        c.arrange();
+        comm::DownloadAllParameters();
+        EXPECT_EQ(messageTexts(), c.messages) << c.name;
+        EXPECT_EQ(odText(0x2020, 3), "MT-3000") << c.name;
+        EXPECT_EQ(odText(0x2000, 7), deviceFile) << c.name << ": nothing was sent";
+        EXPECT_FALSE(databases::motorDatabase().contains("Ghost"));
+        EXPECT_FALSE(QDir(workFolder()).exists()) << c.name;
+    }
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].title, "Motor Database download");
+    EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
+}
+
+TEST_F(TypeFileExchangeTest, EmptyNamesAreLeftOutOfTheFile)
+{
+    TypeFileExchange exchange(databases::driveDatabase(), workFolder());
+    struct Case {
+        QStringList types;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"", ""}, ""},
+        {{"", "nx-5", ""}, "[nx-5]\r\nI_nom=50\r\nI_max=100\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        setModuleFile(6, "before");
+        chain->clearWire();
+        EXPECT_TRUE(exchange.Download(c.types)) << c.file;
+        EXPECT_EQ(odText(0x2000, 6), c.file);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(databases::driveDatabase().records().size(), 3u) << "nothing added for an empty name";
+}
+
+TEST_F(TypeFileExchangeTest, AnEditorTakesTheWorkspaceTypesItLacksFromTheDevice)
+{
+    setModuleFile(6, odText(0x2000, 6).toStdString() + "[NX-40]\r\nI_nom=400\r\nI_max=805\r\n\r\n");
+    shell::ModelData& m = shell::model();
+    m.WorkspaceAxes[0].PowerSectionDriveType = "NX-40";
+    m.WorkspaceAxes[2].PowerSectionDriveType = "NX-40";
+    databases::TypeDatabase& drives = databases::driveDatabase();
+    TypeFileExchange exchange(drives, workFolder());
+
+    shell::shared().DeviceProfile = 0;   // no module: nothing is asked
+    chain->clearWire();
+    EXPECT_TRUE(exchange.ActualizeFromDevice());
+    EXPECT_FALSE(drives.contains("NX-40"));
+    EXPECT_TRUE(chain->wire().empty());
+
+    shell::shared().DeviceProfile = 100;
+    EXPECT_TRUE(exchange.ActualizeFromDevice());
+    const auto added = drives.find("NX-40");
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(added->numbers, (std::vector<std::optional<double>>{40.0, 80.5}));
+    EXPECT_EQ(drives.records().back().type, "NX-40");
+    EXPECT_TRUE(ui.messages().empty());
+
+    m.WorkspaceAxes[1].PowerSectionDriveType = "NX-99";
+    setFault(0x2000, 6, {sim::vok::SdoFault::Kind::Abort, {}, 0x08000020});
+    EXPECT_FALSE(exchange.ActualizeFromDevice());
+    EXPECT_EQ(messageTexts(),
+              (QStringList{"The Drive database could not be upload!", "Could not upload Drive file for actualize database!"}));
+    EXPECT_EQ(ui.messages()[1].title, "Drive upload");
+}
+
+} // namespace
+} // namespace korvane::test
