@@ -104,6 +104,22 @@ private:
     std::filesystem::path root_;
 };
 
+// The frames the receive benchmarks send: identifier 0x100, `dlc` bytes.
+sim::CanFrame receivedFrame(std::uint8_t dlc = 8)
+{
+    sim::CanFrame frame;
+    frame.id = 0x100;
+    frame.dlc = dlc;
+    return frame;
+}
+
+void reportFrames(benchmark::State& state, std::uint64_t frames, std::uint64_t accesses)
+{
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["port accesses/frame"] =
+        static_cast<double>(accesses) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+}
+
 // One frame at a time on a polled transmit object: the write, the transmit
 // step, the bus; every frame changes one data byte.
 void BM_SendPolled(benchmark::State& state)
@@ -121,9 +137,7 @@ void BM_SendPolled(benchmark::State& state)
             ++frames;
         sim::world().bus().waitIdle();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["port accesses/frame"] =
-        static_cast<double>(machine.checker->accesses()) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+    reportFrames(state, frames, machine.checker->accesses());
 }
 BENCHMARK(BM_SendPolled)->UseRealTime();
 
@@ -137,9 +151,7 @@ void BM_ReceiveFifo(benchmark::State& state)
     machine.openObject(1, 0x100, false, 4000);
     machine.checker->resetCounts();
     std::uint64_t frames = 0;
-    sim::CanFrame frame;
-    frame.id = 0x100;
-    frame.dlc = 8;
+    sim::CanFrame frame = receivedFrame();
     for (auto _ : state) {
         frame.data[0] = static_cast<std::uint8_t>(frames);
         tap.send(frame);
@@ -148,9 +160,7 @@ void BM_ReceiveFifo(benchmark::State& state)
             std::this_thread::yield();
         ++frames;
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["port accesses/frame"] =
-        static_cast<double>(machine.checker->accesses()) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+    reportFrames(state, frames, machine.checker->accesses());
 }
 BENCHMARK(BM_ReceiveFifo)->UseRealTime();
 
@@ -164,9 +174,7 @@ void BM_ReceivePolled(benchmark::State& state)
     machine.openObject(1, 0x100, false, 0);
     std::uint64_t frames = 0;
     std::uint64_t accesses = 0;
-    sim::CanFrame frame;
-    frame.id = 0x100;
-    frame.dlc = 8;
+    sim::CanFrame frame = receivedFrame();
     for (auto _ : state) {
         frame.data[0] = static_cast<std::uint8_t>(frames);
         tap.send(frame);
@@ -177,9 +185,7 @@ void BM_ReceivePolled(benchmark::State& state)
             ++frames;
         accesses += machine.checker->accesses();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["port accesses/frame"] =
-        static_cast<double>(accesses) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+    reportFrames(state, frames, accesses);
 }
 BENCHMARK(BM_ReceivePolled)->UseRealTime();
 
@@ -197,9 +203,7 @@ void BM_FloodAtWirePace(benchmark::State& state)
     machine.openNode(1, true);
     machine.openObject(1, 0x100, false, 4000);
     double sent = 0, received = 0, flagged = 0;
-    sim::CanFrame frame;
-    frame.id = 0x100;
-    frame.dlc = dataBytes;
+    sim::CanFrame frame = receivedFrame(dataBytes);
     for (auto _ : state) {
         for (int i = 0; i < kBurst; ++i) {
             frame.data[0] = static_cast<std::uint8_t>(i);
