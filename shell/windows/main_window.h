@@ -118,7 +118,6 @@ private:
     void ShowAboutFrm();
     void ShowModal(FormId id);
     void Form_Unload();
-    bool workspaceMatchesDevice() const;
 
     QMdiArea* mdi_;
     QTimer mainTimer_;

@@ -43,7 +43,7 @@ void PrintFrm::destroyInstance()
 }
 
 PrintFrm::PrintFrm(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("PrintFrm"));
     setWindowTitle(QStringLiteral("Print"));
@@ -86,6 +86,8 @@ PrintFrm::PrintFrm(QWidget* parent)
     layout->addLayout(checks, 1);
     layout->addLayout(column);
 }
+
+PrintFrm::~PrintFrm() = default;
 
 void PrintFrm::showEvent(QShowEvent* event)
 {
@@ -145,8 +147,13 @@ bool PrintFrm::printHeaderPage(QPrinter& printer)
 void PrintFrm::PrintBtn_Click()
 {
     PrintPrepare();
-    QPrinter printer;
-    printHeaderPage(printer);
+    if (!printHeaderPage(*printer_)) {
+        const QString target = printer_->outputFileName().isEmpty() ? printer_->printerName()
+                                                                    : printer_->outputFileName();
+        showMessage(QStringLiteral("The page could not be printed") + (target.isEmpty() ? QString() : " on " + target)
+                        + QStringLiteral(".\rPlease choose a printer with \"Printer...\"."),
+                    QStringLiteral("Print"), MsgIcon::Critical);
+    }
     close();
 }
 
@@ -159,8 +166,7 @@ void PrintFrm::PrintAllBtn_Click()
 
 void PrintFrm::PrinterBtn_Click()
 {
-    QPrinter printer;
-    ui().printDialog(printer, this);
+    ui().printDialog(*printer_, this);
 }
 
 void PrintFrm::AbortBtn_Click()
