@@ -2,6 +2,7 @@
 #include "comm/dialogs/dialog_forms.h"
 #include "databases/databases_install.h"
 #include "monitor/device_clock_check.h"
+#include "recorder/windows/recorder_install.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/startup/tavlink32_binding.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         // The subsystems built so far take the places of their stand-in windows.
         korvane::comm::installDialogForms();
         korvane::monitor::installDeviceClockCheck();
+        korvane::recorder::installRecorder();
         korvane::databases::installTypeDatabases();
         code = korvane::shell::StartProcedure().Main();
     }
