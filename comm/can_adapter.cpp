@@ -1,8 +1,10 @@
 #include "comm/can_adapter.h"
 
+#include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
+#include "shell/core/can_bit_rates.h"
 #include "shell/core/program_state.h"
 
 #include <algorithm>
@@ -23,15 +25,16 @@ constexpr std::int16_t StatusRxOk = 0x10;
 constexpr std::int16_t NoLibrary = -1;
 } // namespace
 
+using shell::OfferedBaudrates;
 const std::array<BaudTiming, 8> BaudTimingTable{{
-    {1000, timing(0, 4)},
-    {800, timing(0, 6)},
-    {500, timing(0, 12)},
-    {250, timing(1, 12)},
-    {125, timing(3, 12)},
-    {50, timing(9, 12)},
-    {20, timing(24, 12)},
-    {10, timing(49, 12)},
+    {OfferedBaudrates[0], timing(0, 4)},
+    {OfferedBaudrates[1], timing(0, 6)},
+    {OfferedBaudrates[2], timing(0, 12)},
+    {OfferedBaudrates[3], timing(1, 12)},
+    {OfferedBaudrates[4], timing(3, 12)},
+    {OfferedBaudrates[5], timing(9, 12)},
+    {OfferedBaudrates[6], timing(24, 12)},
+    {OfferedBaudrates[7], timing(49, 12)},
 }};
 
 CanAdapter& adapter()

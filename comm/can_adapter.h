@@ -11,22 +11,6 @@
 
 namespace korvane::comm {
 
-// CAN objects of node 1 by role.
-enum CanObject : std::int16_t {
-    ObjRecorder = 1,
-    ObjNmt = 2,
-    ObjRxPdo1 = 3,
-    ObjRxPdo2 = 4,
-    ObjRxPdo3 = 5,
-    ObjEmergency = 7,
-    ObjGuarding = 8,
-    ObjTxPdo1 = 9,
-    ObjTxPdo2 = 10,
-    ObjTxPdo3 = 11,
-    ObjSdoRequest = 13,
-    ObjSdoAnswer = 14,
-};
-
 struct BaudTiming {
     std::int16_t rate;   // kBaud
     tCANnode node;       // base and intMode 0

@@ -1,6 +1,5 @@
 #include "comm/comm_host.h"
 
-#include "comm/single_object.h"
 #include "platform/user/clock.h"
 
 #include <QCoreApplication>
@@ -21,25 +20,6 @@ void CommHost::processEvents()
 void CommHost::pause(double seconds)
 {
     platform::sleepFor(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9)));
-}
-
-std::int32_t CommHost::readProfilesInDevice()
-{
-    const shell::ModelData& m = shell::model();
-    if (shell::shared().DeviceProfile == 0)
-        return 0;
-    std::int32_t mask = 0;
-    const int axes = std::min<int>(m.DeviceModul.AxesNum, 4);
-    for (int a = 0; a < axes; ++a) {
-        for (int p = 0; p < 4; ++p) {
-            std::int32_t key = 0x201200 + 0x1000 * a + 2 + 0x10 * p;
-            std::int32_t present = 0;
-            ReadObject(key, present);
-            if (present > 0)
-                mask |= 1 << (4 * a + p);
-        }
-    }
-    return mask;
 }
 
 namespace {

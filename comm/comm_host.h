@@ -39,8 +39,6 @@ public:
     // False while none is installed.
     virtual bool downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t axes);
     virtual bool downloadMotorFile(const std::array<QString, 4>& types, std::uint8_t axes);
-    // The profile presence mask of the axis subsystem.
-    virtual std::int32_t readProfilesInDevice();
 };
 
 // A file download for the type names of the first `axes` entries.

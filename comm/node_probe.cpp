@@ -1,9 +1,11 @@
 #include "comm/node_probe.h"
 
 #include "comm/can_adapter.h"
+#include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
+#include "shell/core/device_profiles.h"
 #include "shell/core/program_state.h"
 
 namespace korvane::comm {
@@ -22,11 +24,6 @@ void reopenForWorkspaceNode()
     OpenCan();
 }
 
-std::int32_t supportedType(std::int32_t deviceType)
-{
-    const std::int32_t t = deviceType & 0xFFFF;
-    return t == 100 || t == 101 ? t : 0;
-}
 } // namespace
 
 QString ProbeNode(std::int16_t node)
@@ -82,7 +79,7 @@ std::int32_t IsDevicePresent()
     std::int32_t type = 0;
     if (ReadSdoValue(KeyDeviceType, type, s.Settings.SDOVTimeOut) != 0)
         return 0;
-    return supportedType(type);
+    return shell::DeviceProfileOf(type);
 }
 
 bool CheckDevice()
@@ -97,7 +94,7 @@ bool CheckDevice()
     std::int32_t type = 0;
     if (ReadSdoValue(KeyDeviceType, type, s.Settings.SDOVTimeOut) != 0)
         return false;
-    s.DeviceProfile = supportedType(type);
+    s.DeviceProfile = shell::DeviceProfileOf(type);
     return true;
 }
 

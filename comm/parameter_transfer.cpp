@@ -6,8 +6,12 @@
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
+#include "shell/core/device_profiles.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/object_key.h"
+#include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
+#include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/workspace_defaults.h"
 
@@ -24,14 +28,11 @@ constexpr double StoreTimeout = 5.0;
 const QString MessageTitle = QStringLiteral("CANopen SDO-Communication");
 
 // The poll, the display timer and the cursor stay off while a bulk transfer
-// runs, and come back on every way out.
+// runs, and come back on every way out; the poll comes back on in any case.
 class BulkTransfer {
 public:
     explicit BulkTransfer(bool marksWorkspaceChanged) : marksChanged_(marksWorkspaceChanged)
     {
-        shell::shared().PollEnabled = false;
-        if (shell::DisplayTimer* timer = shell::displayTimer())
-            timer->stop();
         host().setBusy(true);
     }
     ~BulkTransfer()
@@ -39,14 +40,12 @@ public:
         host().setBusy(false);
         if (marksChanged_)
             shell::shared().WorkspaceChanged = true;
-        if (shell::DisplayTimer* timer = shell::displayTimer())
-            timer->start();
-        shell::shared().PollEnabled = true;
     }
     BulkTransfer(const BulkTransfer&) = delete;
     BulkTransfer& operator=(const BulkTransfer&) = delete;
 
 private:
+    shell::PollPause pause_{shell::PollPause::PollFlag::OnAfterwards};
     bool marksChanged_;
 };
 
@@ -147,7 +146,7 @@ bool identityConfirmed()
 int axisCount(std::uint8_t axesNum)
 {
     if (axesNum > AxisRecords)
-        AddSdoError(0, 0, shell::SdoErrorRuntime, 1, 0, RuntimeOverflow);
+        AddSdoError(0, 0, shell::SdoErrorRuntime, 1, 0, shell::OverflowError);
     return std::min<int>(axesNum, AxisRecords);
 }
 
@@ -271,6 +270,25 @@ void ReadErrorField()
     }
 }
 
+std::int32_t ReadProfilesInDevice()
+{
+    const shell::ModelData& m = shell::model();
+    if (shell::shared().DeviceProfile == 0)
+        return 0;
+    std::int32_t mask = 0;
+    const int axes = std::min<int>(m.DeviceModul.AxesNum, 4);
+    for (int a = 0; a < axes; ++a) {
+        for (int p = 0; p < 4; ++p) {
+            std::int32_t key = shell::axisKey(0x201202, a) + 0x10 * p;
+            std::int32_t present = 0;
+            ReadObject(key, present);
+            if (present > 0)
+                mask |= 1 << (4 * a + p);
+        }
+    }
+    return mask;
+}
+
 void UploadAllParameters()
 {
     BulkTransfer bulk(true);
@@ -284,8 +302,7 @@ void UploadAllParameters()
     ReadObject(0x100900, m.DeviceComm.HWVersion);
     ReadObject(0x100A00, m.DeviceComm.SWVersion);
     m.WorkspaceComm.DeviceType = m.DeviceComm.DeviceType;
-    const std::int32_t type = m.DeviceComm.DeviceType & 0xFFFF;
-    s.DeviceProfile = type == 100 || type == 101 ? type : 0;
+    s.DeviceProfile = shell::DeviceProfileOf(m.DeviceComm.DeviceType);
     m.WorkspaceComm.DeviceName = m.DeviceComm.DeviceName;
     m.WorkspaceComm.HWVersion = m.DeviceComm.HWVersion;
     m.WorkspaceComm.SWVersion = m.DeviceComm.SWVersion;
@@ -298,7 +315,7 @@ void UploadAllParameters()
         const int axes = axisCount(m.DeviceModul.AxesNum);
         for (int a = 0; a < axes; ++a)
             readRows(AxisRows(a));
-        s.ProfilesInDevice = host().readProfilesInDevice();
+        s.ProfilesInDevice = ReadProfilesInDevice();
         for (int k = 0; k < 3; ++k) {
             QString text;
             ReadObject(0x210101 + k, text);
@@ -350,7 +367,7 @@ void DownloadAllParameters()
                 }
                 auto typeSub = [&](int sub, QString shell::AxisData::*field) {
                     for (int a = 0; a < axes; ++a) {
-                        const std::int32_t key = 0x201000 + 0x1000 * a + sub;
+                        const std::int32_t key = shell::axisKey(shell::AxisSetKey, a) + sub;
                         WriteObject(key, m.WorkspaceAxes[a].*field, &(m.DeviceAxes[a].*field));
                     }
                 };
@@ -373,7 +390,7 @@ void DownloadAllParameters()
                 }
                 for (int a = 0; a < axes; ++a) {
                     shell::AxisData& dev = m.DeviceAxes[a];
-                    const std::int32_t key = 0x201000 + 0x1000 * a;
+                    const std::int32_t key = shell::axisKey(shell::AxisSetKey, a);
                     ReadObject(key + 0x10, dev.ResolverPoles);
                     ReadObject(key + 0x11, dev.MotorPolesToResolverPoles);
                     m.WorkspaceAxes[a].ResolverPoles = dev.ResolverPoles;
@@ -397,15 +414,11 @@ void DownloadAllParameters()
 
 void SendWorkspaceToDevice()
 {
-    shell::DisplayTimer* timer = shell::displayTimer();
-    if (timer)
-        timer->stop();
+    const shell::PollPause pause(shell::PollPause::PollFlag::Untouched);
     shell::RefreshOpenForms();
     DownloadAllParameters();
     shell::RefreshOpenForms();
     shell::shared().WorkspaceChanged = true;
-    if ((timer = shell::displayTimer()))
-        timer->start();
 }
 
 void ActualizeWorkspace()
@@ -413,15 +426,13 @@ void ActualizeWorkspace()
     if (!shell::shared().Online)
         return;
     host().setBusy(true);
-    shell::DisplayTimer* timer = shell::displayTimer();
-    if (timer)
-        timer->stop();
-    shell::RefreshOpenForms();
-    CopyDeviceToWorkspace();
-    shell::RefreshOpenForms();
-    shell::shared().WorkspaceChanged = true;
-    if ((timer = shell::displayTimer()))
-        timer->start();
+    {
+        const shell::PollPause pause(shell::PollPause::PollFlag::Untouched);
+        shell::RefreshOpenForms();
+        CopyDeviceToWorkspace();
+        shell::RefreshOpenForms();
+        shell::shared().WorkspaceChanged = true;
+    }
     host().setBusy(false);
 }
 

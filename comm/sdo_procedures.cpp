@@ -1,19 +1,16 @@
 #include "comm/sdo_procedures.h"
 
-#include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/tavlink_api.h"
+#include "shell/core/object_key.h"
 
 #include <array>
-#include <cstring>
 
 namespace korvane::comm {
 
 namespace {
 
 std::array<int, SDO_CHANNEL_COUNT + 2> heldDepth{};
-
-std::int32_t channelOf(std::int32_t key) { return key / (1 << 24) + 1; }
 
 bool heldBelow(std::int32_t channel)
 {
@@ -53,7 +50,7 @@ std::int32_t valueTransfer(std::int32_t key, std::int32_t& value, std::int16_t t
     const TavlinkApi* api = tavlink();
     if (!api)
         return SDO_ERR_NOT_OPEN;
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
     std::int32_t work = value;
@@ -69,7 +66,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     if (!api)
         return SDO_ERR_NOT_OPEN;
     CommHost& h = host();
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     double deadline = h.now() + timeout;
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
@@ -91,16 +88,6 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
         }
     } while (api->StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0);
     return result;
-}
-
-struct SharedMessages {
-    std::array<tCANmsg, 17> buffer{};
-    std::array<std::int32_t, 17> fresh{};
-};
-SharedMessages& sharedMessages()
-{
-    static SharedMessages instance;
-    return instance;
 }
 
 } // namespace
@@ -140,7 +127,7 @@ std::int32_t ReadSdoString(std::int32_t key, std::int32_t length, QByteArray& te
     const TavlinkApi* api = tavlink();
     if (!api)
         return SDO_ERR_NOT_OPEN;
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
     // One buffer for every step: the library keeps a cursor into it.
@@ -159,7 +146,7 @@ std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteAr
     const TavlinkApi* api = tavlink();
     if (!api)
         return SDO_ERR_NOT_OPEN;
-    const std::int32_t channel = channelOf(key);
+    const std::int32_t channel = shell::channelOf(key);
     if (!waitForChannel(*api, channel))
         return SdoChannelBusy;
     QByteArray work = text;
@@ -175,52 +162,6 @@ std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeou
 std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout)
 {
     return fileTransfer(key, fileName, SDO_DOWNLOAD_FILE, timeout);
-}
-
-std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length)
-{
-    const TavlinkApi* api = tavlink();
-    if (!api || object < 1 || object > 15 || !message)
-        return -1;
-    const auto& table = adapter().CanObjectTable;
-    SharedMessages& shared = sharedMessages();
-    const std::size_t bytes = static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, sizeof(tCANmsg)));
-    const std::uint32_t id = table[object].id;
-
-    bool takesCopy = object != 15 && table[15].id == id;
-    for (int i = 1; i < object && !takesCopy; ++i)
-        takesCopy = table[i].id == id;
-    if (takesCopy) {
-        const std::int32_t fresh = shared.fresh[object];
-        shared.fresh[object] = 0;
-        if (fresh)
-            std::memcpy(message, &shared.buffer[object], bytes);
-        return static_cast<std::int16_t>(fresh);
-    }
-    const std::int16_t result = api->GetCANmsgTm(object, message);
-    for (int i = 1; i <= 14; ++i) {
-        if (i != object && table[i].id == id) {
-            std::memcpy(&shared.buffer[i], message, bytes);
-            shared.fresh[i] = 1;
-        }
-    }
-    return result;
-}
-
-void resetSharedMessages() { sharedMessages() = SharedMessages{}; }
-
-void SendNmtCommand(std::int16_t mode)
-{
-    static constexpr std::uint8_t commands[] = {0x01, 0x02, 0x80, 0x81};
-    if (mode < 0 || mode > 3)
-        return;
-    std::uint8_t frame[8]{};
-    frame[0] = commands[mode];
-    frame[1] = static_cast<std::uint8_t>(adapter().CanNodeId);
-    if (const TavlinkApi* api = tavlink())
-        api->PutCANobj(ObjNmt, frame);
-    if (mode == 3)
-        waitProcessingEvents(7.0);
 }
 
 } // namespace korvane::comm

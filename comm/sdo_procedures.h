@@ -1,6 +1,5 @@
 #pragma once
-// Blocking SDO procedures over the library's polled SDO engine, the frame
-// sharing of the time-stamped CAN read, and the NMT send.
+// Blocking SDO procedures over the library's polled SDO engine.
 //
 // An object key is (channel - 1) * 2^24 + index * 256 + subindex; axis a adds
 // a * 0x1000, the n-th repeated communication object n * 0x100. Every
@@ -46,16 +45,5 @@ public:
 private:
     std::int32_t channel_;
 };
-
-// Reads a frame of CAN object 1..15; objects sharing an identifier share the
-// frames of the lowest of them. Result: the library's count, or the fresh
-// flag of a shared copy.
-std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length = sizeof(tCANmsg));
-// Program start (tests).
-void resetSharedMessages();
-
-// 0 start, 1 stop, 2 pre-operational, 3 reset node (then waits 7 s);
-// other modes send nothing.
-void SendNmtCommand(std::int16_t mode);
 
 } // namespace korvane::comm

@@ -3,6 +3,7 @@
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "shell/core/program_state.h"
+#include "shell/core/runtime_error_numbers.h"
 
 #include <cmath>
 #include <limits>
@@ -29,7 +30,7 @@ bool fits(std::int64_t value)
     return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
 }
 
-void runtimeError(std::int32_t kind) { AddSdoError(0, 0, kind, 1, 0, RuntimeOverflow); }
+void runtimeError(std::int32_t kind) { AddSdoError(0, 0, kind, 1, 0, shell::OverflowError); }
 
 template <class T>
 std::int32_t readNumber(std::int32_t key, T& field, double timeout)

@@ -12,7 +12,6 @@
 namespace korvane::comm {
 
 // Run-time error number of a value that does not fit its field.
-inline constexpr std::int32_t RuntimeOverflow = 6;
 // Longest text the single-object transfers carry.
 inline constexpr int TextBufferLength = 255;
 // Read-back differs from the value written.

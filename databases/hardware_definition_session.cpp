@@ -2,6 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
+#include "comm/nmt_send.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "databases/data_folder.h"
@@ -17,8 +18,6 @@ namespace {
 
 using shell::MsgIcon;
 using shell::showMessage;
-
-constexpr std::int16_t NmtResetNode = 3;
 
 // Node states in which the module takes a new hardware definition.
 bool stateTakesDefinition(std::int32_t state)
@@ -112,7 +111,7 @@ bool HardwareDefinitionSession::Send()
         return false;
     BusyPointer busy;
     status(QStringLiteral("Reset Node (That can take some seconds)"));
-    comm::SendNmtCommand(NmtResetNode);
+    comm::SendNmtCommand(comm::NmtModeResetNode);
 
     const std::int32_t oldId = m.DeviceComm.NodeID;
     if (switchesNode(definition.DefNodeId)) {

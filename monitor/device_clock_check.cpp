@@ -2,6 +2,7 @@
 
 #include "comm/dialogs/device_clock.h"
 #include "comm/dialogs/device_clock_window.h"
+#include "shell/core/day_values.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
@@ -23,7 +24,7 @@ void CheckDeviceClock(const QDate& today)
 {
     shell::monitorServices().PollDevice(false);
     const double deviceLocal = comm::DeviceClockToLocal(shell::model().DeviceActual.DeviceClock);
-    const QString deviceDate = ClockCheckDateText(comm::DayValueToDateTime(deviceLocal).date());
+    const QString deviceDate = ClockCheckDateText(shell::DayValueToDateTime(deviceLocal).date());
     const QString pcDate = ClockCheckDateText(today);
     if (deviceDate == pcDate)
         return;

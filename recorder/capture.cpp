@@ -1,7 +1,7 @@
 #include "recorder/capture.h"
 
 #include "comm/can_adapter.h"
-#include "comm/sdo_procedures.h"
+#include "comm/can_messages.h"
 #include "comm/tavlink_api.h"
 #include "recorder/recording_files.h"
 #include "shell/core/file_paths.h"

@@ -10,7 +10,6 @@
 #include "comm/can_adapter.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
-#include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
 #include "platform/kernel/machine.h"
 #include "platform/ports/hardware_description.h"
@@ -22,6 +21,7 @@
 #include "sim/can_bus.h"
 #include "sim/parallel_adapter.h"
 #include "sim/world.h"
+#include "tests/support/fresh_comm_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,14 +67,7 @@ public:
         sim::resetSimulation();
         korvane_set_message_box_handler([](const char*, const char*, unsigned, void*) { return 1; }, nullptr);
 
-        shell::resetProgramState();
-        comm::resetAdapter();
-        shell::Settings& s = shell::shared().Settings;
-        s.SDOVTimeOut = 0.5;
-        s.SDOSTimeOut = 2.0;
-        s.SDOchannel = 1;
-        comm::CreateSdoErrorList(100);
-        comm::installSdoErrorList();
+        test::resetCommState();
         shell::installMonitorServices(&poll_);
         if (!comm::tavlink())
             throw std::runtime_error(comm::lastLoadError().toStdString());

@@ -6,6 +6,7 @@
 #include "comm/tavlink_api.h"
 #include "platform/user/ini_file.h"
 #include "shell/core/ini_values.h"
+#include "shell/core/object_key.h"
 #include "shell/core/program_state.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ std::int32_t guardedTransfer(std::int32_t key, const QString& fileName, float ti
     if (!api)
         return SDO_ERR_NOT_OPEN;
     CommHost& h = host();
-    const auto channel = static_cast<std::int16_t>(key / 0x1000000 + 1);
+    const auto channel = static_cast<std::int16_t>(shell::channelOf(key));
     double deadline = h.now() + timeout;
     while (api->StatusSDOchannel(channel, nullptr) > 0)
         h.processEvents();

@@ -38,7 +38,7 @@ QString BaudratePanelText()
 bool ChangeParamAllowed()
 {
     const shell::SharedState& s = shell::shared();
-    return s.DeviceProfile != 0 && (s.Settings.OptionMasks.OptionFlags & shell::OptionIdChange) != 0;
+    return shell::changeParamEnabled(s.DeviceProfile, s.Settings.OptionMasks.OptionFlags);
 }
 
 namespace {

@@ -1,14 +1,14 @@
 #include "comm/dialogs/com_setup_window.h"
 
-#include "comm/dialogs/choice_combo_box.h"
-#include "comm/dialogs/client_area_placement.h"
+#include "shell/ui/choice_combo_box.h"
+#include "shell/ui/client_area_placement.h"
 #include "comm/dialogs/com_setup.h"
 #include "comm/dialogs/node_id_change_window.h"
 #include "shell/ui/ui_service.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
-#include "shell/windows/main_window.h"
-#include "shell/windows/status_panel.h"
+#include "shell/ui/window_services.h"
+#include "shell/ui/named_button.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -20,8 +20,8 @@ namespace {
 
 void showPanel(const QString& text)
 {
-    if (shell::MainFrm* main = shell::MainFrm::existing())
-        main->panel(QStringLiteral("Baudrate"))->setText(text);
+    if (shell::WindowServices* main = shell::windowServices())
+        main->SetBaudrateText(text);
 }
 
 } // namespace
@@ -32,27 +32,28 @@ ComFrm::ComFrm(QWidget* parent)
     setObjectName(QStringLiteral("ComFrm"));
     setWindowTitle(QStringLiteral("Communication Setup"));
 
-    baudrate_ = new ChoiceComboBox(this);
+    baudrate_ = new shell::ChoiceComboBox(this);
     baudrate_->setObjectName(QStringLiteral("CANBaudrateCbo"));
     baudrate_->setToolTip(QStringLiteral("Baudrate"));
     for (int i = 0; i < BaudEntryCount; ++i)
         baudrate_->addItem(BaudEntryText(i), BaudEntryRate(i));
-    port_ = new ChoiceComboBox(this);
+    port_ = new shell::ChoiceComboBox(this);
     port_->setObjectName(QStringLiteral("CANPortCbo"));
     port_->setToolTip(QStringLiteral("Parallel Port"));
     for (int p = 0; p < 4; ++p)
         port_->addItem(PortEntryText(p));
-    changeParam_ = new QPushButton(QStringLiteral("&Change NODE-ID and Baudrate"), this);
-    changeParam_->setObjectName(QStringLiteral("ChangeParamBtn"));
-    changeParam_->setToolTip(QStringLiteral("Change NODE-ID and baudrate of device"));
+    changeParam_ = shell::namedButton(this, QStringLiteral("ChangeParamBtn"),
+                                      QStringLiteral("&Change NODE-ID and Baudrate"),
+                                      QStringLiteral("Change NODE-ID and baudrate of device"),
+                                      shell::ButtonKind::AutoDefault);
 
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("CAN-Baudrate"), baudrate_);
     layout->addRow(QStringLiteral("CAN-Port"), port_);
     layout->addRow(changeParam_);
 
-    connect(baudrate_, &ChoiceComboBox::choiceTaken, this, &ComFrm::CANBaudrateCbo_Click);
-    connect(port_, &ChoiceComboBox::choiceTaken, this, &ComFrm::CANPortCbo_Click);
+    connect(baudrate_, &shell::ChoiceComboBox::choiceTaken, this, &ComFrm::CANBaudrateCbo_Click);
+    connect(port_, &shell::ChoiceComboBox::choiceTaken, this, &ComFrm::CANPortCbo_Click);
     connect(changeParam_, &QPushButton::clicked, this, &ComFrm::ChangeParamBtn_Click);
     shell::ArrowKeyNavigator::install(this);
     Form_Load();
@@ -95,7 +96,7 @@ void ComFrm::ChangeParamBtn_Click()
 void ComFrm::showEvent(QShowEvent* event)
 {
     if (!active_) {
-        PlaceInClientArea(*this, 0, 0);
+        shell::PlaceInClientArea(*this, 0, 0);
         Form_Load();
     }
     active_ = true;

@@ -8,9 +8,11 @@
 
 class QPushButton;
 
-namespace korvane::comm {
-
+namespace korvane::shell {
 class ChoiceComboBox;
+}
+
+namespace korvane::comm {
 
 class ComFrm : public QWidget, public shell::ComSetupForm {
     Q_OBJECT
@@ -22,8 +24,8 @@ public:
     void Refresh_Form() override { Form_Load(); }
     void SetChangeParamEnabled(bool enabled) override;
 
-    ChoiceComboBox* CANBaudrateCbo() const { return baudrate_; }
-    ChoiceComboBox* CANPortCbo() const { return port_; }
+    shell::ChoiceComboBox* CANBaudrateCbo() const { return baudrate_; }
+    shell::ChoiceComboBox* CANPortCbo() const { return port_; }
     QPushButton* ChangeParamBtn() const { return changeParam_; }
 
 public slots:
@@ -38,8 +40,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    ChoiceComboBox* baudrate_ = nullptr;
-    ChoiceComboBox* port_ = nullptr;
+    shell::ChoiceComboBox* baudrate_ = nullptr;
+    shell::ChoiceComboBox* port_ = nullptr;
     QPushButton* changeParam_ = nullptr;
     bool active_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
-#include "shell/core/neighbour_services.h"
+#include "shell/core/day_values.h"
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
@@ -17,12 +17,6 @@ namespace {
 constexpr double UnixEpochDay = 25569.0;
 constexpr double DeviceOffsetDays = 1.0 / 3.0;
 constexpr double SecondsPerDay = 86400.0;
-
-const QDate& dayOrigin()
-{
-    static const QDate origin(1899, 12, 30);
-    return origin;
-}
 
 } // namespace
 
@@ -50,32 +44,9 @@ std::optional<std::int32_t> LocalToDeviceClock(double t)
     return static_cast<std::int32_t>(seconds);
 }
 
-double DayValue(const QDate& date)
-{
-    return static_cast<double>(dayOrigin().daysTo(date));
-}
-
-double DayValue(const QDateTime& local)
-{
-    const QTime time = local.time();
-    return DayValue(local.date()) + (time.msecsSinceStartOfDay() / 1000.0) / SecondsPerDay;
-}
-
-QDateTime DayValueToDateTime(double t)
-{
-    const auto totalSeconds = static_cast<qint64>(std::llround(t * SecondsPerDay));
-    qint64 days = totalSeconds / 86400;
-    qint64 rest = totalSeconds % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    return QDateTime(dayOrigin().addDays(days), QTime(0, 0).addSecs(static_cast<int>(rest)));
-}
-
 DeviceClockDialog::TickResult DeviceClockDialog::tick(std::int32_t deviceClock)
 {
-    const QDateTime t = DayValueToDateTime(DeviceClockToLocal(deviceClock));
+    const QDateTime t = shell::DayValueToDateTime(DeviceClockToLocal(deviceClock));
     const std::array<int, FieldCount> values{t.time().hour(), t.time().minute(), t.time().second()};
     TickResult result;
     for (int i = FieldCount - 1; i >= 0; --i) {
@@ -119,7 +90,7 @@ std::optional<std::int32_t> DeviceClockDialog::okValue(const std::array<QString,
     const double h = shell::SafeCDbl(texts[0]);
     const double m = shell::SafeCDbl(texts[1]);
     const double s = shell::SafeCDbl(texts[2]);
-    double t = DayValue(date) + h / 24;
+    double t = shell::DayValue(date) + h / 24;
     t = t + m / 24 / 60;
     t = t + s / 24 / 60 / 60;
     return LocalToDeviceClock(t);

@@ -24,11 +24,6 @@ double DeviceClockToLocal(std::int32_t deviceClock);
 // nullopt when the value lies outside the 32-bit signed range of the object.
 std::optional<std::int32_t> LocalToDeviceClock(double t);
 
-double DayValue(const QDateTime& local);
-double DayValue(const QDate& date);
-// The day value's date and time, to the nearest second.
-QDateTime DayValueToDateTime(double t);
-
 class DeviceClockDialog {
 public:
     static constexpr int FieldCount = 3;   // hours, minutes, seconds

@@ -4,6 +4,7 @@
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/named_button.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -59,16 +60,13 @@ ChangeRTCFrm::ChangeRTCFrm(QWidget* parent)
     calendar_->setObjectName(QStringLiteral("MonthView1"));
     (new QVBoxLayout(dateFrame))->addWidget(calendar_);
 
-    auto* nowBtn = new QPushButton(QStringLiteral("&Now"), this);
-    nowBtn->setObjectName(QStringLiteral("NowBtn"));
-    nowBtn->setToolTip(QStringLiteral("Fill fields with actual time and date"));
-    okBtn_ = new QPushButton(QStringLiteral("&Ok"), this);
-    okBtn_->setObjectName(QStringLiteral("OkBtn"));
-    okBtn_->setToolTip(QStringLiteral("Change and close window"));
-    okBtn_->setDefault(true);
-    auto* abortBtn = new QPushButton(QStringLiteral("&Abort"), this);
-    abortBtn->setObjectName(QStringLiteral("AbortBtn"));
-    abortBtn->setToolTip(QStringLiteral("Abort changes"));
+    auto* nowBtn = shell::namedButton(this, QStringLiteral("NowBtn"), QStringLiteral("&Now"),
+                                      QStringLiteral("Fill fields with actual time and date"),
+                                      shell::ButtonKind::AutoDefault);
+    okBtn_ = shell::namedButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Ok"),
+                                QStringLiteral("Change and close window"), shell::ButtonKind::Default);
+    auto* abortBtn = shell::namedButton(this, QStringLiteral("AbortBtn"), QStringLiteral("&Abort"),
+                                        QStringLiteral("Abort changes"), shell::ButtonKind::AutoDefault);
     connect(nowBtn, &QPushButton::clicked, this, &ChangeRTCFrm::NowBtn_Click);
     connect(okBtn_, &QPushButton::clicked, this, &ChangeRTCFrm::OkBtn_Click);
     connect(abortBtn, &QPushButton::clicked, this, &ChangeRTCFrm::AbortBtn_Click);

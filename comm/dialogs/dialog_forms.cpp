@@ -2,7 +2,7 @@
 
 #include "comm/dialogs/com_setup_window.h"
 #include "comm/dialogs/nmt_command_window.h"
-#include "comm/dialogs/transfer_windows.h"
+#include "comm/dialogs/transfer_window.h"
 
 namespace korvane::comm {
 

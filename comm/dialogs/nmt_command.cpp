@@ -1,6 +1,7 @@
 #include "comm/dialogs/nmt_command.h"
 
 #include "comm/can_adapter.h"
+#include "shell/core/nmt_commands.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
@@ -9,11 +10,11 @@ namespace korvane::comm {
 const std::array<NmtButton, 5>& NmtButtons()
 {
     static const std::array<NmtButton, 5> buttons{{
-        {QStringLiteral("&Start"), QStringLiteral("Node Start"), 1},
-        {QStringLiteral("Sto&p"), QStringLiteral("Node Stop"), 2},
-        {QStringLiteral("Pre-&Operational"), QStringLiteral("Goto Pre-Operational Mode"), 0x80},
-        {QStringLiteral("&Reset Node"), QStringLiteral("Node Reset"), 0x81},
-        {QStringLiteral("Reset &Communication"), QStringLiteral("Node Reset"), 0x82},
+        {QStringLiteral("&Start"), QStringLiteral("Node Start"), shell::NmtStartNode},
+        {QStringLiteral("Sto&p"), QStringLiteral("Node Stop"), shell::NmtStopNode},
+        {QStringLiteral("Pre-&Operational"), QStringLiteral("Goto Pre-Operational Mode"), shell::NmtEnterPreOperational},
+        {QStringLiteral("&Reset Node"), QStringLiteral("Node Reset"), shell::NmtResetNode},
+        {QStringLiteral("Reset &Communication"), QStringLiteral("Node Reset"), shell::NmtResetCommunication},
     }};
     return buttons;
 }

@@ -1,8 +1,9 @@
 #include "comm/dialogs/nmt_command_window.h"
 
-#include "comm/dialogs/client_area_placement.h"
+#include "shell/ui/client_area_placement.h"
 #include "comm/dialogs/nmt_command.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/named_button.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -21,9 +22,8 @@ OPModeFrm::OPModeFrm(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const NmtButton& b = NmtButtons()[i];
-        auto* button = new QPushButton(b.caption, this);
-        button->setObjectName(QStringLiteral("OPBtn(%1)").arg(i));
-        button->setToolTip(b.toolTip);
+        QPushButton* button = shell::namedButton(this, QStringLiteral("OPBtn(%1)").arg(i), b.caption, b.toolTip,
+                                                 shell::ButtonKind::AutoDefault);
         connect(button, &QPushButton::clicked, this, [this, i] { OPBtn_Click(static_cast<int>(i)); });
         layout->addWidget(button);
         buttons_[i] = button;
@@ -38,7 +38,7 @@ OPModeFrm::OPModeFrm(QWidget* parent)
 void OPModeFrm::showEvent(QShowEvent* event)
 {
     if (!active_)
-        PlaceInClientArea(*this, 9825, 0);
+        shell::PlaceInClientArea(*this, 9825, 0);
     active_ = true;
     QWidget::showEvent(event);
 }

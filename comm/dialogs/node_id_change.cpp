@@ -2,6 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "comm/dialogs/com_setup.h"
+#include "comm/nmt_send.h"
 #include "comm/node_probe.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
@@ -17,8 +18,6 @@
 namespace korvane::comm {
 
 namespace {
-
-constexpr std::int16_t NmtResetNode = 3;
 
 QString listEntry(int id, const QString& name)
 {
@@ -129,7 +128,7 @@ NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
     if (writing)
         writing(true);
     status(QStringLiteral("Reset Node (That can take some seconds)"));
-    SendNmtCommand(NmtResetNode);   // to the old node-ID still in CanNodeId
+    SendNmtCommand(NmtModeResetNode);   // to the old node-ID still in CanNodeId
     adapter().CanNodeId = static_cast<std::int16_t>(newId);
     adapter().CanBaudIndex = static_cast<std::int16_t>(baudIndex);
     if (writing)

@@ -6,7 +6,8 @@
 #include "shell/core/workspace_defaults.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
-#include "shell/windows/main_window.h"
+#include "shell/ui/window_services.h"
+#include "shell/ui/named_button.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,18 +25,6 @@
 namespace korvane::comm {
 
 namespace {
-
-void setStatus(const QString& text)
-{
-    if (shell::MainFrm* main = shell::MainFrm::existing())
-        main->SetStatusText(text);
-}
-
-void restartDisplayTimer()
-{
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->start();
-}
 
 } // namespace
 
@@ -62,14 +51,10 @@ ChangeIDFrm::ChangeIDFrm(QWidget* parent)
     noTxt_->setToolTip(QStringLiteral("Enter new NODE-ID here"));
     noTxt_->setMouseTracking(true);
     noTxt_->installEventFilter(this);
-    okBtn_ = new QPushButton(QStringLiteral("&Set new ID and Baudrate to Device"), this);
-    okBtn_->setObjectName(QStringLiteral("OkBtn"));
-    okBtn_->setToolTip(QStringLiteral("Change to the new values"));
-    okBtn_->setAutoDefault(false);
-    abortBtn_ = new QPushButton(QStringLiteral("&Abort"), this);
-    abortBtn_->setObjectName(QStringLiteral("AbortBtn"));
-    abortBtn_->setToolTip(QStringLiteral("Close window without change"));
-    abortBtn_->setAutoDefault(false);
+    okBtn_ = shell::namedButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Set new ID and Baudrate to Device"),
+                                QStringLiteral("Change to the new values"));
+    abortBtn_ = shell::namedButton(this, QStringLiteral("AbortBtn"), QStringLiteral("&Abort"),
+                                   QStringLiteral("Close window without change"));
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Select new Baudrate"), baudrate_);
@@ -90,18 +75,15 @@ ChangeIDFrm::ChangeIDFrm(QWidget* parent)
             applyNodeRule();
     });
 
-    change_.showStatus = setStatus;
-    change_.showBaudrate = [] {
-        if (shell::MainFrm* main = shell::MainFrm::existing())
-            main->ShowBaudrate();
-    };
+    change_.showStatus = shell::SetStatusText;
+    change_.showBaudrate = shell::ShowBaudrate;
     change_.showProgress = [this](int percent) { progress_->setValue(percent); };
     change_.continueSearch = [this] {
         QCoreApplication::processEvents();
         return searchActive_;
     };
     change_.searchDevice = [] {
-        if (shell::MainFrm* main = shell::MainFrm::existing())
+        if (shell::WindowServices* main = shell::windowServices())
             main->SearchDevice(false);
     };
     change_.writing = [this](bool active) {
@@ -143,8 +125,7 @@ void ChangeIDFrm::setWaitCursor(bool wait)
 
 void ChangeIDFrm::Form_Activate()
 {
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->stop();
+    pause_.emplace(shell::PollPause::PollFlag::Untouched);
     if (!NodeIdChange::NodeStateAllowsChange()) {
         shell::showMessage(QStringLiteral("Select Pre-Operational Mode "), QStringLiteral("Error"),
                            shell::MsgIcon::Information);
@@ -170,7 +151,7 @@ void ChangeIDFrm::Form_Activate()
     }
     message_->setText(QStringLiteral("Choose new NODE-ID and Baudrate"));
     shell::RefreshOpenForms();
-    setStatus(QStringLiteral("Search for connected devices finished.  %1 device(s) found")
+    shell::SetStatusText(QStringLiteral("Search for connected devices finished.  %1 device(s) found")
                   .arg(shell::shared().Devices.DeviceCount));
     noTxt_->setEnabled(true);
     baudrate_->setEnabled(shell::shared().Devices.DeviceCount <= 1);
@@ -211,7 +192,9 @@ void ChangeIDFrm::reject()
 
 void ChangeIDFrm::closeEvent(QCloseEvent* event)
 {
-    restartDisplayTimer();
+    // The display runs again with the first attempt to close, also one the
+    // search or a write still refuses.
+    pause_.reset();
     if (searchActive_) {
         searchActive_ = false;
         event->ignore();
@@ -236,7 +219,7 @@ bool ChangeIDFrm::eventFilter(QObject* watched, QEvent* event)
             applyNodeRule();
             break;
         case QEvent::MouseMove:
-            setStatus(QStringLiteral("Actual NODE: %1  Limit: 1 - 127").arg(shell::model().WorkspaceComm.NodeID));
+            shell::SetStatusText(QStringLiteral("Actual NODE: %1  Limit: 1 - 127").arg(shell::model().WorkspaceComm.NodeID));
             break;
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -251,7 +234,7 @@ bool ChangeIDFrm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     } else if (watched == this && event->type() == QEvent::MouseMove) {
-        setStatus(windowTitle());
+        shell::SetStatusText(windowTitle());
     }
     return QDialog::eventFilter(watched, event);
 }

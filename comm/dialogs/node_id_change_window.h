@@ -4,8 +4,11 @@
 // connected node its new node-ID and bit rate.
 
 #include "comm/dialogs/node_id_change.h"
+#include "shell/core/poll_pause.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -47,6 +50,8 @@ private:
     void applyNodeRule();
 
     NodeIdChange change_;
+    // The display timer stays off from the activation to the first close.
+    std::optional<shell::PollPause> pause_;
     QLabel* message_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QComboBox* baudrate_ = nullptr;

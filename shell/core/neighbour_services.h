@@ -98,20 +98,4 @@ RefreshableForm* installedForm(OpenForm slot);
 // Every installation back to its stand-in (tests).
 void resetNeighbourServices();
 
-// Profile point files: consecutive 12-byte records, the header and at most
-// kMaxProfilePoints points (points are numbered with 16 bits). False, with the list untouched, when the file does
-// not exist or cannot be read; a file that exists but is refused (unreadable,
-// larger than a profile can be, or not a whole number of records) also sets
-// `refused` to a message naming the file.
-inline constexpr int kMaxProfilePoints = 32767;
-bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QString* refused = nullptr);
-// Bit 4 * axis + profile for each profile 0..3 of workspace axes 0..2 that
-// holds points (count of at least 2).
-std::int32_t GetProfilesInWorkspace();
-
-// t: days since 1899-12-30 with the time as fraction. True strictly after the
-// first Sunday of April 02:00 and strictly before the last Sunday of October
-// 01:00 of t's year.
-bool IsSummerTime(double t);
-
 } // namespace korvane::shell

@@ -1,4 +1,5 @@
 #include "shell/core/parameter_map.h"
+#include "shell/core/object_key.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -141,7 +142,7 @@ std::vector<ParameterRow> AxisRows(int axis)
     ModelData& m = model();
     AxisData& ws = m.WorkspaceAxes[axis];
     AxisData& dev = m.DeviceAxes[axis];
-    const std::int32_t set = 0x201000 + axis * 0x1000;
+    const std::int32_t set = axisKey(AxisSetKey, axis);
     const std::int32_t motion = set + 0x100;
     const std::int32_t profiles = set + 0x200;
     // Subs 4 to 0x1A of the set parameters, in sub order. The two
@@ -206,7 +207,7 @@ bool GateOpen(const ParameterRow& row)
     case Gate::SetEntries:
     case Gate::MotionEntries: {
         // The entry counts are the row's own axis's.
-        const AxisData& a = model().DeviceAxes[std::clamp((row.key - 0x201000) / 0x1000, 0, 3)];
+        const AxisData& a = model().DeviceAxes[std::clamp(axisOfKey(row.key, AxisSetKey), 0, 3)];
         const std::int32_t count = row.gate == Gate::SetEntries ? a.NumOfSetEntries : a.NumOfMotionCtrlEntries;
         return count > row.threshold;
     }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVector>
 
+#include "shell/core/option_flags.h"
+#include "shell/core/sdo_error_ring.h"
 #include "shell/core/workspace_data.h"
 
 namespace korvane::shell {
@@ -73,18 +75,6 @@ struct FormLayout {
 };
 using ErrorFormLayout = FormLayout<10>;       // columns 0 to 8 stored
 using UserValueFormLayout = FormLayout<17>;   // columns 0 to 15 stored
-
-// Option bits of OptionFlags.
-enum OptionFlag : std::int32_t {
-    OptionStandardTransfer = 0x01,
-    OptionSpecialTransfer = 0x02,
-    OptionIdChange = 0x04,
-    OptionTransferFileEdit = 0x08,
-    OptionDirectErrorMessage = 0x10,
-    OptionAutoActualize = 0x20,
-    OptionAutoConnect = 0x40,
-    OptionSearchVokOnly = 0x80,
-};
 
 struct OptionMasks {
     std::int32_t OptionFlags = 0;
@@ -151,36 +141,6 @@ struct RecorderState {
     RecordSetup Setup;
 };
 
-struct SdoErrorEntry {
-    std::int32_t Kind = 0;
-    std::int32_t ObjectKey = 0;
-    std::int32_t Code = 0;
-    std::int32_t Value = 0;
-    std::int16_t Flag = 0;
-    std::int32_t ErrNumber = 0;
-    double Date = 0.0;   // days since 1899-12-30
-    double Time = 0.0;   // fraction of a day
-};
-
-// Kinds of SdoErrorEntry.
-enum SdoErrorKind : std::int32_t {
-    SdoErrorRuntime = -1,
-    SdoErrorWrite = 0,
-    SdoErrorRead = 1,
-    SdoErrorOverflow = 2,
-    SdoErrorInstall = 3,
-    SdoErrorBaudrate = 4,
-};
-
-// The ring of recent SDO failures (owner: the device communication).
-struct SdoErrorRing {
-    QVector<SdoErrorEntry> SdoErrorList;   // slots 0 to SDOErrorListSize
-    std::int32_t SdoErrorWriteIndex = 0;
-    std::int32_t SdoErrorCount = 0;
-    bool SdoErrorListChanged = false;
-    std::int32_t LastSdoErrorKind = 0;
-};
-
 // Nodes answering the last bus search (owner: the communication window).
 struct DeviceListState {
     std::array<QString, 129> DeviceList;
@@ -188,6 +148,9 @@ struct DeviceListState {
     std::int16_t DeviceCount = 0;
 };
 
+// The values the shell and the subsystems built so far share. It takes no new
+// fields: a new subsystem keeps its own state in its own folder and passes it
+// to its plain classes.
 struct SharedState {
     // Start procedure
     QString AppName;

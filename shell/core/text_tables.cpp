@@ -64,38 +64,17 @@ void InitErrorTexts()
     t.AutoPhaseStepTexts[7] = "Disable axis";
     t.AutoPhaseStepTexts[8] = "Restore original axis parameter";
 
-    t.SdoAbortTexts[0] = "Toggle bit not alternated";
-    t.SdoAbortTexts[1] = "Time Out value reached";
-    t.SdoAbortTexts[2] = "Client/server command specifier not valid or unknown";
-    t.SdoAbortTexts[3] = "Attempt to read a write only object";
-    t.SdoAbortTexts[4] = "Attempt to write a read only object";
-    t.SdoAbortTexts[5] = "Object does not exist in the object dictionary";
-    t.SdoAbortTexts[6] = "The index is reserved for further use";
-    t.SdoAbortTexts[7] = "Object cannot be mapped to the PDO";
-    t.SdoAbortTexts[8] = "The number and length of the objects to be mapped would exceed PDO length";
-    t.SdoAbortTexts[9] = "General parameter incompatibilty reason";
-    t.SdoAbortTexts[10] = "General internal incompatibility in the device";
-    t.SdoAbortTexts[11] = "Access failed because of a hardware error";
-    t.SdoAbortTexts[12] = "Data type does not match, length of service parameter does not match";
-    t.SdoAbortTexts[13] = "Data type does not match, length of service parameter too high";
-    t.SdoAbortTexts[14] = "Data type does not match, length of service parameter too low";
-    t.SdoAbortTexts[15] = "Sub-index does not exist";
-    t.SdoAbortTexts[16] = "Value range of parameter exceeded (only for write access)";
-    t.SdoAbortTexts[17] = "Value of parameter written too high";
-    t.SdoAbortTexts[18] = "Value of parameter written too low";
-    t.SdoAbortTexts[19] = "Maximum value is less then minimum value";
-    t.SdoAbortTexts[20] = "Data cannot be transferred or stored to the application";
-    t.SdoAbortTexts[21] = "Data cannot be transferred or stored to the application because of local control";
-    t.SdoAbortTexts[22] = "Data cannot be transferred or stored to the application because of the present device state";
-    t.SdoAbortTexts[23] = "Object dctionary dynamic generation fails or no object dictionary is present";
+    for (std::size_t i = 0; i < SdoAbortTable.size(); ++i)
+        t.SdoAbortTexts[i] = QString::fromLatin1(SdoAbortTable[i].text);
 }
 
 QString sdoAbortText(std::uint32_t abortCode)
 {
-    const auto found = std::find(SdoAbortCodeList.begin(), SdoAbortCodeList.end(), abortCode);
-    if (found == SdoAbortCodeList.end())
+    const auto found = std::find_if(SdoAbortTable.begin(), SdoAbortTable.end(),
+                                    [abortCode](const SdoAbort& a) { return a.code == abortCode; });
+    if (found == SdoAbortTable.end())
         return {};
-    return errorTexts().SdoAbortTexts[static_cast<std::size_t>(found - SdoAbortCodeList.begin())];
+    return errorTexts().SdoAbortTexts[static_cast<std::size_t>(found - SdoAbortTable.begin())];
 }
 
 QString sdoErrorKindText(std::int32_t kind)

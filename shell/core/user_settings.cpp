@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "platform/user/ini_file.h"
+#include "shell/core/can_bit_rates.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/program_state.h"
 #include "shell/core/value_fit.h"
@@ -159,12 +160,6 @@ QString settingsFile()
     return folder + "/korvane/" + appName + ".ini";
 }
 
-bool isOfferedBaudrate(int kBaud)
-{
-    static constexpr std::array<int, 8> rates{1000, 800, 500, 250, 125, 50, 20, 10};
-    return std::find(rates.begin(), rates.end(), kBaud) != rates.end();
-}
-
 void ReadSettings()
 {
     const SettingsReader in(settingsFile());
@@ -192,9 +187,7 @@ void ReadSettings()
     o.OptionMasks.OptionFlags = in.integer<std::int32_t>(startup, "Available", -1);
     o.SDOErrorListSize = in.integer<std::int32_t>(startup, "SDOErrorListSize", 100, 1, 500);
 
-    s.SdoErrors.SdoErrorList.resize(o.SDOErrorListSize + 1);
-    s.SdoErrors.SdoErrorWriteIndex = 0;
-    s.SdoErrors.SdoErrorCount = 0;
+    s.SdoErrors.create(o.SDOErrorListSize);
     s.LastListSize = o.SDOErrorListSize;
     const std::int32_t node = model().WorkspaceComm.NodeID;
     s.CanPortWord = static_cast<std::int16_t>(s.ComFrm.Port * 256 + node);

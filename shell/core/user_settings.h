@@ -37,7 +37,4 @@ bool WriteSettings(QString* error = nullptr);
 QString GetSetting(const QString& section, const QString& key, const QString& fallback = {});
 bool SaveSetting(const QString& section, const QString& key, const QString& value);
 
-// The rates the communication setup offers, in kBaud.
-bool isOfferedBaudrate(int kBaud);
-
 } // namespace korvane::shell

@@ -12,7 +12,10 @@
 #include "shell/core/file_paths.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/poll_pause.h"
+#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
+#include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 #include "shell/core/workspace_defaults.h"
@@ -20,11 +23,6 @@
 namespace korvane::shell {
 
 namespace {
-
-// Run-time error numbers of the failures, as the SDO error list records them.
-constexpr int OverflowError = 6;
-constexpr int SubscriptError = 9;
-constexpr int FileAccessError = 75;
 
 class WorkspaceFileError : public std::runtime_error {
 public:
@@ -56,27 +54,6 @@ QString numbered(const char* name, int number) { return QString(name) + QString:
 
 // Pauses the device poll and the display refresh while the shared data is
 // half written or half read; restores both on every way out.
-class PollPause {
-public:
-    PollPause() : wasEnabled_(shared().PollEnabled)
-    {
-        shared().PollEnabled = false;
-        if (DisplayTimer* timer = displayTimer())
-            timer->stop();
-    }
-    ~PollPause()
-    {
-        if (DisplayTimer* timer = displayTimer())
-            timer->start();
-        shared().PollEnabled = wasEnabled_;
-    }
-    PollPause(const PollPause&) = delete;
-    PollPause& operator=(const PollPause&) = delete;
-
-private:
-    bool wasEnabled_;
-};
-
 // Writes into a document held in memory.
 class FileWriter {
 public:

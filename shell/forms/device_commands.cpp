@@ -3,8 +3,17 @@
 namespace korvane::shell {
 
 namespace {
+
+class StandInDeviceCommands final : public DeviceCommands {
+public:
+    void SendWorkspaceToDevice() override {}
+    void ActualizeWorkspace() override {}
+    void CloseCan() override {}
+};
+
 StandInDeviceCommands standIn;
 DeviceCommands* installed = nullptr;
+
 } // namespace
 
 void installDeviceCommands(DeviceCommands* commands)

@@ -1,7 +1,7 @@
 #pragma once
 // The device commands of the device communication that the shell calls:
 // Send and Actualize of the Update menu, and closing the CAN connection at
-// the end. Until it installs its own, a stand-in counts the calls.
+// the end. Until it installs its own, a stand-in does nothing.
 
 namespace korvane::shell {
 
@@ -12,16 +12,6 @@ public:
     virtual void ActualizeWorkspace() = 0;
     // Closes SDO channel 1 and CAN node 1 when the adapter is open.
     virtual void CloseCan() = 0;
-};
-
-class StandInDeviceCommands final : public DeviceCommands {
-public:
-    void SendWorkspaceToDevice() override { ++sendCount; }
-    void ActualizeWorkspace() override { ++actualizeCount; }
-    void CloseCan() override { ++closeCount; }
-    int sendCount = 0;
-    int actualizeCount = 0;
-    int closeCount = 0;
 };
 
 // Installing nullptr puts the stand-in back.

@@ -1,13 +1,11 @@
 #pragma once
 // Empty windows standing in for the subsystems not built yet. They carry the
-// public members the main window uses and count what was asked of them.
+// public members the main window uses and do nothing with them.
 
 #include "shell/forms/subsystem_forms.h"
 
 #include <QDialog>
 #include <QWidget>
-
-#include <vector>
 
 namespace korvane::shell {
 
@@ -25,9 +23,7 @@ public:
     }
     QWidget* widget() override { return this; }
     bool Active() const override { return active_; }
-    void Refresh_Form() override { ++refreshCount; }
-
-    int refreshCount = 0;
+    void Refresh_Form() override {}
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -51,10 +47,8 @@ using StandInModalForm = StandInWindow<QDialog, SubsystemForm>;
 class StandInAxesForm : public StandInWindow<QWidget, AxesForm> {
 public:
     StandInAxesForm() : StandInWindow(FormId::NerxAxesFrm) {}
-    void ShowFirstPage() override { ++firstPageCount; }
-    void ActualizeProfileGrid() override { ++profileGridCount; }
-    int firstPageCount = 0;
-    int profileGridCount = 0;
+    void ShowFirstPage() override {}
+    void ActualizeProfileGrid() override {}
 };
 
 class StandInTuningForm : public StandInWindow<QWidget, TuningForm> {
@@ -66,22 +60,19 @@ public:
 class StandInComForm : public StandInWindow<QWidget, ComForm> {
 public:
     StandInComForm() : StandInWindow(FormId::VOKComFrm) {}
-    void SearchDevice(bool silent) override { searches.push_back(silent); }
-    std::vector<bool> searches;
+    void SearchDevice(bool) override {}
 };
 
 class StandInTransferForm : public StandInWindow<QWidget, TransferForm> {
 public:
     StandInTransferForm() : StandInWindow(FormId::TransferFrm) {}
-    void ProjectFileList_Click() override { ++recountCount; }
-    int recountCount = 0;
+    void ProjectFileList_Click() override {}
 };
 
 class StandInComSetupForm : public StandInWindow<QWidget, ComSetupForm> {
 public:
     StandInComSetupForm() : StandInWindow(FormId::ComFrm) {}
-    void SetChangeParamEnabled(bool enabled) override { changeParamEnabled = enabled; }
-    bool changeParamEnabled = false;
+    void SetChangeParamEnabled(bool) override {}
 };
 
 std::unique_ptr<SubsystemForm> createStandInForm(FormId id);

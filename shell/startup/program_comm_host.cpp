@@ -1,8 +1,5 @@
 #include "shell/startup/program_comm_host.h"
 
-#include "comm/device_commands.h"
-#include "comm/sdo_error_list.h"
-#include "shell/forms/device_commands.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
@@ -37,14 +34,6 @@ void ProgramCommHost::showError(const SdoErrorEntry& /*entry*/)
     // The error window lists the whole ring when it is shown.
     if (MainFrm* window = MainFrm::existing())
         window->ShowForm(FormId::ErrorFrm);
-}
-
-void installDeviceCommunication()
-{
-    static ProgramCommHost host;
-    comm::installHost(&host);
-    installDeviceCommands(&comm::deviceCommands());
-    comm::installSdoErrorList();
 }
 
 } // namespace korvane::shell

@@ -15,8 +15,4 @@ public:
     void showError(const SdoErrorEntry& entry) override;
 };
 
-// Installs the device communication's parts in the program: its device
-// commands, its SDO error list and the program's host.
-void installDeviceCommunication();
-
 } // namespace korvane::shell

@@ -3,6 +3,7 @@
 #include "platform/user/single_instance.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
+#include "shell/core/runtime_error_numbers.h"
 #include "shell/core/text_tables.h"
 #include "shell/core/user_settings.h"
 #include "shell/core/workspace_defaults.h"
@@ -30,11 +31,11 @@ std::function<bool()> recorderBusy;
 // The run-time error numbers the error dialog shows.
 RuntimeError runtimeErrorOf(const std::exception& e)
 {
-    int number = 5;   // invalid procedure call
+    int number = InvalidProcedureCall;
     if (dynamic_cast<const std::range_error*>(&e) || dynamic_cast<const std::out_of_range*>(&e))
-        number = 6;   // overflow
+        number = OverflowError;
     else if (dynamic_cast<const std::invalid_argument*>(&e))
-        number = 13;  // type mismatch
+        number = TypeMismatch;
     return {number, QString::fromStdString(e.what()), QStringLiteral("Korvane")};
 }
 

@@ -5,7 +5,6 @@
 // until the main window asks to end, and brings it down again.
 
 #include "shell/startup/installer_check.h"
-#include "shell/startup/program_comm_host.h"
 
 #include <QString>
 
@@ -19,8 +18,9 @@ struct StartOptions {
     InstallerActions installer = defaultInstallerActions();
     // The first call into the library when the installer check did not load it.
     std::function<bool(const std::filesystem::path& library)> loadLibrary = defaultInstallerActions().loadLibrary;
-    // Installs the device communication once the library is loaded.
-    std::function<void()> installDeviceParts = installDeviceCommunication;
+    // Installs the device communication once the library is loaded (the
+    // program's composition root gives it).
+    std::function<void()> installDeviceParts;
     // Name of the single-instance lock.
     std::string instanceName = "korvane";
 };

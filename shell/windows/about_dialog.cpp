@@ -7,6 +7,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/main_window.h"
+#include "shell/ui/named_button.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -75,14 +76,10 @@ AboutFrm::AboutFrm(QWidget* parent)
     auto* company = new QLabel(companyName(), this);
     company->setObjectName(QStringLiteral("CompanyNameLbl"));
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    ok->setToolTip(QStringLiteral("Close Window"));
-    ok->setDefault(true);
-    auto* sysInfo = new QPushButton(QStringLiteral("&System-Info..."), this);
-    sysInfo->setObjectName(QStringLiteral("SysInfoBtn"));
-    sysInfo->setToolTip(QStringLiteral("Show System Information"));
-    sysInfo->setAutoDefault(false);
+    auto* ok = namedButton(this, QStringLiteral("OkBtn"), QStringLiteral("&OK"), QStringLiteral("Close Window"),
+                           ButtonKind::Default);
+    auto* sysInfo = namedButton(this, QStringLiteral("SysInfoBtn"), QStringLiteral("&System-Info..."),
+                                QStringLiteral("Show System Information"));
     sysInfo->setMouseTracking(true);
     sysInfo->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

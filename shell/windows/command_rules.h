@@ -3,6 +3,8 @@
 // tool-bar buttons and status panels the masks show, which commands the
 // device state enables, and which axis the axis and tuning commands open.
 
+#include "shell/core/option_flags.h"
+
 #include <QString>
 
 #include <array>
@@ -26,11 +28,6 @@ constexpr bool maskHasBit(std::int32_t mask, int bit)
     return bit >= 0 && bit < 32 && ((static_cast<std::uint32_t>(mask) >> bit) & 1u) != 0;
 }
 
-// Option bits the enabling reads.
-inline constexpr std::int32_t kOptionStandardTransfer = 0x01;
-inline constexpr std::int32_t kOptionIdChange = 0x04;
-inline constexpr std::int32_t kOptionAutoActualize = 0x20;
-
 struct DeviceCommandStates {
     bool sendAndActualize;   // Send, Actualize: only online
     bool deviceWindows;      // Axis, Tuning, Module, start-up: not for an unsupported device online
@@ -43,12 +40,7 @@ constexpr DeviceCommandStates deviceCommandStates(bool online, std::int32_t devi
 
 constexpr bool transferEnabled(bool online, std::int32_t optionFlags)
 {
-    return online && (optionFlags & kOptionStandardTransfer) != 0;
-}
-
-constexpr bool changeParamEnabled(std::int32_t deviceProfile, std::int32_t optionFlags)
-{
-    return deviceProfile != 0 && (optionFlags & kOptionIdChange) != 0;
+    return online && (optionFlags & OptionStandardTransfer) != 0;
 }
 
 // View > "Nerx-Axes" > axis n: nothing for a module without axes, else n

@@ -2,6 +2,7 @@
 
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/named_button.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -42,14 +43,10 @@ FileHeaderFrm::FileHeaderFrm(QWidget* parent)
     description_->installEventFilter(this);
     form->addRow(QString::fromLatin1(labels[3]), description_);
 
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("OkAbortBtn(0)"));
-    ok->setToolTip(QStringLiteral("Accept and close window"));
-    ok->setDefault(true);
-    auto* abort = new QPushButton(QStringLiteral("&Abort"), this);
-    abort->setObjectName(QStringLiteral("OkAbortBtn(1)"));
-    abort->setToolTip(QStringLiteral("Abort and close window"));
-    abort->setAutoDefault(false);
+    auto* ok = namedButton(this, QStringLiteral("OkAbortBtn(0)"), QStringLiteral("&Ok"),
+                           QStringLiteral("Accept and close window"), ButtonKind::Default);
+    auto* abort = namedButton(this, QStringLiteral("OkAbortBtn(1)"), QStringLiteral("&Abort"),
+                              QStringLiteral("Abort and close window"));
     connect(ok, &QPushButton::clicked, this, [this] { OkAbortBtn_Click(0); });
     connect(abort, &QPushButton::clicked, this, [this] { OkAbortBtn_Click(1); });
 

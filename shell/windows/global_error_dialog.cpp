@@ -3,6 +3,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/named_button.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -95,10 +96,8 @@ GlobalErrFrm::GlobalErrFrm()
     const char* captions[] = {"Try again", "Resume next", "Exit program"};
     const int lefts[] = {120, 1920, 3720};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(captions[i]), frame0);
-        button->setObjectName(QStringLiteral("Button(%1)").arg(i));
+        QPushButton* button = namedButton(frame0, QStringLiteral("Button(%1)").arg(i), QString::fromLatin1(captions[i]));
         button->setGeometry(twipsRect(lefts[i], 1260, 1755, 435).translated(0, grownBy_));
-        button->setAutoDefault(false);
         if (i == 0)
             button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });

@@ -1,5 +1,6 @@
 #include "shell/windows/main_window.h"
 
+#include "comm/can_messages.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
@@ -26,6 +27,8 @@
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 namespace korvane::shell {
 
@@ -116,7 +119,9 @@ MainFrm::MainFrm()
     createMenus();
     createToolbar();
     createStatusbar();
+    connectCommands();
     installDisplayTimer(this);
+    installWindowServices(this);
 }
 
 MainFrm::~MainFrm()
@@ -125,6 +130,8 @@ MainFrm::~MainFrm()
     mdi_->viewport()->removeEventFilter(this);
     if (displayTimer() == this)
         installDisplayTimer(nullptr);
+    if (windowServices() == this)
+        installWindowServices(nullptr);
     for (int slot = 0; slot < OpenFormCount; ++slot)
         installForm(static_cast<OpenForm>(slot), nullptr);
 }
@@ -142,18 +149,14 @@ QAction* MainFrm::addEntry(QMenu* menu, const QString& name, const QString& capt
 void MainFrm::createMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    connect(addEntry(file, "FileNew", "&New", QKeySequence("Ctrl+N")), &QAction::triggered, this,
-            &MainFrm::NewWorkspace);
-    connect(addEntry(file, "FileLoad", "&Load...", QKeySequence("Ctrl+L")), &QAction::triggered, this,
-            [this] { LoadWorkspace(QString()); });
-    connect(addEntry(file, "FileSave", "&Save...", QKeySequence("Ctrl+S")), &QAction::triggered, this,
-            [this] { SaveWorkspace(); });
+    addEntry(file, MenuFileNew, "&New", QKeySequence("Ctrl+N"));
+    addEntry(file, MenuFileLoad, "&Load...", QKeySequence("Ctrl+L"));
+    addEntry(file, MenuFileSave, "&Save...", QKeySequence("Ctrl+S"));
     file->addSeparator();
     connect(addEntry(file, "FilePrnheader", "&File header...", QKeySequence("Ctrl+R")),
             &QAction::triggered, this, &MainFrm::ShowFileHeaderFrm);
-    QAction* print = addEntry(file, "Print", "&Print...", QKeySequence("Ctrl+P"));
-    print->setEnabled(false);   // never enabled: the Print button opens the print window
-    connect(print, &QAction::triggered, this, &MainFrm::ShowPrintFrm);
+    // Never enabled: the Print button opens the print window.
+    addEntry(file, MenuPrint, "&Print...", QKeySequence("Ctrl+P"))->setEnabled(false);
     file->addSeparator();
     connect(addEntry(file, "FileExit", "E&xit"), &QAction::triggered, this, &QWidget::close);
     file->addSeparator();
@@ -166,15 +169,13 @@ void MainFrm::createMenus()
     addEntry(edit, "EditPaste", "&Paste");
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    connect(addEntry(view, indexed("ViewDialogs", 0), "VOK-&Communication", QKeySequence(Qt::Key_F11)),
-            &QAction::triggered, this, [this] { ToggleForm(FormId::VOKComFrm); });
+    addEntry(view, MenuCommunication, "VOK-&Communication", QKeySequence(Qt::Key_F11));
 
     QMenu* module = view->addMenu(QStringLiteral("Nerx-&Module"));
     module->setObjectName(QStringLiteral("NerxModuleMnu"));
-    module->menuAction()->setObjectName(indexed("ViewDialogs", 1));
-    menuEntries_.insert(indexed("ViewDialogs", 1), module->menuAction());
-    connect(addEntry(module, indexed("NerxModuleMnu", 0), "&Module", QKeySequence(Qt::Key_F12)),
-            &QAction::triggered, this, [this] { ToggleForm(FormId::NerxModuleFrm); });
+    module->menuAction()->setObjectName(MenuModuleMenu);
+    menuEntries_.insert(MenuModuleMenu, module->menuAction());
+    addEntry(module, MenuModule, "&Module", QKeySequence(Qt::Key_F12));
     connect(addEntry(module, indexed("NerxModuleMnu", 1), "Digital &Inputs"), &QAction::triggered, this,
             [this] { ShowForm(FormId::DIFrm); });
     connect(addEntry(module, indexed("NerxModuleMnu", 2), "Digital &Outputs"), &QAction::triggered, this,
@@ -182,8 +183,8 @@ void MainFrm::createMenus()
 
     QMenu* axes = view->addMenu(QStringLiteral("Nerx-&Axes"));
     axes->setObjectName(QStringLiteral("Axis"));
-    axes->menuAction()->setObjectName(indexed("ViewDialogs", 2));
-    menuEntries_.insert(indexed("ViewDialogs", 2), axes->menuAction());
+    axes->menuAction()->setObjectName(MenuAxesMenu);
+    menuEntries_.insert(MenuAxesMenu, axes->menuAction());
     const Qt::Key axisKeys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4};
     for (int n = 0; n < 3; ++n)
         connect(addEntry(axes, indexed("Axis", n), QStringLiteral("Axis %1").arg(n + 1), QKeySequence(axisKeys[n])),
@@ -193,18 +194,16 @@ void MainFrm::createMenus()
     records->setObjectName(QStringLiteral("MsgRecMnu"));
     records->menuAction()->setObjectName(indexed("ViewDialogs", 3));
     menuEntries_.insert(indexed("ViewDialogs", 3), records->menuAction());
-    connect(addEntry(records, indexed("MsgRecMnu", 0), "&Message Recorder"), &QAction::triggered, this,
-            [this] { ShowForm(FormId::RecGraphicFrm); });
+    addEntry(records, MenuRecorder, "&Message Recorder");
     connect(addEntry(records, indexed("MsgRecMnu", 1), "Record message &definition"), &QAction::triggered,
             this, [this] { ShowModal(FormId::RecMsgDefFrm); });
 
-    connect(addEntry(view, indexed("ViewDialogs", 4), "&User defined values", QKeySequence("Ctrl+U")),
-            &QAction::triggered, this, [this] { ToggleForm(FormId::UserValueFrm); });
+    addEntry(view, MenuUserValues, "&User defined values", QKeySequence("Ctrl+U"));
 
     QMenu* tuning = view->addMenu(QStringLiteral("&Tuning"));
     tuning->setObjectName(QStringLiteral("TuningAxis"));
-    tuning->menuAction()->setObjectName(indexed("ViewDialogs", 5));
-    menuEntries_.insert(indexed("ViewDialogs", 5), tuning->menuAction());
+    tuning->menuAction()->setObjectName(MenuTuningMenu);
+    menuEntries_.insert(MenuTuningMenu, tuning->menuAction());
     for (int n = 0; n < 3; ++n)
         connect(addEntry(tuning, indexed("TuningAxis", n), QStringLiteral("Axis &%1").arg(n + 1)),
                 &QAction::triggered, this, [this, n] { OpenTuning(n); });
@@ -218,20 +217,16 @@ void MainFrm::createMenus()
     statusbarEntry->setChecked(true);
 
     QMenu* update = menuBar()->addMenu(QStringLiteral("&Update"));
-    connect(addEntry(update, indexed("Update", 0), "&Send", QKeySequence(Qt::Key_F5)), &QAction::triggered,
-            this, [] { deviceCommands().SendWorkspaceToDevice(); });
-    connect(addEntry(update, indexed("Update", 1), "&Actualize", QKeySequence(Qt::Key_F6)),
-            &QAction::triggered, this, [] { deviceCommands().ActualizeWorkspace(); });
-    connect(addEntry(update, indexed("Update", 2), "&Receive", QKeySequence(Qt::Key_F7)),
-            &QAction::triggered, this, &MainFrm::Receive);
+    addEntry(update, MenuSend, "&Send", QKeySequence(Qt::Key_F5));
+    addEntry(update, MenuActualize, "&Actualize", QKeySequence(Qt::Key_F6));
+    addEntry(update, MenuReceive, "&Receive", QKeySequence(Qt::Key_F7));
 
     QMenu* extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
     connect(addEntry(extras, "ComSetup", "&Communication Setup...", QKeySequence("Ctrl+F2")),
             &QAction::triggered, this, &MainFrm::ShowComSetup);
     connect(addEntry(extras, "OPMODE", "Operational &Mode...", QKeySequence("Ctrl+F3")), &QAction::triggered,
             this, [this] { ShowForm(FormId::OPModeFrm); });
-    connect(addEntry(extras, "ExtraTransfer", "&Transfer (Up/Down)...", QKeySequence("Ctrl+F4")),
-            &QAction::triggered, this, [this] { ToggleForm(FormId::TransferFrm); });
+    addEntry(extras, MenuTransfer, "&Transfer (Up/Down)...", QKeySequence("Ctrl+F4"));
     connect(addEntry(extras, "SDOErrors", "&Show Internal Errors...", QKeySequence("Ctrl+F5")),
             &QAction::triggered, this, [this] { ShowForm(FormId::ErrorFrm); });
     connect(addEntry(extras, "VOKStartup", "VOK-St&artup...", QKeySequence("Ctrl+F12")), &QAction::triggered,
@@ -243,12 +238,11 @@ void MainFrm::createMenus()
     QMenu* info = menuBar()->addMenu(QStringLiteral("&?"));
     connect(addEntry(info, "Info", "&Info", QKeySequence("Ctrl+I")), &QAction::triggered, this,
             &MainFrm::ShowAboutFrm);
-    connect(addEntry(info, "InfoHelp", "&Help", QKeySequence("Ctrl+H")), &QAction::triggered, this,
-            &MainFrm::ShowHelp);
+    addEntry(info, MenuHelp, "&Help", QKeySequence("Ctrl+H"));
 
     connect(toolbarEntry, &QAction::triggered, this, [this, toolbarEntry](bool checked) {
         toolbarEntry->setChecked(checked);
-        findChild<QToolBar*>(QStringLiteral("MainToolbar"))->setVisible(checked);
+        toolbar_->setVisible(checked);
     });
     connect(statusbarEntry, &QAction::triggered, this,
             [this](bool checked) { statusBar()->setVisible(checked); });
@@ -257,8 +251,7 @@ void MainFrm::createMenus()
 void MainFrm::addToolButton(const QString& key, const QString& caption, const QString& image,
                             const QString& description, const QString& toolTip)
 {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar"));
-    QAction* action = bar->addAction(toolbarImage(image), caption);
+    QAction* action = toolbar_->addAction(toolbarImage(image), caption);
     action->setObjectName(QStringLiteral("MainToolbar.") + key);
     action->setProperty("key", key);
     action->setProperty("image", image);
@@ -271,8 +264,7 @@ void MainFrm::addToolButton(const QString& key, const QString& caption, const QS
 QToolButton* MainFrm::addDropDownButton(const QString& key, const QString& caption, const QString& image,
                                         const QString& description, const QString& toolTip)
 {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar"));
-    auto* button = new QToolButton(bar);
+    auto* button = new QToolButton(toolbar_);
     button->setObjectName(QStringLiteral("MainToolbar.") + key);
     button->setText(caption);
     button->setIcon(toolbarImage(image));
@@ -287,7 +279,7 @@ QToolButton* MainFrm::addDropDownButton(const QString& key, const QString& capti
         entry->setObjectName(QStringLiteral("Axis%1").arg(n + 1));
     }
     button->setMenu(menu);
-    QAction* action = bar->addWidget(button);
+    QAction* action = toolbar_->addWidget(button);
     action->setProperty("key", key);
     action->setProperty("image", image);
     toolButtons_.insert(key, action);
@@ -297,44 +289,30 @@ QToolButton* MainFrm::addDropDownButton(const QString& key, const QString& capti
 
 void MainFrm::createToolbar()
 {
-    auto* bar = addToolBar(QStringLiteral("Toolbar"));
-    bar->setObjectName(QStringLiteral("MainToolbar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setMovable(false);
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("MainToolbar"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setMovable(false);
 
     addToolButton("New", "New", "New", "Creates new workspace", "New Workspace");
     addToolButton("Load", "Load", "Open", "Loads a saved workspace", "Load Workspace");
     addToolButton("Save", "Save", "Save", "Saves the workspace prepared at the moment", "Save Workspace");
     addToolButton("Print", "Print", "Print", "Prints actual Data ", "Print Data");
-    bar->addSeparator();
+    toolbar_->addSeparator();
     addToolButton("Com", "Com", "Com", "Shows the Nerx-Communication Dialog", "Communication data");
     addToolButton("Modul", "Module", "NerxModul", "Shows the Nerx-Modul Dialog", "VOK-Modul data");
     QToolButton* axis = addDropDownButton("Axis", "Axis 1", "Axis", "Shows the Nerx-Axes Dialog", "Axis data");
     QToolButton* tuning = addDropDownButton("Tuning", "Tuning 1", "Tuning", "Tuning", QString());
     addToolButton("MsgRec", "Record", "MsgRec", "Show the Message Recorder", "Message Recorder");
     addToolButton("User", "User", "User", "Show the User defined parameters Dialog", "User defined data");
-    bar->addSeparator();
+    toolbar_->addSeparator();
     addToolButton("Send", "Send", "Send", "Sends changed data to the selected Nerx-Modul", "Send to device");
     addToolButton("Receive", "Receive", "UpdateActualize", "Read data from device and update screen", QString());
     addToolButton("Actualize", "Actualize", "Actualize",
                   "Actualizes tworkspace by data from selected Nerx-Modul ", "Actualize from device parameters");
     addToolButton("Transfer", "Transfer", "Transfer", "Shows the Dialog for File-Transfer", "Up / Download files");
-    bar->addSeparator();
+    toolbar_->addSeparator();
     addToolButton("Help", "Help", "Help", "Opens the Helfile", "Help");
-
-    connect(toolButtons_["New"], &QAction::triggered, this, &MainFrm::NewWorkspace);
-    connect(toolButtons_["Load"], &QAction::triggered, this, [this] { LoadWorkspace(QString()); });
-    connect(toolButtons_["Save"], &QAction::triggered, this, [this] { SaveWorkspace(); });
-    connect(toolButtons_["Print"], &QAction::triggered, this, &MainFrm::ShowPrintFrm);
-    connect(toolButtons_["Com"], &QAction::triggered, this, [this] { ToggleForm(FormId::VOKComFrm); });
-    connect(toolButtons_["Modul"], &QAction::triggered, this, [this] { ToggleForm(FormId::NerxModuleFrm); });
-    connect(toolButtons_["MsgRec"], &QAction::triggered, this, [this] { ShowForm(FormId::RecGraphicFrm); });
-    connect(toolButtons_["User"], &QAction::triggered, this, [this] { ToggleForm(FormId::UserValueFrm); });
-    connect(toolButtons_["Send"], &QAction::triggered, this, [] { deviceCommands().SendWorkspaceToDevice(); });
-    connect(toolButtons_["Receive"], &QAction::triggered, this, &MainFrm::Receive);
-    connect(toolButtons_["Actualize"], &QAction::triggered, this, [] { deviceCommands().ActualizeWorkspace(); });
-    connect(toolButtons_["Transfer"], &QAction::triggered, this, [this] { ToggleForm(FormId::TransferFrm); });
-    connect(toolButtons_["Help"], &QAction::triggered, this, &MainFrm::ShowHelp);
 
     connect(axis, &QToolButton::clicked, this, [this, axis] {
         if (auto n = axisOfCaption(axis->text(), QStringLiteral("Axis ")))
@@ -346,6 +324,36 @@ void MainFrm::createToolbar()
     });
     connect(axis->menu(), &QMenu::triggered, this, [this](QAction* a) { onAxisMenu(a->objectName()); });
     connect(tuning->menu(), &QMenu::triggered, this, [this](QAction* a) { onTuningMenu(a->objectName()); });
+}
+
+// The commands that a menu entry and a tool-bar button both give: one
+// handler each, whichever of the two the user takes.
+void MainFrm::connectCommands()
+{
+    struct Command {
+        QString menuEntry;
+        const char* toolButton;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {MenuFileNew, "New", [this] { NewWorkspace(); }},
+        {MenuFileLoad, "Load", [this] { LoadWorkspace(QString()); }},
+        {MenuFileSave, "Save", [this] { SaveWorkspace(); }},
+        {MenuPrint, "Print", [this] { ShowPrintFrm(); }},
+        {MenuCommunication, "Com", [this] { ToggleForm(FormId::VOKComFrm); }},
+        {MenuModule, "Modul", [this] { ToggleForm(FormId::NerxModuleFrm); }},
+        {MenuRecorder, "MsgRec", [this] { ShowForm(FormId::RecGraphicFrm); }},
+        {MenuUserValues, "User", [this] { ToggleForm(FormId::UserValueFrm); }},
+        {MenuSend, "Send", [] { deviceCommands().SendWorkspaceToDevice(); }},
+        {MenuActualize, "Actualize", [] { deviceCommands().ActualizeWorkspace(); }},
+        {MenuReceive, "Receive", [this] { Receive(); }},
+        {MenuTransfer, "Transfer", [this] { ToggleForm(FormId::TransferFrm); }},
+        {MenuHelp, "Help", [this] { ShowHelp(); }},
+    };
+    for (const Command& c : commands) {
+        connect(menuEntry(c.menuEntry), &QAction::triggered, this, c.run);
+        connect(toolButton(QString::fromLatin1(c.toolButton)), &QAction::triggered, this, c.run);
+    }
 }
 
 void MainFrm::createStatusbar()
@@ -422,7 +430,7 @@ void MainFrm::Form_Load()
     const bool toolbarShown = settingIsTrue(GetSetting(kStartup, "MainToolbar", "-1"));
     const bool statusbarShown = settingIsTrue(GetSetting(kStartup, "MainStatusbar", "-1"));
     menuEntry("ViewToolbar")->setChecked(toolbarShown);
-    findChild<QToolBar*>(QStringLiteral("MainToolbar"))->setVisible(toolbarShown);
+    toolbar_->setVisible(toolbarShown);
     menuEntry("ViewStatusbar")->setChecked(statusbarShown);
     statusBar()->setVisible(statusbarShown);
 
@@ -511,7 +519,7 @@ void MainFrm::EnableOnlineCommands()
 {
     const SharedState& s = shared();
     const bool transfer = transferEnabled(s.Online, s.Settings.OptionMasks.OptionFlags);
-    menuEntry("ExtraTransfer")->setEnabled(transfer);
+    menuEntry(MenuTransfer)->setEnabled(transfer);
     toolButton("Transfer")->setEnabled(transfer);
     if (SubsystemForm* window = form(FormId::TransferFrm); window && window->Active()) {
         if (transfer)
@@ -531,7 +539,12 @@ void MainFrm::SetStatusText(const QString& text)
 
 void MainFrm::ShowBaudrate()
 {
-    panel("Baudrate")->setText(baudratePanelText(shared().ComFrm.Baudrate, shared().ComFrm.Port));
+    SetBaudrateText(baudratePanelText(shared().ComFrm.Baudrate, shared().ComFrm.Port));
+}
+
+void MainFrm::SetBaudrateText(const QString& text)
+{
+    panel("Baudrate")->setText(text);
 }
 
 void MainFrm::RefreshMonitor()
@@ -540,15 +553,15 @@ void MainFrm::RefreshMonitor()
     const DeviceCommandStates states = deviceCommandStates(s.Online, s.DeviceProfile);
     for (const char* key : {"Send", "Actualize"})
         toolButton(QString::fromLatin1(key))->setEnabled(states.sendAndActualize);
-    menuEntry("Update(0)")->setEnabled(states.sendAndActualize);
-    menuEntry("Update(1)")->setEnabled(states.sendAndActualize);
+    menuEntry(MenuSend)->setEnabled(states.sendAndActualize);
+    menuEntry(MenuActualize)->setEnabled(states.sendAndActualize);
     for (const char* key : {"Axis", "Tuning", "Modul"}) {
         toolButton(QString::fromLatin1(key))->setEnabled(states.deviceWindows);
         if (QToolButton* dropDown = dropDownButton(QString::fromLatin1(key)))
             dropDown->setEnabled(states.deviceWindows);
     }
-    for (const char* name : {"ViewDialogs(1)", "ViewDialogs(2)", "ViewDialogs(5)", "VOKStartup"})
-        menuEntry(QString::fromLatin1(name))->setEnabled(states.deviceWindows);
+    for (const QString& name : {MenuModuleMenu, MenuAxesMenu, MenuTuningMenu, QStringLiteral("VOKStartup")})
+        menuEntry(name)->setEnabled(states.deviceWindows);
 
     const QDateTime now = QDateTime::currentDateTime();
     panel("Date")->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
@@ -730,8 +743,9 @@ void MainFrm::OpenTuning(int axis)
     window.AxisTitle = tuningWindowTitle(axis, model().WorkspaceAxes[static_cast<size_t>(axis)].Desc);
     window.Commtmout = shared().Settings.SDOVTimeOut;
     window.Axis = axis;
-    window.TxPDO = 3 + axis;
-    window.RxPDO = 9 + axis;
+    // The program sends on the module's receive PDOs and reads its transmit PDOs.
+    window.TxPDO = comm::ObjRxPdo1 + axis;
+    window.RxPDO = comm::ObjTxPdo1 + axis;
     window.ApplySettings();
     window.widget()->show();
     window.widget()->activateWindow();
@@ -752,7 +766,7 @@ void MainFrm::SearchDevice(bool silent)
 void MainFrm::Receive()
 {
     SearchDevice(true);
-    if (shared().Settings.OptionMasks.OptionFlags & kOptionAutoActualize)
+    if (shared().Settings.OptionMasks.OptionFlags & OptionAutoActualize)
         deviceCommands().ActualizeWorkspace();
 }
 

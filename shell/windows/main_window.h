@@ -5,6 +5,7 @@
 
 #include "shell/core/neighbour_services.h"
 #include "shell/forms/subsystem_forms.h"
+#include "shell/ui/window_services.h"
 #include "shell/windows/recent_files.h"
 
 #include <QMainWindow>
@@ -16,13 +17,32 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QToolBar;
 class QToolButton;
 
 namespace korvane::shell {
 
 class StatusPanel;
 
-class MainFrm : public QMainWindow, public DisplayTimer {
+// Menu entries by the names the program finds them by (menuEntry).
+inline const QString MenuFileNew = QStringLiteral("FileNew");
+inline const QString MenuFileLoad = QStringLiteral("FileLoad");
+inline const QString MenuFileSave = QStringLiteral("FileSave");
+inline const QString MenuPrint = QStringLiteral("Print");
+inline const QString MenuCommunication = QStringLiteral("ViewDialogs(0)");
+inline const QString MenuModuleMenu = QStringLiteral("ViewDialogs(1)");
+inline const QString MenuModule = QStringLiteral("NerxModuleMnu(0)");
+inline const QString MenuAxesMenu = QStringLiteral("ViewDialogs(2)");
+inline const QString MenuRecorder = QStringLiteral("MsgRecMnu(0)");
+inline const QString MenuUserValues = QStringLiteral("ViewDialogs(4)");
+inline const QString MenuTuningMenu = QStringLiteral("ViewDialogs(5)");
+inline const QString MenuSend = QStringLiteral("Update(0)");
+inline const QString MenuActualize = QStringLiteral("Update(1)");
+inline const QString MenuReceive = QStringLiteral("Update(2)");
+inline const QString MenuTransfer = QStringLiteral("ExtraTransfer");
+inline const QString MenuHelp = QStringLiteral("InfoHelp");
+
+class MainFrm : public QMainWindow, public DisplayTimer, public WindowServices {
     Q_OBJECT
 public:
     // The one main window, created on first use; it lives until the program
@@ -49,7 +69,7 @@ public:
     QToolButton* dropDownButton(const QString& key) const;
     StatusPanel* panel(const QString& key) const;
     QTimer& MainTimer() { return mainTimer_; }
-    QMdiArea* mdiArea() const { return mdi_; }
+    QMdiArea* mdiArea() const override { return mdi_; }
 
     // Windows of the other subsystems: the existing one or nullptr.
     SubsystemForm* form(FormId id) const;
@@ -62,9 +82,10 @@ public:
     void ShowToolbarButtons();
     void ShowStatusbarPanels();
     void EnableOnlineCommands();
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     void RefreshMonitor();
-    void ShowBaudrate();
+    void ShowBaudrate() override;
+    void SetBaudrateText(const QString& text) override;
 
     // The display timer, stopped and started by long operations.
     void stop() override;
@@ -86,7 +107,7 @@ public:
     void OpenTuning(int axis);
     void ShowHelp();
     // VOKComFrm.SearchDevice.
-    void SearchDevice(bool silent);
+    void SearchDevice(bool silent) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +118,7 @@ private:
     void createMenus();
     void createToolbar();
     void createStatusbar();
+    void connectCommands();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption,
                       const QKeySequence& shortcut = {});
     void addToolButton(const QString& key, const QString& caption, const QString& image,
@@ -120,6 +142,7 @@ private:
     void Form_Unload();
 
     QMdiArea* mdi_;
+    QToolBar* toolbar_ = nullptr;
     QTimer mainTimer_;
     QMap<QString, QAction*> menuEntries_;
     QMap<QString, QAction*> toolButtons_;

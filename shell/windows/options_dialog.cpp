@@ -6,6 +6,7 @@
 #include "shell/windows/command_rules.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/options_rules.h"
+#include "shell/ui/named_button.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -36,10 +37,8 @@ const char* const kRangeLabels[kOptionRowCount] = {
 
 QPushButton* defaultButton(QWidget* parent, int row)
 {
-    auto* button = new QPushButton(QStringLiteral("d"), parent);
-    button->setObjectName(QStringLiteral("DefaultBtn(%1)").arg(row));
-    button->setToolTip(QStringLiteral("Default Value"));
-    button->setAutoDefault(false);
+    QPushButton* button = namedButton(parent, QStringLiteral("DefaultBtn(%1)").arg(row), QStringLiteral("d"),
+                                      QStringLiteral("Default Value"));
     button->setFixedWidth(24);
     return button;
 }
@@ -66,12 +65,8 @@ OptionFrm::OptionFrm(QWidget* parent)
     tabs->addTab(createCommunicationPage(), QStringLiteral("&Communication"));
     tabs->addTab(createSafetyPage(), QStringLiteral("&Safety"));
 
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    ok->setAutoDefault(false);
-    auto* abort = new QPushButton(QStringLiteral("&Abort"), this);
-    abort->setObjectName(QStringLiteral("AbortBtn"));
-    abort->setAutoDefault(false);
+    auto* ok = namedButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Ok"));
+    auto* abort = namedButton(this, QStringLiteral("AbortBtn"), QStringLiteral("&Abort"));
     connect(ok, &QPushButton::clicked, this, &OptionFrm::OkBtn_Click);
     connect(abort, &QPushButton::clicked, this, &OptionFrm::AbortBtn_Click);
 
@@ -97,9 +92,7 @@ QWidget* OptionFrm::createAllPage()
     QPushButton* viewerDefault = defaultButton(viewer, 0);
     connect(viewerDefault, &QPushButton::clicked, this, [this] { DefaultBtn_Click(0); });
     viewerLayout->addWidget(viewerDefault);
-    auto* search = new QPushButton(QStringLiteral("&Search..."), viewer);
-    search->setObjectName(QStringLiteral("SearchBtn"));
-    search->setAutoDefault(false);
+    auto* search = namedButton(viewer, QStringLiteral("SearchBtn"), QStringLiteral("&Search..."));
     connect(search, &QPushButton::clicked, this, &OptionFrm::SearchBtn_Click);
     viewerLayout->addWidget(search);
 
@@ -284,7 +277,7 @@ void OptionFrm::OkBtn_Click()
         s.SDOchannel = channel;
         if (state.Online) {
             if (MainFrm* main = MainFrm::existing()) {
-                const bool autoActualize = (s.OptionMasks.OptionFlags & kOptionAutoActualize) != 0;
+                const bool autoActualize = (s.OptionMasks.OptionFlags & OptionAutoActualize) != 0;
                 main->SearchDevice(autoActualize);
                 if (autoActualize)
                     deviceCommands().ActualizeWorkspace();

@@ -42,22 +42,9 @@ QString validateOptionText(int row, const QString& text)
 
 void ResizeErrorRing(SdoErrorRing& ring, std::int32_t newCapacity, std::int32_t& lastListSize)
 {
-    const std::int32_t oldCapacity = lastListSize;
-    if (newCapacity == oldCapacity)
+    if (newCapacity == lastListSize)
         return;
-    const std::int32_t keep = std::min(ring.SdoErrorCount, newCapacity);
-    QVector<SdoErrorEntry> newest;
-    std::int32_t slot = ring.SdoErrorWriteIndex;
-    for (std::int32_t i = 0; i < keep; ++i) {
-        slot = slot == 0 ? oldCapacity - 1 : slot - 1;
-        newest.prepend(ring.SdoErrorList.value(slot));
-    }
-    QVector<SdoErrorEntry> resized(newCapacity + 1);
-    for (std::int32_t i = 0; i < keep; ++i)
-        resized[i] = newest[i];
-    ring.SdoErrorList = resized;
-    ring.SdoErrorCount = keep;
-    ring.SdoErrorWriteIndex = keep < newCapacity ? keep : 0;
+    ring.resize(lastListSize, newCapacity);
     lastListSize = newCapacity;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/windows/header_page.h"
 #include "shell/windows/printer_canvas.h"
 #include "shell/core/user_settings.h"
+#include "shell/ui/named_button.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -71,10 +72,7 @@ PrintFrm::PrintFrm(QWidget* parent)
         {"PrinterBtn", "Printer..."}, {"PrintBtn", "Print"}, {"PrintAllBtn", "Print all"}, {"AbortBtn", "Abort"}};
     auto* column = new QVBoxLayout;
     for (const auto& [name, caption] : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        column->addWidget(button);
+        column->addWidget(namedButton(this, QString::fromLatin1(name), QString::fromLatin1(caption)));
     }
     column->addStretch(1);
     connect(findChild<QPushButton*>("PrinterBtn"), &QPushButton::clicked, this, &PrintFrm::PrinterBtn_Click);

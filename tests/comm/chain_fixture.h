@@ -5,7 +5,9 @@
 
 #include "recording_host.h"
 #include "comm/can_adapter.h"
+#include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/nmt_send.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
@@ -13,6 +15,7 @@
 #include "shell/core/program_state.h"
 #include "sim/module/servo_module.h"
 #include "sim/module/sdo_server.h"
+#include "support/fresh_comm_state.h"
 #include "support/simulated_chain.h"
 
 #include <memory>
@@ -25,16 +28,9 @@ class CommChainTest : public IsolatedTest {
 protected:
     void SetUp() override
     {
-        shell::resetProgramState();
+        resetCommState();
         shell::resetNeighbourServices();
-        comm::resetAdapter();
         comm::resetSharedMessages();
-        shell::Settings& s = shell::shared().Settings;
-        s.SDOVTimeOut = 0.5;
-        s.SDOSTimeOut = 2.0;
-        s.SDOchannel = 1;
-        comm::CreateSdoErrorList(100);
-        comm::installSdoErrorList();
         comm::installHost(&host);
     }
     void TearDown() override
@@ -73,12 +69,9 @@ protected:
     // The entries of the error ring, oldest first.
     std::vector<shell::SdoErrorEntry> errors() const
     {
-        const shell::SdoErrorRing& r = shell::shared().SdoErrors;
-        const int size = shell::shared().Settings.SDOErrorListSize;
-        std::vector<shell::SdoErrorEntry> out;
-        for (int i = 0; i < r.SdoErrorCount; ++i)
-            out.push_back(r.SdoErrorList[(r.SdoErrorWriteIndex - r.SdoErrorCount + i + 2 * size) % size]);
-        return out;
+        const QVector<shell::SdoErrorEntry> held =
+            shell::shared().SdoErrors.oldestFirst(shell::shared().Settings.SDOErrorListSize);
+        return {held.begin(), held.end()};
     }
 
     std::int64_t odNumber(std::uint16_t index, std::uint8_t sub, std::size_t m = 0)

@@ -17,6 +17,7 @@
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "sim/world.h"
+#include "support/fresh_comm_state.h"
 #include "support/test_environment.h"
 
 #include <filesystem>
@@ -47,14 +48,7 @@ TEST(ChainTest, DetectProbeUploadAndDownloadOnTheSimulatedBus)
     sim::resetSimulation();
     korvane_set_message_box_handler([](const char*, const char*, unsigned, void*) { return 1; }, nullptr);
 
-    shell::resetProgramState();
-    comm::resetAdapter();
-    shell::Settings& s = shell::shared().Settings;
-    s.SDOVTimeOut = 0.5;
-    s.SDOSTimeOut = 2.0;
-    s.SDOchannel = 1;
-    comm::CreateSdoErrorList(100);
-    comm::installSdoErrorList();
+    resetCommState();
     PresencePoll poll;
     shell::installMonitorServices(&poll);
 

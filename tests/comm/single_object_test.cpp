@@ -1,6 +1,7 @@
 #include "chain_fixture.h"
 
 #include "comm/single_object.h"
+#include "shell/core/runtime_error_numbers.h"
 #include "sim/module/sdo_server.h"
 
 namespace korvane::test {
@@ -145,7 +146,7 @@ TEST_F(SingleObjectTest, ReadObjectFillsEveryFieldKind)
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].Kind, shell::SdoErrorRuntime);
     EXPECT_EQ(errors()[0].Flag, 1);
-    EXPECT_EQ(errors()[0].ErrNumber, comm::RuntimeOverflow);
+    EXPECT_EQ(errors()[0].ErrNumber, shell::OverflowError);
 
     // A failed read leaves 0 or an empty text, and a Read entry.
     module->setFault(0x1008, 0, {SdoFault::Kind::Abort, 0ms, 0x06020000});

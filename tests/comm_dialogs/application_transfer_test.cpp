@@ -1,4 +1,5 @@
 #include "chain_fixture.h"
+#include "support/file_bytes.h"
 
 #include "comm/dialogs/application_transfer.h"
 #include "comm/dialogs/project_list.h"
@@ -22,19 +23,6 @@ QByteArray pattern(int size, int seed)
     return data;
 }
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 class ApplicationTransferTest : public CommChainTest {
 protected:
     void SetUp() override
@@ -50,7 +38,7 @@ protected:
                  {"b.txt", QByteArray("motion program\r\n")},
                  {"c.dat", pattern(700, 3)}};
         for (const auto& [name, data] : files)
-            writeFile(QDir(project).filePath(QString::fromLatin1(name)), data);
+            writeBytes(QDir(project).filePath(QString::fromLatin1(name)), data);
         shell::shared().TransferStop = false;
     }
     ApplicationTransfer downloadAll()
@@ -69,7 +57,7 @@ protected:
     void store(int sub, const QByteArray& data)
     {
         const QString path = root.filePath(QStringLiteral("store.tmp"));
-        writeFile(path, data);
+        writeBytes(path, data);
         ASSERT_EQ(comm::WriteSdoFile(comm::ApplicationFilesKey | sub, path, 5.0f), 0);
     }
     QByteArray device(int sub)
@@ -77,7 +65,7 @@ protected:
         const QString path = root.filePath(QStringLiteral("fetch.tmp"));
         QFile::remove(path);
         EXPECT_EQ(comm::ReadSdoFile(comm::ApplicationFilesKey | sub, path, 5.0f), 0);
-        return readFile(path);
+        return fileBytes(path);
     }
     static QStringList texts(const ApplicationTransfer& t)
     {
@@ -106,7 +94,7 @@ TEST_F(ApplicationTransferTest, DownloadThenBackupOfSeveralFiles)
         EXPECT_EQ(device(sub), files[static_cast<std::size_t>(sub - 1)].second) << sub;
 
     // The previous copy of a.bin is replaced by the device's.
-    writeFile(QDir(backup).filePath("a.bin"), "old copy");
+    writeBytes(QDir(backup).filePath("a.bin"), "old copy");
     ApplicationTransfer up;
     ASSERT_EQ(up.ReadDeviceList(), 0);
     ASSERT_EQ(up.entries.size(), 4u);
@@ -117,7 +105,7 @@ TEST_F(ApplicationTransferTest, DownloadThenBackupOfSeveralFiles)
     up.BackupFiles(backup);
     EXPECT_TRUE(up.BackupOk);
     for (const auto& [name, data] : files)
-        EXPECT_EQ(readFile(QDir(backup).filePath(QString::fromLatin1(name))), data) << name;
+        EXPECT_EQ(fileBytes(QDir(backup).filePath(QString::fromLatin1(name))), data) << name;
     EXPECT_EQ(texts(up).filter(QStringLiteral("  read successfully")).size(), 4);
     // Nothing else is left in the backup folder, no TEMP.PRJ either.
     EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), 4);
@@ -172,15 +160,15 @@ TEST_F(ApplicationTransferTest, StopAbortsTheFileInTransferAndEndsTheLoop)
 TEST_F(ApplicationTransferTest, FailedBackupKeepsThePreviousCopy)
 {
     downloadAll();
-    writeFile(QDir(backup).filePath("a.bin"), "previous");
+    writeBytes(QDir(backup).filePath("a.bin"), "previous");
     setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
     ApplicationTransfer up;
     ASSERT_EQ(up.ReadDeviceList(), 0);
     up.BackupFiles(backup);
     EXPECT_FALSE(up.BackupOk);
     EXPECT_EQ(up.entries[1].text, QStringLiteral("a.bin                sdo abort msg received"));
-    EXPECT_EQ(readFile(QDir(backup).filePath("a.bin")), QByteArray("previous"));
-    EXPECT_EQ(readFile(QDir(backup).filePath("c.dat")), files[3].second);
+    EXPECT_EQ(fileBytes(QDir(backup).filePath("a.bin")), QByteArray("previous"));
+    EXPECT_EQ(fileBytes(QDir(backup).filePath("c.dat")), files[3].second);
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].Kind, shell::SdoErrorRead);
     EXPECT_EQ(errors()[0].Value, 0x08000020);
@@ -201,7 +189,7 @@ TEST_F(ApplicationTransferTest, HostileNamesTouchNothingOutsideTheFolder)
     store(1, "[ApplicationFiles]\r\n1=../x\r\n2=/etc/passwd\r\n3=\\@bad\\nname\r\n4=..\r\n5=c.dat\r\n");
     store(5, files[3].second);
     const QString outside = root.filePath("x");
-    writeFile(outside, "keep");
+    writeBytes(outside, "keep");
     ApplicationTransfer up;
     ASSERT_EQ(up.ReadDeviceList(), 0);
     ASSERT_EQ(up.entries.size(), 5u);
@@ -211,7 +199,7 @@ TEST_F(ApplicationTransferTest, HostileNamesTouchNothingOutsideTheFolder)
     EXPECT_FALSE(up.BackupOk);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(up.entries[static_cast<std::size_t>(i)].text.endsWith(comm::RejectedNameText)) << i;
-    EXPECT_EQ(readFile(outside), QByteArray("keep"));
+    EXPECT_EQ(fileBytes(outside), QByteArray("keep"));
     EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden), QStringList{"c.dat"});
     // Only c.dat was asked for.
     int uploads = 0;
@@ -254,12 +242,12 @@ TEST(ApplicationFileNames, ProjectListStopsAtTheFirstGapAndTheBound)
 {
     QTemporaryDir dir;
     const QString prj = dir.filePath("p.prj");
-    writeFile(prj, "[ApplicationFiles]\r\n1=one\r\n2= two \r\n4=four\r\n");
+    writeBytes(prj, "[ApplicationFiles]\r\n1=one\r\n2= two \r\n4=four\r\n");
     EXPECT_EQ(comm::ReadProjectFileNames(prj, comm::MaxProjectFiles), (QStringList{"one", "two"}));
     QByteArray many("[ApplicationFiles]\r\n");
     for (int n = 1; n <= 300; ++n)
         many += QByteArray::number(n) + "=f" + QByteArray::number(n) + "\r\n";
-    writeFile(prj, many);
+    writeBytes(prj, many);
     const QStringList names = comm::ReadProjectFileNames(prj, comm::MaxDeviceFiles);
     ASSERT_EQ(names.size(), 254);
     EXPECT_EQ(names.back(), QStringLiteral("f254"));
@@ -274,9 +262,9 @@ TEST(ApplicationFileNames, ProjectListReadsNamesAsWorkspaceFilesDo)
     const QString latin1Name = QStringLiteral("M\u00FCller.bin");
     const QString utf8Name = QStringLiteral("Gr\u00FC\u00DFe.bin");
     for (const QString& name : {latin1Name, utf8Name})
-        writeFile(dir.filePath(name), "x");
+        writeBytes(dir.filePath(name), "x");
     const QString prj = dir.filePath("p.prj");
-    writeFile(prj, "[ApplicationFiles]\r\n1=" + latin1Name.toLatin1() + "\r\n2=" + utf8Name.toUtf8()
+    writeBytes(prj, "[ApplicationFiles]\r\n1=" + latin1Name.toLatin1() + "\r\n2=" + utf8Name.toUtf8()
                        + "\r\n3=missing.bin\r\n");
 
     EXPECT_EQ(comm::ReadProjectFileNames(prj, comm::MaxProjectFiles), (QStringList{latin1Name, utf8Name, "missing.bin"}));

@@ -1,7 +1,7 @@
 #include "chain_fixture.h"
 #include "node_open_counter.h"
 
-#include "comm/dialogs/choice_combo_box.h"
+#include "shell/ui/choice_combo_box.h"
 #include "comm/dialogs/com_setup.h"
 #include "comm/dialogs/com_setup_window.h"
 #include "comm/dialogs/dialog_forms.h"
@@ -44,7 +44,7 @@ protected:
         QApplication::sendEvent(target, &press);
     }
     // The user drops the list down and clicks entry `index`.
-    static void pick(comm::ChoiceComboBox* box, int index)
+    static void pick(shell::ChoiceComboBox* box, int index)
     {
         box->showPopup();
         box->setCurrentIndex(index);
@@ -75,7 +75,7 @@ TEST_F(ComSetupTest, OnlyAChoiceTheUserMakesInTheDroppedListIsTaken)
 {
     offline();
     comm::ComFrm w;
-    comm::ChoiceComboBox* box = w.CANBaudrateCbo();
+    shell::ChoiceComboBox* box = w.CANBaudrateCbo();
     ASSERT_EQ(box->currentIndex(), 2);
 
     // Arrow key in the closed list: the selection moves, nothing is taken.

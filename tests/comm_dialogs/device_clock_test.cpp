@@ -3,6 +3,7 @@
 
 #include "comm/dialogs/device_clock.h"
 #include "comm/dialogs/device_clock_window.h"
+#include "shell/core/day_values.h"
 #include "shell/ui/scripted_ui.h"
 #include "sim/module/sdo_server.h"
 
@@ -26,7 +27,7 @@ std::int64_t secondsSince1970(int y, int mo, int d, int h, int mi, int s)
 
 double local(int y, int mo, int d, int h, int mi, int s)
 {
-    return comm::DayValue(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+    return shell::DayValue(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
 }
 
 TEST(DeviceClockConversion, EightHoursAheadSevenInSummer)
@@ -54,10 +55,10 @@ TEST(DeviceClockConversion, EightHoursAheadSevenInSummer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto device = comm::LocalToDeviceClock(comm::DayValue(c.local));
+        const auto device = comm::LocalToDeviceClock(shell::DayValue(c.local));
         ASSERT_TRUE(device.has_value());
         EXPECT_EQ(*device, c.device);
-        const QDateTime back = comm::DayValueToDateTime(comm::DeviceClockToLocal(*device));
+        const QDateTime back = shell::DayValueToDateTime(comm::DeviceClockToLocal(*device));
         EXPECT_EQ(back, c.readsBack ? c.local : c.local.addSecs(-3600));
     }
 }

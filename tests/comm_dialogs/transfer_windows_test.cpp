@@ -1,6 +1,8 @@
 #include "chain_fixture.h"
+#include "support/file_bytes.h"
 
-#include "comm/dialogs/transfer_windows.h"
+#include "comm/dialogs/transfer_status_window.h"
+#include "comm/dialogs/transfer_window.h"
 #include "shell/ui/scripted_ui.h"
 #include "sim/module/sdo_server.h"
 
@@ -18,19 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 class TransferWindowTest : public CommChainTest {
 protected:
     void SetUp() override
@@ -39,9 +28,9 @@ protected:
         connect();
         QDir().mkpath(dir("project"));
         QDir().mkpath(dir("backup"));
-        writeFile(dir("project/p.prj"),
+        writeBytes(dir("project/p.prj"),
                   "[ApplicationFiles]\r\n1=p.prj\r\n2=gone.bin\r\n3=a.bin\r\n4=../x\r\n6=never.bin\r\n");
-        writeFile(dir("project/a.bin"), QByteArray(900, 'a'));
+        writeBytes(dir("project/a.bin"), QByteArray(900, 'a'));
         shell::shared().TransferFrm.ProjectPath = dir("project/p.prj");
         shell::shared().TransferFrm.BackupPath = dir("backup");
         shell::shared().Settings.ViewerPath = QStringLiteral("viewer");
@@ -52,7 +41,7 @@ protected:
         const QString path = dir("fetch.tmp");
         QFile::remove(path);
         EXPECT_EQ(comm::ReadSdoFile(comm::ApplicationFilesKey | sub, path, 5.0f), 0);
-        return readFile(path);
+        return fileBytes(path);
     }
 
     QTemporaryDir root;
@@ -105,9 +94,9 @@ TEST_F(TransferWindowTest, ProjectListShowsStatesAndDownloadAllSendsTheExistingF
 
 TEST_F(TransferWindowTest, BackupClosesByItselfWhenComplete)
 {
-    writeFile(dir("dev.prj"), "[ApplicationFiles]\r\n1=list.prj\r\n2=prog.bin\r\n");
+    writeBytes(dir("dev.prj"), "[ApplicationFiles]\r\n1=list.prj\r\n2=prog.bin\r\n");
     ASSERT_EQ(comm::WriteSdoFile(comm::DeviceProjectListKey, dir("dev.prj"), 5.0f), 0);
-    writeFile(dir("prog.bin"), "program");
+    writeBytes(dir("prog.bin"), "program");
     ASSERT_EQ(comm::WriteSdoFile(comm::ApplicationFilesKey | 2, dir("prog.bin"), 5.0f), 0);
 
     comm::TransferFrm w;
@@ -121,7 +110,7 @@ TEST_F(TransferWindowTest, BackupClosesByItselfWhenComplete)
     });
     w.findChild<QPushButton*>(QStringLiteral("BackupBtn"))->click();
     EXPECT_TRUE(closedItself);
-    EXPECT_EQ(readFile(dir("backup/prog.bin")), QByteArray("program"));
+    EXPECT_EQ(fileBytes(dir("backup/prog.bin")), QByteArray("program"));
     EXPECT_FALSE(QFile::exists(dir("backup/TEMP.PRJ")));
 }
 
@@ -139,7 +128,7 @@ TEST_F(TransferWindowTest, UnreadableDeviceListGivesTheMessageAndNoWindow)
 
 TEST_F(TransferWindowTest, StopEndsTheDownloadAndExitIsRefusedMeanwhile)
 {
-    writeFile(dir("project/gone.bin"), QByteArray(3000, 'g'));
+    writeBytes(dir("project/gone.bin"), QByteArray(3000, 'g'));
     setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::SegmentInterval, 30ms});
     comm::TransferFrm w;
     QString caption;
@@ -196,7 +185,7 @@ TEST_F(TransferWindowTest, ViewerStartsWithAnArgumentListOnlyWithTheOption)
 
 TEST_F(TransferWindowTest, ProjectAndBackupFolderAreChosenThroughTheFileDialogs)
 {
-    writeFile(dir("other.prj"), "[ApplicationFiles]\r\n1=a.bin\r\n");
+    writeBytes(dir("other.prj"), "[ApplicationFiles]\r\n1=a.bin\r\n");
     comm::TransferFrm w;
     ui.answerFile(std::nullopt);   // cancelled: nothing changes
     ui.answerFile(dir("other.prj"));

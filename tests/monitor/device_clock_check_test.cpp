@@ -2,8 +2,9 @@
 #include "counting_poll.h"
 
 #include "comm/dialogs/device_clock.h"
-#include "comm/dialogs/transfer_windows.h"
+#include "comm/dialogs/transfer_window.h"
 #include "monitor/device_clock_check.h"
+#include "shell/core/day_values.h"
 #include "shell/ui/scripted_ui.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 
 std::int32_t deviceClockAt(const QDate& date, const QTime& time)
 {
-    return *comm::LocalToDeviceClock(comm::DayValue(QDateTime(date, time)));
+    return *comm::LocalToDeviceClock(shell::DayValue(QDateTime(date, time)));
 }
 
 class DeviceClockCheckTest : public CommChainTest {

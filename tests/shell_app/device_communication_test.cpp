@@ -9,6 +9,7 @@
 #include "comm/single_object.h"
 #include "shell/forms/device_commands.h"
 #include "shell/forms/subsystem_forms.h"
+#include "shell/program_parts.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/startup/tavlink32_binding.h"
 #include "shell/windows/global_error_dialog.h"
@@ -51,6 +52,7 @@ protected:
             MainFrm::instance().close();
         });
         StartOptions o;
+        o.installDeviceParts = installDeviceCommunication;
         o.programDir = env.root() / "program";
         o.instanceName = "korvane-test-" + std::to_string(::getpid());
         return StartProcedure(o).Main();

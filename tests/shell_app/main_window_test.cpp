@@ -4,7 +4,7 @@
 #include "shell_fixture.h"
 
 #include "shell/forms/device_commands.h"
-#include "shell/forms/stand_in_forms.h"
+#include "support/counting_stand_ins.h"
 #include "shell/windows/command_rules.h"
 #include "shell/core/user_settings.h"
 #include "shell/windows/status_panel.h"
@@ -23,6 +23,7 @@
 
 using namespace korvane::shell;
 using korvane::test::ShellTest;
+using namespace korvane::test;
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(p, &press);
     }
-    StandInDeviceCommands commands;
+    CountingDeviceCommands commands;
 };
 
 struct OpensCase {
@@ -135,7 +136,7 @@ TEST_F(MainWindowTest, ModalWindowsHelpAndDeviceCommands)
     EXPECT_EQ(commands.actualizeCount, 2);
 
     w.menuEntry("Update(2)")->trigger();
-    auto* com = dynamic_cast<StandInComForm*>(w.form(FormId::VOKComFrm));
+    auto* com = dynamic_cast<CountingComForm*>(w.form(FormId::VOKComFrm));
     ASSERT_NE(com, nullptr);
     EXPECT_EQ(com->searches, std::vector<bool>{true});
     EXPECT_EQ(commands.actualizeCount, 3);   // option 0x20 set: actualized after the search
@@ -252,7 +253,7 @@ TEST_F(MainWindowTest, AxisRulesOfMenuAndToolbar)
     MainFrm& w = mainWindow();
     model().WorkspaceModul.AxesNum = 2;
     w.menuEntry("Axis(2)")->trigger();   // limited to the last axis
-    auto* axes = dynamic_cast<StandInAxesForm*>(w.form(FormId::NerxAxesFrm));
+    auto* axes = dynamic_cast<CountingAxesForm*>(w.form(FormId::NerxAxesFrm));
     ASSERT_NE(axes, nullptr);
     EXPECT_EQ(axes->SelectedAxis, 1);
     EXPECT_TRUE(axes->HasFocus);
@@ -411,7 +412,7 @@ TEST_F(MainWindowTest, TransferCommandFollowsOnlineAndTheOption)
     EXPECT_TRUE(w.menuEntry("ExtraTransfer")->isEnabled());
     EXPECT_TRUE(w.toolButton("Transfer")->isEnabled());
     w.toolButton("Transfer")->trigger();
-    auto* transfer = dynamic_cast<StandInTransferForm*>(w.form(FormId::TransferFrm));
+    auto* transfer = dynamic_cast<CountingTransferForm*>(w.form(FormId::TransferFrm));
     ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->Active());
     w.EnableOnlineCommands();
@@ -425,7 +426,7 @@ TEST_F(MainWindowTest, TransferCommandFollowsOnlineAndTheOption)
 
     // The change button of the communication setup follows profile and option 0x04.
     w.menuEntry("ComSetup")->trigger();
-    auto* setup = dynamic_cast<StandInComSetupForm*>(w.form(FormId::ComFrm));
+    auto* setup = dynamic_cast<CountingComSetupForm*>(w.form(FormId::ComFrm));
     ASSERT_NE(setup, nullptr);
     shared().DeviceProfile = 100;
     w.EnableOnlineCommands();

@@ -3,7 +3,7 @@
 #include "shell_fixture.h"
 
 #include "shell/forms/device_commands.h"
-#include "shell/forms/stand_in_forms.h"
+#include "support/counting_stand_ins.h"
 #include "shell/windows/options_dialog.h"
 #include "shell/windows/options_rules.h"
 #include "shell/windows/status_panel.h"
@@ -19,6 +19,7 @@
 
 using namespace korvane::shell;
 using korvane::test::ShellTest;
+using namespace korvane::test;
 
 namespace {
 
@@ -34,12 +35,12 @@ protected:
 SdoErrorRing ringWith(int capacity, int entries)
 {
     SdoErrorRing ring;
-    ring.SdoErrorList.resize(capacity + 1);
+    ring.create(capacity);
     for (int i = 0; i < entries; ++i) {
-        ring.SdoErrorList[i % capacity].Value = i;   // value = age order
+        SdoErrorEntry entry;
+        entry.Value = i;   // value = age order
+        ring.add(entry, capacity);
     }
-    ring.SdoErrorCount = std::min(entries, capacity);
-    ring.SdoErrorWriteIndex = entries % capacity;
     return ring;
 }
 
@@ -175,7 +176,7 @@ TEST_F(OptionsTest, ToolbarListAppliesOnOkOnly)
 
 TEST_F(OptionsTest, ChangedSdoChannelReconnectsOnlyOnline)
 {
-    StandInDeviceCommands commands;
+    CountingDeviceCommands commands;
     installDeviceCommands(&commands);
     MainFrm& w = mainWindow();
     auto secondary = [](OptionFrm& d) {
@@ -191,7 +192,7 @@ TEST_F(OptionsTest, ChangedSdoChannelReconnectsOnlyOnline)
         d.findChild<QComboBox*>("SDOSelectCbo")->setCurrentIndex(0);
         d.findChild<QPushButton*>("OkBtn")->click();
     });
-    auto* com = dynamic_cast<StandInComForm*>(w.form(FormId::VOKComFrm));
+    auto* com = dynamic_cast<CountingComForm*>(w.form(FormId::VOKComFrm));
     ASSERT_NE(com, nullptr);
     EXPECT_EQ(com->searches, std::vector<bool>{true});   // option 0x20: silent, then actualize
     EXPECT_EQ(commands.actualizeCount, 1);

@@ -7,6 +7,7 @@
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/print_window.h"
+#include "support/counting_stand_ins.h"
 #include "support/test_environment.h"
 
 #include <QString>
@@ -31,6 +32,7 @@ protected:
     {
         shell::resetProgramState();
         shell::resetNeighbourServices();
+        installCountingStandIns();
         auto& s = shell::shared();
         s.AppName = QStringLiteral("Korvane 1.04");
         s.Settings.OptionMasks = {-1, -1, -1};
@@ -52,6 +54,7 @@ protected:
     {
         shell::PrintFrm::destroyInstance();
         shell::MainFrm::destroyInstance();
+        removeCountingStandIns();
         shell::resetNeighbourServices();
         shell::resetProgramState();
     }

@@ -7,6 +7,7 @@
 #include "platform/user/single_instance.h"
 #include "shell/core/user_settings.h"
 #include "shell/forms/device_commands.h"
+#include "support/counting_stand_ins.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/startup/tavlink32_binding.h"
 #include "shell/windows/global_error_dialog.h"
@@ -30,6 +31,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 using namespace korvane::shell;
 using korvane::test::ShellTest;
+using namespace korvane::test;
 using korvane::test::writeShippedFiles;
 namespace fs = std::filesystem;
 
@@ -64,14 +66,14 @@ protected:
         QTimer::singleShot(0, [] { MainFrm::instance().close(); });
     }
 
-    StandInDeviceCommands commands;
+    CountingDeviceCommands commands;
 };
 
 // The recorder as the start procedure sees it: each main-loop pass and the
 // end of the program, with the adapter closings seen by then.
 class CountingRecorder final : public RecorderServices {
 public:
-    explicit CountingRecorder(const StandInDeviceCommands& commands) : commands_(commands) {}
+    explicit CountingRecorder(const CountingDeviceCommands& commands) : commands_(commands) {}
     void RecordMessages() override { ++passes; }
     void LoadRecording(const QString&) override {}
     void FinishRecording() override { closingsAtFinish.push_back(commands_.closeCount); }
@@ -80,7 +82,7 @@ public:
     std::vector<int> closingsAtFinish;
 
 private:
-    const StandInDeviceCommands& commands_;
+    const CountingDeviceCommands& commands_;
 };
 
 const QString kDriverErrorText = QStringLiteral(

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/user/clock.h"
+#include "shell/core/day_values.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "support/test_environment.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 double dateValue(int year, int month, int day, double hours = 0.0, double minutes = 0.0)
 {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(year, month, day)))
+    return DayValue(QDate(year, month, day))
         + hours / 24.0 + minutes / 1440.0;
 }
 

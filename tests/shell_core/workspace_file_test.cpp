@@ -9,9 +9,11 @@
 
 #include "platform/user/atomic_file.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
+#include "support/file_bytes.h"
 #include "support/test_environment.h"
 
 namespace korvane::shell {
@@ -19,20 +21,8 @@ namespace {
 
 QString fixture(const char* name) { return QString(SHELL_CORE_FIXTURES "/") + name; }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::fileBytes;
+using test::writeBytes;
 
 class CountingTimer final : public DisplayTimer {
 public:

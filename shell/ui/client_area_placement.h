@@ -4,8 +4,8 @@
 
 class QWidget;
 
-namespace korvane::comm {
+namespace korvane::shell {
 
 void PlaceInClientArea(QWidget& window, int leftTwips, int topTwips);
 
-} // namespace korvane::comm
+} // namespace korvane::shell

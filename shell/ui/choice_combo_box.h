@@ -5,7 +5,7 @@
 
 #include <QComboBox>
 
-namespace korvane::comm {
+namespace korvane::shell {
 
 class ChoiceComboBox : public QComboBox {
     Q_OBJECT
@@ -28,4 +28,4 @@ private:
     int lastKey_ = 0;
 };
 
-} // namespace korvane::comm
+} // namespace korvane::shell

@@ -1,28 +1,28 @@
-#include "comm/dialogs/client_area_placement.h"
+#include "shell/ui/client_area_placement.h"
 
 #include "shell/ui/twips.h"
-#include "shell/windows/main_window.h"
+#include "shell/ui/window_services.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
-namespace korvane::comm {
+namespace korvane::shell {
 
 void PlaceInClientArea(QWidget& window, int leftTwips, int topTwips)
 {
-    QPoint at(shell::twipsToPixels(leftTwips), shell::twipsToPixels(topTwips));
+    QPoint at(twipsToPixels(leftTwips), twipsToPixels(topTwips));
     // A child window of the main window counts from the client area's corner
     // already; its frame is what moves.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window.parentWidget())) {
         frame->move(at);
         return;
     }
-    if (shell::MainFrm* main = shell::MainFrm::existing())
+    if (WindowServices* main = windowServices())
         at = main->mdiArea()->viewport()->mapToGlobal(at);
     if (!window.isWindow() && window.parentWidget())
         at = window.parentWidget()->mapFromGlobal(at);
     window.move(at);
 }
 
-} // namespace korvane::comm
+} // namespace korvane::shell

@@ -1,57 +1,20 @@
 #pragma once
-// TransferFrm, the project list window, and TransferStatusFrm, the modal
-// window that runs the download or backup of the application files.
+// TransferFrm, the project list window: the project file's list, the backup
+// folder, and the commands that open the transfer status window.
 
-#include "comm/dialogs/application_transfer.h"
 #include "comm/dialogs/project_list.h"
 #include "shell/forms/subsystem_forms.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 
 namespace korvane::comm {
 
-class TransferStatusFrm : public QDialog {
-    Q_OBJECT
-public:
-    // A download of `files` from `folder`, or (download false) a backup into `folder`.
-    TransferStatusFrm(bool download, const QString& folder, std::vector<TransferEntry> files = {},
-                      QWidget* parent = nullptr);
-
-    bool download;
-    QListWidget* FileList() const { return list_; }
-    QPushButton* StartStopBtn() const { return startStop_; }
-    QPushButton* AbortBtn() const { return abort_; }
-    QLabel* DoingLbl() const { return doing_; }
-
-public slots:
-    // False when the device's list could not be read (the window has closed).
-    bool Form_Activate();
-    void StartStopBtn_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
-private:
-    void showEntry(int i);
-
-    ApplicationTransfer transfer_;
-    QString folder_;
-    QLineEdit* sourceDest_ = nullptr;
-    QListWidget* list_ = nullptr;
-    QPushButton* startStop_ = nullptr;
-    QPushButton* abort_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QLabel* actualFile_ = nullptr;
-    QLabel* doing_ = nullptr;
-};
+class TransferStatusFrm;
 
 class TransferFrm : public QWidget, public shell::TransferForm {
     Q_OBJECT

@@ -1,8 +1,8 @@
-#include "comm/dialogs/choice_combo_box.h"
+#include "shell/ui/choice_combo_box.h"
 
 #include <QKeyEvent>
 
-namespace korvane::comm {
+namespace korvane::shell {
 
 ChoiceComboBox::ChoiceComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -33,4 +33,4 @@ void ChoiceComboBox::onActivated(int index)
     emit choiceTaken(index);
 }
 
-} // namespace korvane::comm
+} // namespace korvane::shell

@@ -1,49 +1,27 @@
-#include "comm/dialogs/transfer_windows.h"
+#include "comm/dialogs/transfer_window.h"
 
-#include "comm/can_adapter.h"
-#include "comm/dialogs/client_area_placement.h"
+#include "comm/dialogs/transfer_status_window.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/client_area_placement.h"
+#include "shell/ui/fixed_pitch_list.h"
+#include "shell/ui/named_button.h"
 #include "shell/ui/ui_service.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace korvane::comm {
 
 namespace {
-
-constexpr std::uint8_t NmtResetNodeCommand = 0x81;
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, const char* tip = nullptr)
-{
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (tip)
-        b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QListWidget* fixedPitchList(QWidget* parent, const char* name, const char* tip)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setToolTip(QString::fromLatin1(tip));
-    list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return list;
-}
 
 bool optionSet(std::int32_t bit)
 {
@@ -51,167 +29,6 @@ bool optionSet(std::int32_t bit)
 }
 
 } // namespace
-
-// --- TransferStatusFrm ------------------------------------------------------
-
-TransferStatusFrm::TransferStatusFrm(bool isDownload, const QString& folder, std::vector<TransferEntry> files,
-                                     QWidget* parent)
-    : QDialog(parent), download(isDownload), folder_(folder)
-{
-    setObjectName(QStringLiteral("TransferStatusFrm"));
-    setWindowTitle(isDownload ? QStringLiteral("Project Download") : QStringLiteral("Project Backup"));
-    setModal(true);
-    transfer_.entries = std::move(files);
-
-    sourceDest_ = new QLineEdit(folder, this);
-    sourceDest_->setObjectName(QStringLiteral("SourceDestTxt"));
-    sourceDest_->setToolTip(QStringLiteral("Source or Destination path"));
-    sourceDest_->setReadOnly(true);
-    list_ = fixedPitchList(this, "FileList", "List of files for download or backup");
-    startStop_ = button(this, "StartStopBtn", "&Start");
-    abort_ = button(this, "AbortBtn", "&Exit");
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("TransferPBar"));
-    progress_->setRange(0, 100);
-    actualFile_ = new QLabel(this);
-    actualFile_->setObjectName(QStringLiteral("ActualFileLbl"));
-    doing_ = new QLabel(this);
-    doing_->setObjectName(QStringLiteral("DoingLbl"));
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(doing_, 0, 0, 1, 2);
-    layout->addWidget(sourceDest_, 1, 0, 1, 2);
-    layout->addWidget(list_, 2, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("File at progress"), this), 3, 0);
-    layout->addWidget(actualFile_, 3, 1);
-    layout->addWidget(progress_, 4, 0);
-    layout->addWidget(new QLabel(QStringLiteral("100 %"), this), 4, 1);
-    layout->addWidget(startStop_, 5, 0);
-    layout->addWidget(abort_, 5, 1);
-
-    connect(startStop_, &QPushButton::clicked, this, &TransferStatusFrm::StartStopBtn_Click);
-    connect(abort_, &QPushButton::clicked, this, &QWidget::close);
-    transfer_.entryChanged = [this](int i) { showEntry(i); };
-    transfer_.currentFile = [this](const QString& name) { actualFile_->setText(name); };
-    transfer_.progress = [this](double percent) { progress_->setValue(static_cast<int>(percent)); };
-    transfer_.fileMissing = [](const QString& path) {
-        shell::showMessage(QStringLiteral("File not found: ") + path, QStringLiteral("Project Download File"),
-                           shell::MsgIcon::Information);
-    };
-    shell::ArrowKeyNavigator::install(this);
-}
-
-void TransferStatusFrm::showEntry(int i)
-{
-    if (QListWidgetItem* item = list_->item(i)) {
-        item->setText(transfer_.entries[static_cast<std::size_t>(i)].text);
-        list_->setCurrentItem(item);
-    }
-}
-
-bool TransferStatusFrm::Form_Activate()
-{
-    shell::SharedState& s = shell::shared();
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->stop();
-    s.TransferStop = false;
-    startStop_->setText(QStringLiteral("&Start"));
-    actualFile_->clear();
-    progress_->setValue(0);
-    if (download) {
-        doing_->setText(QStringLiteral("Download: PC -> VOK-Module"));
-    } else {
-        doing_->setText(QStringLiteral("Backup: VOK-Module -> PC"));
-        setEnabled(false);
-        const std::int32_t r = transfer_.ReadDeviceList();
-        setEnabled(true);
-        if (r != 0) {
-            s.TransferStop = true;
-            shell::showMessage(QStringLiteral("Could not find a *.prj file in device.\rAre you sure the device is in "
-                                              "Pre-Operational Mode?"),
-                               QStringLiteral("Error"), shell::MsgIcon::Information);
-            close();
-            return false;
-        }
-    }
-    list_->clear();
-    for (TransferEntry& e : transfer_.entries) {
-        e.text = e.name;
-        list_->addItem(e.name);
-        list_->item(list_->count() - 1)->setData(Qt::UserRole, e.fileNumber);
-    }
-    startStop_->setEnabled(!transfer_.entries.empty());
-    s.TransferStop = true;
-    return true;
-}
-
-void TransferStatusFrm::StartStopBtn_Click()
-{
-    shell::SharedState& s = shell::shared();
-    const QString caption = startStop_->text();
-    if (caption == QLatin1String("&Stop")) {
-        startStop_->setText(QStringLiteral("&Start"));
-        abort_->setEnabled(true);
-        s.TransferStop = true;
-        return;
-    }
-    if (caption == QLatin1String("&Reset Node")) {
-        actualFile_->setText(QStringLiteral("Please wait while reseting NODE!"));
-        startStop_->setEnabled(false);
-        abort_->setEnabled(false);
-        s.TransferStop = true;
-        s.NmtQueue.NmtNode = static_cast<std::uint8_t>(adapter().CanNodeId & 0xFF);
-        s.NmtQueue.NmtCommand = NmtResetNodeCommand;
-        close();
-        return;
-    }
-    for (int i = 0; i < list_->count(); ++i) {
-        TransferEntry& e = transfer_.entries[static_cast<std::size_t>(i)];
-        e.text = e.name;
-        list_->item(i)->setText(e.name);
-    }
-    startStop_->setText(QStringLiteral("&Stop"));
-    abort_->setEnabled(false);
-    s.TransferStop = false;
-    setCursor(Qt::WaitCursor);
-    bool closeNow = false;
-    if (download) {
-        transfer_.DownloadFiles(folder_);
-        startStop_->setText(transfer_.DownloadOk ? QStringLiteral("&Reset Node") : QStringLiteral("&Start"));
-    } else {
-        transfer_.BackupFiles(folder_);
-        closeNow = transfer_.BackupOk;
-        if (!closeNow)
-            startStop_->setText(QStringLiteral("&Start"));
-    }
-    unsetCursor();
-    actualFile_->clear();
-    list_->setCurrentRow(-1);
-    s.TransferStop = true;
-    abort_->setEnabled(true);
-    startStop_->setEnabled(true);
-    if (closeNow)
-        close();
-}
-
-void TransferStatusFrm::reject()
-{
-    close();
-}
-
-void TransferStatusFrm::closeEvent(QCloseEvent* event)
-{
-    if (!shell::shared().TransferStop) {
-        event->ignore();   // a transfer runs
-        return;
-    }
-    if (shell::DisplayTimer* timer = shell::displayTimer())
-        timer->start();
-    event->accept();
-    QDialog::done(QDialog::Accepted);
-}
-
-// --- TransferFrm ------------------------------------------------------------
 
 TransferFrm::TransferFrm(QWidget* parent)
     : QWidget(parent)
@@ -226,12 +43,18 @@ TransferFrm::TransferFrm(QWidget* parent)
     backupPath_->setObjectName(QStringLiteral("BackupPathTxt"));
     backupPath_->setToolTip(QStringLiteral("Directory for Backup"));
     backupPath_->setReadOnly(true);
-    auto* selProject = button(this, "SelProjectBtn", "&Select Project...", "Select Project to download");
-    auto* selBackup = button(this, "SelBackupDir", "Select &Backup Directory");
-    backupBtn_ = button(this, "BackupBtn", "&Nerx Backup...", "Makes a backup from Drive-Files");
-    allBtn_ = button(this, "AllBtn", "Download &All", "Download all files");
-    selBtn_ = button(this, "SelBtn", "&Download Selected", "Download the selected files");
-    list_ = fixedPitchList(this, "ProjectFileList", "Files in the choosed project");
+    auto* selProject = shell::namedButton(this, QStringLiteral("SelProjectBtn"), QStringLiteral("&Select Project..."),
+                                          QStringLiteral("Select Project to download"));
+    auto* selBackup =
+        shell::namedButton(this, QStringLiteral("SelBackupDir"), QStringLiteral("Select &Backup Directory"));
+    backupBtn_ = shell::namedButton(this, QStringLiteral("BackupBtn"), QStringLiteral("&Nerx Backup..."),
+                                    QStringLiteral("Makes a backup from Drive-Files"));
+    allBtn_ = shell::namedButton(this, QStringLiteral("AllBtn"), QStringLiteral("Download &All"),
+                                 QStringLiteral("Download all files"));
+    selBtn_ = shell::namedButton(this, QStringLiteral("SelBtn"), QStringLiteral("&Download Selected"),
+                                 QStringLiteral("Download the selected files"));
+    list_ = shell::fixedPitchList(this, QStringLiteral("ProjectFileList"),
+                                  QStringLiteral("Files in the choosed project"));
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     list_->installEventFilter(this);
     fileNumLbl_ = new QLabel(QStringLiteral("0"), this);
@@ -387,7 +210,7 @@ void TransferFrm::AllBtn_Click()
 void TransferFrm::showEvent(QShowEvent* event)
 {
     if (!active_) {
-        PlaceInClientArea(*this, 0, 3100);
+        shell::PlaceInClientArea(*this, 0, 3100);
         ActualizeData();
     }
     active_ = true;

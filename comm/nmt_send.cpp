@@ -1,0 +1,26 @@
+#include "comm/nmt_send.h"
+
+#include "comm/can_adapter.h"
+#include "comm/can_messages.h"
+#include "comm/comm_host.h"
+#include "comm/tavlink_api.h"
+#include "shell/core/nmt_commands.h"
+
+namespace korvane::comm {
+
+void SendNmtCommand(std::int16_t mode)
+{
+    static constexpr std::uint8_t commands[] = {shell::NmtStartNode, shell::NmtStopNode, shell::NmtEnterPreOperational,
+                                                shell::NmtResetNode};
+    if (mode < NmtModeStart || mode > NmtModeResetNode)
+        return;
+    std::uint8_t frame[8]{};
+    frame[0] = commands[mode];
+    frame[1] = static_cast<std::uint8_t>(adapter().CanNodeId);
+    if (const TavlinkApi* api = tavlink())
+        api->PutCANobj(ObjNmt, frame);
+    if (mode == NmtModeResetNode)
+        waitProcessingEvents(7.0);
+}
+
+} // namespace korvane::comm

@@ -1,0 +1,19 @@
+#pragma once
+// Day values: dates and times as days since 1899-12-30, the time of day as
+// the fraction, as the workspace, the error list and the device clock keep them.
+
+#include <QDate>
+#include <QDateTime>
+
+namespace korvane::shell {
+
+double DayValue(const QDate& date);
+double DayValue(const QDateTime& local);
+// The day value's date and time, to the nearest second.
+QDateTime DayValueToDateTime(double t);
+
+// True strictly after the first Sunday of April 02:00 and strictly before
+// the last Sunday of October 01:00 of t's year.
+bool IsSummerTime(double t);
+
+} // namespace korvane::shell

@@ -1,0 +1,30 @@
+#include "shell/program_parts.h"
+
+#include "comm/device_commands.h"
+#include "comm/dialogs/dialog_forms.h"
+#include "comm/sdo_error_list.h"
+#include "databases/databases_install.h"
+#include "monitor/device_clock_check.h"
+#include "recorder/windows/recorder_install.h"
+#include "shell/forms/device_commands.h"
+#include "shell/startup/program_comm_host.h"
+
+namespace korvane::shell {
+
+void installSubsystemParts()
+{
+    comm::installDialogForms();
+    monitor::installDeviceClockCheck();
+    recorder::installRecorder();
+    databases::installTypeDatabases();
+}
+
+void installDeviceCommunication()
+{
+    static ProgramCommHost host;
+    comm::installHost(&host);
+    installDeviceCommands(&comm::deviceCommands());
+    comm::installSdoErrorList();
+}
+
+} // namespace korvane::shell

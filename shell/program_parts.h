@@ -1,0 +1,14 @@
+#pragma once
+// The program's composition root: every subsystem's install call in one place.
+
+namespace korvane::shell {
+
+// The windows and services of the subsystems built so far, in place of their
+// stand-ins; before the start procedure runs.
+void installSubsystemParts();
+
+// The device communication's host, device commands and SDO error list; the
+// start procedure runs it once the CAN library is loaded.
+void installDeviceCommunication();
+
+} // namespace korvane::shell

@@ -1,0 +1,37 @@
+#pragma once
+// What a subsystem's window may ask of the main window: the status and
+// bit-rate panels, a device search, and the client area it opens in. The main
+// window installs itself while it exists, so windows never include it and run
+// on their own in tests.
+
+#include <QString>
+
+class QMdiArea;
+
+namespace korvane::shell {
+
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+    // The status bar's first panel.
+    virtual void SetStatusText(const QString& text) = 0;
+    // The bit-rate panel from the communication setup in the shared state.
+    virtual void ShowBaudrate() = 0;
+    // The bit-rate panel with a text already worked out.
+    virtual void SetBaudrateText(const QString& text) = 0;
+    // VOKComFrm.SearchDevice.
+    virtual void SearchDevice(bool silent) = 0;
+    // The area the program's child windows live in.
+    virtual QMdiArea* mdiArea() const = 0;
+};
+
+// Installs the services (not owned); nullptr when the main window goes.
+void installWindowServices(WindowServices* services);
+// nullptr while no main window exists.
+WindowServices* windowServices();
+
+// Shorthands that do nothing without a main window.
+void SetStatusText(const QString& text);
+void ShowBaudrate();
+
+} // namespace korvane::shell

@@ -1,0 +1,24 @@
+#pragma once
+// The device communication on a fresh program state: the adapter forgotten,
+// the settings' SDO time-outs and channel, and an empty SDO error list of 100
+// entries installed as the program's.
+
+#include "comm/can_adapter.h"
+#include "comm/sdo_error_list.h"
+#include "shell/core/program_state.h"
+
+namespace korvane::test {
+
+inline void resetCommState()
+{
+    shell::resetProgramState();
+    comm::resetAdapter();
+    shell::Settings& s = shell::shared().Settings;
+    s.SDOVTimeOut = 0.5;
+    s.SDOSTimeOut = 2.0;
+    s.SDOchannel = 1;
+    comm::CreateSdoErrorList(100);
+    comm::installSdoErrorList();
+}
+
+} // namespace korvane::test
