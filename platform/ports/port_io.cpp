@@ -93,8 +93,17 @@ public:
             if (!r.loaded.load())
                 loadRouting();
         }
-        counter_ = &r.readers[r.epoch.load()];
-        counter_->fetch_add(1);
+        // Counted in an epoch that is still current after counting, so the
+        // next writer waits for this reader; a writer may have moved on in
+        // between, and a count left in its old epoch would go unwaited.
+        for (;;) {
+            const unsigned epoch = r.epoch.load();
+            counter_ = &r.readers[epoch];
+            counter_->fetch_add(1);
+            if (r.epoch.load() == epoch)
+                break;
+            counter_->fetch_sub(1);
+        }
         table_ = r.current.load();
     }
     ~TableReader() { counter_->fetch_sub(1); }
