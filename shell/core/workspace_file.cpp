@@ -457,8 +457,8 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
         walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
-        staged.DeviceActual.ErrorWord = 0;
-        staged.DeviceActual.WarningWord = 0;
+        staged.DeviceActual.ModulStatus1 = 0;
+        staged.DeviceActual.ModulStatus2 = 0;
         if (staged.WorkspaceModul.AxesNum > 3)
             throw WorkspaceFileError(SubscriptError, "AxesNum " + std::to_string(staged.WorkspaceModul.AxesNum)
                                                          + " is more than the module's three axes");
@@ -468,7 +468,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
             walkAxis(io, a + 1, axis);
             for (int p = 0; p < 4; ++p)
                 LoadProfileFile(folder + profileFileName(a, p), axis.Profile[p].Points);
-            staged.DeviceActual.Axes[a] = AxisActualData{};
+            staged.DeviceActual.Axis[a] = AxisActual{};
         }
         walkUserLists(io, staged);
         walkStartupAndRecorder(io, staged, carried);
