@@ -2,6 +2,7 @@
 
 #include "comm/can_messages.h"
 #include "shell/core/file_paths.h"
+#include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
@@ -488,6 +489,14 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mdi_->viewport() && event->type() == QEvent::MouseMove)
         SetStatusText(QString());
+    // A child window that hides itself (closed by Esc or its own button) takes
+    // its frame along; the frame's own minimising hides it too and stays.
+    if (event->type() == QEvent::HideToParent) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+        if (sub && !(sub->windowState() & Qt::WindowMinimized) && !sub->isShaded())
+            sub->hide();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -564,23 +573,13 @@ void MainFrm::RefreshMonitor()
     const QDateTime now = QDateTime::currentDateTime();
     panel("Date")->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
     panel("Time")->setText(QLocale().toString(now.time(), QLocale::LongFormat));
-    panel("DataStatus")->setPicture(workspaceMatchesDevice() ? QStringLiteral("GreenPoint")
+    panel("DataStatus")->setPicture(WorkspaceMatchesDevice() ? QStringLiteral("GreenPoint")
                                                              : QStringLiteral("RedPoint"));
     if (s.Online != lastOnline_) {
         lastOnline_ = s.Online;
         RefreshOpenForms();
     }
     EnableOnlineCommands();
-}
-
-bool MainFrm::workspaceMatchesDevice() const
-{
-    const ModelData& m = model();
-    for (size_t axis = 0; axis < 3; ++axis)
-        if (!(m.WorkspaceAxes[axis] == m.DeviceAxes[axis]))
-            return false;
-    return m.WorkspaceComm == m.DeviceComm && m.WorkspaceModul == m.DeviceModul
-        && m.UserParReWrite == m.UserParReWriteDevice;
 }
 
 void MainFrm::stop()
@@ -614,6 +613,11 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
         if (isChildForm(id)) {
             QMdiSubWindow* sub = mdi_->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->installEventFilter(this);
+            // Wide enough for its title beside the icon and the three buttons.
+            const int button = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+            sub->setMinimumWidth(titleFont.horizontalAdvance(window->windowTitle()) + 5 * button);
         } else if (!isModalForm(id)) {
             window->setParent(this, Qt::Window | Qt::Tool);
         }

@@ -141,7 +141,6 @@ private:
     void ShowAboutFrm();
     void ShowModal(FormId id);
     void Form_Unload();
-    bool workspaceMatchesDevice() const;
 
     QMdiArea* mdi_;
     QToolBar* toolbar_ = nullptr;

@@ -2,54 +2,26 @@
 // the library's exports and the driver: every transfer kind.
 
 #include "bus_fixture.h"
+#include "support/sdo_test_store.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 
 namespace korvane::canlib::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ServerStore {
-    std::uint32_t value = 0;
-    std::uint8_t memory[100]{};
-    std::string fileName;
-};
-ServerStore* store = nullptr;
-
-std::int32_t serve(std::int32_t mux, std::int32_t direction, std::int32_t* count, void** memory, char* fileName)
-{
-    if (!memory)
-        return 0;
-    switch (mux >> 8) {
-    case 0x2000:
-        if (direction == 0)
-            store->value = static_cast<std::uint32_t>(*count);
-        else
-            *count = static_cast<std::int32_t>(store->value);
-        return 0;
-    case 0x2001:
-        *memory = store->memory;
-        *count = sizeof store->memory;
-        return 0;
-    case 0x1F50:
-        std::strncpy(fileName, store->fileName.c_str(), 255);
-        return 0;
-    default:
-        return 0x06020000;
-    }
-}
-
 class TwoAdaptersTest : public BusTest {
 protected:
     void SetUp() override
     {
         BusTest::SetUp();
-        store = &data;
+        korvane::test::SdoTestStore::served = &data;
         openNode(2, 0x0100);
         openObject(kClientTx, 0x601, true);
         openObject(kClientRx, 0x581, false);
@@ -62,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        store = nullptr;
+        korvane::test::SdoTestStore::served = nullptr;
         BusTest::TearDown();
     }
 
@@ -73,7 +45,7 @@ protected:
         std::int32_t result = library->SDOclientHandler(1, mux, type, size, buffer, name);
         std::int32_t served = 0;
         const bool ended = eventually([&] {
-            served = library->SDOserverHandler(2, serve);
+            served = library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
             if (served != 0)
                 return true;
             if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
@@ -85,7 +57,7 @@ protected:
         return result;
     }
 
-    ServerStore data;
+    korvane::test::SdoTestStore data{100};
 };
 
 TEST_F(TwoAdaptersTest, ValuesAndMemory)
@@ -102,7 +74,7 @@ TEST_F(TwoAdaptersTest, ValuesAndMemory)
         out[i] = static_cast<std::uint8_t>(7 * i + 3);
     size = sizeof out;
     EXPECT_EQ(transfer(0x200101, SDO_DOWNLOAD_BUFFER, &size, out), SDO_OK);
-    EXPECT_EQ(std::memcmp(data.memory, out, sizeof out), 0);
+    EXPECT_EQ(std::memcmp(data.memory.data(), out, sizeof out), 0);
     std::uint8_t in[100]{};
     size = sizeof in;
     EXPECT_EQ(transfer(0x200101, SDO_UPLOAD_BUFFER, &size, in), SDO_OK);
@@ -132,6 +104,75 @@ TEST_F(TwoAdaptersTest, FileLargerThan64KiBBothWays)
     EXPECT_EQ(korvane::test::readTextFile(onServer), bytes);
     EXPECT_EQ(transfer(0x1F5001, SDO_UPLOAD_FILE, &size, nullptr, back.string()), SDO_OK);
     EXPECT_EQ(korvane::test::readTextFile(back), bytes);
+}
+
+TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
+{
+    // A third station on the bus sends seeded random answers to the client and
+    // random requests to the server while values go back and forth. Its
+    // answers never fit the running transfer (so the protocol obliges the
+    // client to refuse them); its requests name objects the server does not
+    // have. A transfer may fail, but one that succeeds carries the true value.
+    const std::set<std::int32_t> clientResults = {SDO_OK,         SDO_ERR_MODE,  SDO_ERR_TOGGLE, SDO_ERR_COMMAND,
+                                                  SDO_ERR_ABORTED, SDO_ERR_INDEX, SDO_ERR_LENGTH};
+    const std::set<std::int32_t> serverResults = {SDO_OK, SDO_ERR_TOGGLE, SDO_ERR_COMMAND, SDO_ERR_ABORTED,
+                                                  SDO_ERR_LENGTH};
+    std::mt19937 rng(20261214);
+    const auto noise = [&](std::uint32_t id, std::uint32_t runningMux) {
+        Frame f;
+        for (auto& b : f)
+            b = static_cast<std::uint8_t>(rng());
+        f[0] = static_cast<std::uint8_t>((f[0] & 0x1F) | ((rng() % 5) << 5));
+        const std::uint32_t wire = ((runningMux & 0xFF) << 16) | (runningMux >> 8);
+        if (id == 0x581 && rng() % 2) { // the running transfer's multiplexor, on a segment answer
+            f[0] = static_cast<std::uint8_t>((f[0] & 0x1F) | ((rng() % 2) << 5));
+            std::memcpy(&f[1], &wire, 3);
+        }
+        if (id == 0x601)
+            f[2] = static_cast<std::uint8_t>(0x30 | (f[2] & 0x0F)); // objects 0x30xx: not on the server
+        tapSend(id, f);
+    };
+    int successes = 0;
+    for (int n = 0; n < 400; ++n) {
+        SCOPED_TRACE(n);
+        const bool upload = rng() % 2;
+        const auto mux = static_cast<std::int32_t>(0x200000 + (rng() % 0x100));
+        const auto value = static_cast<std::int32_t>(rng());
+        std::int32_t size = upload ? 0 : value;
+        // About one transfer in three meets noise. The station never sends
+        // at the same moment as an adapter with the same identifier: on a
+        // real bus that is a bit error, not a frame.
+        for (unsigned i = rng() % 6; i > 3; --i)
+            noise(0x601, static_cast<std::uint32_t>(mux));
+        std::int32_t result =
+            library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size, nullptr, nullptr);
+        ASSERT_TRUE(bus().waitIdle());
+        for (unsigned i = rng() % 6; i > 3; --i)
+            noise(0x581, static_cast<std::uint32_t>(mux));
+        const bool ended = eventually([&] {
+            const std::int32_t served = library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
+            EXPECT_TRUE(serverResults.count(served)) << served;
+            if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
+                result = library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size,
+                                                   nullptr, nullptr);
+            return result != 0 || library->StatusSDOchannel(1, nullptr) == SDO_STATE_IDLE;
+        });
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(clientResults.count(result)) << result;
+        if (result == SDO_OK) {
+            ++successes;
+            if (upload)
+                EXPECT_EQ(static_cast<std::uint32_t>(size), data.value);
+            else
+                EXPECT_EQ(data.value, static_cast<std::uint32_t>(value));
+        }
+        // Whatever is still on its way is served before the next transfer.
+        ASSERT_TRUE(bus().waitIdle());
+        for (int i = 0; i < 8; ++i)
+            library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
+        ASSERT_TRUE(bus().waitIdle());
+    }
+    EXPECT_GT(successes, 100);
 }
 
 } // namespace
