@@ -321,7 +321,7 @@ void UploadAllParameters()
             ReadObject(0x210101 + k, text);
             m.DeviceActual.ModulText[k] = toT16(text);
         }
-        ReadObject(0x210003, m.DeviceActual.DspVersion);
+        ReadObject(0x210003, m.DeviceActual.DSPVersion);
     } else {
         s.ProfilesInDevice = 0;
     }

@@ -2,6 +2,8 @@
 
 #include "comm/dialogs/device_clock.h"
 #include "comm/dialogs/device_clock_window.h"
+#include "comm/single_object.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/day_values.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
@@ -9,11 +11,6 @@
 #include <QLocale>
 
 namespace korvane::monitor {
-
-void ClockCheckingMonitor::CheckDeviceClock()
-{
-    monitor::CheckDeviceClock();
-}
 
 QString ClockCheckDateText(const QDate& date)
 {
@@ -23,7 +20,12 @@ QString ClockCheckDateText(const QDate& date)
 void CheckDeviceClock(const QDate& today)
 {
     shell::monitorServices().PollDevice(false);
-    const double deviceLocal = comm::DeviceClockToLocal(shell::model().DeviceActual.DeviceClock);
+    // The poll reads the clock only on its slow passes: read it now, so that
+    // the check never compares a value from before the connection.
+    std::int32_t& clock = shell::model().DeviceActual.DeviceClock;
+    if (comm::ReadObject(comm::DeviceClockKey, clock) != 0)
+        return;
+    const double deviceLocal = comm::DeviceClockToLocal(clock);
     const QString deviceDate = ClockCheckDateText(shell::DayValueToDateTime(deviceLocal).date());
     const QString pcDate = ClockCheckDateText(today);
     if (deviceDate == pcDate)
@@ -43,12 +45,6 @@ void CheckDeviceClock(const QDate& today)
 void CheckDeviceClock()
 {
     CheckDeviceClock(QDate::currentDate());
-}
-
-void installDeviceClockCheck()
-{
-    static ClockCheckingMonitor monitor(shell::monitorServices());
-    shell::installMonitorServices(&monitor);
 }
 
 } // namespace korvane::monitor

@@ -1,34 +1,20 @@
 #pragma once
-// The device clock check: after a poll, compares the date of the module's
-// clock with the PC's and offers the clock dialog when they differ.
-
-#include "shell/core/neighbour_services.h"
+// The device clock check: after a poll, reads the module's clock, converts it
+// to local time and compares its date with the PC's; offers the clock dialog
+// when they differ.
 
 #include <QDate>
 #include <QString>
 
 namespace korvane::monitor {
 
-// Monitor services that answer the clock check and hand polls on to `polls`.
-class ClockCheckingMonitor final : public shell::MonitorServices {
-public:
-    explicit ClockCheckingMonitor(shell::MonitorServices& polls) : polls_(polls) {}
-    void PollDevice(bool forced) override { polls_.PollDevice(forced); }
-    void CheckDeviceClock() override;
-
-private:
-    shell::MonitorServices& polls_;
-};
-
 // A date as the check shows it: "dd. mmm., yyyy" in the system's locale.
 QString ClockCheckDateText(const QDate& date);
 
-// The check against the PC date `today`.
+// The check against the PC date `today`. A clock that cannot be read is
+// recorded in the SDO error list and compared with nothing.
 void CheckDeviceClock(const QDate& today);
 // The check against the PC's present date.
 void CheckDeviceClock();
-
-// Installs a ClockCheckingMonitor over the services installed now (once, at start).
-void installDeviceClockCheck();
 
 } // namespace korvane::monitor

@@ -4,7 +4,7 @@
 #include "comm/dialogs/dialog_forms.h"
 #include "comm/sdo_error_list.h"
 #include "databases/databases_install.h"
-#include "monitor/device_clock_check.h"
+#include "monitor/device_poll.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
@@ -14,7 +14,7 @@ namespace korvane::shell {
 void installSubsystemParts()
 {
     comm::installDialogForms();
-    monitor::installDeviceClockCheck();
+    monitor::installDevicePoll();
     recorder::installRecorder();
     databases::installTypeDatabases();
 }

@@ -94,12 +94,12 @@ void ResetWorkspaceData(bool defaultsOnly)
     m.DeviceComm.PreDefErrorField = 0;
 
     resetModul(m.WorkspaceModul);
-    m.DeviceActual.ErrorWord = 0;
-    m.DeviceActual.WarningWord = 0;
+    m.DeviceActual.ModulStatus1 = 0;
+    m.DeviceActual.ModulStatus2 = 0;
 
     for (int a = 0; a < 3; ++a) {
         resetAxis(m.WorkspaceAxes[a]);
-        m.DeviceActual.Axes[a] = AxisActualData{};
+        m.DeviceActual.Axis[a] = AxisActual{};
     }
 
     m.UserParReWrite.empty();

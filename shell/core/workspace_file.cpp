@@ -478,8 +478,8 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
         walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
-        staged.DeviceActual.ErrorWord = 0;
-        staged.DeviceActual.WarningWord = 0;
+        staged.DeviceActual.ModulStatus1 = 0;
+        staged.DeviceActual.ModulStatus2 = 0;
         const QString folder = DirectoryOfPath(path);
         for (int a = 0; a < staged.WorkspaceModul.AxesNum; ++a) {
             if (a == static_cast<int>(staged.WorkspaceAxes.size()))
@@ -493,7 +493,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
                     && !refused.isEmpty())
                     throw WorkspaceFileError(FileAccessError, refused.toStdString());
             }
-            staged.DeviceActual.Axes[a] = AxisActualData{};
+            staged.DeviceActual.Axis[a] = AxisActual{};
         }
         walkUserLists(io, staged);
         walkStartupAndRecorder(io, staged, carried);

@@ -19,6 +19,8 @@ public:
     virtual void ShowBaudrate() = 0;
     // The bit-rate panel with a text already worked out.
     virtual void SetBaudrateText(const QString& text) = 0;
+    // The node-state panel "OPMODE": its text, and whether it is enabled.
+    virtual void SetNodeStateText(const QString& text, bool enabled) = 0;
     // VOKComFrm.SearchDevice.
     virtual void SearchDevice(bool silent) = 0;
     // The area the program's child windows live in.

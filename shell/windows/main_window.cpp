@@ -547,6 +547,13 @@ void MainFrm::SetBaudrateText(const QString& text)
     panel("Baudrate")->setText(text);
 }
 
+void MainFrm::SetNodeStateText(const QString& text, bool enabled)
+{
+    StatusPanel* opMode = panel("OPMODE");
+    opMode->setText(text);
+    opMode->setEnabled(enabled);
+}
+
 void MainFrm::RefreshMonitor()
 {
     const SharedState& s = shared();

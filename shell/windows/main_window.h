@@ -86,6 +86,7 @@ public:
     void RefreshMonitor();
     void ShowBaudrate() override;
     void SetBaudrateText(const QString& text) override;
+    void SetNodeStateText(const QString& text, bool enabled) override;
 
     // The display timer, stopped and started by long operations.
     void stop() override;

@@ -157,7 +157,7 @@ TEST_P(UploadVariantTest, DeviceImageEqualsTheModule)
     EXPECT_EQ(md.DeviceAxes[0].VelocityControlIGainOff, v.setEntries > 27 ? odNumber(m, 0x2010, 0x1C) : -5);
     EXPECT_EQ(md.DeviceAxes[0].SwitchTime, v.motionEntries > 15 ? odNumber(m, 0x2011, 0x10) : -6);
     EXPECT_EQ(md.DeviceAxes[0].Desc, "Axis 1");
-    EXPECT_EQ(md.DeviceActual.DspVersion, 308);
+    EXPECT_EQ(md.DeviceActual.DSPVersion, 308);
     EXPECT_EQ(md.DeviceActual.ModulText[2], QString("000001").leftJustified(16));
 
     expectImageMatches(m, comm::CommunicationRows());

@@ -52,6 +52,8 @@ TEST(DeviceClockConversion, EightHoursAheadSevenInSummer)
         {"autumn 00:59", {QDate(2001, 10, 28), QTime(0, 59)}, secondsSince1970(2001, 10, 28, 7, 59, 0)},
         {"autumn 01:00", {QDate(2001, 10, 28), QTime(1, 0)}, secondsSince1970(2001, 10, 28, 9, 0, 0)},
         {"before 1970", {QDate(1969, 12, 31), QTime(15, 0)}, -3600},
+        {"device clock zero", {QDate(1969, 12, 31), QTime(16, 0)}, 0},
+        {"summer 2026", {QDate(2026, 7, 1), QTime(12, 0)}, 1782932400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,4 @@
 #include "chain_fixture.h"
-#include "counting_poll.h"
 
 #include "comm/dialogs/device_clock.h"
 #include "comm/dialogs/transfer_window.h"
@@ -22,13 +21,32 @@ std::int32_t deviceClockAt(const QDate& date, const QTime& time)
     return *comm::LocalToDeviceClock(shell::DayValue(QDateTime(date, time)));
 }
 
+// Counts the polls asked of it; the clock check it runs is the program's.
+class CountingClockCheck final : public shell::MonitorServices {
+public:
+    void PollDevice(bool forced) override
+    {
+        ++calls;
+        forcedCalls += forced ? 1 : 0;
+    }
+    void CheckDeviceClock() override { monitor::CheckDeviceClock(); }
+    int calls = 0;
+    int forcedCalls = 0;
+};
+
 class DeviceClockCheckTest : public CommChainTest {
 protected:
     void SetUp() override
     {
         CommChainTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        shell::installMonitorServices(&services);
+        shell::installMonitorServices(&poll);
+        connect();
+    }
+    // Sets the module's clock over the bus, as the clock dialog does.
+    void setModuleClock(std::int32_t value)
+    {
+        ASSERT_EQ(comm::WriteSdoValue(comm::DeviceClockKey, value, 0.5), 0);
     }
     void TearDown() override
     {
@@ -45,8 +63,7 @@ protected:
     }
 
     shell::ScriptedUi ui;
-    CountingPoll poll;
-    monitor::ClockCheckingMonitor services{poll};
+    CountingClockCheck poll;
 };
 
 TEST_F(DeviceClockCheckTest, DatesAreShownWithTheAbbreviatedMonth)
@@ -76,8 +93,10 @@ TEST_F(DeviceClockCheckTest, AsksOnlyWhenTheDeviceDateDiffers)
         SCOPED_TRACE(c.what);
         ui.clear();
         poll.calls = 0;
-        shell::model().DeviceActual.DeviceClock = c.deviceClock;
+        shell::model().DeviceActual.DeviceClock = 12345;   // a value from before the connection
+        setModuleClock(c.deviceClock);
         monitor::CheckDeviceClock(c.today);
+        EXPECT_EQ(shell::model().DeviceActual.DeviceClock, c.deviceClock);
         EXPECT_EQ(poll.calls, 1);
         EXPECT_EQ(poll.forcedCalls, 0);
         EXPECT_EQ(clockQuestions().size(), c.asks ? 1u : 0u);
@@ -85,9 +104,22 @@ TEST_F(DeviceClockCheckTest, AsksOnlyWhenTheDeviceDateDiffers)
     }
 }
 
+TEST_F(DeviceClockCheckTest, AClockThatCannotBeReadIsRecordedAndNotCompared)
+{
+    setFault(0x2000, 4, {sim::vok::SdoFault::Kind::Abort, std::chrono::nanoseconds{0}, 0x06020000});
+    shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    monitor::CheckDeviceClock(QDate(2024, 3, 5));
+    EXPECT_TRUE(ui.interactions().empty());
+    EXPECT_EQ(shell::model().DeviceActual.DeviceClock, 0);
+    const auto recorded = errors();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].Kind, shell::SdoErrorRead);
+    EXPECT_EQ(recorded[0].ObjectKey, comm::DeviceClockKey);
+}
+
 TEST_F(DeviceClockCheckTest, TheQuestionNamesBothDatesAndNoChangesNothing)
 {
-    shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    setModuleClock(deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
     ui.answerMessage(shell::MsgResult::No);
     monitor::CheckDeviceClock(QDate(2024, 3, 5));
     const auto asked = clockQuestions();
@@ -105,7 +137,7 @@ TEST_F(DeviceClockCheckTest, TheQuestionNamesBothDatesAndNoChangesNothing)
 
 TEST_F(DeviceClockCheckTest, YesShowsTheClockDialogModally)
 {
-    shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    setModuleClock(deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
     ui.answerMessage(shell::MsgResult::Yes);
     QDate shownDate;
     ui.answerDialog([&](QDialog& d) {
@@ -129,7 +161,6 @@ protected:
     void SetUp() override
     {
         DeviceClockCheckTest::SetUp();
-        connect();
         QFile prj(root.filePath(QStringLiteral("p.prj")));
         ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
         prj.write("[ApplicationFiles]\r\n1=a.bin\r\n");
@@ -141,7 +172,7 @@ protected:
         shell::shared().TransferFrm.ProjectPath = root.filePath(QStringLiteral("p.prj"));
         shell::shared().TransferFrm.BackupPath = root.path();
         // A date no PC running this test has today.
-        shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+        setModuleClock(deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
     }
     QTemporaryDir root;
 };

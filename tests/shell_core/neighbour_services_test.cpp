@@ -40,6 +40,10 @@ TEST(IsSummerTimeTest, Table)
         {dateValue(2018, 4, 1, 1), false, "before 02:00 on that Sunday"},
         {dateValue(2021, 10, 31, 0, 30), true, "October 31 is itself a Sunday"},
         {dateValue(2021, 10, 24, 12), true, "the Sunday before the last"},
+        {dateValue(2026, 4, 5, 2), false, "2026: first Sunday of April 02:00 exactly"},
+        {dateValue(2026, 4, 5, 2) + 1.0 / 86400, true, "2026: one second later"},
+        {dateValue(2026, 10, 25, 1) - 1.0 / 86400, true, "2026: last Sunday of October 00:59:59"},
+        {dateValue(2026, 10, 25, 1), false, "2026: last Sunday of October 01:00 exactly"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSummerTime(c.t), c.expected) << c.what;

@@ -68,7 +68,7 @@ protected:
         m.WorkspaceModul.AxesNum = 3;
         m.WorkspaceModul.AnalogOut[5].Value = 1;
         m.WorkspaceModul.AnalogOut[6].Value = 2;
-        m.DeviceActual.ErrorWord = m.DeviceActual.WarningWord = 1;
+        m.DeviceActual.ModulStatus1 = m.DeviceActual.ModulStatus2 = 1;
         m.DeviceActual.DigitalOut[0] = 77;
         for (int a = 0; a < 4; ++a) {
             AxisData& axis = m.WorkspaceAxes[a];
@@ -79,7 +79,7 @@ protected:
             axis.Profile[0].Points.resize(3);
             axis.Profile[0].Points[0].Position = 11;
             axis.Profile[4].Name = "slot 4";
-            m.DeviceActual.Axes[a] = {5, 6};
+            m.DeviceActual.Axis[a] = {5, 6};
             m.StartupSettings[a].Mode = 2;
             m.StartupSettings[a].Values[9] = 5;
             m.StartupSettings[a].Values[10] = 6;
@@ -124,8 +124,8 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
     EXPECT_EQ(m.WorkspaceModul.AxesNum, 0);
     EXPECT_EQ(m.WorkspaceModul.AnalogOut[5].Value, 0);
     EXPECT_EQ(m.WorkspaceModul.AnalogOut[6].Value, 2);
-    EXPECT_EQ(m.DeviceActual.ErrorWord, 0);
-    EXPECT_EQ(m.DeviceActual.WarningWord, 0);
+    EXPECT_EQ(m.DeviceActual.ModulStatus1, 0);
+    EXPECT_EQ(m.DeviceActual.ModulStatus2, 0);
     EXPECT_EQ(m.DeviceActual.DigitalOut[0], 77);
     for (int a = 0; a < 3; ++a) {
         const AxisData& axis = m.WorkspaceAxes[a];
@@ -141,8 +141,8 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
         EXPECT_EQ(axis.Profile[0].Points.count(), 0);
         EXPECT_EQ(axis.Profile[0].Points[0].Position, 11);   // element 0 keeps its content
         EXPECT_EQ(axis.Profile[4].Name, "slot 4");
-        EXPECT_EQ(m.DeviceActual.Axes[a].ErrorWord, 0);
-        EXPECT_EQ(m.DeviceActual.Axes[a].WarningWord, 0);
+        EXPECT_EQ(m.DeviceActual.Axis[a].ErrorRegister, 0);
+        EXPECT_EQ(m.DeviceActual.Axis[a].WarningRegister, 0);
         EXPECT_EQ(m.StartupSettings[a].Mode, 1);
         const std::array<std::int32_t, 10> values{0, 0, 1000, -1000, 1000, -1000, 1000, -1000, 30, 1000};
         for (int k = 0; k < 10; ++k)
@@ -150,7 +150,7 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
         EXPECT_EQ(m.StartupSettings[a].Values[10], 6);
     }
     EXPECT_EQ(m.WorkspaceAxes[3].Desc, "axis");   // axis 3 is not touched
-    EXPECT_EQ(m.DeviceActual.Axes[3].ErrorWord, 5);
+    EXPECT_EQ(m.DeviceActual.Axis[3].ErrorRegister, 5);
     EXPECT_EQ(m.StartupSettings[3].Mode, 2);
     EXPECT_EQ(m.UserParReWrite.count(), 0);
     EXPECT_EQ(m.UserParReWriteDevice.count(), 0);

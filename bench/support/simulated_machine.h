@@ -1,0 +1,76 @@
+#pragma once
+// A machine for the benchmarks: the installed library and driver in a
+// temporary system directory, LPT1 with the simulated adapter, one three-axis
+// Nerx module at node 1 and 500 kbit/s on a bus in `real` timing with 1 ms
+// module latency, and the adapter open for that node.
+
+#include "comm/can_adapter.h"
+#include "comm/tavlink_api.h"
+#include "platform/kernel/machine.h"
+#include "platform/ports/hardware_description.h"
+#include "platform/ports/port_io.h"
+#include "platform/user/message_box.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "sim/world.h"
+#include "tests/support/fresh_comm_state.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace korvane::bench {
+
+class SimulatedMachine {
+public:
+    static constexpr int Node = 1;
+
+    SimulatedMachine()
+    {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/korvane-bench-XXXXXX";
+        if (!::mkdtemp(pattern))
+            throw std::runtime_error("no temporary folder");
+        root_ = pattern;
+        fs::create_directories(root_ / "system" / "drivers");
+        fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "libTavlink32.so", root_ / "system" / "libTavlink32.so");
+        fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", root_ / "system" / "drivers" / "TAVDR32.SYS");
+        std::ofstream(root_ / "hardware.ini") << "[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=real\n"
+                                              << "[Module1]\nModel=Nerx\nNode=" << Node
+                                              << "\nBitRate=500\nAxes=3\nBootMs=0\nLatencyMs=1\n";
+        ::setenv("KORVANE_SYSTEM_DIR", (root_ / "system").c_str(), 1);
+        ::setenv("KORVANE_HARDWARE", (root_ / "hardware.ini").c_str(), 1);
+        ::setenv("KORVANE_PLATFORM", "nt", 1);
+        ports::reloadHardwareDescription();
+        ports::resetRouting();
+        kernel::useDescribedParallelPorts();
+        sim::resetSimulation();
+        korvane_set_message_box_handler([](const char*, const char*, unsigned, void*) { return 1; }, nullptr);
+
+        test::resetCommState();
+        if (!comm::tavlink())
+            throw std::runtime_error(comm::lastLoadError().toStdString());
+        comm::adapter().CanBaudIndex = 2;
+        comm::adapter().CanNodeId = Node;
+        shell::model().WorkspaceComm.NodeID = Node;
+        if (!comm::OpenCan())
+            throw std::runtime_error("the adapter did not open");
+    }
+    ~SimulatedMachine()
+    {
+        comm::CloseCan();
+        comm::unloadTavlink();
+        shell::resetNeighbourServices();
+        sim::resetSimulation();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    SimulatedMachine(const SimulatedMachine&) = delete;
+    SimulatedMachine& operator=(const SimulatedMachine&) = delete;
+
+private:
+    std::filesystem::path root_;
+};
+
+} // namespace korvane::bench

@@ -1,0 +1,54 @@
+#pragma once
+// The device poll: the program's one cyclic device access, run from the main
+// loop. A working pass checks that the node is there, shows its node state,
+// sends a queued NMT command, takes one emergency message and reads the
+// status and actual values into DeviceActual and the user actual values.
+// Positions, velocities, torques and "Fast" user values are read on every
+// working pass; status words, the clock, the digital I/O, load levels,
+// auto-phasing status and "Slow" user values on every tenth.
+//
+// The gate measures the refresh interval on the program's monotonic clock,
+// so polling goes on across midnight.
+
+#include "monitor/nmt_queue.h"
+#include "monitor/node_state.h"
+#include "shell/core/neighbour_services.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace korvane::monitor {
+
+// The number of working passes from one slow pass to the next.
+inline constexpr std::int32_t SlowPassEvery = 10;
+// DeviceActual holds the values of four axes; further axes are not read.
+inline constexpr int PolledAxes = 4;
+
+class DevicePoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool forced = false) override;
+    void CheckDeviceClock() override;
+
+    // 0 to 9; the pass that wraps it to 0 is a slow pass.
+    std::int32_t PollCounter() const { return pollCounter_; }
+    // Monotonic seconds at the end of the last working pass.
+    double LastPoll() const { return lastPoll_; }
+    NodeStateMonitor& nodeState() { return nodeState_; }
+    NmtQueueSender& nmtQueue() { return nmt_; }
+
+private:
+    void readModule();
+    void readAxis(int axis, bool slow);
+    void readUserValues(bool slow);
+
+    double lastPoll_ = -std::numeric_limits<double>::infinity();
+    std::int32_t pollCounter_ = 0;
+    NodeStateMonitor nodeState_;
+    NmtQueueSender nmt_;
+};
+
+// The program's poll, installed as its monitor services (once, at start).
+DevicePoll& devicePoll();
+void installDevicePoll();
+
+} // namespace korvane::monitor

@@ -1,0 +1,79 @@
+#include "monitor/nmt_queue.h"
+
+#include "comm/can_messages.h"
+#include "comm/comm_host.h"
+#include "comm/sdo_error_list.h"
+#include "comm/tavlink_api.h"
+#include "shell/core/nmt_commands.h"
+#include "shell/core/option_flags.h"
+#include "shell/core/program_state.h"
+#include "shell/forms/device_commands.h"
+#include "shell/ui/window_services.h"
+
+#include <QString>
+
+namespace korvane::monitor {
+
+namespace {
+
+constexpr std::int16_t NoLibrary = -1;
+
+// Clears the busy flag on every way out.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+bool settlesOnly(std::uint8_t command)
+{
+    return command == shell::NmtStartNode || command == shell::NmtStopNode
+        || command == shell::NmtEnterPreOperational || command == shell::NmtResetCommunication;
+}
+
+} // namespace
+
+void NmtQueueSender::SendPendingNMT()
+{
+    if (busy_)
+        return;
+    const BusyFlag busy(busy_);
+    shell::SharedState& s = shell::shared();
+    const shell::NmtQueue sent = s.NmtQueue;
+    const std::uint8_t c = sent.NmtCommand;
+    const bool resetNode = c == shell::NmtResetNode;
+
+    if (settlesOnly(c) || resetNode) {
+        comm::CommHost& host = comm::host();
+        host.setBusy(true);
+        shell::SetStatusText(resetNode ? QStringLiteral("Please wait a moment during resting NODE")
+                                       : QStringLiteral("Please wait a moment during sending NMT-message"));
+        std::uint8_t frame[8]{c, sent.NmtNode};
+        const comm::TavlinkApi* api = comm::tavlink();
+        lastSendResult_ = api ? api->PutCANobj(comm::ObjNmt, frame) : NoLibrary;
+        if (lastSendResult_ < 0) {
+            comm::AddSdoError(0, lastSendResult_, shell::SdoErrorWrite);
+        } else {
+            comm::waitProcessingEvents(resetNode ? s.Settings.NMTTimeOutReset : s.Settings.NMTTimeOut);
+            if (resetNode) {
+                const bool withoutQuestion = (s.Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) != 0;
+                if (shell::WindowServices* w = shell::windowServices())
+                    w->SearchDevice(withoutQuestion);
+                if (withoutQuestion)
+                    shell::deviceCommands().ActualizeWorkspace();
+            }
+        }
+        shell::SetStatusText(QString());
+        host.setBusy(false);
+    }
+    // A window may have queued the next command while this one settled.
+    if (s.NmtQueue.NmtCommand == sent.NmtCommand && s.NmtQueue.NmtNode == sent.NmtNode)
+        s.NmtQueue.NmtCommand = 0;
+}
+
+} // namespace korvane::monitor

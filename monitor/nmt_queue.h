@@ -1,0 +1,26 @@
+#pragma once
+// Sends the NMT command a window has queued in NmtQueue: one frame on CAN
+// object 2, then a settling wait on the program's monotonic clock while window
+// events run, and after a reset of the node a new search for it. A command
+// queued during the wait stays queued for the next pass; a frame the adapter
+// refused is recorded in the SDO error list and nothing waits for it.
+
+#include <cstdint>
+
+namespace korvane::monitor {
+
+class NmtQueueSender {
+public:
+    void SendPendingNMT();
+
+    bool NmtBusy() const { return busy_; }
+    // The adapter's answer to the last frame sent (free FIFO entries, or a
+    // negative error).
+    std::int16_t LastSendResult() const { return lastSendResult_; }
+
+private:
+    bool busy_ = false;
+    std::int16_t lastSendResult_ = 0;
+};
+
+} // namespace korvane::monitor
