@@ -5,6 +5,7 @@
 #include "comm/sdo_error_list.h"
 #include "databases/databases_install.h"
 #include "monitor/device_clock_check.h"
+#include "monitor/display_refresh.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
 
@@ -14,6 +15,7 @@ void installSubsystemParts()
 {
     comm::installDialogForms();
     monitor::installDeviceClockCheck();
+    monitor::installDisplayRefresh();
     databases::installTypeDatabases();
 }
 

@@ -1,9 +1,11 @@
 #include "chain_fixture.h"
+#include "presence_poll.h"
 
 #include "comm/device_commands.h"
 #include "comm/parameter_map.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
+#include "monitor/display_refresh.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -13,12 +15,6 @@
 namespace korvane::test {
 namespace {
 
-// The working pass of the device poll as far as the commands need it.
-class PresencePoll final : public shell::MonitorServices {
-public:
-    void PollDevice(bool) override { shell::shared().Online = comm::CheckDevice(); }
-};
-
 class MainWindowCommandsTest : public CommChainTest {
 protected:
     void SetUp() override
@@ -27,6 +23,7 @@ protected:
         shell::setUiService(&script);
         shell::installDeviceCommands(&comm::deviceCommands());
         shell::installMonitorServices(&poll);
+        monitor::installDisplayRefresh();
         shell::shared().Settings.OptionMasks = {0, -1, -1};   // every button and panel shown
         window = &shell::MainFrm::instance();
         window->Form_Load();
@@ -39,6 +36,7 @@ protected:
     void TearDown() override
     {
         shell::MainFrm::destroyInstance();
+        shell::installDisplayRefresh(nullptr);
         shell::installDeviceCommands(nullptr);
         shell::setUiService(nullptr);
         CommChainTest::TearDown();
