@@ -10,7 +10,8 @@
  * (client and server), whose handlers return 32-bit results.
  *
  * Loading the library binds the driver; when the driver cannot be bound the
- * load fails. Unloading closes every CAN node and the driver handle.
+ * load fails. Unloading closes every CAN node and the driver handle; a
+ * program may also end with the library loaded, and its nodes end with it.
  * One thread at a time may call into the library.
  */
 
@@ -160,8 +161,11 @@ TAVLINK32_API int32_t SDOabortHandler(int32_t channel, int32_t multiplexor, int3
 
 /* Server data callback: 0 accepts, anything else is the abort code to send.
  * direction 0: the client writes; 1: the client reads. At an initiate request
- * count, memory and fileName (256 bytes) are given; at the end of a segmented
- * transfer it is called with count = the size and no memory or file name. */
+ * count, memory and fileName (256 bytes) are given. A write brings in count
+ * the value, or the announced size (0 when the client announces none); the
+ * callback sets count to the room at memory, and a write gets no more than
+ * that room (or the announced size). At the end of a segmented transfer it is
+ * called with count = the bytes moved and no memory or file name. */
 typedef int32_t (*tSDOserverCallback)(int32_t multiplexor, int32_t direction, int32_t* count, void** memory,
                                       char* fileName);
 

@@ -1,22 +1,14 @@
 #pragma once
-// One open SDO channel and the frame helpers shared by client and server.
+// One open SDO channel: the state of its transfer and the next frame to send.
 
 #include "canlib/sdo_engine.h"
+#include "canlib/sdo_protocol.h"
 
 #include <cstring>
 
 namespace korvane::canlib {
 
 enum TransferMode { kModeValue = 0, kModeBuffer = 1, kModeFile = 2 };
-
-// Command specifiers (bits 7..5 of byte 0).
-enum : std::uint8_t {
-    kCsDownloadSegment = 0,     // client request; server answer to an upload segment request
-    kCsInitiateDownload = 1,    // client request; server answer to a download segment
-    kCsInitiateUpload = 2,
-    kCsUploadSegment = 3,
-    kCsAbort = 4
-};
 
 struct SdoEngine::Channel {
     tSDOchannel param{};
@@ -28,8 +20,8 @@ struct SdoEngine::Channel {
     std::uint32_t total = 0;
     std::uint32_t remaining = 0;
     std::uint32_t received = 0;    // bytes taken in by a segmented upload (client) or download (server)
-    bool sizeIndicated = true;     // client upload: the peer announced the size
-    bool cursorSet = false;
+    bool sizeIndicated = true;     // the peer announced the size (client upload, server download)
+    bool initiated = false;        // client: the initiate answer came, segments follow
     std::uint8_t* cursor = nullptr;
     int toggle = 0;                // client: toggle of the last frame sent; server: toggle expected next
     TransferFile file;
@@ -46,8 +38,7 @@ struct SdoEngine::Channel {
         txMsg.data[1] = static_cast<std::uint8_t>(wireMux);
         txMsg.data[2] = static_cast<std::uint8_t>(wireMux >> 8);
         txMsg.data[3] = static_cast<std::uint8_t>(wireMux >> 16);
-        for (int i = 0; i < 4; ++i)
-            txMsg.data[4 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        writeLe32(txMsg.data + 4, value);
     }
     // The next frame: byte 0 and up to 7 data bytes, the rest zero.
     void prepareSegment(std::uint8_t command, const std::uint8_t* bytes, int count)
@@ -58,43 +49,5 @@ struct SdoEngine::Channel {
             std::memcpy(txMsg.data + 1, bytes, static_cast<std::size_t>(count));
     }
 };
-
-inline std::uint32_t readLe32(const std::uint8_t* bytes)
-{
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-inline void writeLe32(std::uint8_t* bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// Index low, index high, subindex: the multiplexor as frames carry it.
-inline std::uint32_t wireMuxOf(std::uint32_t mux)
-{
-    return ((mux & 0xFF) << 16) | (mux >> 8);
-}
-
-inline std::uint32_t wireMuxOfFrame(const std::uint8_t* frame)
-{
-    return frame[1] | (frame[2] << 8) | (frame[3] << 16);
-}
-
-inline std::uint8_t commandOf(const std::uint8_t* frame)
-{
-    return frame[0] >> 5;
-}
-
-inline int toggleOf(const std::uint8_t* frame)
-{
-    return (frame[0] >> 4) & 1;
-}
-
-// Data bytes a segment carries (bits 3..1: bytes without data).
-inline int segmentLength(const std::uint8_t* frame)
-{
-    return 7 - ((frame[0] >> 1) & 7);
-}
 
 } // namespace korvane::canlib

@@ -1,7 +1,7 @@
 // The polled SDO client: expedited and segmented upload and download of a
 // value, a memory buffer or a file. Answers are checked in the order command
-// specifier, multiplexor, toggle, length; any fault sends the matching abort
-// and ends the transfer.
+// specifier (which must fit the phase the transfer is in), multiplexor,
+// toggle, length; any fault sends the matching abort and ends the transfer.
 
 #include "canlib/sdo_channel.h"
 
@@ -74,7 +74,7 @@ std::int32_t SdoEngine::clientStart(Channel& ch, std::int32_t multiplexor, std::
     ch.toggle = 0;
 
     if (type == SDO_SEND_ABORT) {
-        ch.prepareInitiate(static_cast<std::uint8_t>(kCsAbort << 5), static_cast<std::uint32_t>(*size));
+        ch.prepareInitiate(commandByte(kCsAbort), static_cast<std::uint32_t>(*size));
         tCANmsg msg = ch.txMsg;
         const std::int16_t result = can_.putMsg(static_cast<std::int16_t>(ch.param.txObj), &msg);
         return result < 0 ? result : std::int32_t{SDO_OK};
@@ -115,15 +115,16 @@ std::int32_t SdoEngine::clientStart(Channel& ch, std::int32_t multiplexor, std::
         [[fallthrough]];
     case SDO_UPLOAD_BUFFER:
     case SDO_UPLOAD_FILE:
-        ch.prepareInitiate(kCsInitiateUpload << 5, 0);
+        ch.prepareInitiate(commandByte(kCcsInitiateUpload), 0);
         ch.state = SDO_STATE_UPLOAD;
         break;
     case SDO_DOWNLOAD_VALUE:
-        ch.prepareInitiate(0x23, static_cast<std::uint32_t>(*size));
+        ch.prepareInitiate(commandByte(kCcsInitiateDownload, kExpedited | kSizeIndicated),
+                           static_cast<std::uint32_t>(*size));
         ch.state = SDO_STATE_DOWNLOAD;
         break;
     default: // buffer or file, size indicated
-        ch.prepareInitiate(0x21, ch.remaining);
+        ch.prepareInitiate(commandByte(kCcsInitiateDownload, kSizeIndicated), ch.remaining);
         ch.state = SDO_STATE_DOWNLOAD;
         break;
     }
@@ -132,51 +133,31 @@ std::int32_t SdoEngine::clientStart(Channel& ch, std::int32_t multiplexor, std::
 
 std::int32_t SdoEngine::clientAnswer(Channel& ch, std::int32_t* size, void* data)
 {
-    const std::uint8_t* rx = ch.rxData;
-    const std::uint8_t command = commandOf(rx);
+    const std::uint8_t command = commandOf(ch.rxData);
     if (command == kCsAbort) {
-        ch.abortCode = readLe32(rx + 4);
+        ch.abortCode = readLe32(ch.rxData + 4);
         finish(ch);
         return SDO_ERR_ABORTED;
     }
-    if (ch.state == SDO_STATE_UPLOAD) {
-        if (command == kCsInitiateUpload)
-            return clientUploadInitiate(ch, size);
-        if (command == kCsDownloadSegment) // an upload segment answer shares the specifier
-            return clientUploadSegment(ch, size, data);
+    // Each phase takes one kind of answer: a late answer to an abandoned
+    // transfer, or a repeated one, is never taken for the next step.
+    const bool upload = ch.state == SDO_STATE_UPLOAD;
+    const std::uint8_t expected = upload ? (ch.initiated ? kScsUploadSegment : kScsInitiateUpload)
+                                         : (ch.initiated ? kScsDownloadSegment : kScsInitiateDownload);
+    if (command != expected)
         return fail(ch, kAbortCommand, SDO_ERR_COMMAND);
-    }
-
-    if (command == kCsUploadSegment) { // initiate download answer
-        if (wireMuxOfFrame(rx) != ch.wireMux)
-            return fail(ch, kAbortCommand, SDO_ERR_INDEX);
-        if (ch.mode == kModeValue) {
-            finish(ch);
-            return SDO_OK;
-        }
-        return clientDownloadSegment(ch, size, data, true);
-    }
-    if (command == kCsInitiateDownload) { // download segment answer
-        if (toggleOf(rx) != ch.toggle)
-            return fail(ch, kAbortToggle, SDO_ERR_TOGGLE);
-        *size = static_cast<std::int32_t>(ch.remaining);
-        if (ch.remaining == 0) {
-            finish(ch);
-            return SDO_OK;
-        }
-        ch.toggle ^= 1;
-        return clientDownloadSegment(ch, size, data, false);
-    }
-    return fail(ch, kAbortCommand, SDO_ERR_COMMAND);
+    if (upload)
+        return ch.initiated ? clientUploadSegment(ch, size) : clientUploadInitiate(ch, size, data);
+    return ch.initiated ? clientDownloadAcknowledged(ch, size) : clientDownloadInitiated(ch, size, data);
 }
 
-std::int32_t SdoEngine::clientUploadInitiate(Channel& ch, std::int32_t* size)
+std::int32_t SdoEngine::clientUploadInitiate(Channel& ch, std::int32_t* size, void* data)
 {
     const std::uint8_t* rx = ch.rxData;
     if (wireMuxOfFrame(rx) != ch.wireMux)
         return fail(ch, kAbortCommand, SDO_ERR_INDEX);
-    const bool expedited = rx[0] & 0x02;
-    const bool sizeIndicated = rx[0] & 0x01;
+    const bool expedited = isExpedited(rx);
+    const bool sizeIndicated = isSizeIndicated(rx);
     const std::uint32_t value = readLe32(rx + 4);
 
     if (ch.mode == kModeValue) {
@@ -202,20 +183,18 @@ std::int32_t SdoEngine::clientUploadInitiate(Channel& ch, std::int32_t* size)
         ch.remaining = 0; // unbounded
     }
     *size = static_cast<std::int32_t>(ch.remaining);
+    ch.initiated = true;
+    ch.cursor = static_cast<std::uint8_t*>(data);
     ch.toggle = 0;
-    ch.prepareInitiate(static_cast<std::uint8_t>(kCsUploadSegment << 5), 0);
+    ch.prepareInitiate(toggledByte(kCcsUploadSegment, ch.toggle), 0);
     return send(ch);
 }
 
-std::int32_t SdoEngine::clientUploadSegment(Channel& ch, std::int32_t* size, void* data)
+std::int32_t SdoEngine::clientUploadSegment(Channel& ch, std::int32_t* size)
 {
     const std::uint8_t* rx = ch.rxData;
     if (toggleOf(rx) != ch.toggle)
         return fail(ch, kAbortToggle, SDO_ERR_TOGGLE);
-    if (!ch.cursorSet) {
-        ch.cursor = static_cast<std::uint8_t*>(data);
-        ch.cursorSet = true;
-    }
 
     const int length = segmentLength(rx);
     const bool unbounded = ch.mode == kModeFile && !ch.sizeIndicated;
@@ -238,7 +217,7 @@ std::int32_t SdoEngine::clientUploadSegment(Channel& ch, std::int32_t* size, voi
     ch.received += static_cast<std::uint32_t>(take);
     *size = static_cast<std::int32_t>(ch.remaining);
 
-    if (rx[0] & 0x01) {
+    if (isLastSegment(rx)) {
         if (ch.sizeIndicated && ch.remaining > 0)
             return fail(ch, kAbortLengthMismatch, SDO_ERR_LENGTH);
         ch.total = ch.received;
@@ -248,19 +227,41 @@ std::int32_t SdoEngine::clientUploadSegment(Channel& ch, std::int32_t* size, voi
         return SDO_OK;
     }
     ch.toggle ^= 1;
-    ch.prepareInitiate(static_cast<std::uint8_t>((kCsUploadSegment << 5) | (ch.toggle << 4)), 0);
+    ch.prepareInitiate(toggledByte(kCcsUploadSegment, ch.toggle), 0);
     return send(ch);
 }
 
-std::int32_t SdoEngine::clientDownloadSegment(Channel& ch, std::int32_t* size, void* data, bool first)
+std::int32_t SdoEngine::clientDownloadInitiated(Channel& ch, std::int32_t* size, void* data)
 {
-    if (first) {
-        ch.cursor = static_cast<std::uint8_t*>(data);
-        ch.cursorSet = true;
-        ch.toggle = 0;
+    if (wireMuxOfFrame(ch.rxData) != ch.wireMux)
+        return fail(ch, kAbortCommand, SDO_ERR_INDEX);
+    if (ch.mode == kModeValue) {
+        finish(ch);
+        return SDO_OK;
     }
-    const int count = ch.remaining < 7 ? static_cast<int>(ch.remaining) : 7;
-    std::uint8_t bytes[7]{};
+    ch.initiated = true;
+    ch.cursor = static_cast<std::uint8_t*>(data);
+    ch.toggle = 0;
+    return clientDownloadSegment(ch, size);
+}
+
+std::int32_t SdoEngine::clientDownloadAcknowledged(Channel& ch, std::int32_t* size)
+{
+    if (toggleOf(ch.rxData) != ch.toggle)
+        return fail(ch, kAbortToggle, SDO_ERR_TOGGLE);
+    *size = static_cast<std::int32_t>(ch.remaining);
+    if (ch.remaining == 0) {
+        finish(ch);
+        return SDO_OK;
+    }
+    ch.toggle ^= 1;
+    return clientDownloadSegment(ch, size);
+}
+
+std::int32_t SdoEngine::clientDownloadSegment(Channel& ch, std::int32_t* size)
+{
+    const int count = ch.remaining < kSegmentBytes ? static_cast<int>(ch.remaining) : kSegmentBytes;
+    std::uint8_t bytes[kSegmentBytes]{};
     if (ch.mode == kModeFile) {
         if (!ch.file.read(bytes, static_cast<std::size_t>(count)))
             return fail(ch, kAbortTransferData, SDO_ERR_FILE);
@@ -270,8 +271,7 @@ std::int32_t SdoEngine::clientDownloadSegment(Channel& ch, std::int32_t* size, v
     }
     ch.remaining -= static_cast<std::uint32_t>(count);
     *size = static_cast<std::int32_t>(ch.remaining);
-    const auto command = static_cast<std::uint8_t>((ch.toggle << 4) | ((7 - count) << 1) | (ch.remaining == 0 ? 1 : 0));
-    ch.prepareSegment(command, bytes, count);
+    ch.prepareSegment(segmentByte(kCcsDownloadSegment, ch.toggle, count, ch.remaining == 0), bytes, count);
     return send(ch);
 }
 

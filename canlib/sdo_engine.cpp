@@ -92,7 +92,7 @@ void SdoEngine::finish(Channel& ch)
     ch.state = SDO_STATE_IDLE;
     ch.pending = false;
     ch.cursor = nullptr;
-    ch.cursorSet = false;
+    ch.initiated = false;
 }
 
 std::int32_t SdoEngine::send(Channel& ch)
@@ -113,7 +113,7 @@ std::int32_t SdoEngine::sendAbort(Channel& ch, std::uint32_t code)
     finish(ch);
     const std::uint32_t transferWireMux = ch.wireMux;
     ch.wireMux = wireMuxOf(ch.mux);
-    ch.prepareInitiate(static_cast<std::uint8_t>(kCsAbort << 5), code);
+    ch.prepareInitiate(commandByte(kCsAbort), code);
     ch.wireMux = transferWireMux;
     tCANmsg msg = ch.txMsg;
     const std::int16_t result = can_.putMsg(static_cast<std::int16_t>(ch.param.txObj), &msg);

@@ -7,6 +7,7 @@
 
 #include "canlib/Tavlink32.h"
 #include "canlib/can_access.h"
+#include "canlib/sdo_protocol.h"
 #include "canlib/transfer_file.h"
 
 #include <array>
@@ -15,18 +16,6 @@
 #include <string>
 
 namespace korvane::canlib {
-
-// Abort codes of the CANopen SDO protocol that the engine sends.
-enum SdoAbort : std::uint32_t {
-    kAbortToggle = 0x05030000,
-    kAbortCommand = 0x05040001,
-    kAbortDataSetMismatch = 0x06040043,
-    kAbortNoFile = 0x06060000,
-    kAbortLengthTooLow = 0x06070013,
-    kAbortLengthTooHigh = 0x06070012,
-    kAbortLengthMismatch = 0x06070010,
-    kAbortTransferData = 0x08000020
-};
 
 class SdoEngine {
 public:
@@ -60,9 +49,11 @@ private:
     std::int32_t clientStart(Channel& ch, std::int32_t multiplexor, std::int16_t type, std::int32_t* size,
                              void* data, const char* fileName);
     std::int32_t clientAnswer(Channel& ch, std::int32_t* size, void* data);
-    std::int32_t clientUploadInitiate(Channel& ch, std::int32_t* size);
-    std::int32_t clientUploadSegment(Channel& ch, std::int32_t* size, void* data);
-    std::int32_t clientDownloadSegment(Channel& ch, std::int32_t* size, void* data, bool first);
+    std::int32_t clientUploadInitiate(Channel& ch, std::int32_t* size, void* data);
+    std::int32_t clientUploadSegment(Channel& ch, std::int32_t* size);
+    std::int32_t clientDownloadInitiated(Channel& ch, std::int32_t* size, void* data);
+    std::int32_t clientDownloadAcknowledged(Channel& ch, std::int32_t* size);
+    std::int32_t clientDownloadSegment(Channel& ch, std::int32_t* size);
 
     std::int32_t serverNewRequest(Channel& ch, tSDOserverCallback callback);
     std::int32_t serverReceiveSegment(Channel& ch, tSDOserverCallback callback);

@@ -52,11 +52,15 @@ std::int32_t SdoEngine::serverNewRequest(Channel& ch, tSDOserverCallback callbac
         ch.abortCode = readLe32(rx + 4);
         return SDO_ERR_ABORTED;
     }
-    if (command != kCsInitiateDownload && command != kCsInitiateUpload)
+    if (command != kCcsInitiateDownload && command != kCcsInitiateUpload)
         return fail(ch, kAbortCommand, SDO_ERR_COMMAND); // no transfer to continue
 
-    const bool download = command == kCsInitiateDownload;
-    std::int32_t count = download ? static_cast<std::int32_t>(readLe32(rx + 4)) : 0;
+    const bool download = command == kCcsInitiateDownload;
+    const bool segmented = download && !isExpedited(rx);
+    // A segmented download without a size announces nothing: the callback
+    // offers its capacity from 0.
+    const bool sized = !segmented || isSizeIndicated(rx);
+    std::int32_t count = download && sized ? static_cast<std::int32_t>(readLe32(rx + 4)) : 0;
     void* memory = nullptr;
     char name[kFileNameBuffer]{};
     const auto mux = static_cast<std::int32_t>(ch.mux);
@@ -69,21 +73,27 @@ std::int32_t SdoEngine::serverNewRequest(Channel& ch, tSDOserverCallback callbac
     ch.cursor = static_cast<std::uint8_t*>(memory);
 
     if (download) {
-        ch.total = readLe32(rx + 4);
+        ch.sizeIndicated = sized;
+        ch.total = sized ? readLe32(rx + 4) : 0;
         ch.remaining = static_cast<std::uint32_t>(count);
-        const bool segmented = !(rx[0] & 0x02);
         if (segmented) {
             if (!ch.fileName.empty()) {
                 if (!ch.file.createForWriting(ch.fileName))
                     return fail(ch, kAbortNoFile, SDO_ERR_FILE);
                 if (!ch.file.setLength(ch.total))
                     return fail(ch, kAbortLengthTooHigh, SDO_ERR_LENGTH);
-                ch.remaining = ch.total;
-            } else if (ch.remaining < ch.total) {
+                // A file takes what the end notification can count.
+                ch.remaining = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+            } else if (count < 0) {
                 return fail(ch, kAbortLengthTooHigh, SDO_ERR_LENGTH);
             }
+            if (sized) {
+                if (ch.remaining < ch.total)
+                    return fail(ch, kAbortLengthTooHigh, SDO_ERR_LENGTH);
+                ch.remaining = ch.total;
+            }
         }
-        ch.prepareInitiate(kCsUploadSegment << 5, 0);
+        ch.prepareInitiate(toggledByte(kScsInitiateDownload, 0), 0);
         ch.state = segmented ? SDO_STATE_DOWNLOAD : SDO_STATE_IDLE;
         return send(ch);
     }
@@ -97,7 +107,8 @@ std::int32_t SdoEngine::serverNewRequest(Channel& ch, tSDOserverCallback callbac
         ch.remaining = static_cast<std::uint32_t>(ch.file.length());
     }
     const bool expedited = !ch.file.isOpen() && !ch.cursor;
-    ch.prepareInitiate(expedited ? 0x43 : 0x41, ch.remaining);
+    ch.prepareInitiate(commandByte(kScsInitiateUpload, expedited ? kExpedited | kSizeIndicated : kSizeIndicated),
+                       ch.remaining);
     ch.total = ch.remaining;
     ch.state = expedited ? SDO_STATE_IDLE : SDO_STATE_UPLOAD;
     return send(ch);
@@ -106,15 +117,16 @@ std::int32_t SdoEngine::serverNewRequest(Channel& ch, tSDOserverCallback callbac
 std::int32_t SdoEngine::serverReceiveSegment(Channel& ch, tSDOserverCallback callback)
 {
     const std::uint8_t* rx = ch.rxData;
-    if (commandOf(rx) != kCsDownloadSegment)
+    if (commandOf(rx) != kCcsDownloadSegment)
         return fail(ch, kAbortCommand, SDO_ERR_COMMAND);
     const int toggle = toggleOf(rx);
     if (toggle != ch.toggle)
         return fail(ch, kAbortToggle, SDO_ERR_TOGGLE);
 
-    int take = segmentLength(rx);
+    // Data beyond the announced size or the offered room would be lost.
+    const int take = segmentLength(rx);
     if (static_cast<std::uint32_t>(take) > ch.remaining)
-        take = static_cast<int>(ch.remaining);
+        return fail(ch, kAbortLengthTooHigh, SDO_ERR_LENGTH);
     if (ch.file.isOpen()) {
         if (!ch.file.write(rx + 1, static_cast<std::size_t>(take)))
             return fail(ch, kAbortTransferData, SDO_ERR_FILE);
@@ -125,11 +137,11 @@ std::int32_t SdoEngine::serverReceiveSegment(Channel& ch, tSDOserverCallback cal
     ch.remaining -= static_cast<std::uint32_t>(take);
     ch.received += static_cast<std::uint32_t>(take);
 
-    const bool last = rx[0] & 0x01;
-    if (last) {
+    if (isLastSegment(rx)) {
         // A transfer that ends short of its announced size would leave a cut file.
-        if (ch.received < ch.total)
+        if (ch.sizeIndicated && ch.received < ch.total)
             return fail(ch, kAbortLengthMismatch, SDO_ERR_LENGTH);
+        ch.total = ch.received;
         if (ch.file.isOpen() && !ch.file.commit())
             return fail(ch, kAbortTransferData, SDO_ERR_FILE);
         finish(ch);
@@ -138,7 +150,7 @@ std::int32_t SdoEngine::serverReceiveSegment(Channel& ch, tSDOserverCallback cal
             callback(static_cast<std::int32_t>(ch.mux), 0, &total, nullptr, nullptr);
         }
     }
-    ch.prepareInitiate(static_cast<std::uint8_t>((kCsInitiateDownload << 5) | (toggle << 4)), 0);
+    ch.prepareInitiate(toggledByte(kScsDownloadSegment, toggle), 0);
     ch.toggle ^= 1;
     return send(ch);
 }
@@ -146,14 +158,14 @@ std::int32_t SdoEngine::serverReceiveSegment(Channel& ch, tSDOserverCallback cal
 std::int32_t SdoEngine::serverSendSegment(Channel& ch, tSDOserverCallback callback)
 {
     const std::uint8_t* rx = ch.rxData;
-    if (commandOf(rx) != kCsUploadSegment)
+    if (commandOf(rx) != kCcsUploadSegment)
         return fail(ch, kAbortCommand, SDO_ERR_COMMAND);
     const int toggle = toggleOf(rx);
     if (toggle != ch.toggle)
         return fail(ch, kAbortToggle, SDO_ERR_TOGGLE);
 
-    const int count = ch.remaining < 7 ? static_cast<int>(ch.remaining) : 7;
-    std::uint8_t bytes[7]{};
+    const int count = ch.remaining < kSegmentBytes ? static_cast<int>(ch.remaining) : kSegmentBytes;
+    std::uint8_t bytes[kSegmentBytes]{};
     if (ch.file.isOpen()) {
         if (!ch.file.read(bytes, static_cast<std::size_t>(count)))
             return fail(ch, kAbortTransferData, SDO_ERR_FILE);
@@ -163,7 +175,7 @@ std::int32_t SdoEngine::serverSendSegment(Channel& ch, tSDOserverCallback callba
     }
     ch.remaining -= static_cast<std::uint32_t>(count);
     const bool last = ch.remaining == 0;
-    ch.prepareSegment(static_cast<std::uint8_t>((toggle << 4) | ((7 - count) << 1) | (last ? 1 : 0)), bytes, count);
+    ch.prepareSegment(segmentByte(kScsUploadSegment, toggle, count, last), bytes, count);
     if (last) {
         finish(ch);
         if (callback) {

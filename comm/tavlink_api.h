@@ -25,6 +25,8 @@ namespace korvane::comm {
     X(PutCANobj) \
     X(StatusCANnode) \
     X(GetCANmsgTm) \
+    X(ClearCANfifo) \
+    X(StatusCANobj) \
     X(OpenSDOchannel) \
     X(CloseSDOchannel) \
     X(StatusSDOchannel) \

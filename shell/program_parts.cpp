@@ -6,6 +6,7 @@
 #include "databases/databases_install.h"
 #include "monitor/device_clock_check.h"
 #include "monitor/display_refresh.h"
+#include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
 
@@ -16,6 +17,7 @@ void installSubsystemParts()
     comm::installDialogForms();
     monitor::installDeviceClockCheck();
     monitor::installDisplayRefresh();
+    recorder::installRecorder();
     databases::installTypeDatabases();
 }
 

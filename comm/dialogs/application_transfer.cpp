@@ -5,6 +5,7 @@
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
 #include "platform/user/ini_file.h"
+#include "shell/core/ini_values.h"
 #include "shell/core/object_key.h"
 #include "shell/core/program_state.h"
 
@@ -94,9 +95,9 @@ QStringList ReadProjectFileNames(const QString& projectFile, int maxKeys)
     QStringList names;
     const std::filesystem::path path(QFile::encodeName(projectFile).toStdString());
     for (int n = 1; n <= maxKeys; ++n) {
-        const QString value = QString::fromStdString(
-                                  platform::readIniString(path, "ApplicationFiles", std::to_string(n), ""))
-                                  .trimmed();
+        // Names written by older tools are Latin-1, as in workspace files.
+        const QString value =
+            shell::fromIniBytes(platform::readIniString(path, "ApplicationFiles", std::to_string(n), "")).trimmed();
         if (value.isEmpty())
             break;
         names << value;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,8 +57,18 @@ void OPModeFrm::OPBtn_Click(int index)
 bool OPModeFrm::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        allNodes_->setChecked(false);
+        Form_Activate();
+    // As a child window of the main window it is activated through its frame.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::aboutToActivate, this, &OPModeFrm::Form_Activate, Qt::UniqueConnection);
+    }
     return QWidget::event(event);
+}
+
+void OPModeFrm::Form_Activate()
+{
+    allNodes_->setChecked(false);
 }
 
 void OPModeFrm::keyPressEvent(QKeyEvent* event)

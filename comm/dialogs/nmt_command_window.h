@@ -27,6 +27,8 @@ public:
 
 public slots:
     void OPBtn_Click(int index);
+    // The window became the active one: the check box is cleared.
+    void Form_Activate();
 
 protected:
     bool event(QEvent* event) override;

@@ -129,8 +129,8 @@ std::int16_t takeReceived(tobj* obj, const ObjectRef& ref, tCANmsg*& taken)
 // transmission make room. Returns the free entries before the append.
 std::int16_t queueFrame(tobj* obj, std::uint32_t id, bool extended, std::uint8_t length, const std::uint8_t* data)
 {
-    if (obj->param.fifoMode == 0)
-        TransmitCANobj(obj);
+    // A full FIFO refuses the frame even when the controller is free by now:
+    // the transmit step below loads the queued one.
     const std::int16_t held = obj->used;
     if (held < obj->entries) {
         tCANmsg* entry = obj->fifoWrite;

@@ -147,7 +147,10 @@ IniStatus changeFile(const std::filesystem::path& file, Change change)
 
 std::string encodeIniValue(std::string_view value)
 {
-    if (!hasLineBreakOrNul(value) && !value.starts_with(kEscapeMark))
+    // Leading blanks are trimmed on reading, so a mark after them would be taken
+    // for the escape.
+    const auto firstNonBlank = std::min(value.find_first_not_of(kBlanks), value.size());
+    if (!hasLineBreakOrNul(value) && !value.substr(firstNonBlank).starts_with(kEscapeMark))
         return std::string(value);
     std::string out(kEscapeMark);
     for (char c : value) {
@@ -194,9 +197,52 @@ IniDocument::Line IniDocument::Line::entry(std::string_view key, std::string_vie
     return Line{std::move(text), 0, static_cast<std::uint32_t>(key.size())};
 }
 
+std::size_t IniDocument::NameHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the lower-case name.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(lower(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniDocument::SameName::operator()(std::string_view a, std::string_view b) const
+{
+    return sameName(a, b);
+}
+
+void IniDocument::Section::indexKey(std::size_t position)
+{
+    keyIndex.emplace(std::string(lines[position].key()), position);
+}
+
+void IniDocument::Section::reindexKeys()
+{
+    keyIndex.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].isEntry())
+            indexKey(i);
+}
+
 IniDocument::IniDocument()
 {
     sections_.push_back({});
+}
+
+void IniDocument::addSection(Section section)
+{
+    sectionIndex_.emplace(section.name, sections_.size());
+    sections_.push_back(std::move(section));
+}
+
+void IniDocument::reindexSections()
+{
+    sectionIndex_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].hasHeader)
+            sectionIndex_.emplace(sections_[i].name, i);
 }
 
 IniDocument IniDocument::parse(std::string_view text)
@@ -218,7 +264,7 @@ IniDocument IniDocument::parse(std::string_view text)
 
         const auto trimmed = trim(line);
         if (const auto name = headerName(trimmed)) {
-            document.sections_.push_back({std::string(*name), std::string(line), true, {}});
+            document.addSection({std::string(*name), std::string(line), true, {}, {}});
             continue;
         }
         Line parsed{std::string(line)};
@@ -229,7 +275,10 @@ IniDocument IniDocument::parse(std::string_view text)
                 parsed.keyLength = static_cast<std::uint32_t>(key.size());
             }
         }
-        document.sections_.back().lines.push_back(std::move(parsed));
+        Section& section = document.sections_.back();
+        section.lines.push_back(std::move(parsed));
+        if (section.lines.back().isEntry())
+            section.indexKey(section.lines.size() - 1);
     }
     return document;
 }
@@ -273,12 +322,8 @@ std::string IniDocument::text() const
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const
 {
-    name = trim(name);
-    for (const auto& section : sections_) {
-        if (section.hasHeader && sameName(section.name, name))
-            return &section;
-    }
-    return nullptr;
+    const auto found = sectionIndex_.find(trim(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 IniDocument::Section* IniDocument::findSection(std::string_view name)
@@ -288,12 +333,8 @@ IniDocument::Section* IniDocument::findSection(std::string_view name)
 
 const IniDocument::Line* IniDocument::findEntry(const Section& section, std::string_view key)
 {
-    key = trim(key);
-    for (const auto& line : section.lines) {
-        if (line.isEntry() && sameName(line.key(), key))
-            return &line;
-    }
-    return nullptr;
+    const auto found = section.keyIndex.find(trim(key));
+    return found == section.keyIndex.end() ? nullptr : &section.lines[found->second];
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
@@ -368,8 +409,9 @@ IniStatus IniDocument::setValue(std::string_view section, std::string_view key, 
     const std::string stored = encodeIniValue(value);
     Section* s = findSection(section);
     if (!s) {
-        sections_.push_back({std::string(section), "[" + std::string(section) + "]", true,
-                             {Line::entry(key, stored)}});
+        Section added{std::string(section), "[" + std::string(section) + "]", true, {Line::entry(key, stored)}, {}};
+        added.indexKey(0);
+        addSection(std::move(added));
         return IniStatus::success();
     }
     if (auto* entry = const_cast<Line*>(findEntry(*s, key))) {
@@ -378,7 +420,15 @@ IniStatus IniDocument::setValue(std::string_view section, std::string_view key, 
     }
     auto lastEntry = std::find_if(s->lines.rbegin(), s->lines.rend(), [](const Line& l) { return l.isEntry(); });
     const auto at = lastEntry == s->lines.rend() ? s->lines.begin() : lastEntry.base();
+    const auto position = static_cast<std::size_t>(at - s->lines.begin());
     s->lines.insert(at, Line::entry(key, stored));
+    if (position + 1 < s->lines.size()) {
+        // Lines after the new entry (comments, blank lines) moved down by one.
+        for (auto& [name, line] : s->keyIndex)
+            if (line >= position)
+                ++line;
+    }
+    s->indexKey(position);
     return IniStatus::success();
 }
 
@@ -388,14 +438,20 @@ bool IniDocument::removeKey(std::string_view section, std::string_view key)
     if (!s)
         return false;
     key = trim(key);
-    return std::erase_if(s->lines, [&](const Line& l) { return l.isEntry() && sameName(l.key(), key); }) > 0;
+    if (std::erase_if(s->lines, [&](const Line& l) { return l.isEntry() && sameName(l.key(), key); }) == 0)
+        return false;
+    s->reindexKeys();
+    return true;
 }
 
 bool IniDocument::removeSection(std::string_view section)
 {
     // Every section of that name goes, so that no later duplicate comes to light.
     section = trim(section);
-    return std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && sameName(s.name, section); }) > 0;
+    if (std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && sameName(s.name, section); }) == 0)
+        return false;
+    reindexSections();
+    return true;
 }
 
 std::string readIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,

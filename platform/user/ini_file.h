@@ -17,9 +17,13 @@
 // the line structure (and a value "x\n[Other]\nkey=1" would inject a section).
 // Such values are stored escaped: the text "\@" followed by the value in which
 // "\" is written "\\", CR "\r", LF "\n" and NUL "\0". A value that itself starts
-// with "\@" is escaped the same way, so every value reads back exactly as it was
-// written (apart from the trimming of leading and trailing blanks). Values
-// without those characters are stored literally, as the original files hold them.
+// with "\@", also after leading blanks, is escaped the same way, so every value
+// reads back exactly as it was written (apart from the trimming of leading and
+// trailing blanks). Values without those characters are stored literally, as
+// the original files hold them.
+//
+// Look-ups go through indexes of the sections and of each section's keys, so
+// reading every key of a file takes time in proportion to the file's size.
 //
 // Line ends: an existing file keeps the style of its first line end; new files
 // get CR LF, as the original tool wrote them.
@@ -29,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,18 +104,36 @@ private:
         std::string_view key() const { return std::string_view(text).substr(keyBegin, keyLength); }
         static Line entry(std::string_view key, std::string_view stored);
     };
+    // Names compared without regard to ASCII case; looked up by string_view.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct SameName {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, SameName>;
+
     struct Section {
         std::string name;       // trimmed; empty for the lines before the first section
         std::string headerText; // the "[name]" line as it stands
         bool hasHeader = false;
         std::vector<Line> lines;
+        NameIndex keyIndex;   // key -> position in `lines` of its first entry
+
+        void indexKey(std::size_t position);
+        void reindexKeys();
     };
 
     const Section* findSection(std::string_view name) const;
     Section* findSection(std::string_view name);
     static const Line* findEntry(const Section& section, std::string_view key);
+    void addSection(Section section);
+    void reindexSections();
 
     std::vector<Section> sections_;     // sections_[0]: lines before the first header
+    NameIndex sectionIndex_; // name -> position in `sections_` of its first header
     LineEnding lineEnding_ = LineEnding::CrLf;
     bool byteOrderMark_ = false;    // a UTF-8 mark before the first line, kept on saving
 };

@@ -35,6 +35,8 @@ public:
     virtual void RecordMessages() = 0;
     // RecGraphicFrm.Load: loads the recording at path (nothing for "").
     virtual void LoadRecording(const QString& path) = 0;
+    // The program ends: a recording still running is closed.
+    virtual void FinishRecording() {}
 };
 
 // Axis parameters and motion profiles: the axis window and the profile save window.

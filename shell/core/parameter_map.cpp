@@ -243,11 +243,15 @@ void copyField(Width width, const void* from, void* to)
     }
 }
 
+bool isCopied(const ParameterRow& r, bool toDevice)
+{
+    return (r.use & Copy) || (toDevice && (r.use & CopyToDevice));
+}
+
 void copyRows(const std::vector<ParameterRow>& rows, bool toDevice)
 {
     for (const ParameterRow& r : rows) {
-        const bool copied = (r.use & Copy) || (toDevice && (r.use & CopyToDevice));
-        if (!copied)
+        if (!isCopied(r, toDevice))
             continue;
         if (toDevice)
             copyField(r.width, r.workspace, r.device);

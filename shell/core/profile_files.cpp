@@ -9,17 +9,32 @@
 
 namespace korvane::shell {
 
-bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points)
+bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QString* refused)
 {
     constexpr qint64 recordSize = sizeof(ProfilePoint);
+    constexpr qint64 maxSize = (kMaxProfilePoints + 1) * recordSize;
+    auto refuse = [&](const QString& why) {
+        if (refused)
+            *refused = QStringLiteral("The profile file %1 %2").arg(path, why);
+        return false;
+    };
     if (!FileExists(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+        return refuse(QStringLiteral("cannot be read: ") + file.errorString());
+    if (file.size() > maxSize)
+        return refuse(QStringLiteral("is larger than a profile can be (%1 bytes: the header and %2 points)")
+                          .arg(maxSize)
+                          .arg(kMaxProfilePoints));
+    if (file.size() % recordSize != 0)
+        return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
+    // Read no more than the limit even when the file grew since the check.
+    const QByteArray bytes = file.read(maxSize);
     if (file.error() != QFileDevice::NoError)
-        return false;
+        return refuse(QStringLiteral("cannot be read: ") + file.errorString());
+    if (bytes.size() % recordSize != 0)
+        return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
     const int records = static_cast<int>(bytes.size() / recordSize);
     points.resize(records);
     for (int k = 0; k < records; ++k)

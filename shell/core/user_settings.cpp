@@ -58,14 +58,15 @@ public:
         return value ? fromIniBytes(*value) : fallback;
     }
 
-    // The stored number when it is one and lies in low..high, else fallback.
+    // The stored number when it is one and lies in low..high, else fallback
+    // ("nan" lies in no range).
     double number(const QString& section, const QString& key, double fallback, double low, double high) const
     {
         const auto value = document_.value(toIniBytes(section), toIniBytes(key));
         if (!value)
             return fallback;
         const auto number = parseNumber(fromIniBytes(*value));
-        if (!number || *number < low || *number > high)
+        if (!number || !(*number >= low && *number <= high))
             return fallback;
         return *number;
     }

@@ -1,5 +1,6 @@
 #include "shell/core/workspace_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -383,9 +384,28 @@ void recordFailure(WorkspaceFileResult& result, int number, const QString& descr
     result.text = headline + "\rDescription: " + description + "\rNumber: " + QString::number(number);
 }
 
-// The writer always ends the file with the section MSGrecord and a line
-// break; a file without them was cut short and is not taken.
-platform::IniDocument readCompleteDocument(const QString& path)
+// A section the writer writes: one of these names, or one of them followed by
+// its number.
+bool isWorkspaceSection(const std::string& name)
+{
+    static const QStringList plain = {"Global", "FileDescription", "Can", "CanStorePar", "CanRestoreDefPar",
+                                      "CanVerifyConfig", "Modul", "DigitalOut", "DigitalInp", "SoftwareInp",
+                                      "UserDefinedParReWrite", "UserDefinedParActual", "VOKDeviceStartup",
+                                      "MSGrecord"};
+    static const QStringList numbered = {"CanServerSDOPar", "CanReceivePDOPar", "CanTransmitPDOPar",
+                                         "ModulAnalogOut", "AxesSet", "AxesMotionCtrl", "AxesMotionProf"};
+    const QString section = QString::fromStdString(name);
+    if (plain.contains(section, Qt::CaseInsensitive))
+        return true;
+    qsizetype baseLength = section.size();
+    while (baseLength > 0 && section[baseLength - 1].isDigit())
+        --baseLength;
+    return baseLength < section.size() && numbered.contains(section.left(baseLength), Qt::CaseInsensitive);
+}
+
+// A file cut short is read as far as it goes (every missing key takes its
+// default); a file without any section of a workspace is not one.
+platform::IniDocument readWorkspaceDocument(const QString& path)
 {
     QFile file(path);
     if (file.size() > static_cast<qint64>(platform::kIniMaxFileSize))
@@ -396,8 +416,9 @@ platform::IniDocument readCompleteDocument(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw WorkspaceFileError(FileAccessError, file.errorString().toStdString());
     platform::IniDocument document = platform::IniDocument::parse(bytes.toStdString());
-    if (!bytes.endsWith('\n') || !document.hasSection("MSGrecord"))
-        throw WorkspaceFileError(FileAccessError, "The file is incomplete");
+    const auto sections = document.sectionNames();
+    if (std::none_of(sections.begin(), sections.end(), isWorkspaceSection))
+        throw WorkspaceFileError(FileAccessError, "The file holds no workspace");
     return document;
 }
 
@@ -449,7 +470,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
     try {
         if (!QFileInfo(path).isFile())
             throw WorkspaceFileError(FileAccessError, "File not found: " + path.toStdString());
-        FileReader io(readCompleteDocument(path));
+        FileReader io(readWorkspaceDocument(path));
 
         ModelData staged = model();
         CarriedSettings carried = CarriedSettings::current();
@@ -459,15 +480,19 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
         staged.DeviceActual.ErrorWord = 0;
         staged.DeviceActual.WarningWord = 0;
-        if (staged.WorkspaceModul.AxesNum > 3)
-            throw WorkspaceFileError(SubscriptError, "AxesNum " + std::to_string(staged.WorkspaceModul.AxesNum)
-                                                         + " is more than the module's three axes");
         const QString folder = DirectoryOfPath(path);
         for (int a = 0; a < staged.WorkspaceModul.AxesNum; ++a) {
+            if (a == static_cast<int>(staged.WorkspaceAxes.size()))
+                throw WorkspaceFileError(SubscriptError, "AxesNum " + std::to_string(staged.WorkspaceModul.AxesNum)
+                                                             + " is more than the workspace's four axis records");
             AxisData& axis = staged.WorkspaceAxes[a];
             walkAxis(io, a + 1, axis);
-            for (int p = 0; p < 4; ++p)
-                LoadProfileFile(folder + profileFileName(a, p), axis.Profile[p].Points);
+            for (int p = 0; p < 4; ++p) {
+                QString refused;
+                if (!LoadProfileFile(folder + profileFileName(a, p), axis.Profile[p].Points, &refused)
+                    && !refused.isEmpty())
+                    throw WorkspaceFileError(FileAccessError, refused.toStdString());
+            }
             staged.DeviceActual.Axes[a] = AxisActualData{};
         }
         walkUserLists(io, staged);

@@ -75,6 +75,7 @@ bool StartProcedure::guarded(const std::function<void()>& statement)
 
 int StartProcedure::exitFromErrorDialog()
 {
+    guarded([] { recorderServices().FinishRecording(); });
     deviceCommands().CloseCan();
     return kExitedFromErrorDialog;
 }
@@ -167,6 +168,8 @@ void StartProcedure::mainLoop()
 int StartProcedure::shutDown()
 {
     shared().PollEnabled = false;
+    if (!guarded([] { recorderServices().FinishRecording(); }))
+        return exitFromErrorDialog();
     const bool written = guarded([] {
         QString error;
         if (!WriteSettings(&error))

@@ -100,7 +100,8 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
     dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The workspace save asks itself when a folder would be overwritten.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!request.fileName.isEmpty() && !request.fileName.contains(QLatin1Char('*')))
+    // A pattern ("*.vok") stands in the name field as it is, as the original's dialog showed it.
+    if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -125,16 +125,21 @@ bool ScriptedUi::startProcess(const ProcessRequest& request)
 bool ScriptedUi::printDialog(QPrinter& printer, QWidget*)
 {
     interactions_.emplace_back(Interaction::Kind::PrintDialog);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printFile_);
-    return takeFront(printDialogAnswers_).value_or(false);
+    const bool ok = takeFront(printDialogAnswers_).value_or(false);
+    if (ok) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile_);
+    }
+    return ok;
 }
 
 void ScriptedUi::preparePrinter(QPrinter& printer)
 {
     interactions_.emplace_back(Interaction::Kind::Print);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printFile_);
+    if (printer.outputFileName().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile_);
+    }
 }
 
 int ScriptedUi::execDialog(QDialog& dialog)

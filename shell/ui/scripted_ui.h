@@ -47,7 +47,8 @@ public:
     void answerDialog(std::function<void(QDialog&)> handler) { dialogAnswers_.push_back(std::move(handler)); }
     // Help files are reported shown when they exist, unless set otherwise.
     void setHelpResult(std::optional<bool> shown) { helpResult_ = shown; }
-    // Print jobs are written as PDF to this file.
+    // The system's printer is a PDF file: print jobs on a printer that was
+    // not set up go to it, and a print dialog answered OK chooses it.
     void setPrintFile(const QString& pdfPath) { printFile_ = pdfPath; }
 
     const std::vector<Interaction>& interactions() const { return interactions_; }

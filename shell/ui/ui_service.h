@@ -68,7 +68,8 @@ public:
     virtual bool startProcess(const ProcessRequest& request) = 0;
     // The system's print dialog on the printer; false on cancel.
     virtual bool printDialog(QPrinter& printer, QWidget* parent) = 0;
-    // Sets up the printer a print job goes to.
+    // Called before a print job starts on the printer; tests put a printer
+    // that was never set up onto a file.
     virtual void preparePrinter(QPrinter& printer) = 0;
     // Shows a window of our own modally; returns QDialog's result code.
     virtual int execDialog(QDialog& dialog) = 0;

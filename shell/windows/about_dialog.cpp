@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,10 +155,14 @@ void AboutFrm::StartSysInfo()
 bool AboutFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == this)
-            setStatus(windowTitle());
-        else if (watched->objectName() == QLatin1String("SysInfoBtn"))
+        auto* sysInfo = findChild<QWidget*>(QStringLiteral("SysInfoBtn"));
+        // A move over the button that the button leaves unhandled comes on to
+        // the window too; there the button's text stays.
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (watched == sysInfo)
             setStatus(kSysInfoTag);
+        else if (watched == this && childAt(move->position().toPoint()) != sysInfo)
+            setStatus(windowTitle());
     }
     return QDialog::eventFilter(watched, event);
 }

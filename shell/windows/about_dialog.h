@@ -11,7 +11,7 @@ class AboutFrm : public QDialog {
 public:
     explicit AboutFrm(QWidget* parent = nullptr);
 
-    // "Korvane 1.04.01" for version 1.4, revision 1.
+    // "Korvane 1.04.10" for version 1.4, revision 10.
     static QString productLabel();
     // Starts the configured system-information tool ($KORVANE_SYSINFO_TOOL),
     // or shows the built-in system information.

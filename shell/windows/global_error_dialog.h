@@ -51,6 +51,7 @@ private:
     void choose(int choice);
 
     int choice_ = kTryAgain;
+    int grownBy_ = 0;   // what the description part grew beyond the design to fit the font
     QLabel* numberLabel_;
     QPlainTextEdit* descriptionBox_;
     QGroupBox* solutionFrame_;

@@ -2,6 +2,7 @@
 
 #include "comm/can_messages.h"
 #include "shell/core/file_paths.h"
+#include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
@@ -487,6 +488,14 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mdi_->viewport() && event->type() == QEvent::MouseMove)
         SetStatusText(QString());
+    // A child window that hides itself (closed by Esc or its own button) takes
+    // its frame along; the frame's own minimising hides it too and stays.
+    if (event->type() == QEvent::HideToParent) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+        if (sub && !(sub->windowState() & Qt::WindowMinimized) && !sub->isShaded())
+            sub->hide();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -629,6 +638,11 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
         if (isChildForm(id)) {
             QMdiSubWindow* sub = mdi_->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->installEventFilter(this);
+            // Wide enough for its title beside the icon and the three buttons.
+            const int button = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+            sub->setMinimumWidth(titleFont.horizontalAdvance(window->windowTitle()) + 5 * button);
         } else if (!isModalForm(id)) {
             window->setParent(this, Qt::Window | Qt::Tool);
         }

@@ -44,7 +44,7 @@ void PrintFrm::destroyInstance()
 }
 
 PrintFrm::PrintFrm(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("PrintFrm"));
     setWindowTitle(QStringLiteral("Print"));
@@ -84,6 +84,8 @@ PrintFrm::PrintFrm(QWidget* parent)
     layout->addLayout(checks, 1);
     layout->addLayout(column);
 }
+
+PrintFrm::~PrintFrm() = default;
 
 void PrintFrm::showEvent(QShowEvent* event)
 {
@@ -143,8 +145,13 @@ bool PrintFrm::printHeaderPage(QPrinter& printer)
 void PrintFrm::PrintBtn_Click()
 {
     PrintPrepare();
-    QPrinter printer;
-    printHeaderPage(printer);
+    if (!printHeaderPage(*printer_)) {
+        const QString target = printer_->outputFileName().isEmpty() ? printer_->printerName()
+                                                                    : printer_->outputFileName();
+        showMessage(QStringLiteral("The page could not be printed") + (target.isEmpty() ? QString() : " on " + target)
+                        + QStringLiteral(".\rPlease choose a printer with \"Printer...\"."),
+                    QStringLiteral("Print"), MsgIcon::Critical);
+    }
     close();
 }
 
@@ -157,8 +164,7 @@ void PrintFrm::PrintAllBtn_Click()
 
 void PrintFrm::PrinterBtn_Click()
 {
-    QPrinter printer;
-    ui().printDialog(printer, this);
+    ui().printDialog(*printer_, this);
 }
 
 void PrintFrm::AbortBtn_Click()

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QPrinter;
@@ -17,6 +18,7 @@ public:
     // The one print window, created on first use.
     static PrintFrm& instance(QWidget* parent = nullptr);
     static void destroyInstance();
+    ~PrintFrm() override;
 
     std::array<int, 3> PrnFrmFlags{};
     std::array<int, 3> PrnAxisFlags{};
@@ -32,6 +34,8 @@ public:
 
     // Prints the header page of the current workspace as one print job.
     static bool printHeaderPage(QPrinter& printer);
+    // The printer "Printer..." set up and "Print" prints to.
+    QPrinter& printer() { return *printer_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +49,7 @@ private:
 
     std::array<QCheckBox*, 3> printChecks_{};
     std::array<QCheckBox*, 3> axisChecks_{};
+    std::unique_ptr<QPrinter> printer_;
 };
 
 } // namespace korvane::shell

@@ -13,6 +13,7 @@ inline constexpr uint32_t kWriteOnly = 0x06010001;
 inline constexpr uint32_t kReadOnly = 0x06010002;
 inline constexpr uint32_t kNoObject = 0x06020000;
 inline constexpr uint32_t kHardware = 0x06060000;
+inline constexpr uint32_t kLengthMismatch = 0x06070010;
 inline constexpr uint32_t kTooLong = 0x06070012;
 inline constexpr uint32_t kNoSubindex = 0x06090011;
 inline constexpr uint32_t kValueRange = 0x06090030;

@@ -9,6 +9,7 @@ namespace korvane::sim::vok {
 
 struct Frame {
     uint32_t id = 0;
+    bool extended = false; // a 29-bit identifier
     bool remote = false;
     uint8_t length = 0;
     std::array<uint8_t, 8> data{};

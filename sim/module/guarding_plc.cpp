@@ -37,7 +37,7 @@ std::optional<Nanoseconds> GuardingPlc::nextEvent() const
 void GuardingPlc::receive(const Frame& frame)
 {
     const Entry* cob = module_.dictionary().find(0x100E, 0);
-    if (!frame.remote && frame.length == 1 && cob && frame.id == (uint32_t(cob->number()) & 0x7FF))
+    if (!frame.remote && !frame.extended && frame.length == 1 && cob && frame.id == (uint32_t(cob->number()) & 0x7FF))
         lastState_ = frame.data[0] & 0x7F;
 }
 

@@ -15,6 +15,7 @@ Frame fromBus(const CanFrame& f)
 {
     Frame out;
     out.id = f.id;
+    out.extended = f.extended;
     out.remote = f.remote;
     out.length = f.remote ? uint8_t(std::min<unsigned>(f.dlc, 8)) : uint8_t(f.dataBytes());
     out.data = f.data;
@@ -25,6 +26,7 @@ CanFrame toBus(const Frame& f)
 {
     CanFrame out;
     out.id = f.id;
+    out.extended = f.extended;
     out.remote = f.remote;
     out.dlc = f.length;
     out.data = f.data;

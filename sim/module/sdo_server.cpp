@@ -147,7 +147,7 @@ std::optional<SdoServer::Reply> SdoServer::downloadSegment(const std::array<uint
         transfer_ = {};
         // Only a complete transfer of the announced length is ever committed.
         if (announced && data.size() != *announced)
-            return abortReply(index, sub, abort::kTooLong);
+            return abortReply(index, sub, abort::kLengthMismatch);
         if (uint32_t code = dictionary_.write(index, sub, data))
             return abortReply(index, sub, code);
     }

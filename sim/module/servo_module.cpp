@@ -242,7 +242,8 @@ void ServoModule::send(const Frame& frame, Nanoseconds due)
 void ServoModule::receive(const Frame& frame, Nanoseconds now)
 {
     collectTimers(now);
-    if (!onBus())
+    // Every identifier of the module is an 11-bit one; a 29-bit frame is never for it.
+    if (!onBus() || frame.extended)
         return;
     if (frame.id == 0 && !frame.remote) {
         handleNmt(frame);

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/service_manager.h"
 #include "platform/kernel/vxd_kernel.h"
+#include "platform/user/process.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,26 @@ TEST_F(LibraryTest, FirstLoadOnNtInstallsTheServiceAndSaysSoOnce)
     ASSERT_TRUE(again.loaded()) << again.error;
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(again.CloseCANnode(1), CAN_ERR_NODE_NOT_OPEN);
+}
+
+TEST_F(LibraryTest, ProgramEndingWithTheLibraryLoadedExitsCleanly)
+{
+    describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=fast\n");
+    installNtImage();
+    for (const char* family : {"nt", "9x"}) {
+        SCOPED_TRACE(family);
+        platformIs(family);
+        if (std::string(family) == "9x")
+            installVxdImage();
+        // Twice: the first run installs the NT service, the second finds it.
+        for (int run = 0; run < 2; ++run) {
+            auto client = platform::ChildProcess::start(KORVANE_UNLOADING_CLIENT, {Tavlink32Library::shipped()});
+            ASSERT_TRUE(client);
+            const platform::ExitStatus status = client->waitForExit();
+            EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
+            EXPECT_EQ(status.code, 0);
+        }
+    }
 }
 
 TEST_F(LibraryTest, NtWithoutADriverImageRefusesWithTheInstallMessage)

@@ -122,6 +122,19 @@ TEST_F(SdoBusTest, TransfersFrameByFrame)
         {"peer abort", SDO_UPLOAD_VALUE, 0x200001, 0,
          {{Frame{0x40, 0x00, 0x20, 0x01, 0, 0, 0, 0}, Frame{0x80, 0x00, 0x20, 0x01, 0x00, 0x00, 0x02, 0x06}}},
          SDO_ERR_ABORTED},
+        {"late download segment answer to a value write", SDO_DOWNLOAD_VALUE, 0x200001, 7,
+         {{Frame{0x23, 0x00, 0x20, 0x01, 7, 0, 0, 0}, Frame{0x20, 0, 0, 0, 0, 0, 0, 0}},
+          {Frame{0x80, 0x00, 0x20, 0x01, 0x01, 0x00, 0x04, 0x05}, std::nullopt}},
+         SDO_ERR_COMMAND},
+        {"late upload segment to a value read", SDO_UPLOAD_VALUE, 0x100000, 0,
+         {{Frame{0x40, 0x00, 0x10, 0x00, 0, 0, 0, 0}, Frame{0x15, '1', '.', '0', '4', 0, 0, 0}},
+          {Frame{0x80, 0x00, 0x10, 0x00, 0x01, 0x00, 0x04, 0x05}, std::nullopt}},
+         SDO_ERR_COMMAND},
+        {"initiate answer repeated during a download", SDO_DOWNLOAD_BUFFER, 0x200001, 10,
+         {{Frame{0x21, 0x00, 0x20, 0x01, 10, 0, 0, 0}, Frame{0x60, 0x00, 0x20, 0x01, 0, 0, 0, 0}},
+          {Frame{0x00, 1, 2, 3, 4, 5, 6, 7}, Frame{0x60, 0x00, 0x20, 0x01, 0, 0, 0, 0}},
+          {Frame{0x80, 0x00, 0x20, 0x01, 0x01, 0x00, 0x04, 0x05}, std::nullopt}},
+         SDO_ERR_COMMAND},
     };
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);

@@ -127,6 +127,44 @@ TEST_F(SdoServerTest, SegmentedDownloadIntoMemory)
     EXPECT_FALSE(cb.calls[1].withName);
 }
 
+TEST_F(SdoServerTest, SegmentedDownloadWithoutSizeTakesWhatComes)
+{
+    // Into the memory the callback offers: bytes 4..7 announce nothing.
+    std::uint8_t memory[17]{};
+    memory[16] = 0xA5;
+    cb.memory = memory;
+    cb.setCount = 16;
+    EXPECT_EQ(request({0x20, 0x00, 0x21, 0x05, 0xEE, 0xEE, 0, 0}), SDO_OK);
+    ASSERT_EQ(cb.calls.size(), 1u);
+    EXPECT_EQ(cb.calls[0].count, 0);
+    EXPECT_EQ(lastSent(), (Frame{0x60, 0x00, 0x21, 0x05, 0, 0, 0, 0}));
+    EXPECT_EQ(request({0x00, 1, 2, 3, 4, 5, 6, 7}), SDO_OK);
+    EXPECT_EQ(request({0x10, 8, 9, 10, 11, 12, 13, 14}), SDO_OK);
+    EXPECT_EQ(request({0x0B, 15, 16, 0, 0, 0, 0, 0}), SDO_OK);
+    EXPECT_EQ(lastSent(), (Frame{0x20, 0x00, 0x21, 0x05, 0, 0, 0, 0}));
+    EXPECT_EQ(state(), SDO_STATE_IDLE);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(memory[i], i + 1);
+    EXPECT_EQ(memory[16], 0xA5);
+    ASSERT_EQ(cb.calls.size(), 2u);
+    EXPECT_EQ(cb.calls[1].count, 16);
+    tSDOchannelStat s{};
+    engine.status(2, &s);
+    EXPECT_EQ(s.total, 16u);
+
+    // Into a file, as long as it comes.
+    const fs::path target = env.root() / "unsized.bin";
+    cb.memory = nullptr;
+    cb.setCount = -1;
+    cb.fileName = target.string();
+    EXPECT_EQ(request({0x20, 0x00, 0x21, 0x06, 0, 0, 0, 0}), SDO_OK);
+    EXPECT_EQ(request({0x00, 'p', 'r', 'o', 'j', 'e', 'c', 't'}), SDO_OK);
+    EXPECT_EQ(request({0x17, '.', 'v', 'o', 'k', 0, 0, 0}), SDO_OK);
+    EXPECT_EQ(state(), SDO_STATE_IDLE);
+    EXPECT_EQ(korvane::test::readTextFile(target), "project.vok");
+    EXPECT_EQ(cb.calls.back().count, 11);
+}
+
 TEST_F(SdoServerTest, SegmentedUploadFromMemory)
 {
     std::uint8_t memory[9] = {'V', 'O', 'K', ' ', 'N', 'e', 'r', 'x', '!'};
@@ -176,6 +214,12 @@ TEST_F(SdoServerTest, FaultyRequestsAbortWithTheirCode)
         {"download ending short of its size", 16,
          {{0x21, 0x00, 0x20, 0x01, 10, 0, 0, 0}, {0x01, 1, 2, 3, 4, 5, 6, 7}}, SDO_ERR_LENGTH,
          {0x80, 0x00, 0x20, 0x01, 0x10, 0x00, 0x07, 0x06}},
+        {"data beyond the announced size", 16,
+         {{0x21, 0x00, 0x20, 0x01, 10, 0, 0, 0}, {0x00, 1, 2, 3, 4, 5, 6, 7}, {0x11, 8, 9, 10, 11, 12, 13, 14}},
+         SDO_ERR_LENGTH, {0x80, 0x00, 0x20, 0x01, 0x12, 0x00, 0x07, 0x06}},
+        {"unsized data beyond the offered room", 8,
+         {{0x20, 0x00, 0x20, 0x01, 0, 0, 0, 0}, {0x00, 1, 2, 3, 4, 5, 6, 7}, {0x13, 8, 9, 10, 11, 12, 0, 0}},
+         SDO_ERR_LENGTH, {0x80, 0x00, 0x20, 0x01, 0x12, 0x00, 0x07, 0x06}},
     };
     for (const ServerFault& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 
 namespace korvane::canlib::test {
 namespace {
@@ -132,6 +133,75 @@ TEST_F(TwoAdaptersTest, FileLargerThan64KiBBothWays)
     EXPECT_EQ(korvane::test::readTextFile(onServer), bytes);
     EXPECT_EQ(transfer(0x1F5001, SDO_UPLOAD_FILE, &size, nullptr, back.string()), SDO_OK);
     EXPECT_EQ(korvane::test::readTextFile(back), bytes);
+}
+
+TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
+{
+    // A third station on the bus sends seeded random answers to the client and
+    // random requests to the server while values go back and forth. Its
+    // answers never fit the running transfer (so the protocol obliges the
+    // client to refuse them); its requests name objects the server does not
+    // have. A transfer may fail, but one that succeeds carries the true value.
+    const std::set<std::int32_t> clientResults = {SDO_OK,         SDO_ERR_MODE,  SDO_ERR_TOGGLE, SDO_ERR_COMMAND,
+                                                  SDO_ERR_ABORTED, SDO_ERR_INDEX, SDO_ERR_LENGTH};
+    const std::set<std::int32_t> serverResults = {SDO_OK, SDO_ERR_TOGGLE, SDO_ERR_COMMAND, SDO_ERR_ABORTED,
+                                                  SDO_ERR_LENGTH};
+    std::mt19937 rng(20261214);
+    const auto noise = [&](std::uint32_t id, std::uint32_t runningMux) {
+        Frame f;
+        for (auto& b : f)
+            b = static_cast<std::uint8_t>(rng());
+        f[0] = static_cast<std::uint8_t>((f[0] & 0x1F) | ((rng() % 5) << 5));
+        const std::uint32_t wire = ((runningMux & 0xFF) << 16) | (runningMux >> 8);
+        if (id == 0x581 && rng() % 2) { // the running transfer's multiplexor, on a segment answer
+            f[0] = static_cast<std::uint8_t>((f[0] & 0x1F) | ((rng() % 2) << 5));
+            std::memcpy(&f[1], &wire, 3);
+        }
+        if (id == 0x601)
+            f[2] = static_cast<std::uint8_t>(0x30 | (f[2] & 0x0F)); // objects 0x30xx: not on the server
+        tapSend(id, f);
+    };
+    int successes = 0;
+    for (int n = 0; n < 400; ++n) {
+        SCOPED_TRACE(n);
+        const bool upload = rng() % 2;
+        const auto mux = static_cast<std::int32_t>(0x200000 + (rng() % 0x100));
+        const auto value = static_cast<std::int32_t>(rng());
+        std::int32_t size = upload ? 0 : value;
+        // About one transfer in three meets noise. The station never sends
+        // at the same moment as an adapter with the same identifier: on a
+        // real bus that is a bit error, not a frame.
+        for (unsigned i = rng() % 6; i > 3; --i)
+            noise(0x601, static_cast<std::uint32_t>(mux));
+        std::int32_t result =
+            library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size, nullptr, nullptr);
+        ASSERT_TRUE(bus().waitIdle());
+        for (unsigned i = rng() % 6; i > 3; --i)
+            noise(0x581, static_cast<std::uint32_t>(mux));
+        const bool ended = eventually([&] {
+            const std::int32_t served = library->SDOserverHandler(2, serve);
+            EXPECT_TRUE(serverResults.count(served)) << served;
+            if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
+                result = library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size,
+                                                   nullptr, nullptr);
+            return result != 0 || library->StatusSDOchannel(1, nullptr) == SDO_STATE_IDLE;
+        });
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(clientResults.count(result)) << result;
+        if (result == SDO_OK) {
+            ++successes;
+            if (upload)
+                EXPECT_EQ(static_cast<std::uint32_t>(size), data.value);
+            else
+                EXPECT_EQ(data.value, static_cast<std::uint32_t>(value));
+        }
+        // Whatever is still on its way is served before the next transfer.
+        ASSERT_TRUE(bus().waitIdle());
+        for (int i = 0; i < 8; ++i)
+            library->SDOserverHandler(2, serve);
+        ASSERT_TRUE(bus().waitIdle());
+    }
+    EXPECT_GT(successes, 100);
 }
 
 } // namespace

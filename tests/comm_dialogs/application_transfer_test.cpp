@@ -2,6 +2,7 @@
 #include "support/file_bytes.h"
 
 #include "comm/dialogs/application_transfer.h"
+#include "comm/dialogs/project_list.h"
 #include "sim/module/sdo_server.h"
 
 #include <QDir>
@@ -251,6 +252,29 @@ TEST(ApplicationFileNames, ProjectListStopsAtTheFirstGapAndTheBound)
     ASSERT_EQ(names.size(), 254);
     EXPECT_EQ(names.back(), QStringLiteral("f254"));
     EXPECT_TRUE(comm::ReadProjectFileNames(dir.filePath("none.prj"), 100).isEmpty());
+}
+
+// Project files written by older tools hold Latin-1 names; they are read as
+// workspace files are (UTF-8, else Latin-1), so the file on disk is found.
+TEST(ApplicationFileNames, ProjectListReadsNamesAsWorkspaceFilesDo)
+{
+    QTemporaryDir dir;
+    const QString latin1Name = QStringLiteral("M\u00FCller.bin");
+    const QString utf8Name = QStringLiteral("Gr\u00FC\u00DFe.bin");
+    for (const QString& name : {latin1Name, utf8Name})
+        writeBytes(dir.filePath(name), "x");
+    const QString prj = dir.filePath("p.prj");
+    writeBytes(prj, "[ApplicationFiles]\r\n1=" + latin1Name.toLatin1() + "\r\n2=" + utf8Name.toUtf8()
+                       + "\r\n3=missing.bin\r\n");
+
+    EXPECT_EQ(comm::ReadProjectFileNames(prj, comm::MaxProjectFiles), (QStringList{latin1Name, utf8Name, "missing.bin"}));
+    comm::ProjectList list;
+    list.ActualizeData(prj);
+    ASSERT_EQ(list.ProjectFileNum(), 3);
+    EXPECT_TRUE(list.entries[0].usable) << list.entries[0].text.toStdString();
+    EXPECT_TRUE(list.entries[1].usable) << list.entries[1].text.toStdString();
+    EXPECT_FALSE(list.entries[2].usable);
+    EXPECT_EQ(list.entries[0].text, comm::ProjectListEntry(latin1Name, true));
 }
 
 TEST(ApplicationFileNames, EntryTexts)

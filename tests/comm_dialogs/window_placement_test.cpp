@@ -6,6 +6,7 @@
 #include "shell/windows/main_window.h"
 #include "support/test_environment.h"
 
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -77,6 +78,43 @@ TEST_F(WindowPlacementTest, EachWindowLoadsAtItsPointOfTheClientArea)
         main.ShowForm(c.id);
         EXPECT_EQ(screenPos(window), client + c.offset);
     }
+}
+
+// The communication setup and NMT windows are child windows of the main
+// window: they live in its client area and move with it.
+TEST_F(WindowPlacementTest, SetupAndNmtWindowsAreChildWindows)
+{
+    shell::MainFrm& main = shell::MainFrm::instance();
+    main.move(140, 90);
+    main.show();
+    for (FormId id : {FormId::ComFrm, FormId::OPModeFrm}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        main.ShowForm(id);
+        QWidget& window = *main.form(id)->widget();
+        auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(main.mdiArea()->subWindowList().contains(sub));
+        EXPECT_FALSE(window.isWindow());
+        EXPECT_EQ(window.window(), &main);
+        EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub) << "shown with the focus";
+
+        const QPoint before = screenPos(window);
+        main.move(main.pos() + QPoint(25, 35));
+        EXPECT_EQ(screenPos(window), before + QPoint(25, 35));
+        main.move(main.pos() - QPoint(25, 35));
+
+        window.close();
+        EXPECT_FALSE(sub->isVisible()) << "closing the window closes its frame";
+    }
+
+    // Each activation of the NMT window, now a child window, clears its check box.
+    main.ShowForm(FormId::OPModeFrm);
+    main.ShowForm(FormId::ComFrm);
+    QWidget& nmt = *main.form(FormId::OPModeFrm)->widget();
+    auto* allNodes = nmt.findChild<QCheckBox*>("AllNodeChk");
+    allNodes->setChecked(true);
+    main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(nmt.parentWidget()));
+    EXPECT_FALSE(allNodes->isChecked());
 }
 
 } // namespace

@@ -320,16 +320,48 @@ TEST_F(SimObjects, PolledTransmitQueuedWhileBusyGoesOutOnTheNextWrite)
     bus().hold(false);
     ASSERT_TRUE(tapGets(tap, 1));
     ASSERT_TRUE(bus().waitIdle(5000ms));
-    // The write that finds the object free sends the queued frame and queues its own.
-    EXPECT_EQ(can.putObj(2, {4}), 1);
+    // The object is free again, but its one entry still holds frame 2: the
+    // write refuses its own frame and sends the queued one.
+    EXPECT_EQ(can.putObj(2, {4}), 0);
     ASSERT_TRUE(tapGets(tap, 2));
     ASSERT_TRUE(bus().waitIdle(5000ms));
+    EXPECT_EQ(can.level(2), 0);
     EXPECT_EQ(can.putObj(2, {5}), 1);
     ASSERT_TRUE(tapGets(tap, 3));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
     const auto got = tap.received();
+    ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].frame.data[0], 1);
     EXPECT_EQ(got[1].frame.data[0], 2);
-    EXPECT_EQ(got[2].frame.data[0], 4);
+    EXPECT_EQ(got[2].frame.data[0], 5);
+}
+
+TEST_F(SimObjects, PolledSendIsOneTransmitStep)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
+    ASSERT_EQ(can.openObj(3, object(0x203, true, 8, 0, 1)), 0);
+    ASSERT_EQ(can.putObj(3, {1, 2, 3, 4, 5, 6, 7, 8}), 1);
+    ASSERT_TRUE(tapGets(tap, 1));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+
+    // What one register write and one register read cost on this adapter.
+    const auto checker = AccessChecker::install(0x378);
+    can.outReg(0xE7, can.inpReg(0xE7)); // a data byte of the unused message 14
+    const std::uint64_t readAndWrite = checker->accesses();
+    checker->resetCounts();
+    can.inpReg(0xE7);
+    const std::uint64_t read = checker->accesses();
+    const std::uint64_t write = readAndWrite - read;
+    checker->resetCounts();
+
+    // A frame that differs in one data byte: clear the pending interrupt, look
+    // at the transmit request, begin the update, the byte, end the update.
+    ASSERT_EQ(can.putObj(3, {9, 2, 3, 4, 5, 6, 7, 8}), 1);
+    EXPECT_EQ(checker->accesses(), 4 * write + read);
+    ASSERT_TRUE(tapGets(tap, 2));
+    EXPECT_EQ(tap.received()[1].frame.data[0], 9);
 }
 
 TEST_F(SimObjects, PolledReceiveDeliversFramesWithTheirTime)

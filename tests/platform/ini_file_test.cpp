@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <tuple>
 
 using namespace korvane::platform;
 using korvane::test::readTextFile;
@@ -175,6 +178,41 @@ TEST(IniDocument, RefusesNamesThatWouldBreakTheFile)
     }
 }
 
+// Look-ups go through indexes; each edit keeps them in step with the lines.
+TEST(IniDocument, LookUpsFollowEveryEdit)
+{
+    auto document = IniDocument::parse("[A]\nx=1\n; trailing\n\n[B]\ny=1\n[a]\nz=1\nx=5\n");
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        std::vector<std::tuple<const char*, const char*, std::optional<std::string>>> expected;
+    };
+    const Step steps[] = {
+        {"parsed", [] {}, {{"A", "x", "1"}, {"a", "z", std::nullopt}, {"b", "Y", "1"}}},
+        {"key inserted before the trailing lines", [&] { ASSERT_TRUE(document.setValue("A", "k", "2")); },
+         {{"A", "k", "2"}, {"A", "x", "1"}, {"B", "y", "1"}}},
+        {"second key inserted there", [&] { ASSERT_TRUE(document.setValue("a", "m", "3")); },
+         {{"A", "k", "2"}, {"A", "m", "3"}, {"A", "x", "1"}}},
+        {"value rewritten", [&] { ASSERT_TRUE(document.setValue("A", "X", "4")); },
+         {{"A", "x", "4"}, {"A", "k", "2"}}},
+        {"key removed", [&] { EXPECT_TRUE(document.removeKey("A", "k")); },
+         {{"A", "k", std::nullopt}, {"A", "m", "3"}, {"A", "x", "4"}}},
+        {"sections removed", [&] { EXPECT_TRUE(document.removeSection("a")); },
+         {{"A", "x", std::nullopt}, {"A", "z", std::nullopt}, {"B", "y", "1"}}},
+        {"section added", [&] { ASSERT_TRUE(document.setValue("A", "n", "6")); },
+         {{"a", "N", "6"}, {"B", "y", "1"}}},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        const auto reparsed = IniDocument::parse(document.text());
+        for (const auto& [section, key, value] : step.expected) {
+            EXPECT_EQ(document.value(section, key), value) << step.what << ": [" << section << "] " << key;
+            EXPECT_EQ(reparsed.value(section, key), value) << step.what << ", reparsed: [" << section << "] " << key;
+        }
+    }
+    EXPECT_EQ(document.text(), "[B]\ny=1\n[A]\nn=6\n");
+}
+
 TEST(IniDocument, RemovesKeysAndEverySectionOfAName)
 {
     auto document = IniDocument::parse("[A]\nx=1\ny=2\n[B]\nz=3\n[a]\nx=4\n");
@@ -198,6 +236,8 @@ TEST(IniDocument, EscapedValuesRoundTripAndInjectNothing)
         std::string("nul\0inside", 10),
         "\\@looks escaped",
         "\\@",
+        " \\@x",
+        "\t  \\@after blanks",
         "back\\slash\nand break",
         "C:\\plain\\path",
         "\\n is not a break here",

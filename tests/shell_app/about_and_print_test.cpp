@@ -6,11 +6,15 @@
 #include "shell/windows/about_dialog.h"
 #include "shell/windows/file_header_dialog.h"
 #include "shell/windows/header_page.h"
+#include "shell/windows/status_panel.h"
 #include "shell/core/user_settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +152,36 @@ TEST_F(AboutAndPrintTest, AboutShowsTheFullVersion)
     EXPECT_EQ(script.messages()[0].title, shared().AppName);
 }
 
+// The status field shows the window's caption while the mouse is over the
+// window, and the button's tag text while it is over "System-Info...".
+TEST_F(AboutAndPrintTest, MouseOverAboutShowsCaptionOrButtonTag)
+{
+    MainFrm& main = mainWindow();
+    AboutFrm about;
+    about.show();
+    QPushButton* sysInfo = about.findChild<QPushButton*>("SysInfoBtn");
+    auto moveOver = [](QWidget* widget, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    };
+    struct Case {
+        const char* where;
+        QWidget* widget;
+        QPoint at;
+        QString status;
+    };
+    const Case cases[] = {
+        {"button", sysInfo, sysInfo->rect().center(), "Show System Info if access possible"},
+        {"window", &about, QPoint(1, 1), "Ardentec Korvane-Info"},
+        {"button again", sysInfo, QPoint(2, 2), "Show System Info if access possible"},
+    };
+    for (const Case& c : cases) {
+        moveOver(c.widget, c.at);
+        EXPECT_EQ(main.panel("Status")->text(), c.status) << c.where;
+    }
+}
+
 TEST_F(AboutAndPrintTest, PrintWindowSelectionFollowsTheAxes)
 {
     mainWindow();
@@ -197,6 +231,47 @@ TEST_F(AboutAndPrintTest, PrintAllPrintsTheHeaderPageToPdf)
     EXPECT_EQ(script.interactions(Interaction::Kind::Print).size(), 1u);
     EXPECT_EQ(GetSetting("Startup", "PrnFrm1", "x"), "1");   // "Print all" selected every page
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "user's clipboard");
+}
+
+// "Printer..." chooses the printer that "Print" prints to; a page that cannot
+// be printed is reported.
+TEST_F(AboutAndPrintTest, PrintGoesToThePrinterChosenAndReportsFailure)
+{
+    mainWindow();
+    const QString chosen = QString::fromStdString((env.root() / "chosen.pdf").string());
+    const QString systemDefault = QString::fromStdString((env.root() / "default.pdf").string());
+    PrintFrm& print = PrintFrm::instance();
+    auto click = [&print](const char* button) {
+        print.show();
+        print.findChild<QPushButton*>(button)->click();
+    };
+
+    script.setPrintFile(chosen);
+    script.answerPrintDialog(true);   // "Print to File (PDF)"
+    click("PrinterBtn");
+    script.setPrintFile(systemDefault);
+    click("PrintBtn");
+    EXPECT_TRUE(QFileInfo(chosen).isFile());
+    EXPECT_FALSE(QFileInfo::exists(systemDefault));
+    EXPECT_TRUE(script.messages().empty());
+
+    // A cancelled dialog keeps the printer.
+    QFile::remove(chosen);
+    click("PrinterBtn");
+    click("PrintBtn");
+    EXPECT_TRUE(QFileInfo(chosen).isFile());
+    EXPECT_FALSE(QFileInfo::exists(systemDefault));
+
+    const QString unwritable = QString::fromStdString((env.root() / "no" / "folder" / "x.pdf").string());
+    script.setPrintFile(unwritable);
+    script.answerPrintDialog(true);
+    click("PrinterBtn");
+    click("PrintBtn");
+    EXPECT_FALSE(print.isVisible());
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Print");
+    EXPECT_EQ(script.messages()[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(script.messages()[0].text.contains(unwritable)) << script.messages()[0].text;
 }
 
 TEST_F(AboutAndPrintTest, FileHeaderDialogEditsTheFourTexts)

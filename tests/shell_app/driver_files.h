@@ -8,7 +8,7 @@
 namespace korvane::test {
 
 // A copy of `stampedFile` at `target` whose version stamp reads `version`
-// (same length as the build's version, e.g. "1.4.0.0").
+// (same length as the build's version, e.g. "1.4.09.0").
 void writeStampedCopy(const std::filesystem::path& stampedFile, const std::filesystem::path& target,
                       const std::string& version);
 

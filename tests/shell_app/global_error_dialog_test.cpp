@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,42 @@ TEST_F(GlobalErrorDialogTest, EnterChoosesTryAgain)
         QApplication::sendEvent(&d, &enter);
     });
     EXPECT_EQ(dialog.ErrorHandler(error), kTryAgain);
+}
+
+// Whatever the font, the labels show their whole text, a three-line
+// description shows without scrolling, and no control overlaps another or
+// leaves the dialog.
+TEST_F(GlobalErrorDialogTest, EveryTextFitsItsControl)
+{
+    const RuntimeError threeLines{2147483647, QStringLiteral("First line\nSecond line\nThird line"),
+                                  QStringLiteral("Korvane")};
+    for (const QString& solution : {QStringLiteral("Restart"), QString()}) {
+        script.answerDialog([&](QDialog& d) {
+            SCOPED_TRACE(solution.isEmpty() ? "without solution" : "with solution");
+            for (QLabel* label : d.findChildren<QLabel*>()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+            }
+            auto* description = d.findChild<QPlainTextEdit*>("DescriptionTxt");
+            EXPECT_EQ(description->verticalScrollBar()->maximum(), 0) << "three lines fit";
+
+            QList<QWidget*> controls;
+            for (QWidget* w : d.findChildren<QWidget*>())
+                if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)
+                                       || qobject_cast<QPlainTextEdit*>(w)))
+                    controls << w;
+            auto inDialog = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+            for (QWidget* w : controls) {
+                EXPECT_TRUE(d.rect().contains(inDialog(w))) << w->objectName().toStdString();
+                for (QWidget* other : controls) {
+                    if (other != w) {
+                        EXPECT_FALSE(inDialog(w).intersects(inDialog(other)))
+                            << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+                    }
+                }
+            }
+            clickButton(d, 0);
+        });
+        EXPECT_EQ(dialog.ErrorHandler(threeLines, solution), kTryAgain);
+    }
 }

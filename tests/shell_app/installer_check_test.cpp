@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kOlder = "1.4.0.0";
-constexpr const char* kNewer = "1.4.2.0";
+// Stamps are patched in place, so these have the length of the build's version.
+constexpr const char* kOlder = "1.4.09.0";
+constexpr const char* kNewer = "1.4.11.0";
 
 class InstallerCheckTest : public ShellTest {
 protected:

@@ -69,6 +69,22 @@ protected:
     CountingDeviceCommands commands;
 };
 
+// The recorder as the start procedure sees it: each main-loop pass and the
+// end of the program, with the adapter closings seen by then.
+class CountingRecorder final : public RecorderServices {
+public:
+    explicit CountingRecorder(const CountingDeviceCommands& commands) : commands_(commands) {}
+    void RecordMessages() override { ++passes; }
+    void LoadRecording(const QString&) override {}
+    void FinishRecording() override { closingsAtFinish.push_back(commands_.closeCount); }
+
+    int passes = 0;
+    std::vector<int> closingsAtFinish;
+
+private:
+    const CountingDeviceCommands& commands_;
+};
+
 const QString kDriverErrorText = QStringLiteral(
     "Tavlink32 driver is not (correct) installed!\rThis application will be closed.\r\r");
 
@@ -118,6 +134,8 @@ TEST_F(StartProcedureTest, LibraryThatCannotBeLoadedEndsWithTheDriverError)
 TEST_F(StartProcedureTest, StartsIntoTheMainWindowAndEndsWhenItCloses)
 {
     writeShippedFiles(env.root() / "program");
+    CountingRecorder recorder(commands);
+    installRecorderServices(&recorder);
     closeMainWindowSoon();
     EXPECT_EQ(StartProcedure(options()).Main(), kEndedNormally);
     EXPECT_TRUE(script.messages().empty());
@@ -133,6 +151,8 @@ TEST_F(StartProcedureTest, StartsIntoTheMainWindowAndEndsWhenItCloses)
     EXPECT_TRUE(settingsWritten());
     EXPECT_EQ(GetSetting("Startup", "MainToolbar"), "-1");
     EXPECT_EQ(commands.closeCount, 1);
+    EXPECT_GE(recorder.passes, 1);
+    EXPECT_EQ(recorder.closingsAtFinish, std::vector<int>{0}) << "a recording ends once, before the adapter closes";
 }
 
 TEST_F(StartProcedureTest, StartsOnTheRealLibraryAndDriver)

@@ -5,8 +5,13 @@
 #include "shell/ui/qt_ui_service.h"
 #include "shell/ui/scripted_ui.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,44 @@ TEST(QtFileFilter, TurnsCommonDialogFiltersIntoQtFilters)
     EXPECT_EQ(qtFileFilter("Program file (*.exe)|*.exe| All files (*.*)|*.*"),
               "Program file (*.exe);;All files (*.*)");
     EXPECT_EQ(qtFileFilter("Pictures|*.bmp;*.png"), "Pictures (*.bmp *.png)");
+}
+
+// The proposed name stands in the dialog's name field, a pattern as well.
+TEST(QtUiService, FileDialogShowsTheProposedName)
+{
+    QTemporaryDir folder;
+    struct Case {
+        FileDialogRequest::Mode mode;
+        QString fileName;
+    };
+    const Case cases[] = {
+        {FileDialogRequest::Mode::Open, QStringLiteral("*.vok")},
+        {FileDialogRequest::Mode::Save, QStringLiteral("005_Pump.vok")},
+    };
+    for (const Case& c : cases) {
+        QString shown = QStringLiteral("<no dialog>");
+        // Reads the name field of the running dialog and closes it.
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    shown = name->text();
+                dialog->reject();
+            }
+        });
+        FileDialogRequest request;
+        request.mode = c.mode;
+        request.title = QStringLiteral("Load Workspace");
+        request.filter = QStringLiteral("Directory (*.vok)|*.vok|All files (*.*)|*.*");
+        request.initialDir = folder.path();
+        request.fileName = c.fileName;
+        request.fileMustExist = c.mode == FileDialogRequest::Mode::Open;
+        QtUiService service;
+        EXPECT_FALSE(service.fileDialog(request));
+        EXPECT_EQ(shown.toStdString(), c.fileName.toStdString());
+    }
 }
 
 TEST(PlatformMessageBoxes, LibraryMessagesGoThroughTheService)

@@ -3,6 +3,7 @@
 
 #include "shell/core/file_paths.h"
 #include "shell/windows/recent_files.h"
+#include "shell/windows/status_panel.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,4 +203,75 @@ TEST(RecentFiles, MovesToFrontWithoutDuplicates)
     EXPECT_EQ(list.entry(1), "b");
     EXPECT_EQ(list.entry(2), "");
     EXPECT_EQ(list.entry(3), "");
+}
+
+// The "Data" light compares the workspace with the device image, while a
+// device is online, in the fields a user edits and a download sends: green
+// after New, and after Save and Load as long as the file holds what the
+// device image holds.
+TEST_F(WorkspaceCommandsTest, DataLightIsGreenWhileWorkspaceAndDeviceImageAgree)
+{
+    MainFrm& w = mainWindow();
+    const QString work = dir("Work");
+    shared().WorkDir = work;
+    shared().Online = true;
+    auto light = [&w] {
+        w.RefreshMonitor();
+        return w.panel("DataStatus")->picture();
+    };
+    ModelData& m = model();
+    // What an upload leaves beside the copied fields: profile points, entry
+    // counts, the error history, axis 3.
+    m.DeviceAxes[0].Profile[0].Points.renew(5);
+    m.DeviceAxes[1].NumOfSetEntries = 30;
+    m.DeviceAxes[3].Desc = "fourth";
+    m.DeviceComm.PreDefErrorField = 2;
+    m.DeviceComm.DeviceName = "Device";
+    m.DeviceComm.GuardTime = 250;
+    EXPECT_EQ(light(), "RedPoint");
+
+    w.NewWorkspace();
+    EXPECT_EQ(light(), "GreenPoint");
+
+    script.answerFile(work + "/Ws.vok");
+    ASSERT_EQ(w.SaveWorkspace(), 0);
+    EXPECT_EQ(light(), "GreenPoint");
+    const QString saved = w.SavePath;
+
+    w.LoadWorkspace(saved);
+    ASSERT_EQ(w.SavePath, saved);
+    EXPECT_EQ(light(), "GreenPoint");
+
+    // A file that differs from the device image in a copied field shows it.
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The device's identity takes no part; a guard time does.
+    const QByteArray guardTime = "GuardTime=" + QByteArray::number(m.WorkspaceComm.GuardTime) + "\r\n";
+    ASSERT_TRUE(bytes.contains(guardTime));
+    bytes.replace("DeviceName=\r\n", "DeviceName=Other\r\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    w.LoadWorkspace(saved);
+    EXPECT_EQ(m.WorkspaceComm.DeviceName, "Other");
+    EXPECT_EQ(light(), "GreenPoint");
+
+    bytes.replace(guardTime, "GuardTime=4321\r\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    w.LoadWorkspace(saved);
+    EXPECT_EQ(m.WorkspaceComm.GuardTime, 4321);
+    EXPECT_EQ(light(), "RedPoint");
+
+    // A user value is compared, the entry's other fields are not.
+    w.NewWorkspace();
+    m.UserParReWrite.renew(1);
+    m.UserParReWriteDevice.renew(1);
+    m.UserParReWrite[0].Name = "Speed";
+    EXPECT_EQ(light(), "GreenPoint");
+    m.UserParReWrite[0].Value = 5.0;
+    EXPECT_EQ(light(), "RedPoint");
 }

@@ -68,12 +68,19 @@ TEST_F(NeighbourServicesTest, LoadProfileFileReadsWholeRecords)
         ProfilePoint point{65536 * k, static_cast<std::int16_t>(-k), 2, 3, static_cast<std::int16_t>(100 + k)};
         bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
     }
-    bytes.append("\x01\x02\x03", 3);   // a trailing part-record is ignored
-    {
+    auto write = [&](const QByteArray& content) {
         QFile file(QString::fromStdString(path.string()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    write(bytes + QByteArray("\x01\x02\x03", 3));   // a part-record: not a point file
+    GrowableList<ProfilePoint> kept;
+    kept.resize(2);
+    QString refused;
+    EXPECT_FALSE(LoadProfileFile(QString::fromStdString(path.string()), kept, &refused));
+    EXPECT_EQ(kept.count(), 2);
+    EXPECT_TRUE(refused.contains("AX1_PROF.I_1")) << refused.toStdString();
+    write(bytes);
 
     GrowableList<ProfilePoint> points;
     points.resize(5);

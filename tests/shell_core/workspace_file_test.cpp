@@ -9,6 +9,7 @@
 
 #include "platform/user/atomic_file.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
@@ -392,13 +393,13 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         return [=](QByteArray bytes) { return bytes.replace(from, to); };
     };
     const Case cases[] = {
-        {"truncated in a line", [](QByteArray b) { return b.left(b.indexOf("[AxesSet2]") + 5); }, 75},
-        {"truncated before the end", [](QByteArray b) { return b.left(b.indexOf("[VOKDeviceStartup]")); }, 75},
+        {"no section of a workspace", [](QByteArray) { return QByteArray("[Other]\r\nPrnTitle=x\r\n"); }, 75},
+        {"empty", [](QByteArray) { return QByteArray(); }, 75},
+        {"profile point file refused", [](QByteArray b) { return b; }, 75},
         {"byte 256", replace("ErrorReg=255", "ErrorReg=256"), 6},
         {"negative byte", replace("LifeTimeFactor=3", "LifeTimeFactor=-1"), 6},
         {"32-bit overflow", replace("ModulType=17", "ModulType=2147483648"), 6},
         {"AxesNum 5", replace("AxesNum=3", "AxesNum=5"), 9},
-        {"AxesNum 4", replace("AxesNum=3", "AxesNum=4"), 9},
         {"negative count", replace("ReWriteNum=2", "ReWriteNum=-1"), 9},
         {"count beyond 16 bits", replace("ActualNum=1", "ActualNum=40000"), 6},
     };
@@ -415,8 +416,9 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         shared().PollEnabled = true;
         const ModelData before = model();
         const QByteArray corrupted = c.corrupt(good);
-        ASSERT_NE(corrupted, good) << c.what;
+        const bool badProfile = corrupted == good;
         writeBytes(bad, corrupted);
+        writeBytes(folder + "AX3_PROF.I_4", badProfile ? QByteArray(13, 'p') : QByteArray(12, 'p'));
 
         const WorkspaceFileResult result = ReadWorkspaceFile(bad);
         EXPECT_FALSE(result.ok) << c.what;
@@ -432,6 +434,121 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
     }
     EXPECT_EQ(timer.starts, timer.stops);
     EXPECT_FALSE(ReadWorkspaceFile(folder + "missing.vok").ok);
+}
+
+// A file cut short, or written by hand without some sections, is read as far
+// as it goes: every key that is missing takes its default.
+TEST_F(WorkspaceFileTest, FileCutShortGivesDefaultsForWhatIsMissing)
+{
+    fillTrickyWorkspace();
+    ASSERT_TRUE(WriteWorkspaceFile(path).ok);
+    const QByteArray whole = fileBytes(path);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString axis2Desc;          // what AxesSet2 gives
+        std::int32_t startupValue;  // Axis1Value10 of VOKDeviceStartup
+        QString recordFile;         // MSGrecord FileName
+    };
+    const Case cases[] = {
+        {"final line break missing", whole.chopped(2), "Axis 2", 500, "trace.rec"},
+        {"last value cut", whole.chopped(6), "Axis 2", 500, "trace"},
+        {"last sections missing", whole.left(whole.indexOf("[VOKDeviceStartup]")), "Axis 2", 0, ""},
+        {"cut in a section header", whole.left(whole.indexOf("[AxesSet2]") + 5), "", 0, ""},
+    };
+    const QString cut = folder + "cut.vok";
+    for (const Case& c : cases) {
+        ResetWorkspaceData();
+        model().WorkspaceAxes[1].Desc = "before";
+        shared().WorkspaceChanged = true;
+        writeBytes(cut, c.bytes);
+        const WorkspaceFileResult result = ReadWorkspaceFile(cut);
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.text.toStdString();
+        const ModelData& m = model();
+        EXPECT_EQ(m.WorkspaceComm.DeviceType, 0x20192) << c.what;
+        EXPECT_EQ(m.WorkspaceAxes[0].Desc, "Axis 1") << c.what;
+        EXPECT_EQ(m.WorkspaceAxes[1].Desc, c.axis2Desc) << c.what;
+        EXPECT_EQ(m.WorkspaceAxes[1].ResolverPoles, 2) << c.what;
+        EXPECT_EQ(m.StartupSettings[0].Values[9], c.startupValue) << c.what;
+        EXPECT_EQ(shared().Recorder.RecordFileName, c.recordFile) << c.what;
+        EXPECT_FALSE(shared().WorkspaceChanged) << c.what;
+    }
+}
+
+// AxesNum counts the axis records 0 to 3; only a fifth axis is refused.
+TEST_F(WorkspaceFileTest, FourAxesAreRead)
+{
+    fillTrickyWorkspace();
+    ASSERT_TRUE(WriteWorkspaceFile(path).ok);
+    QByteArray bytes = fileBytes(path);
+    bytes.replace("AxesNum=3", "AxesNum=4");
+    bytes += "[AxesSet4]\r\nDesc=Fourth\r\nResolverPoles=6\r\n[AxesMotionProf4]\r\nProf2=P\r\n";
+    writeBytes(path, bytes);
+    QByteArray points;
+    for (int k = 0; k < 2; ++k) {
+        const ProfilePoint point{7 * k, 0, 0, 0, static_cast<std::int16_t>(k)};
+        points.append(reinterpret_cast<const char*>(&point), sizeof point);
+    }
+    writeBytes(folder + "AX4_PROF.I_1", points);
+
+    const WorkspaceFileResult result = ReadWorkspaceFile(path);
+    ASSERT_TRUE(result.ok) << result.text.toStdString();
+    const AxisData& fourth = model().WorkspaceAxes[3];
+    EXPECT_EQ(model().WorkspaceModul.AxesNum, 4);
+    EXPECT_EQ(fourth.Desc, "Fourth");
+    EXPECT_EQ(fourth.ResolverPoles, 6);
+    EXPECT_EQ(fourth.MotorLLScaleFactor, 1000) << "missing key: its default";
+    EXPECT_EQ(fourth.Profile[1].Name, "P");
+    EXPECT_EQ(fourth.Profile[0].Points.count(), 2);
+    EXPECT_EQ(fourth.Profile[0].Points[1].Position, 7);
+}
+
+// Point files beside a workspace are taken only when they can be profiles.
+TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
+{
+    constexpr int record = sizeof(ProfilePoint);
+    constexpr int largest = (kMaxProfilePoints + 1) * record;
+    struct Case {
+        const char* what;
+        qint64 size;
+        bool taken;
+        const char* message;   // part of the refusal
+    };
+    const Case cases[] = {
+        {"empty: header only", 0, true, nullptr},
+        {"largest profile", largest, true, nullptr},
+        {"one point too many", largest + record, false, "larger than a profile can be"},
+        {"300 MB", 300ll * 1024 * 1024, false, "larger than a profile can be"},
+        {"part of a point", 5 * record + 7, false, "not a whole number of 12-byte points"},
+    };
+    model().WorkspaceModul.AxesNum = 1;
+    ASSERT_TRUE(WriteWorkspaceFile(path).ok);
+    const QString pointFile = folder + "AX1_PROF.I_2";
+    for (const Case& c : cases) {
+        {
+            QFile file(pointFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(file.resize(c.size)) << c.what;   // sparse: no disk space taken
+        }
+        model().WorkspaceAxes[0].Profile[1].Points.renew(3);
+        model().WorkspaceAxes[0].Desc = "before";
+        const WorkspaceFileResult result = ReadWorkspaceFile(path);
+        EXPECT_EQ(result.ok, c.taken) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(model().WorkspaceAxes[0].Profile[1].Points.count(), c.size / record) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(result.description.contains("AX1_PROF.I_2")) << result.description.toStdString();
+        EXPECT_TRUE(result.description.contains(c.message)) << result.description.toStdString();
+        EXPECT_TRUE(result.text.startsWith("Could not load data from file!")) << c.what;
+        EXPECT_EQ(model().WorkspaceAxes[0].Profile[1].Points.count(), 3) << c.what;
+        EXPECT_EQ(model().WorkspaceAxes[0].Desc, "before") << "the load as a whole is refused";
+    }
+
+    GrowableList<ProfilePoint> points;
+    QString refused;
+    EXPECT_FALSE(LoadProfileFile(folder + "AX1_PROF.I_3", points, &refused));
+    EXPECT_TRUE(refused.isEmpty()) << "a missing file is no refusal";
 }
 
 TEST_F(WorkspaceFileTest, LoadRefreshesWindowsAndTheActiveAxisWindow)

@@ -39,6 +39,7 @@ sim::CanFrame toBus(const Frame& f)
 {
     sim::CanFrame out;
     out.id = f.id;
+    out.extended = f.extended;
     out.remote = f.remote;
     out.dlc = f.length;
     out.data = f.data;
@@ -49,6 +50,7 @@ Frame fromBus(const sim::CanFrame& f)
 {
     Frame out;
     out.id = f.id;
+    out.extended = f.extended;
     out.remote = f.remote;
     out.length = f.remote ? f.dlc : uint8_t(f.dataBytes());
     out.data = f.data;

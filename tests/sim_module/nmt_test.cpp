@@ -46,6 +46,24 @@ TEST_P(NmtTest, StatesFollowCommandsAndGuardingAnswersInEach)
     }
 }
 
+TEST_P(NmtTest, ExtendedFramesOnItsIdentifiersAreIgnored)
+{
+    start();
+    const auto extended = [](Frame f) {
+        f.extended = true;
+        return f;
+    };
+    // Each 29-bit frame goes unanswered and unobeyed; the 11-bit one after it is served.
+    EXPECT_TRUE(exchange(extended(frame(0, {0x02, 0x01}))).empty());
+    EXPECT_EQ(describe(guard()), "701 7F") << "an extended stop leaves the module pre-operational";
+    EXPECT_TRUE(exchange(extended(sdoRequest(0x601, 0x40, 0x1000, 0))).empty());
+    EXPECT_EQ(single(exchange(sdoRequest(0x601, 0x40, 0x1000, 0)))[0], 0x43);
+    EXPECT_TRUE(exchange(extended(Frame::request(0x701, 1))).empty()) << "no guard answer";
+    EXPECT_EQ(describe(guard()), "701 FF");
+    EXPECT_TRUE(nmt(0x02, 0x01).empty());
+    EXPECT_EQ(describe(guard()), "701 04");
+}
+
 TEST_P(NmtTest, NmtFrameOfOneByteIsIgnored)
 {
     start();

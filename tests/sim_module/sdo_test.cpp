@@ -213,14 +213,14 @@ TEST_P(SdoTest, SegmentedDownloadCommitsOnlyComplete)
               bytes({0x80, 0x10, 0x20, 0x01, 0x00, 0x00, 0x03, 0x05}));
     EXPECT_EQ(upload(0x2010, 1), "Z axis");
 
-    // More data than announced, or less, is refused at the end.
+    // More data than announced is too much; less does not match the announced length.
     exchange(sdoRequest(0x601, 0x21, 0x2010, 1, 8));
     exchange(frame(0x601, {0x00, 'A', 'B', 'C', 'D', 'E', 'F', 'G'}));
     EXPECT_EQ(single(exchange(frame(0x601, {0x11, 'H', 'I', 0, 0, 0, 0, 0}))),
               bytes({0x80, 0x10, 0x20, 0x01, 0x12, 0x00, 0x07, 0x06}));
     exchange(sdoRequest(0x601, 0x21, 0x2010, 1, 8));
     EXPECT_EQ(single(exchange(frame(0x601, {0x03, 'A', 'B', 'C', 0, 0, 0, 0}))),
-              bytes({0x80, 0x10, 0x20, 0x01, 0x12, 0x00, 0x07, 0x06}));
+              bytes({0x80, 0x10, 0x20, 0x01, 0x10, 0x00, 0x07, 0x06}));
     EXPECT_EQ(upload(0x2010, 1), "Z axis");
 }
 

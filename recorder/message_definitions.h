@@ -1,0 +1,77 @@
+#pragma once
+// The record message definitions: which CAN message the recorder records and
+// which variables it decodes from the message's data bytes. The program holds
+// one list of them, the current one named by its position.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvane::recorder {
+
+inline constexpr std::int32_t kMaxMessageId = 0x1FFFFFFF;
+// The recorder's receive object takes standard identifiers only.
+inline constexpr std::int32_t kMaxRecordableId = 0x7FF;
+inline constexpr int kMaxTextLength = 80;
+
+enum TriggerEdgeCode : std::int32_t { TriggerEqual = 0, TriggerRise = 1, TriggerFall = 2, TriggerOff = 3 };
+
+struct RecMsgValue {
+    QString Name;
+    std::uint8_t FirstBit = 0;
+    std::uint8_t LastBit = 0;
+    std::uint8_t Signed = 0;
+    double Factor = 0.0;
+    double Offset = 0.0;
+    QString Unit;
+    double Scale = 0.0;
+    std::int32_t GraphMode = 0;   // 0 off, 1 100 %, 2 +-100 %
+    std::int32_t TraceNo = 0;     // 1..4, 0 on no trace
+    double TriggerLevel = 0.0;
+    std::int32_t TriggerEdge = TriggerEqual;
+
+    bool operator==(const RecMsgValue&) const = default;
+};
+
+struct RecMsgDef {
+    std::int32_t ID = 0;
+    QString Name;
+    std::vector<RecMsgValue> Values;
+
+    bool operator==(const RecMsgDef&) const = default;
+};
+
+using RecMsgDefList = std::vector<RecMsgDef>;
+
+// The definitions of the program and the definition window's public members.
+struct RecMsgDefinitions {
+    RecMsgDefList RecMsgDefs;
+    RecMsgDefList EditDefs;   // the definition window's working copy
+    std::int32_t Selection = 0;
+    bool FormChanged = false;
+};
+
+RecMsgDefinitions& definitions();
+// Program start: no definitions, selection 0.
+void resetDefinitions();
+
+// The definition that Selection names, null when it names none.
+const RecMsgDef* currentDefinition();
+RecMsgDef* currentDefinitionForEdit();
+// Value `index` of a definition, null when there is none.
+const RecMsgValue* valueAt(const RecMsgDef* definition, std::int32_t index);
+
+// Index of the last definition with this identifier, -1 when none has it.
+std::int32_t GetRecMsgDefIDIndex(std::int32_t id);
+
+// Codes of Signed and GraphMode and their display texts, both ways.
+std::int16_t GetViewAsCode(const QString& text);
+QString GetViewAsCode(std::int32_t code);
+std::int16_t GetGrSignCode(const QString& text);
+QString GetGrSignCode(std::int32_t code);
+
+// Brings definitions just read into their ranges.
+void CheckMsgDefinitions(RecMsgDefList& defs);
+
+} // namespace korvane::recorder

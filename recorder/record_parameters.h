@@ -1,0 +1,37 @@
+#pragma once
+// The rules of the record parameter dialog: three boxes for the run (takes,
+// trigger cycle, take length), the trigger variable with its edge and level.
+// Every value is stored as soon as its box is left; refreshing a box shows the
+// stored value and stores it back through the same rules, so opening the
+// dialog brings the values into their ranges.
+
+#include "recorder/message_definitions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace korvane::recorder {
+
+class RecordParameters {
+public:
+    enum Box { RecordsBox = 1, CycleBox = 2, RecordTimeBox = 3, TriggerLevelBox = 4 };
+
+    // Validates the text of a box: stores the value and returns the text the
+    // box then shows.
+    static QString validate(int box, const QString& text);
+    // The box's stored value shown and validated again.
+    static QString refresh(int box);
+
+    // The names of the current definition's values, in order (the trigger list).
+    static QStringList triggerNames();
+    // The trigger variable, null when the current definition has none at TriggerSel.
+    static RecMsgValue* triggerVariable();
+    static void chooseTrigger(std::int32_t valueIndex);
+    static void chooseEdge(std::int32_t edge);
+    // "[" unit "]" of the trigger variable; "[]" without one.
+    static QString triggerUnitText();
+};
+
+} // namespace korvane::recorder

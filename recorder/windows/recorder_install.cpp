@@ -1,0 +1,37 @@
+#include "recorder/windows/recorder_install.h"
+
+#include "recorder/capture.h"
+#include "recorder/recording_files.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/startup/start_procedure.h"
+#include "shell/windows/main_window.h"
+
+namespace korvane::recorder {
+
+namespace {
+
+class RecorderServices final : public shell::RecorderServices {
+public:
+    void RecordMessages() override { Capture::instance().RecordMessages(); }
+    void LoadRecording(const QString& path) override { recorder::LoadRecording(path); }
+    void FinishRecording() override { Capture::instance().finishRun(); }
+};
+
+void showOverflow(std::int32_t overflows)
+{
+    if (shell::MainFrm* main = shell::MainFrm::existing())
+        main->SetStatusText(QStringLiteral("Recorder: frames lost, the receive buffer overflowed (%1 times)")
+                                .arg(overflows));
+}
+
+} // namespace
+
+void installRecorder()
+{
+    static RecorderServices services;
+    shell::installRecorderServices(&services);
+    shell::setRecorderBusyQuery([] { return Capture::instance().busy(); });
+    Capture::instance().onOverflow = showOverflow;
+}
+
+} // namespace korvane::recorder
