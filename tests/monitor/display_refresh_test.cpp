@@ -2,8 +2,7 @@
 // windows, the comparison of the workspace with the device image behind the
 // panel "DataStatus", the axis window's selection kept in range and the
 // tuning windows' hand-over.
-#include "chain_fixture.h"
-#include "presence_poll.h"
+#include "main_window_chain_fixture.h"
 #include "shell_fixture.h"
 
 #include "comm/device_commands.h"
@@ -346,32 +345,7 @@ TEST(DataComparisonTest, ComparedFieldsAndTheirConditions)
 
 // Through the simulated module: what the upload read matches, an edit differs
 // until it is sent.
-class DisplayRefreshChainTest : public CommChainTest {
-protected:
-    void SetUp() override
-    {
-        CommChainTest::SetUp();
-        shell::setUiService(&script);
-        shell::installDeviceCommands(&comm::deviceCommands());
-        shell::installMonitorServices(&poll);
-        monitor::installDisplayRefresh();
-        shell::shared().Settings.OptionMasks = {0, -1, -1};
-        window = &MainFrm::instance();
-        window->Form_Load();
-        window->show();
-    }
-    void TearDown() override
-    {
-        MainFrm::destroyInstance();
-        shell::installDisplayRefresh(nullptr);
-        shell::installDeviceCommands(nullptr);
-        shell::setUiService(nullptr);
-        CommChainTest::TearDown();
-    }
-    shell::ScriptedUi script;
-    PresencePoll poll;
-    MainFrm* window = nullptr;
-};
+using DisplayRefreshChainTest = MainWindowChainTest;
 
 TEST_F(DisplayRefreshChainTest, UploadedDataMatchesAndAnEditDiffersUntilSent)
 {
