@@ -25,7 +25,7 @@ void setRecorderId(std::int16_t object, std::uint32_t id)
 {
     if (const comm::TavlinkApi* api = comm::tavlink(); api && api->SetCANobjID)
         api->SetCANobjID(object, id);
-    comm::adapter().CanObjectTable[kRecorderObject].id = id;
+    comm::adapter().CanObjectTable[comm::ObjRecorder].id = id;
 }
 
 RecFileRecord stampedRecord(std::int32_t word0, std::int32_t word1, std::int32_t word2, std::int32_t word4)
@@ -87,7 +87,7 @@ bool Capture::step(int& framesTaken)
         if (Data.TakeCount > 0)
             checkOverflow();
         const comm::TavlinkApi* api = comm::tavlink();
-        if (!api || !api->ClearCANfifo || api->ClearCANfifo(kRecorderObject) < 0)
+        if (!api || !api->ClearCANfifo || api->ClearCANfifo(comm::ObjRecorder) < 0)
             RecordRunning = false;
         RecordState = StateWaitTrigger;
         if (Data.TriggerEdge == TriggerRise)
@@ -158,7 +158,7 @@ void Capture::finishAndReset()
     Data.TakeCount = 0;
     Data.NextHeader = 1;
     Data.NextSample = kFirstSampleRecord;
-    setRecorderId(-kRecorderObject, kUnarmedId);
+    setRecorderId(-comm::ObjRecorder, kUnarmedId);
     RecordState = StateIdle;
 }
 
@@ -216,7 +216,7 @@ bool Capture::startRun()
     r.RecordDir = shell::DirectoryOfPath(Data.FilePath);
     r.RecordFileName = shell::FileNameOfPath(Data.FilePath);
     nextRecord_ = Data.NextSample;
-    setRecorderId(kRecorderObject, static_cast<std::uint32_t>(definition->ID));
+    setRecorderId(comm::ObjRecorder, static_cast<std::uint32_t>(definition->ID));
     RecordState = StateArm;
     return true;
 }
@@ -224,7 +224,7 @@ bool Capture::startRun()
 bool Capture::takeFrame(RecFileRecord& entry, std::uint32_t& stamp, int& framesTaken)
 {
     tCANmsg frame{};
-    if (comm::GetCanMessageTm(kRecorderObject, &frame, sizeof frame) < 1)
+    if (comm::GetCanMessageTm(comm::ObjRecorder, &frame, sizeof frame) < 1)
         return false;
     ++framesTaken;
     entry = RecFileRecord{dataWords(frame.data), 0};
@@ -291,7 +291,7 @@ void Capture::checkOverflow()
     if (!api || !api->StatusCANobj)
         return;
     tCANobjStat status{};
-    if (api->StatusCANobj(kRecorderObject, &status) != 0 || (status.overflow == 0 && status.lost == 0))
+    if (api->StatusCANobj(comm::ObjRecorder, &status) != 0 || (status.overflow == 0 && status.lost == 0))
         return;
     ++Data.Overflows;
     if (onOverflow)

@@ -49,7 +49,6 @@ struct CaptureData {
     std::int32_t Overflows = 0;   // passes that found frames lost in the receive object
 };
 
-inline constexpr std::int16_t kRecorderObject = 1;
 inline constexpr std::uint32_t kUnarmedId = 0x7FFF;
 // Frames taken in one pass at most: the depth of the receive FIFO.
 inline constexpr int kMaxFramesPerPass = 4000;

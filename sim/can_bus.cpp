@@ -4,21 +4,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace korvane::sim {
 
 namespace {
 
-// The bus whose frame this thread is delivering to the nodes.
+// The bus whose frame this thread is delivering to the nodes, and what is to
+// run once every node has it.
 thread_local const CanBus* deliveringOn = nullptr;
+thread_local std::vector<std::function<void()>>* afterThisDelivery = nullptr;
+// The bus whose thread this is.
+thread_local const CanBus* threadOfBus = nullptr;
 
 struct DeliveryScope {
-    explicit DeliveryScope(const CanBus* bus) : outer(deliveringOn) { deliveringOn = bus; }
-    ~DeliveryScope() { deliveringOn = outer; }
+    DeliveryScope(const CanBus* bus, std::vector<std::function<void()>>& after)
+        : outer(deliveringOn)
+        , outerAfter(afterThisDelivery)
+    {
+        deliveringOn = bus;
+        afterThisDelivery = &after;
+    }
+    ~DeliveryScope()
+    {
+        deliveringOn = outer;
+        afterThisDelivery = outerAfter;
+    }
     DeliveryScope(const DeliveryScope&) = delete;
     DeliveryScope& operator=(const DeliveryScope&) = delete;
     const CanBus* outer;
+    std::vector<std::function<void()>>* outerAfter;
 };
 
 bool ratesMatch(double a, double b)
@@ -51,7 +67,8 @@ void countReception(ErrorState& state)
 CanBus::CanBus(BusTiming timing)
     : timing_(timing)
 {
-    thread_ = std::thread([this] { run(); });
+    for (int self = 0; self < 2; ++self)
+        threads_[self] = std::thread([this, self] { run(self); });
 }
 
 CanBus::~CanBus()
@@ -68,8 +85,10 @@ void CanBus::stop()
             platform::advanceVirtualClock(*sleepingUntil_ - platform::clockNow());
     }
     wake_.notify_all();
-    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id())
-        thread_.join();
+    standby_.notify_all();
+    for (auto& thread : threads_)
+        if (thread.joinable() && std::this_thread::get_id() != thread.get_id())
+            thread.join();
 }
 
 CanBus::Attached* CanBus::find(const CanNode* node)
@@ -105,7 +124,7 @@ void CanBus::attach(CanNode* node)
 void CanBus::detach(CanNode* node)
 {
     std::unique_lock lock(mutex_);
-    quiet_.wait(lock, [&] { return !busy_ || std::this_thread::get_id() == thread_.get_id(); });
+    quiet_.wait(lock, [&] { return (!busy_ && actionRunners_ == 0) || threadOfBus == this; });
     std::erase_if(nodes_, [&](const Attached& attached) { return attached.node == node; });
 }
 
@@ -177,16 +196,25 @@ void CanBus::setTiming(BusTiming timing)
     wake_.notify_all();
 }
 
-BusTiming CanBus::timing() const
-{
-    std::lock_guard lock(mutex_);
-    return timing_;
-}
-
 bool CanBus::waitIdle(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mutex_);
-    return quiet_.wait_for(lock, limit, [&] { return (!pending_ || held_) && !busy_; });
+    return quiet_.wait_for(lock, limit, [&] { return (!pending_ || held_) && !busy_ && actionRunners_ == 0; });
+}
+
+void CanBus::setObserver(std::function<void(const BusRecord&)> observer)
+{
+    auto shared = observer ? std::make_shared<const std::function<void(const BusRecord&)>>(std::move(observer)) : nullptr;
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(shared);
+}
+
+bool CanBus::runAfterDelivery(std::function<void()> action)
+{
+    if (!afterThisDelivery)
+        return false;
+    afterThisDelivery->push_back(std::move(action));
+    return true;
 }
 
 void CanBus::setRecording(bool on)
@@ -226,28 +254,74 @@ void CanBus::markPending(bool frameOffered)
     if (frameOffered && !requestedAt_)
         requestedAt_ = deliveringOn == this ? lastEnd_ : platform::clockNow();
     pending_ = true;
+    // The wire's thread is busy with interrupt routines: the other one takes
+    // the wire, so the frame keeps its time.
+    if (wireOwnerInRoutines_ && standingBy_) {
+        wireOwnerInRoutines_ = false;
+        wireOwner_ = -1;
+        standby_.notify_one();
+    }
 }
 
-void CanBus::run()
+bool CanBus::keepsWirePace() const
 {
+    return timing_ == BusTiming::Real && !platform::isVirtualClock();
+}
+
+void CanBus::run(int self)
+{
+    threadOfBus = this;
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (!pending_ || held_) {
-            backToBack_ = false;
-            quiet_.notify_all();
-            wake_.wait(lock, [&] { return (pending_ && !held_) || stop_; });
+        if (wireOwner_ >= 0) {
+            standingBy_ = true;
+            standby_.wait(lock, [&] { return wireOwner_ < 0 || stop_; });
+            standingBy_ = false;
             continue;
         }
-        pending_ = false;
-        busy_ = true;
-        const bool didTransfer = transferOnce(lock);
-        busy_ = false;
-        backToBack_ = didTransfer;
-        if (didTransfer)
-            pending_ = true; // more frames may be waiting
-        quiet_.notify_all();
+        wireOwner_ = self;
+        while (!stop_ && wireOwner_ == self) {
+            if (!pending_ || held_) {
+                backToBack_ = false;
+                quiet_.notify_all();
+                wake_.wait(lock, [&] { return (pending_ && !held_) || stop_; });
+                continue;
+            }
+            pending_ = false;
+            busy_ = true;
+            Transfer transfer = transferOnce(lock);
+            busy_ = false;
+            backToBack_ = transfer.happened;
+            if (transfer.happened)
+                pending_ = true; // more frames may be waiting
+            if (!transfer.afterDelivery.empty())
+                runAfterDeliveryActions(lock, transfer);
+            quiet_.notify_all();
+        }
     }
     quiet_.notify_all();
+    standby_.notify_all();
+}
+
+// Interrupt edges of a delivery. While they run, the other bus thread keeps
+// the wire: at once when a frame is waiting, else as soon as one is offered.
+void CanBus::runAfterDeliveryActions(std::unique_lock<std::mutex>& lock, Transfer& transfer)
+{
+    if (keepsWirePace() && standingBy_) {
+        if (transfer.framesWaiting) {
+            wireOwner_ = -1;
+            standby_.notify_one();
+        } else {
+            wireOwnerInRoutines_ = true;
+        }
+    }
+    ++actionRunners_;
+    lock.unlock();
+    for (const auto& action : transfer.afterDelivery)
+        action();
+    lock.lock();
+    --actionRunners_;
+    wireOwnerInRoutines_ = false;
 }
 
 bool CanBus::occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end)
@@ -264,8 +338,8 @@ bool CanBus::occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end)
     return waitForDeadline(wake_, lock, end, [&] { return stop_; });
 }
 
-// One arbitration and transfer attempt; false when no node had a frame.
-bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
+// One arbitration and transfer attempt; nothing happened when no node had a frame.
+CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
 {
     struct Participant {
         CanNode* node;
@@ -295,8 +369,9 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
             winner = Candidate{i, p.node, p.rate, *outgoing};
     }
     lock.lock();
+    Transfer transfer;
     if (!winner)
-        return false;
+        return transfer;
 
     const CanFrame& frame = winner->outgoing.frame;
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));
@@ -310,8 +385,9 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     }
     const Nanoseconds end = start + duration;
     if (timing_ == BusTiming::Real && !occupyUntil(lock, end))
-        return false;
+        return transfer;
     lastEnd_ = end;
+    transfer.happened = true;
 
     // The receivers as they are now: a node may have attached or come on line
     // since the senders were asked. Nodes only join at the end of the list
@@ -387,8 +463,10 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
 
     ++transfers_;
     busyTime_ += duration;
+    const BusRecord record{frame, start, end, winner->rate, winner->node, acknowledged, senderSaw};
     if (recording_)
-        records_.push_back({frame, start, end, winner->rate, winner->node, acknowledged, senderSaw});
+        records_.push_back(record);
+    const auto observer = observer_;
 
     const ErrorState senderState = sender;
     std::vector<std::pair<Event, ErrorState>> deliveries;
@@ -396,19 +474,31 @@ bool CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     for (const Event& event : events)
         deliveries.push_back({event, nodes_[event.slot].errors});
 
+    const bool wirePace = keepsWirePace();
     lock.unlock();
-    const DeliveryScope delivering(this);
-    winner->node->busEvent(senderSaw, senderState);
-    if (acknowledged)
-        winner->node->transmitted(winner->outgoing.tag, end);
-    for (const auto& [event, state] : deliveries) {
-        CanNode* node = participants[event.slot].node;
-        node->busEvent(event.seen, state);
-        if (event.deliver)
-            node->received(frame, end);
+    {
+        const DeliveryScope delivering(this, transfer.afterDelivery);
+        winner->node->busEvent(senderSaw, senderState);
+        if (acknowledged)
+            winner->node->transmitted(winner->outgoing.tag, end);
+        for (const auto& [event, state] : deliveries) {
+            CanNode* node = participants[event.slot].node;
+            node->busEvent(event.seen, state);
+            if (event.deliver)
+                node->received(frame, end);
+        }
     }
+    if (observer)
+        (*observer)(record);
+    // Whether the wire has more to do while the interrupt routines run.
+    if (wirePace && !transfer.afterDelivery.empty())
+        for (const auto& p : participants)
+            if (p.node->bitRate() > 0 && p.node->nextTransmission()) {
+                transfer.framesWaiting = true;
+                break;
+            }
     lock.lock();
-    return true;
+    return transfer;
 }
 
 } // namespace korvane::sim

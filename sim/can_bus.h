@@ -9,6 +9,13 @@
 // timing frames follow each other as fast as the host allows and carry the
 // clock time at which they started.
 //
+// Interrupt edges that a delivery raises run once the frame has reached every
+// node (runAfterDelivery). In real timing on the platform clock the bus keeps
+// wire pace while they run: a second bus thread takes over the wire when a
+// frame is waiting or is offered meanwhile, so a frame that completes while
+// the interrupt routine is still busy lands in the controller as it would on
+// real hardware, overwriting an unread one.
+//
 // A node whose frame nobody acknowledges retransmits it (error active: up to
 // error passive; error passive: once more) and then waits until something on
 // the bus changes (a node attaches, a node calls notify()). An error-active
@@ -20,9 +27,12 @@
 #include "sim/can_frame.h"
 #include "platform/user/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -116,11 +126,20 @@ public:
     void hold(bool held);
 
     void setTiming(BusTiming timing);
-    BusTiming timing() const;
+    BusTiming timing() const { return timing_.load(std::memory_order_relaxed); }
 
     // Blocks until the bus has nothing left to do (no node holds a frame that
     // could be sent) or `limit` of real time has passed; false on the limit.
     bool waitIdle(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // Called on the bus thread after every transfer attempt, outside the bus's
+    // lock; empty to remove. For the bus log.
+    void setObserver(std::function<void(const BusRecord&)> observer);
+
+    // From inside a node callback of a delivery: runs `action` once the frame
+    // has reached every node, on the delivering thread; false (and nothing
+    // done) when this thread is not delivering.
+    static bool runAfterDelivery(std::function<void()> action);
 
     // Recording of every transfer attempt, for tests and measurements.
     void setRecording(bool on);
@@ -146,9 +165,17 @@ private:
         OutgoingFrame outgoing;
     };
 
+    struct Transfer {
+        bool happened = false;
+        std::vector<std::function<void()>> afterDelivery;
+        bool framesWaiting = false; // some node had a frame ready after the delivery
+    };
+
     void markPending(bool frameOffered); // with mutex_ held
-    void run();
-    bool transferOnce(std::unique_lock<std::mutex>& lock);
+    void run(int self);
+    void runAfterDeliveryActions(std::unique_lock<std::mutex>& lock, Transfer& transfer);
+    bool keepsWirePace() const;
+    Transfer transferOnce(std::unique_lock<std::mutex>& lock);
     bool occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end);
     Attached* find(const CanNode* node);
     const Attached* find(const CanNode* node) const;
@@ -156,8 +183,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable quiet_;
+    std::condition_variable standby_;
     std::vector<Attached> nodes_;
-    BusTiming timing_;
+    std::atomic<BusTiming> timing_; // written under mutex_, read anywhere
     bool pending_ = true;
     bool busy_ = false;
     bool stop_ = false;
@@ -171,7 +199,12 @@ private:
     std::optional<Nanoseconds> requestedAt_; // the first request since the bus last looked
     std::optional<Nanoseconds> sleepingUntil_; // a frame in flight on a virtual clock
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
-    std::thread thread_;
+    std::shared_ptr<const std::function<void(const BusRecord&)>> observer_;
+    int wireOwner_ = -1;         // the bus thread that keeps the wire; the other stands by
+    bool standingBy_ = false;
+    bool wireOwnerInRoutines_ = false; // hand the wire over when a frame is offered
+    int actionRunners_ = 0;      // threads running after-delivery actions
+    std::thread threads_[2];
 };
 
 } // namespace korvane::sim

@@ -1,5 +1,7 @@
 #include "sim/parallel_adapter.h"
 
+#include <chrono>
+
 namespace korvane::sim {
 namespace {
 
@@ -29,8 +31,10 @@ I82527::Fault chipFault(ParallelAdapter::Fault fault)
 } // namespace
 
 ParallelAdapter::ParallelAdapter(CanBus& bus, const Options& options)
-    : chip_(options.chip ? std::make_unique<I82527>(bus, options.seed, chipFault(options.fault)) : nullptr)
+    : bus_(bus)
+    , chip_(options.chip ? std::make_unique<I82527>(bus, options.seed, chipFault(options.fault)) : nullptr)
     , fault_(options.fault)
+    , portAccess_(options.portAccess)
 {
     if (chip_)
         chip_->setInterruptLineListener([this](bool) { lineChanged(); });
@@ -40,6 +44,9 @@ ParallelAdapter::~ParallelAdapter()
 {
     if (chip_)
         chip_->setInterruptLineListener({});
+    // Off the bus before anything else goes: an edge of the last delivery may
+    // still be on its way to deliverEdge().
+    chip_.reset();
 }
 
 std::uint8_t ParallelAdapter::statusFor(std::uint8_t nibble, bool interrupt)
@@ -47,14 +54,45 @@ std::uint8_t ParallelAdapter::statusFor(std::uint8_t nibble, bool interrupt)
     return static_cast<std::uint8_t>(0x07 | (nibble & 0x07) << 3 | (interrupt ? 0x40 : 0) | ((nibble & 0x08) ? 0 : 0x80));
 }
 
+// The access's own work counts towards its time, as on the real port.
+class ParallelAdapter::PortTime {
+public:
+    explicit PortTime(ParallelAdapter& adapter)
+        : length_(adapter.accessTakesTime() ? adapter.portAccess_ : Nanoseconds{0})
+        , start_(length_ > Nanoseconds{0} ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{})
+    {
+        adapter.accesses_.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Holds the processor until the access has taken its time.
+    void complete() const
+    {
+        if (length_ <= Nanoseconds{0})
+            return;
+        const auto until = start_ + length_;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+
+private:
+    const Nanoseconds length_;
+    const std::chrono::steady_clock::time_point start_;
+};
+
+bool ParallelAdapter::accessTakesTime() const
+{
+    return portAccess_ > Nanoseconds{0} && bus_.timing() == BusTiming::Real && !platform::isVirtualClock();
+}
+
 std::uint8_t ParallelAdapter::read(Register reg)
 {
+    const PortTime time(*this);
     std::uint8_t value = 0xFF;
     {
         std::lock_guard lock(mutex_);
         AccessScope scope(this);
         value = readLocked(reg);
     }
+    time.complete();
     if (edgeDeferred_.exchange(false))
         deliverEdge();
     return value;
@@ -77,50 +115,52 @@ std::uint8_t ParallelAdapter::readLocked(Register reg)
 
 void ParallelAdapter::write(Register reg, std::uint8_t value)
 {
-    bool levelMayChange = false;
-    {
-        std::lock_guard lock(mutex_);
-        AccessScope scope(this);
-        if (reg == Data) {
-            data_ = value;
-            return;
-        }
-        if (reg != Control)
-            return;
-        const std::uint8_t previous = control_.exchange(value);
-        const bool strobe = value != previous;
-        levelMayChange = ((value ^ previous) & IrqEnable) != 0;
-        if (strobe) {
-            const bool chipAnswers = chip_ && !inReset_;
-            switch (value) {
-            case 0x18:
-                address_ = data_;
-                break;
-            case 0x14:
-                if (chipAnswers)
-                    chip_->write(address_, data_);
-                break;
-            case 0x12:
-                readValue_ = chipAnswers ? chip_->read(address_) : 0xFF;
-                break;
-            case 0x06:
-                inReset_ = true;
-                if (chip_)
-                    chip_->reset();
-                break;
-            case 0x0C:
-                if (fault_ != Fault::StuckInReset)
-                    inReset_ = false;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    if (levelMayChange)
+    const PortTime time(*this);
+    if (applyWrite(reg, value))
         lineChanged();
+    time.complete();
     if (edgeDeferred_.exchange(false))
         deliverEdge();
+}
+
+// True when the write may have changed the interrupt line's level at the port.
+bool ParallelAdapter::applyWrite(Register reg, std::uint8_t value)
+{
+    std::lock_guard lock(mutex_);
+    AccessScope scope(this);
+    if (reg == Data)
+        data_ = value;
+    if (reg != Control)
+        return false;
+    const std::uint8_t previous = control_.exchange(value);
+    const bool strobe = value != previous;
+    if (strobe) {
+        const bool chipAnswers = chip_ && !inReset_;
+        switch (value) {
+        case 0x18:
+            address_ = data_;
+            break;
+        case 0x14:
+            if (chipAnswers)
+                chip_->write(address_, data_);
+            break;
+        case 0x12:
+            readValue_ = chipAnswers ? chip_->read(address_) : 0xFF;
+            break;
+        case 0x06:
+            inReset_ = true;
+            if (chip_)
+                chip_->reset();
+            break;
+        case 0x0C:
+            if (fault_ != Fault::StuckInReset)
+                inReset_ = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return ((value ^ previous) & IrqEnable) != 0;
 }
 
 void ParallelAdapter::lineChanged()
@@ -130,9 +170,11 @@ void ParallelAdapter::lineChanged()
     const bool edge = level && !previous;
     if (!edge)
         return;
+    // An edge raised by a frame reaches the processor once the frame has
+    // reached every node; one raised by an access once the access is done.
     if (accessInProgress == this)
         edgeDeferred_.store(true);
-    else
+    else if (!CanBus::runAfterDelivery([this] { deliverEdge(); }))
         deliverEdge();
 }
 

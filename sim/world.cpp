@@ -2,10 +2,12 @@
 
 #include "platform/ports/port_io.h"
 #include "platform/ports/sibling_library.h"
+#include "sim/bus_log.h"
 #include "sim/parallel_adapter.h"
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 namespace korvane::sim {
 namespace {
@@ -67,6 +69,8 @@ World::World(const ports::HardwareDescription& description)
     : bus_(description.busTiming == "fast" ? BusTiming::Fast : BusTiming::Real)
     , description_(description)
 {
+    if (!description_.busLog.empty())
+        openLog();
     if (description_.modules.empty())
         return;
     const ModuleFactory factory = currentModuleFactory();
@@ -75,6 +79,26 @@ World::World(const ports::HardwareDescription& description)
     for (const auto& section : description_.modules)
         if (auto module = factory(section, bus_))
             modules_.push_back(std::move(module));
+}
+
+void World::openLog()
+{
+    // Like the modules' files, relative to the description's folder.
+    std::filesystem::path file = description_.busLog;
+    if (file.is_relative() && !description_.source.empty())
+        file = std::filesystem::path(description_.source).parent_path() / file;
+    auto log = std::make_unique<BusLog>(file, description_.busLogMaxBytes);
+    if (!log->isOpen()) {
+        std::fprintf(stderr, "korvane: bus log %s cannot be written: %s\n", file.c_str(), log->error().c_str());
+        return;
+    }
+    log_ = std::move(log);
+    // A frame destroyed by an error flag is seen by nobody; any other is on
+    // the wire, acknowledged or not, at its end (in fast timing when it went).
+    bus_.setObserver([log = log_.get(), bus = &bus_](const BusRecord& record) {
+        if (record.error == BusError::None || record.error == BusError::Ack)
+            log->write(record.frame, bus->timing() == BusTiming::Real ? record.end : record.start);
+    });
 }
 
 World::~World()
@@ -97,14 +121,14 @@ std::shared_ptr<ParallelAdapter> World::adapter(int index)
         ParallelAdapter::Options options;
         options.seed = 0x82527u + static_cast<std::uint32_t>(index);
         if (const auto* port = description_.port(index)) {
+            // The description has checked these values.
             options.chip = lower(port->section.valueOr("Chip", "yes")) != "no";
             const std::string fault = lower(port->section.valueOr("Fault", ""));
             if (fault == "stuck-reset")
                 options.fault = ParallelAdapter::Fault::StuckInReset;
             else if (fault == "bad-control-readback")
                 options.fault = ParallelAdapter::Fault::BadControlReadback;
-            else if (!fault.empty())
-                std::fprintf(stderr, "korvane: LPT%d: unknown adapter fault \"%s\"\n", index + 1, fault.c_str());
+            options.portAccess = Nanoseconds(port->portAccessNs);
         }
         adapter = std::make_shared<ParallelAdapter>(bus_, options);
     }

@@ -12,6 +12,7 @@
 
 namespace korvane::sim {
 
+class BusLog;
 class ParallelAdapter;
 
 // Builds one simulated module from its [ModuleN] section and attaches it to
@@ -40,10 +41,13 @@ public:
     std::size_t moduleCount() const { return modules_.size(); }
 
 private:
+    void openLog();
+
     // Declared first so that it is destroyed last: adapters and modules
     // detach from it as they go.
     CanBus bus_;
     ports::HardwareDescription description_;
+    std::unique_ptr<BusLog> log_; // [Bus] Log=, closed (and flushed) with the world
     std::mutex mutex_;
     std::vector<std::shared_ptr<ParallelAdapter>> adapters_; // by port index
     std::vector<std::shared_ptr<void>> modules_;

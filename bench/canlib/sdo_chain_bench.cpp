@@ -2,10 +2,15 @@
 // module -> port routing -> simulated adapter -> bus -> a peer station that
 // answers at once. Expedited reads per second and segmented upload bytes per
 // second, with the bus in `fast` timing and in `real` timing at 1 Mbit/s and
-// 500 kbit/s. In `real` timing each figure is also given against the bus
-// limit: the time the request and answer frames of one round trip occupy the
-// bus (the peer's answer latency is 0).
+// 500 kbit/s, and the port accesses each transfer costs.
+//
+// In `real` timing every port access takes what it takes on a parallel port
+// (1 us), and each figure is given against the physical bound: the wire time
+// of the transfer's frames plus the port accesses on its critical path (see
+// bench/support/physical_bound.h). Target: an expedited round trip at most
+// 1.05 times its bound (median).
 
+#include "bench/support/physical_bound.h"
 #include "canlib/Tavlink32.h"
 #include "platform/kernel/device_io.h"
 #include "platform/kernel/machine.h"
@@ -14,6 +19,7 @@
 #include "platform/user/library_loader.h"
 #include "platform/user/message_box.h"
 #include "sim/can_bus.h"
+#include "sim/parallel_adapter.h"
 #include "sim/world.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,6 +166,17 @@ public:
         fs::remove_all(root_);
     }
 
+    // The bound of `transfers` calls of `transfer`, measured on this chain.
+    template <typename Transfer>
+    korvane::bench::PhysicalBound bound(int transfers, Transfer transfer)
+    {
+        const auto* port = korvane::ports::hardwareDescription().port(0);
+        const bool real = korvane::sim::world().bus().timing() == korvane::sim::BusTiming::Real;
+        const double accessSeconds = real && port ? port->portAccessNs * 1e-9 : 0.0;
+        return korvane::bench::measurePhysicalBound(korvane::sim::world().bus(), korvane::sim::world().adapter(0)->chip(),
+                                                    0x378, accessSeconds, transfers, transfer);
+    }
+
     // One whole transfer; false on any error.
     bool transfer(std::int32_t mux, std::int16_t type, std::int32_t* size, void* buffer)
     {
@@ -189,20 +207,30 @@ private:
     decltype(&OpenSDOchannel) openChannel_ = nullptr;
 };
 
-double roundTripSeconds(const CanFrame& request, const CanFrame& answer, double bitRate)
+double median(std::vector<double> values)
 {
-    return (korvane::sim::frameBitCount(request) + korvane::sim::frameBitCount(answer)) / bitRate;
+    if (values.empty())
+        return 0;
+    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
-void report(benchmark::State& state, double seconds, double roundTrips, double limitPerRoundTrip, bool real)
+// Each transfer against its bound. On a shared machine the mean carries every
+// time another process took the processor; the median shows the chain itself.
+void report(benchmark::State& state, const korvane::bench::PhysicalBound& bound, const std::vector<double>& seconds,
+            bool real)
 {
-    if (!real || seconds <= 0)
+    state.counters["port_accesses"] = bound.accesses;
+    if (!real || seconds.empty())
         return;
-    const double perRoundTrip = seconds / roundTrips;
-    state.counters["bus_limit_us"] = limitPerRoundTrip * 1e6;
-    state.counters["round_trip_us"] = perRoundTrip * 1e6;
-    state.counters["of_bus_limit"] = limitPerRoundTrip / perRoundTrip;
-    state.counters["software_added_pct"] = (perRoundTrip / limitPerRoundTrip - 1) * 100;
+    const double mean = std::accumulate(seconds.begin(), seconds.end(), 0.0) / double(seconds.size());
+    state.counters["critical_accesses"] = bound.criticalAccesses;
+    state.counters["wire_us"] = bound.wireSeconds * 1e6;
+    state.counters["bound_us"] = bound.seconds() * 1e6;
+    state.counters["median_us"] = median(seconds) * 1e6;
+    state.counters["median_to_bound"] = median(seconds) / bound.seconds();
+    state.counters["mean_to_bound"] = mean / bound.seconds();
 }
 
 void ExpeditedRead(benchmark::State& state, const char* timing, int kbit)
@@ -210,28 +238,19 @@ void ExpeditedRead(benchmark::State& state, const char* timing, int kbit)
     Chain chain(timing, kbit);
     const bool real = std::string(timing) == "real";
     std::int32_t value = 0;
+    const auto read = [&] { return chain.transfer(0x100000, SDO_UPLOAD_VALUE, &value, nullptr); };
+    const korvane::bench::PhysicalBound bound = chain.bound(200, read);
     std::vector<double> roundTrips;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const auto before = std::chrono::steady_clock::now();
-        if (!chain.transfer(0x100000, SDO_UPLOAD_VALUE, &value, nullptr)) {
+        if (!read()) {
             state.SkipWithError("transfer failed");
             break;
         }
         roundTrips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(state.iterations());
-    const CanFrame request = frameOf(kRequestId, {0x40, 0x00, 0x10, 0x00, 0, 0, 0, 0});
-    const double limit = roundTripSeconds(request, Peer::expeditedAnswer(), chain.bitRate);
-    report(state, seconds, double(state.iterations()), limit, real);
-    // On a shared machine the mean carries every time another process took
-    // the processor; the median shows what the chain itself adds.
-    if (real && !roundTrips.empty()) {
-        auto middle = roundTrips.begin() + std::ptrdiff_t(roundTrips.size() / 2);
-        std::nth_element(roundTrips.begin(), middle, roundTrips.end());
-        state.counters["median_added_pct"] = (*middle / limit - 1) * 100;
-    }
+    report(state, bound, roundTrips, real);
 }
 
 void SegmentedUpload(benchmark::State& state, const char* timing, int kbit)
@@ -239,21 +258,22 @@ void SegmentedUpload(benchmark::State& state, const char* timing, int kbit)
     Chain chain(timing, kbit);
     const bool real = std::string(timing) == "real";
     std::vector<std::uint8_t> buffer(kUploadBytes);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto upload = [&] {
         std::int32_t size = kUploadBytes;
-        if (!chain.transfer(0x200005, SDO_UPLOAD_BUFFER, &size, buffer.data())) {
+        return chain.transfer(0x200005, SDO_UPLOAD_BUFFER, &size, buffer.data());
+    };
+    const korvane::bench::PhysicalBound bound = chain.bound(3, upload);
+    std::vector<double> uploads;
+    for (auto _ : state) {
+        const auto before = std::chrono::steady_clock::now();
+        if (!upload()) {
             state.SkipWithError("transfer failed");
             break;
         }
+        uploads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kUploadBytes);
-    // One initiate and kUploadBytes / 7 segment round trips per upload.
-    const double segments = (kUploadBytes + 6) / 7;
-    const CanFrame request = frameOf(kRequestId, {0x60, 0x05, 0x00, 0x20, 0, 0, 0, 0});
-    report(state, seconds, double(state.iterations()) * (segments + 1),
-           roundTripSeconds(request, Peer::segmentAnswer(), chain.bitRate), real);
+    report(state, bound, uploads, real);
 }
 
 BENCHMARK_CAPTURE(ExpeditedRead, fast, "fast", 1000)->UseRealTime()->Unit(benchmark::kMicrosecond);

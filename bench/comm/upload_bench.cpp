@@ -1,9 +1,12 @@
 // Upload of all parameters from a simulated module through the whole chain
 // (libTavlink32.so -> kernel -> driver module -> simulated adapter -> bus ->
-// module) with the bus in `real` timing at 500 kbit/s and 1 ms module
-// latency. Reported against the bus-and-latency bound: the time the upload's
-// frames occupy the bus plus one latency per answer. Target: ratio <= 1.2.
+// module) with the bus in `real` timing at 500 kbit/s, 1 ms module latency
+// and 1 us per port access. Reported against the physical bound: the time the
+// upload's frames occupy the wire, the module's latency before each answer
+// and the port accesses on the critical path (bench/support/physical_bound.h).
+// Target: ratio <= 1.2.
 
+#include "bench/support/physical_bound.h"
 #include "comm/can_adapter.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
@@ -16,6 +19,7 @@
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "sim/can_bus.h"
+#include "sim/parallel_adapter.h"
 #include "sim/world.h"
 #include "tests/support/fresh_comm_state.h"
 
@@ -33,7 +37,6 @@ namespace fs = std::filesystem;
 using namespace korvane;
 
 constexpr int kNode = 1;
-constexpr double kLatency = 0.001;
 
 class PresencePoll final : public shell::MonitorServices {
 public:
@@ -93,29 +96,28 @@ void BM_UploadAllParameters(benchmark::State& state)
 {
     Machine machine;
     sim::CanBus& bus = sim::world().bus();
-    double busSeconds = 0;
-    double answers = 0;
+    const auto upload = [] {
+        shell::shared().Online = true;
+        comm::UploadAllParameters();
+    };
+    const double accessSeconds = ports::hardwareDescription().port(0)->portAccessNs * 1e-9;
+    const bench::PhysicalBound bound =
+        bench::measurePhysicalBound(bus, sim::world().adapter(0)->chip(), 0x378, accessSeconds, 1, upload);
     double elapsed = 0;
     for (auto _ : state) {
-        shell::shared().Online = true;
-        bus.clearRecords();
-        bus.setRecording(true);
         const auto start = std::chrono::steady_clock::now();
-        comm::UploadAllParameters();
+        upload();
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        bus.setRecording(false);
-        for (const sim::BusRecord& r : bus.records()) {
-            busSeconds += std::chrono::duration<double>(r.end - r.start).count();
-            if (r.frame.id == 0x580u + kNode)
-                answers += 1;
-        }
         if (shell::shared().SdoErrors.SdoErrorCount != 0)
             state.SkipWithError("the upload recorded failures");
     }
-    const double bound = busSeconds + answers * kLatency;
-    state.counters["answers"] = answers / static_cast<double>(state.iterations());
-    state.counters["bound_s"] = bound / static_cast<double>(state.iterations());
-    state.counters["ratio_to_bound"] = bound > 0 ? elapsed / bound : 0;
+    elapsed /= static_cast<double>(state.iterations());
+    state.counters["port_accesses"] = bound.accesses;
+    state.counters["critical_accesses"] = bound.criticalAccesses;
+    state.counters["wire_s"] = bound.wireSeconds;
+    state.counters["latency_s"] = bound.thinkingSeconds;
+    state.counters["bound_s"] = bound.seconds();
+    state.counters["ratio_to_bound"] = elapsed / bound.seconds();
 }
 BENCHMARK(BM_UploadAllParameters)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Line {
     bool running = false;
     bool dispatching = false; // from taking an edge until its pass is over
     bool stopping = false;
+    int watchers = 0; // threads waiting for a pass to end (disconnect, idle wait)
     std::thread dispatcher;
 
     void raise()
@@ -98,19 +100,37 @@ struct Line {
     }
 
     // After a pass: a line still asserted is the dispatcher's to run again.
-    // True when it is.
+    // True when it is. Only a pending edge or a watcher is worth a wake-up.
     bool finishPass()
     {
         const bool stillAsserted = asserted();
+        bool wake = false;
         {
             std::lock_guard lock(mutex);
             running = false;
             dispatching = false;
             if (stillAsserted)
                 edgePending = true;
+            wake = (edgePending && !masked) || watchers > 0;
         }
-        changed.notify_all();
+        if (wake)
+            changed.notify_all();
         return stillAsserted;
+    }
+
+    // Waits on `changed` as a watcher, so that the end of a pass wakes it.
+    template <typename Predicate>
+    bool watch(std::unique_lock<std::mutex>& lock, std::optional<std::chrono::steady_clock::time_point> until,
+               Predicate done)
+    {
+        ++watchers;
+        bool reached = true;
+        if (until)
+            reached = changed.wait_until(lock, *until, done);
+        else
+            changed.wait(lock, done);
+        --watchers;
+        return reached;
     }
 
     bool asserted() const
@@ -252,7 +272,7 @@ void disconnectInterruptLine(InterruptConnection connection)
     const bool inOwnPass = passInProgress == line.get();
     if (!inOwnPass) {
         std::unique_lock lineLock(line->mutex);
-        line->changed.wait(lineLock, [&] { return !line->running; });
+        line->watch(lineLock, std::nullopt, [&] { return !line->running; });
     }
     if (!last)
         return;
@@ -305,7 +325,7 @@ bool waitInterruptLinesIdle(std::chrono::milliseconds limit)
     const auto until = std::chrono::steady_clock::now() + limit;
     for (const auto& line : all) {
         std::unique_lock lock(line->mutex);
-        if (!line->changed.wait_until(lock, until, [&] {
+        if (!line->watch(lock, until, [&] {
                 return line->stopping || ((!line->edgePending || line->masked) && !line->dispatching);
             }))
             return false;

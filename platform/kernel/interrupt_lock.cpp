@@ -10,9 +10,10 @@ namespace korvane::kernel {
 namespace {
 
 // Like the spin lock it stands for, a waiter first spins: the lock is held
-// for a few register accesses at a time, far shorter than a sleeping thread
-// takes to wake. Only a waiter that has spun this long goes to sleep.
-constexpr auto kSpinLimit = std::chrono::microseconds(50);
+// for a few dozen register accesses at a time (an interrupt routine of some
+// hundred port accesses at 1 us each at most), shorter than a sleeping thread
+// takes to wake on a busy host. Only a waiter that has spun this long sleeps.
+constexpr auto kSpinLimit = std::chrono::microseconds(300);
 constexpr int kSpinsBetweenClockReads = 64;
 
 void relax()

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 namespace korvane::ports {
 namespace {
@@ -80,6 +85,43 @@ bool isModuleSection(const std::string& sectionName)
         && std::all_of(name.begin() + 6, name.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// Where each section and key stands in the text (the first of each name, as
+// the INI rules count it), and the lines that are no part of an INI file.
+struct LineMap {
+    std::map<std::string, int> sections;
+    std::map<std::pair<std::string, std::string>, int> keys;
+    std::vector<int> strayLines;
+
+    explicit LineMap(std::string_view text)
+    {
+        std::string section;
+        for (int number = 1; !text.empty(); ++number) {
+            const auto end = text.find('\n');
+            const std::string line = trim(std::string(text.substr(0, end)));
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (line.empty() || line.starts_with(';'))
+                continue;
+            if (line.starts_with('[') && line.ends_with(']')) {
+                section = lower(trim(line.substr(1, line.size() - 2)));
+                sections.emplace(section, number);
+            } else if (const auto equals = line.find('='); equals != std::string::npos && equals > 0) {
+                keys.emplace(std::pair(section, lower(trim(line.substr(0, equals)))), number);
+            } else {
+                strayLines.push_back(number);
+            }
+        }
+    }
+
+    // The key's line, else its section's.
+    int lineOf(const std::string& section, const std::string& key) const
+    {
+        if (auto it = keys.find({lower(section), lower(key)}); it != keys.end())
+            return it->second;
+        const auto it = sections.find(lower(section));
+        return it == sections.end() ? 0 : it->second;
+    }
+};
+
 } // namespace
 
 std::optional<std::string> DescriptionSection::value(const std::string& key) const
@@ -107,6 +149,13 @@ const ParallelPortDescription* HardwareDescription::port(int index) const
 HardwareDescription parseHardwareDescription(const std::string& text)
 {
     HardwareDescription description;
+    const LineMap lines(text);
+    const auto problem = [&](const DescriptionSection& section, const std::string& key, const std::string& what) {
+        description.problems.push_back({lines.lineOf(section.name, key), "[" + section.name + "] " + what});
+    };
+    for (const int line : lines.strayLines)
+        description.problems.push_back({line, "not a [section], a key=value line or a ; comment"});
+
     const platform::IniDocument document = platform::IniDocument::parse(text);
     for (const std::string& name : document.sectionNames())
         if (!name.empty())
@@ -119,28 +168,58 @@ HardwareDescription parseHardwareDescription(const std::string& text)
             port.section = section;
             const auto base = parseNumber(section.valueOr("Base", ""));
             if (!base || *base == 0 || *base > 0xFFFD) {
-                description.problems.push_back("[" + section.name + "] Base is not a port address");
+                problem(section, "Base", "Base is not a port address");
                 continue;
             }
             port.base = static_cast<std::uint16_t>(*base);
-            port.irq = static_cast<int>(parseNumber(section.valueOr("Irq", "0")).value_or(0));
+            const auto irq = parseNumber(section.valueOr("Irq", "0"));
+            if (!irq || *irq > 15)
+                problem(section, "Irq", "Irq must be 0 to 15");
+            port.irq = static_cast<int>(irq.value_or(0));
             port.backend = lower(section.valueOr("Backend", "sim"));
             if (port.backend.starts_with("ppdev:"))
                 port.backend = "ppdev:" + trim(section.valueOr("Backend", "").substr(6));
+            const std::string chip = lower(section.valueOr("Chip", "yes"));
+            if (chip != "yes" && chip != "no")
+                problem(section, "Chip", "Chip must be yes or no");
+            const std::string fault = lower(section.valueOr("Fault", "none"));
+            if (fault != "none" && fault != "stuck-reset" && fault != "bad-control-readback")
+                problem(section, "Fault", "Fault must be stuck-reset or bad-control-readback");
+            const auto accessNs = parseNumber(section.valueOr("PortAccessNs", "1000"));
+            if (!accessNs || *accessNs > 1'000'000)
+                problem(section, "PortAccessNs", "PortAccessNs must be 0 to 1000000 nanoseconds");
+            port.portAccessNs = accessNs.value_or(port.portAccessNs);
             description.ports.push_back(std::move(port));
         } else if (sameName(section.name, "Bus")) {
             const std::string timing = lower(section.valueOr("Timing", "real"));
             if (timing == "real" || timing == "fast")
                 description.busTiming = timing;
             else
-                description.problems.push_back("[Bus] Timing must be real or fast");
+                problem(section, "Timing", "Timing must be real or fast");
+            description.busLog = section.valueOr("Log", "");
+            const auto maxMB = parseNumber(section.valueOr("LogMaxMB", "64"));
+            if (!maxMB || *maxMB == 0 || *maxMB > 1'000'000)
+                problem(section, "LogMaxMB", "LogMaxMB must be a size in megabytes");
+            else
+                description.busLogMaxBytes = static_cast<std::uint64_t>(*maxMB) << 20;
         } else if (isModuleSection(section.name)) {
             description.modules.push_back(section);
         }
     }
     std::sort(description.ports.begin(), description.ports.end(),
               [](const auto& a, const auto& b) { return a.index < b.index; });
+    std::stable_sort(description.problems.begin(), description.problems.end(),
+                     [](const auto& a, const auto& b) { return a.line < b.line; });
     return description;
+}
+
+std::string describeProblems(const HardwareDescription& description)
+{
+    const std::string file = description.source.empty() ? "built-in hardware description" : description.source;
+    std::string text;
+    for (const auto& p : description.problems)
+        text += file + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : std::string()) + " " + p.text + "\n";
+    return text;
 }
 
 HardwareDescription defaultHardwareDescription()
@@ -167,17 +246,29 @@ HardwareDescription loadDescription()
     const char* file = std::getenv("KORVANE_HARDWARE");
     if (!file || !*file)
         return defaultHardwareDescription();
+    HardwareDescription description;
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        HardwareDescription fallback = defaultHardwareDescription();
-        fallback.problems.push_back(std::string("cannot read ") + file + ", using the built-in hardware");
-        return fallback;
-    }
     std::ostringstream text;
-    text << in.rdbuf();
-    HardwareDescription description = parseHardwareDescription(text.str());
+    if (in)
+        text << in.rdbuf();
+    if (in && !in.bad())
+        description = parseHardwareDescription(text.str());
+    else
+        description.problems.push_back({0, std::string("cannot be read: ") + std::strerror(errno)});
     description.source = file;
     return description;
+}
+
+// Nothing may run on hardware other than the one described.
+HardwareDescription loadOrStop()
+{
+    HardwareDescription description = loadDescription();
+    if (description.problems.empty())
+        return description;
+    std::fprintf(stderr, "korvane: the hardware description that KORVANE_HARDWARE names is not usable:\n%s",
+                 describeProblems(description).c_str());
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 } // namespace
@@ -187,7 +278,7 @@ const HardwareDescription& hardwareDescription()
     auto& state = descriptionState();
     std::lock_guard lock(state.mutex);
     if (!state.current)
-        state.current = std::make_unique<HardwareDescription>(loadDescription());
+        state.current = std::make_unique<HardwareDescription>(loadOrStop());
     return *state.current;
 }
 
@@ -197,7 +288,7 @@ void reloadHardwareDescription()
     std::lock_guard lock(state.mutex);
     if (state.current)
         state.retired.push_back(std::move(state.current));
-    state.current = std::make_unique<HardwareDescription>(loadDescription());
+    state.current = std::make_unique<HardwareDescription>(loadOrStop());
 }
 
 } // namespace korvane::ports

@@ -1,7 +1,11 @@
 #pragma once
 // What hardware this process sees: an INI file named by $KORVANE_HARDWARE, or
-// the built-in default (LPT1 at 0x378, IRQ 7, simulated adapter; one Nerx
-// module with three axes at node ID 1 and 500 kbit/s; real bus timing).
+// without the variable the built-in default (LPT1 at 0x378, IRQ 7, simulated
+// adapter; one Nerx module with three axes at node ID 1 and 500 kbit/s; real
+// bus timing). A named file that cannot be read or holds a line or value that
+// is not understood stops the process at first use with the file and line:
+// carrying on with other hardware than described would commission a module
+// that is not there.
 //
 //   [LPT1]             one section per parallel port, LPT1 to LPT4
 //   Base=0x378         I/O base address (hex with 0x, or decimal)
@@ -9,9 +13,12 @@
 //   Backend=sim        sim | none | ppdev:/dev/parport0
 //   Chip=yes           sim only: no = an adapter without its controller
 //   Fault=             sim only: stuck-reset | bad-control-readback
+//   PortAccessNs=1000  sim only: what one port access takes in real timing
 //
 //   [Bus]
 //   Timing=real        real | fast
+//   Log=bus.log        every frame on the simulated bus, candump log format
+//   LogMaxMB=64        the log stops growing at this size
 //
 //   [Module1]          Module1, Module2, ...: simulated modules on the bus;
 //   Model=Nerx         their keys belong to the module model, which reads
@@ -45,16 +52,25 @@ struct ParallelPortDescription {
     std::uint16_t base = 0;
     int irq = 0;
     std::string backend;       // "sim", "none", "ppdev:/dev/parport0"
+    std::int64_t portAccessNs = 1000; // a real parallel-port access, about 1 us
     DescriptionSection section; // the port's own keys, for its backend
+};
+
+// A line or value that was not understood; line 0 when the file as a whole failed.
+struct DescriptionProblem {
+    int line = 0;
+    std::string text;
 };
 
 struct HardwareDescription {
     std::vector<ParallelPortDescription> ports; // ascending index
     std::string busTiming = "real";
+    std::string busLog;                         // file for the bus log, empty for none
+    std::uint64_t busLogMaxBytes = 64u << 20;
     std::vector<DescriptionSection> modules;    // [ModuleN] in file order
     std::vector<DescriptionSection> sections;   // every section, raw
     std::string source;                         // file name, or empty for the default
-    std::vector<std::string> problems;          // lines and values that were not understood
+    std::vector<DescriptionProblem> problems;
 
     const ParallelPortDescription* port(int index) const;
 };
@@ -62,8 +78,12 @@ struct HardwareDescription {
 HardwareDescription defaultHardwareDescription();
 HardwareDescription parseHardwareDescription(const std::string& text);
 
+// "FILE:LINE: text" for each problem, one a line.
+std::string describeProblems(const HardwareDescription& description);
+
 // The description of this process, read at first use; reload() reads the file
-// (or the default) again, for tests that write a new one.
+// (or the default) again, for tests that write a new one. A file with problems
+// is reported on stderr and ends the process with status 2.
 const HardwareDescription& hardwareDescription();
 void reloadHardwareDescription();
 

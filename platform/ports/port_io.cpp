@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace korvane::ports {
@@ -17,11 +19,18 @@ struct Route {
 };
 using Table = std::vector<Route>;
 
+// Every port access reads the table, so reads take no lock: a reader counts
+// itself in the current epoch, and a writer that replaces the table moves to
+// the other epoch and frees the old table only once the readers counted in
+// the old epoch have left (their backends stay alive until then).
 struct Routing {
-    std::mutex mutex;        // guards table, loaded, factories
+    std::mutex mutex;        // guards factories and the replacing of the table
     std::mutex loadMutex;    // one description load at a time
-    std::shared_ptr<const Table> table = std::make_shared<Table>();
-    bool loaded = false;
+    std::unique_ptr<const Table> table = std::make_unique<Table>();
+    std::atomic<const Table*> current{table.get()};
+    std::atomic<bool> loaded{false};
+    std::atomic<unsigned> epoch{0};
+    std::atomic<unsigned> readers[2] = {0, 0};
     std::map<std::string, BackendFactory> factories;
     std::atomic<std::uint64_t> unowned{0};
 };
@@ -32,13 +41,25 @@ Routing& routing()
     return r;
 }
 
-void replaceTable(Table table)
+void installTable(std::unique_ptr<const Table> fresh, bool loaded)
 {
     auto& r = routing();
-    auto fresh = std::make_shared<const Table>(std::move(table));
-    std::lock_guard lock(r.mutex);
-    r.table = std::move(fresh);
-    r.loaded = true;
+    std::unique_ptr<const Table> old;
+    {
+        std::lock_guard lock(r.mutex);
+        old = std::exchange(r.table, std::move(fresh));
+        r.current.store(r.table.get());
+        r.loaded.store(loaded);
+        const unsigned previous = r.epoch.fetch_xor(1);
+        while (r.readers[previous].load() != 0)
+            std::this_thread::yield();
+    }
+    old.reset(); // outside the lock: an adapter going may take its time
+}
+
+void replaceTable(Table table)
+{
+    installTable(std::make_unique<const Table>(std::move(table)), true);
 }
 
 BackendFactory factoryFor(const std::string& scheme)
@@ -61,24 +82,31 @@ BackendFactory factoryFor(const std::string& scheme)
     return {};
 }
 
-std::shared_ptr<const Table> currentTable()
-{
-    auto& r = routing();
+// The current table, held for the life of this object.
+class TableReader {
+public:
+    TableReader()
     {
-        std::lock_guard lock(r.mutex);
-        if (r.loaded)
-            return r.table;
+        auto& r = routing();
+        if (!r.loaded.load()) {
+            std::lock_guard load(r.loadMutex);
+            if (!r.loaded.load())
+                loadRouting();
+        }
+        counter_ = &r.readers[r.epoch.load()];
+        counter_->fetch_add(1);
+        table_ = r.current.load();
     }
-    std::lock_guard load(r.loadMutex);
-    {
-        std::lock_guard lock(r.mutex);
-        if (r.loaded)
-            return r.table;
-    }
-    loadRouting();
-    std::lock_guard lock(r.mutex);
-    return r.table;
-}
+    ~TableReader() { counter_->fetch_sub(1); }
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+    const Table& operator*() const { return *table_; }
+    const Table* operator->() const { return table_; }
+
+private:
+    std::atomic<unsigned>* counter_;
+    const Table* table_;
+};
 
 // The backend that owns `address` and the register it names there.
 std::pair<PortBackend*, PortBackend::Register> resolve(const Table& table, std::uint16_t address)
@@ -93,7 +121,7 @@ std::pair<PortBackend*, PortBackend::Register> resolve(const Table& table, std::
 
 std::uint8_t inPort(std::uint16_t address)
 {
-    const auto table = currentTable();
+    const TableReader table;
     const auto [backend, reg] = resolve(*table, address);
     if (!backend) {
         routing().unowned.fetch_add(1, std::memory_order_relaxed);
@@ -104,7 +132,7 @@ std::uint8_t inPort(std::uint16_t address)
 
 void outPort(std::uint16_t address, std::uint8_t value)
 {
-    const auto table = currentTable();
+    const TableReader table;
     const auto [backend, reg] = resolve(*table, address);
     if (!backend) {
         routing().unowned.fetch_add(1, std::memory_order_relaxed);
@@ -135,7 +163,7 @@ void detachAllBackends()
 
 std::shared_ptr<PortBackend> backendAt(std::uint16_t base)
 {
-    const auto table = currentTable();
+    const TableReader table;
     for (const auto& route : *table)
         if (route.base == base)
             return route.backend;
@@ -182,10 +210,7 @@ void loadRouting()
 
 void resetRouting()
 {
-    auto& r = routing();
-    std::lock_guard lock(r.mutex);
-    r.table = std::make_shared<Table>();
-    r.loaded = false;
+    installTable(std::make_unique<const Table>(), false);
 }
 
 } // namespace korvane::ports

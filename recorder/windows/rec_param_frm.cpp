@@ -4,12 +4,13 @@
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
-#include "shell/windows/main_window.h"
+#include "shell/ui/window_services.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,8 +98,8 @@ void RecParamFrm::resetFirstShowing() { firstShowing = true; }
 void RecParamFrm::Form_Load()
 {
     adjustSize();
-    if (const shell::MainFrm* main = shell::MainFrm::existing()) {
-        const QRect area = main->geometry();
+    if (const shell::WindowServices* services = shell::windowServices()) {
+        const QRect area = services->mdiArea()->window()->geometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
     for (int box = 1; box <= 4; ++box)

@@ -4,7 +4,7 @@
 #include "recorder/recording_files.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/startup/start_procedure.h"
-#include "shell/windows/main_window.h"
+#include "shell/ui/window_services.h"
 
 namespace korvane::recorder {
 
@@ -19,9 +19,8 @@ public:
 
 void showOverflow(std::int32_t overflows)
 {
-    if (shell::MainFrm* main = shell::MainFrm::existing())
-        main->SetStatusText(QStringLiteral("Recorder: frames lost, the receive buffer overflowed (%1 times)")
-                                .arg(overflows));
+    shell::SetStatusText(QStringLiteral("Recorder: frames lost, the receive buffer overflowed (%1 times)")
+                             .arg(overflows));
 }
 
 } // namespace

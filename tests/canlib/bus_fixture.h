@@ -7,6 +7,7 @@
 
 #include "sim/bus_tap.h"
 #include "sim/world.h"
+#include "support/two_adapters.h"
 
 #include <chrono>
 #include <functional>
@@ -16,18 +17,6 @@
 namespace korvane::canlib::test {
 
 using Frame = std::array<std::uint8_t, 8>;
-
-inline const char* twoSimulatedAdapters = R"([LPT1]
-Base=0x378
-Irq=7
-Backend=sim
-[LPT2]
-Base=0x278
-Irq=5
-Backend=sim
-[Bus]
-Timing=fast
-)";
 
 // Objects of the client channel on node 1 and of the server channel on node 2.
 constexpr std::int16_t kClientTx = 1;
@@ -39,7 +28,7 @@ class BusTest : public LibraryTest {
 protected:
     void SetUp() override
     {
-        describe(twoSimulatedAdapters);
+        describe(korvane::test::kTwoSimulatedAdapters);
         sim::resetSimulation();
         platformIs("nt");
         installNtImage();

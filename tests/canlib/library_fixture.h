@@ -9,6 +9,7 @@
 #include "platform/ports/port_io.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
+#include "support/machine.h"
 #include "support/test_environment.h"
 #include "tavlink32_library.h"
 
@@ -34,17 +35,12 @@ protected:
     ~LibraryTest() override
     {
         korvane_set_message_box_handler(nullptr, nullptr);
-        kernel::shutdownKernel();
-        kernel::useDescribedParallelPorts();
-        ports::resetRouting();
-        platform::useRealClock();
+        korvane::test::resetMachine();
     }
 
     void describe(const std::string& text)
     {
-        env.writeHardwareDescription(text);
-        ports::reloadHardwareDescription();
-        ports::resetRouting();
+        korvane::test::describeMachine(env, text);
         kernel::useDescribedParallelPorts();
     }
     void platformIs(const char* family) { env.setVariable("KORVANE_PLATFORM", family); }

@@ -3,6 +3,7 @@
 
 #include "canlib/sdo_engine.h"
 #include "scripted_can.h"
+#include "support/sdo_test_store.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -18,45 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Store {
-    std::uint32_t value = 0;
-    std::uint8_t memory[64]{};
-    std::string fileName;
-    std::vector<std::int32_t> notified;
-};
-Store* store = nullptr;
-
-std::int32_t storeCallback(std::int32_t mux, std::int32_t direction, std::int32_t* count, void** memory,
-                           char* fileName)
-{
-    if (!memory) {
-        store->notified.push_back(*count);
-        return 0;
-    }
-    switch (mux >> 8) {
-    case 0x2000: // a value
-        if (direction == 0)
-            store->value = static_cast<std::uint32_t>(*count);
-        else
-            *count = static_cast<std::int32_t>(store->value);
-        return 0;
-    case 0x2001: // memory
-        *memory = store->memory;
-        *count = sizeof store->memory;
-        return 0;
-    case 0x1F50: // a file
-        std::strncpy(fileName, store->fileName.c_str(), 255);
-        return 0;
-    default:
-        return 0x06020000;
-    }
-}
-
 class SdoPeersTest : public korvane::test::IsolatedTest {
 protected:
     void SetUp() override
     {
-        store = &data;
+        korvane::test::SdoTestStore::served = &data;
         can.listen(2, 0x581); // client receive object
         can.listen(4, 0x601); // server receive object
         tSDOchannel clientParam{2, 1, 0x581, 0x601};
@@ -64,7 +31,7 @@ protected:
         ASSERT_EQ(client.open(1, &clientParam), SDO_OK);
         ASSERT_EQ(server.open(1, &serverParam), SDO_OK);
     }
-    void TearDown() override { store = nullptr; }
+    void TearDown() override { korvane::test::SdoTestStore::served = nullptr; }
 
     // Polls both sides until the client is idle; the client's last result.
     std::int32_t transfer(std::int32_t mux, std::int16_t type, std::int32_t* size, void* buffer,
@@ -74,7 +41,7 @@ protected:
         for (int step = 0; result == SDO_OK && client.status(1, nullptr) != SDO_STATE_IDLE; ++step) {
             if (step > 100000)
                 return -9999;
-            EXPECT_EQ(server.server(1, storeCallback), SDO_OK);
+            EXPECT_EQ(server.server(1, korvane::test::SdoTestStore::callback), SDO_OK);
             result = client.client(1, mux, type, size, buffer, file);
         }
         return result;
@@ -83,7 +50,7 @@ protected:
     ScriptedCan can;
     SdoEngine client{can};
     SdoEngine server{can};
-    Store data;
+    korvane::test::SdoTestStore data{64};
 };
 
 TEST_F(SdoPeersTest, ValuesAndMemory)
@@ -100,13 +67,13 @@ TEST_F(SdoPeersTest, ValuesAndMemory)
         out[i] = static_cast<std::uint8_t>(3 * i + 1);
     size = sizeof out;
     EXPECT_EQ(transfer(0x200101, SDO_DOWNLOAD_BUFFER, &size, out), SDO_OK);
-    EXPECT_EQ(std::memcmp(data.memory, out, sizeof out), 0);
+    EXPECT_EQ(std::memcmp(data.memory.data(), out, sizeof out), 0);
     EXPECT_EQ(data.notified, std::vector<std::int32_t>{50});
 
     std::uint8_t in[64]{};
     size = sizeof in;
     EXPECT_EQ(transfer(0x200101, SDO_UPLOAD_BUFFER, &size, in), SDO_OK);
-    EXPECT_EQ(std::memcmp(in, data.memory, sizeof in), 0);
+    EXPECT_EQ(std::memcmp(in, data.memory.data(), sizeof in), 0);
 
     size = 0;
     EXPECT_EQ(transfer(0x300001, SDO_UPLOAD_VALUE, &size, nullptr), SDO_ERR_ABORTED);

@@ -2,6 +2,7 @@
 // the library's exports and the driver: every transfer kind.
 
 #include "bus_fixture.h"
+#include "support/sdo_test_store.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ServerStore {
-    std::uint32_t value = 0;
-    std::uint8_t memory[100]{};
-    std::string fileName;
-};
-ServerStore* store = nullptr;
-
-std::int32_t serve(std::int32_t mux, std::int32_t direction, std::int32_t* count, void** memory, char* fileName)
-{
-    if (!memory)
-        return 0;
-    switch (mux >> 8) {
-    case 0x2000:
-        if (direction == 0)
-            store->value = static_cast<std::uint32_t>(*count);
-        else
-            *count = static_cast<std::int32_t>(store->value);
-        return 0;
-    case 0x2001:
-        *memory = store->memory;
-        *count = sizeof store->memory;
-        return 0;
-    case 0x1F50:
-        std::strncpy(fileName, store->fileName.c_str(), 255);
-        return 0;
-    default:
-        return 0x06020000;
-    }
-}
-
 class TwoAdaptersTest : public BusTest {
 protected:
     void SetUp() override
     {
         BusTest::SetUp();
-        store = &data;
+        korvane::test::SdoTestStore::served = &data;
         openNode(2, 0x0100);
         openObject(kClientTx, 0x601, true);
         openObject(kClientRx, 0x581, false);
@@ -63,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        store = nullptr;
+        korvane::test::SdoTestStore::served = nullptr;
         BusTest::TearDown();
     }
 
@@ -74,7 +45,7 @@ protected:
         std::int32_t result = library->SDOclientHandler(1, mux, type, size, buffer, name);
         std::int32_t served = 0;
         const bool ended = eventually([&] {
-            served = library->SDOserverHandler(2, serve);
+            served = library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
             if (served != 0)
                 return true;
             if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
@@ -86,7 +57,7 @@ protected:
         return result;
     }
 
-    ServerStore data;
+    korvane::test::SdoTestStore data{100};
 };
 
 TEST_F(TwoAdaptersTest, ValuesAndMemory)
@@ -103,7 +74,7 @@ TEST_F(TwoAdaptersTest, ValuesAndMemory)
         out[i] = static_cast<std::uint8_t>(7 * i + 3);
     size = sizeof out;
     EXPECT_EQ(transfer(0x200101, SDO_DOWNLOAD_BUFFER, &size, out), SDO_OK);
-    EXPECT_EQ(std::memcmp(data.memory, out, sizeof out), 0);
+    EXPECT_EQ(std::memcmp(data.memory.data(), out, sizeof out), 0);
     std::uint8_t in[100]{};
     size = sizeof in;
     EXPECT_EQ(transfer(0x200101, SDO_UPLOAD_BUFFER, &size, in), SDO_OK);
@@ -179,7 +150,7 @@ TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
         for (unsigned i = rng() % 6; i > 3; --i)
             noise(0x581, static_cast<std::uint32_t>(mux));
         const bool ended = eventually([&] {
-            const std::int32_t served = library->SDOserverHandler(2, serve);
+            const std::int32_t served = library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
             EXPECT_TRUE(serverResults.count(served)) << served;
             if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
                 result = library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size,
@@ -198,7 +169,7 @@ TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
         // Whatever is still on its way is served before the next transfer.
         ASSERT_TRUE(bus().waitIdle());
         for (int i = 0; i < 8; ++i)
-            library->SDOserverHandler(2, serve);
+            library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
         ASSERT_TRUE(bus().waitIdle());
     }
     EXPECT_GT(successes, 100);

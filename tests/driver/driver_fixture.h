@@ -8,6 +8,7 @@
 #include "platform/kernel/service_manager.h"
 #include "platform/ports/port_io.h"
 #include "platform/user/clock.h"
+#include "support/machine.h"
 #include "support/test_environment.h"
 
 #include <cstring>
@@ -21,21 +22,10 @@ class DriverTest : public IsolatedTest {
 protected:
     // Unless a test says otherwise: LPT1 with nothing behind it.
     DriverTest() { describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=none\n"); }
-    ~DriverTest() override
-    {
-        kernel::shutdownKernel();
-        kernel::useDescribedParallelPorts();
-        ports::resetRouting();
-        platform::useRealClock();
-    }
+    ~DriverTest() override { resetMachine(); }
 
     // A machine of the given description, read afresh.
-    void describe(const std::string& text)
-    {
-        env.writeHardwareDescription(text);
-        ports::reloadHardwareDescription();
-        ports::resetRouting();
-    }
+    void describe(const std::string& text) { describeMachine(env, text); }
 
     static std::filesystem::path shipped(const char* file)
     {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace korvane::ports {
 namespace {
 
@@ -79,28 +81,52 @@ Model=ignored
     EXPECT_TRUE(d.problems.empty());
 }
 
-TEST(HardwareDescriptionTest, ValuesThatMakeNoSenseAreReported)
+TEST(HardwareDescriptionTest, ValuesThatMakeNoSenseAreReportedWithTheirLine)
 {
     struct Case {
         const char* text;
         std::size_t ports;
+        int line;
     };
     const Case cases[] = {
-        {"[LPT1]\nIrq=7\n", 0},
-        {"[LPT1]\nBase=0x\n", 0},
-        {"[LPT1]\nBase=0x37Z\n", 0},
-        {"[LPT1]\nBase=0\n", 0},
-        {"[LPT1]\nBase=0x10000\n", 0},
-        {"[LPT1]\nBase=-5\n", 0},
-        {"[Bus]\nTiming=slow\n", 0},
+        {"[LPT1]\nIrq=7\n", 0, 1}, // no Base: the section's line
+        {"[LPT1]\nBase=0x\n", 0, 2},
+        {"; c\n\n[LPT1]\nBase=0x37Z\n", 0, 4},
+        {"[LPT1]\nBase=0\n", 0, 2},
+        {"[LPT1]\nBase=0x10000\n", 0, 2},
+        {"[LPT1]\nBase=-5\n", 0, 2},
+        {"[LPT1]\nBase=0x378\nIrq=16\n", 1, 3},
+        {"[LPT1]\nBase=0x378\nChip=maybe\n", 1, 3},
+        {"[LPT1]\nBase=0x378\nFault=smoke\n", 1, 3},
+        {"[LPT1]\nBase=0x378\nPortAccessNs=1us\n", 1, 3},
+        {"[Bus]\nTiming=slow\n", 0, 2},
+        {"[Bus]\r\nLogMaxMB=0\r\n", 0, 2},
+        {"[LPT1]\nBase=0x378\nIrq 7\n", 1, 3}, // not an INI line
     };
     for (const auto& c : cases) {
         const HardwareDescription d = parseHardwareDescription(c.text);
         EXPECT_EQ(d.ports.size(), c.ports) << c.text;
-        EXPECT_EQ(d.problems.size(), 1u) << c.text;
+        ASSERT_FALSE(d.problems.empty()) << c.text;
+        EXPECT_EQ(d.problems.front().line, c.line) << c.text;
     }
     EXPECT_EQ(parseHardwareDescription("[Bus]\nTiming=slow\n").busTiming, "real");
     EXPECT_TRUE(parseHardwareDescription("[LPT5]\nBase=0x100\n").ports.empty()); // LPT1 to LPT4 only
+}
+
+TEST(HardwareDescriptionTest, PortTimeAndBusLog)
+{
+    const HardwareDescription d = parseHardwareDescription(
+        "[LPT1]\nBase=0x378\nPortAccessNs=1300\n[LPT2]\nBase=0x278\n[Bus]\nLog=traffic.log\nLogMaxMB=2\n");
+    ASSERT_EQ(d.ports.size(), 2u);
+    EXPECT_EQ(d.ports[0].portAccessNs, 1300);
+    EXPECT_EQ(d.ports[1].portAccessNs, 1000); // an ISA parallel port: about a microsecond
+    EXPECT_EQ(d.busLog, "traffic.log");
+    EXPECT_EQ(d.busLogMaxBytes, 2u << 20);
+    EXPECT_TRUE(d.problems.empty());
+
+    const HardwareDescription plain = defaultHardwareDescription();
+    EXPECT_TRUE(plain.busLog.empty());
+    EXPECT_EQ(plain.busLogMaxBytes, 64u << 20);
 }
 
 class ProcessDescriptionTest : public korvane::test::IsolatedTest {
@@ -119,18 +145,39 @@ TEST_F(ProcessDescriptionTest, ReadFromTheFileTheEnvironmentNames)
     EXPECT_TRUE(d.modules.empty());
 }
 
-TEST_F(ProcessDescriptionTest, MissingFileOrNoVariableGiveTheDefault)
+TEST_F(ProcessDescriptionTest, NoVariableGivesTheBuiltInHardware)
 {
-    reloadHardwareDescription(); // the named file was never written
-    EXPECT_EQ(hardwareDescription().ports.size(), 1u);
-    EXPECT_EQ(hardwareDescription().modules.size(), 1u);
-    EXPECT_EQ(hardwareDescription().problems.size(), 1u);
-
     env.setVariable("KORVANE_HARDWARE", "");
     reloadHardwareDescription();
     EXPECT_EQ(hardwareDescription().ports.size(), 1u);
+    EXPECT_EQ(hardwareDescription().modules.size(), 1u);
     EXPECT_TRUE(hardwareDescription().problems.empty());
     EXPECT_TRUE(hardwareDescription().source.empty());
+}
+
+// A file that is named but missing or not understood never turns into other
+// hardware: the process says which file and line, and stops.
+TEST_F(ProcessDescriptionTest, ANamedFileThatIsMissingOrWrongStopsTheProcess)
+{
+    const std::string file = env.hardwareFile().string();
+    struct Case {
+        const char* text; // null: the file is not there
+        std::string expected;
+    };
+    const Case cases[] = {
+        {nullptr, file + ": cannot be read: No such file or directory"},
+        {"[LPT1]\nBase=0x378\n\n[Bus]\nTiming=slow\n", file + ":5: \\[Bus\\] Timing must be real or fast"},
+        {"[LPT1]\nBase=0x378\nIrq 7\n", file + ":3: not a \\[section\\]"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(env.hardwareFile());
+        if (c.text)
+            env.writeHardwareDescription(c.text);
+        else
+            env.setVariable("KORVANE_HARDWARE", file);
+        EXPECT_EXIT(reloadHardwareDescription(), ::testing::ExitedWithCode(2), c.expected) << file;
+    }
+    env.setVariable("KORVANE_HARDWARE", ""); // as the fixture's tear-down reads it again
 }
 
 } // namespace

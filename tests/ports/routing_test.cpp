@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace korvane::ports {
 namespace {
@@ -127,6 +131,67 @@ TEST_F(RoutingTest, SimulationIsLoadedWhenTheDescriptionAsksForIt)
     EXPECT_EQ(nibble(high) << 4 | nibble(low), 0x01); // Init after reset
     EXPECT_NE(backendAt(0x278), nullptr);
     EXPECT_EQ(unownedAccessCount(), 0u);
+}
+
+// Takes a moment per access and notes when it goes away during one.
+class SlowBackend : public PortBackend {
+public:
+    explicit SlowBackend(std::atomic<int>& goneDuringAccess) : goneDuringAccess_(goneDuringAccess) {}
+    ~SlowBackend() override
+    {
+        if (inside_.load() != 0)
+            ++goneDuringAccess_;
+    }
+    std::uint8_t read(Register) override
+    {
+        ++inside_;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        --inside_;
+        return 0x5A;
+    }
+    void write(Register reg, std::uint8_t) override { read(reg); }
+    void setInterruptHandler(std::function<void()>) override {}
+    bool interruptAsserted() const override { return false; }
+
+private:
+    std::atomic<int>& goneDuringAccess_;
+    std::atomic<int> inside_{0};
+};
+
+// Port accesses read the routing without a lock while another thread
+// replaces the table: no access ever finds its backend gone, and every access
+// reaches a backend.
+TEST_F(RoutingTest, ReplacingTheTableNeverPullsABackendFromUnderAnAccess)
+{
+    describe("");
+    std::atomic<int> goneDuringAccess{0};
+    attachBackend(0x378, std::make_shared<SlowBackend>(goneDuringAccess));
+    std::atomic<bool> done{false};
+    std::atomic<int> missed{0};
+    std::atomic<int> accesses{0};
+    std::vector<std::thread> accessors;
+    for (int t = 0; t < 3; ++t)
+        accessors.emplace_back([&] {
+            while (!done.load()) {
+                if (inPort(0x378) != 0x5A)
+                    ++missed;
+                ++accesses;
+            }
+        });
+    // Replacements among a few thousand accesses, whatever the host's pace.
+    for (int i = 0; i < 2000 || accesses.load() < 5000; ++i) {
+        while (accesses.load() < i)
+            std::this_thread::yield();
+        attachBackend(0x378, std::make_shared<SlowBackend>(goneDuringAccess));
+    }
+    done = true;
+    for (auto& thread : accessors)
+        thread.join();
+    resetRouting();
+    EXPECT_EQ(goneDuringAccess.load(), 0);
+    EXPECT_EQ(missed.load(), 0);
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(CaptureTest, TakeWithoutTriggerRecordsFromTheFirstFrameUntilItsTimeIsOver
         takes(1, 100);
         startRun();
         EXPECT_EQ(capture().RecordState, StateWaitTrigger);
-        EXPECT_EQ(comm::adapter().CanObjectTable[kRecorderObject].id, kId);
+        EXPECT_EQ(comm::adapter().CanObjectTable[comm::ObjRecorder].id, kId);
         play({{0, 11, 1}, {10, 12, 2}, {50, 13, 3}, {99.4, 14, 4}, {99.5, 15, 5}, {120, 16, 6}}, passEachFrame);
         pass();
 
@@ -172,7 +172,7 @@ TEST_F(CaptureTest, TakeWithoutTriggerRecordsFromTheFirstFrameUntilItsTimeIsOver
 
         EXPECT_FALSE(capture().RecordRunning);
         EXPECT_EQ(capture().RecordState, StateIdle);
-        EXPECT_EQ(comm::adapter().CanObjectTable[kRecorderObject].id, kUnarmedId);
+        EXPECT_EQ(comm::adapter().CanObjectTable[comm::ObjRecorder].id, kUnarmedId);
         EXPECT_EQ(shell::shared().Recorder.RecordDir, folder());
         EXPECT_EQ(shell::shared().Recorder.RecordFileName, runFileName());
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("RECORD.grh"))));
@@ -280,7 +280,7 @@ TEST_F(CaptureTest, StopDuringATakeKeepsTheCompleteTakesOnly)
     EXPECT_EQ(reader.record(103)->Data[0], 5);
     EXPECT_EQ(reader.record(104)->Data[0], 6);
     EXPECT_EQ(capture().RecordState, StateIdle);
-    EXPECT_EQ(comm::adapter().CanObjectTable[kRecorderObject].id, kUnarmedId);
+    EXPECT_EQ(comm::adapter().CanObjectTable[comm::ObjRecorder].id, kUnarmedId);
 }
 
 TEST_F(CaptureTest, OnlyTheDefinedIdentifierIsRecorded)
@@ -360,7 +360,7 @@ TEST_F(CaptureTest, RunsThatCannotStartAreRefusedOnceWithAMessage)
         EXPECT_FALSE(capture().RecordRunning);
         EXPECT_EQ(capture().RecordState, StateIdle);
         EXPECT_FALSE(QFile::exists(path(runFileName())));
-        EXPECT_EQ(comm::adapter().CanObjectTable[kRecorderObject].id, kUnarmedId);
+        EXPECT_EQ(comm::adapter().CanObjectTable[comm::ObjRecorder].id, kUnarmedId);
         setup().TriggerSel = 0;
     }
 }

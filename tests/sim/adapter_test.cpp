@@ -1,8 +1,12 @@
 #include "sim_fixture.h"
 
+#include "platform/user/clock.h"
 #include "sim/parallel_adapter.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
 
 namespace korvane::sim::test {
 namespace {
@@ -154,6 +158,40 @@ TEST_F(AdapterTest, DescriptionDecidesWhichPortsExist)
     ports::resetUnownedAccessCount();
     EXPECT_EQ(lpt1.read(0x00), 0x77);
     EXPECT_GT(ports::unownedAccessCount(), 0u);
+}
+
+// A port access holds the processor for PortAccessNs in real timing on the
+// platform clock, and takes no time in fast timing or on a virtual clock.
+TEST_F(AdapterTest, PortAccessesTakeTheirTimeOnlyInRealTiming)
+{
+    struct Case {
+        const char* timing;
+        bool virtualClock;
+        bool takesTime;
+    };
+    const Case cases[] = {{"real", false, true}, {"fast", false, false}, {"real", true, false}};
+    constexpr int kAccesses = 100;
+    constexpr auto kAccessTime = std::chrono::microseconds(200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.timing) + (c.virtualClock ? " on a virtual clock" : ""));
+        useHardware(std::string("[LPT1]\nBase=0x378\nIrq=7\nPortAccessNs=200000\n[Bus]\nTiming=") + c.timing + "\n");
+        if (c.virtualClock)
+            platform::useVirtualClock();
+        const auto adapter = world().adapter(0);
+        const std::uint64_t before = adapter->portAccesses();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kAccesses / 2; ++i) {
+            ports::outPort(0x378, static_cast<std::uint8_t>(i));
+            ports::inPort(0x379);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        platform::useRealClock();
+        EXPECT_EQ(adapter->portAccesses() - before, static_cast<std::uint64_t>(kAccesses));
+        if (c.takesTime)
+            EXPECT_GE(took, kAccesses * kAccessTime);
+        else
+            EXPECT_LT(took, kAccesses * kAccessTime / 4); // 5 ms: far more than 100 plain accesses need
+    }
 }
 
 } // namespace

@@ -6,22 +6,11 @@
 #include "sim/parallel_adapter.h"
 #include "sim/world.h"
 #include "support/test_environment.h"
+#include "support/two_adapters.h"
 
 #include <string>
 
 namespace korvane::sim::test {
-
-inline const char* twoAdapters = R"([LPT1]
-Base=0x378
-Irq=7
-Backend=sim
-[LPT2]
-Base=0x278
-Irq=5
-Backend=sim
-[Bus]
-Timing=fast
-)";
 
 class SimTest : public korvane::test::IsolatedTest {
 protected:
@@ -30,7 +19,7 @@ protected:
         env.writeHardwareDescription(description);
         resetSimulation();
     }
-    void SetUp() override { useHardware(twoAdapters); }
+    void SetUp() override { useHardware(korvane::test::kTwoSimulatedAdapters); }
     void TearDown() override { resetSimulation(); }
 
     CanBus& bus() { return world().bus(); }

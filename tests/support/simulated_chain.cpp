@@ -27,6 +27,8 @@ std::string descriptionText(const ChainDescription& d)
     for (const std::string& line : d.adapter)
         out << line << '\n';
     out << "[Bus]\nTiming=" << d.timing << '\n';
+    for (const std::string& line : d.bus)
+        out << line << '\n';
     int n = 0;
     for (const ModuleDescription& m : d.modules) {
         out << "[Module" << ++n << "]\nModel=" << m.model << "\nNode=" << m.node << "\nBitRate=" << m.bitRate

@@ -32,6 +32,8 @@ struct ModuleDescription {
 struct ChainDescription {
     std::vector<ModuleDescription> modules;
     std::string timing = "fast";
+    // Further lines of the [Bus] section.
+    std::vector<std::string> bus{};
     // The lines of the adapter's [LPT1] section after Base and Irq.
     std::vector<std::string> adapter{"Backend=sim"};
 };

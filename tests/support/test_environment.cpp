@@ -24,7 +24,10 @@ TestEnvironment::TestEnvironment()
     setVariable("XDG_CACHE_HOME", (home() / ".cache").string());
     setVariable("XDG_RUNTIME_DIR", (root_ / "runtime").string());
     setVariable("KORVANE_SYSTEM_DIR", systemDir().string());
-    setVariable("KORVANE_HARDWARE", hardwareFile().string());
+    // The built-in hardware until a test describes its own: a named file that
+    // does not exist would stop the process.
+    remember("KORVANE_HARDWARE");
+    unsetenv("KORVANE_HARDWARE");
 }
 
 TestEnvironment::~TestEnvironment()
@@ -58,6 +61,7 @@ void TestEnvironment::setVariable(const std::string& name, const std::string& va
 void TestEnvironment::writeHardwareDescription(const std::string& text) const
 {
     writeTextFile(hardwareFile(), text);
+    setenv("KORVANE_HARDWARE", hardwareFile().c_str(), 1); // remembered at construction
 }
 
 void writeTextFile(const fs::path& path, const std::string& text)

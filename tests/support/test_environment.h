@@ -23,7 +23,8 @@ public:
     std::filesystem::path systemDir() const { return root_ / "system"; }
     std::filesystem::path hardwareFile() const { return root_ / "hardware.ini"; }
 
-    // Writes the hardware description that $KORVANE_HARDWARE names.
+    // Writes the hardware description and names it in $KORVANE_HARDWARE;
+    // until then the variable is unset, so the process sees the built-in one.
     void writeHardwareDescription(const std::string& text) const;
     // Sets a variable for the life of this environment.
     void setVariable(const std::string& name, const std::string& value);
