@@ -5,6 +5,7 @@
 #include "comm/sdo_error_list.h"
 #include "databases/databases_install.h"
 #include "monitor/device_poll.h"
+#include "monitor/display_refresh.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
@@ -15,6 +16,7 @@ void installSubsystemParts()
 {
     comm::installDialogForms();
     monitor::installDevicePoll();
+    monitor::installDisplayRefresh();
     recorder::installRecorder();
     databases::installTypeDatabases();
 }

@@ -243,19 +243,6 @@ void copyField(Width width, const void* from, void* to)
     }
 }
 
-bool sameField(Width width, const void* a, const void* b)
-{
-    switch (width) {
-    case Width::B: return *static_cast<const std::uint8_t*>(a) == *static_cast<const std::uint8_t*>(b);
-    case Width::I:
-    case Width::Split: return *static_cast<const std::int16_t*>(a) == *static_cast<const std::int16_t*>(b);
-    case Width::L: return *static_cast<const std::int32_t*>(a) == *static_cast<const std::int32_t*>(b);
-    case Width::T:
-    case Width::T16: return *static_cast<const QString*>(a) == *static_cast<const QString*>(b);
-    }
-    return false;
-}
-
 bool isCopied(const ParameterRow& r, bool toDevice)
 {
     return (r.use & Copy) || (toDevice && (r.use & CopyToDevice));
@@ -287,32 +274,9 @@ void copyAll(bool toDevice)
         to[i].Value = from[i].Value;
 }
 
-bool rowsMatch(const std::vector<ParameterRow>& rows)
-{
-    return std::all_of(rows.begin(), rows.end(), [](const ParameterRow& r) {
-        return !isCopied(r, true) || sameField(r.width, r.workspace, r.device);
-    });
-}
-
 } // namespace
 
 void CopyDeviceToWorkspace() { copyAll(false); }
 void CopyWorkspaceToDevice() { copyAll(true); }
-
-bool WorkspaceMatchesDevice()
-{
-    if (!rowsMatch(CommunicationRows()) || !rowsMatch(ModuleRows()))
-        return false;
-    for (int a = 0; a < 3; ++a)
-        if (!rowsMatch(AxisRows(a)))
-            return false;
-    const ModelData& m = model();
-    if (m.UserParReWrite.count() > m.UserParReWriteDevice.count())
-        return false;
-    for (int i = 0; i < m.UserParReWrite.count(); ++i)
-        if (m.UserParReWrite[i].Value != m.UserParReWriteDevice[i].Value)
-            return false;
-    return true;
-}
 
 } // namespace korvane::shell

@@ -67,9 +67,6 @@ bool GateClears(const ParameterRow& row);
 // profile, the module, axes 0 to 2 and the values of the user re-write list.
 void CopyDeviceToWorkspace();
 void CopyWorkspaceToDevice();
-// Whether the workspace and the device image agree in every field the copies
-// carry (the "Data" light of the main window).
-bool WorkspaceMatchesDevice();
 
 // Sets a row's field (device or workspace side) to zero or an empty text.
 void ClearField(Width width, void* field);

@@ -49,18 +49,40 @@ public:
     StandInAxesForm() : StandInWindow(FormId::NerxAxesFrm) {}
     void ShowFirstPage() override {}
     void ActualizeProfileGrid() override {}
+    void PaintCompareColors() override {}
+    void RefreshStatus() override {}
+    void ClearStatus() override {}
+    void ShowActualValuesPage() override {}
 };
 
 class StandInTuningForm : public StandInWindow<QWidget, TuningForm> {
 public:
     StandInTuningForm() : StandInWindow(FormId::TuningFrm) {}
     void ApplySettings() override { setWindowTitle(AxisTitle); }
+    void GetValue(std::int32_t, std::int32_t&) override {}
 };
 
 class StandInComForm : public StandInWindow<QWidget, ComForm> {
 public:
     StandInComForm() : StandInWindow(FormId::VOKComFrm) {}
     void SearchDevice(bool) override {}
+    void PaintCompareColors() override {}
+    void RefreshErrorHistories() override {}
+};
+
+class StandInModuleForm : public StandInWindow<QWidget, ModuleForm> {
+public:
+    StandInModuleForm() : StandInWindow(FormId::NerxModuleFrm) {}
+    void PaintCompareColors() override {}
+    void RefreshStatus() override {}
+    void ClearStatus() override {}
+};
+
+class StandInUserValueForm : public StandInWindow<QWidget, UserValueForm> {
+public:
+    StandInUserValueForm() : StandInWindow(FormId::UserValueFrm) {}
+    void PaintCompareColors() override {}
+    void ShowActualValues() override {}
 };
 
 class StandInTransferForm : public StandInWindow<QWidget, TransferForm> {

@@ -65,6 +65,8 @@ std::unique_ptr<SubsystemForm> createStandInForm(FormId id)
     case FormId::NerxAxesFrm: return std::make_unique<StandInAxesForm>();
     case FormId::TuningFrm: return std::make_unique<StandInTuningForm>();
     case FormId::VOKComFrm: return std::make_unique<StandInComForm>();
+    case FormId::NerxModuleFrm: return std::make_unique<StandInModuleForm>();
+    case FormId::UserValueFrm: return std::make_unique<StandInUserValueForm>();
     case FormId::TransferFrm: return std::make_unique<StandInTransferForm>();
     case FormId::ComFrm: return std::make_unique<StandInComSetupForm>();
     case FormId::RecMsgDefFrm: return std::make_unique<StandInModalForm>(id);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -50,12 +51,25 @@ public:
     bool HasFocus = false;
 };
 
+// The display refresh calls the members below once per tick while the window
+// is loaded; each paints from the shared data and touches no device.
+
 class AxesForm : public SubsystemForm {
 public:
-    int SelectedAxis = 0;
+    int SelectedAxis = 0;   // 0 to 3; the display refresh keeps it below the axes number
+    int SelectedProf = 0;   // profile slot shown, 0 to 3
     // Shows the first page of the window's tab control.
     virtual void ShowFirstPage() = 0;
     virtual void ActualizeProfileGrid() = 0;
+    // Marks the fields of SelectedAxis whose workspace value differs from the device's.
+    virtual void PaintCompareColors() = 0;
+    // Error and warning lists, actual values and auto-phasing of SelectedAxis
+    // while a module of a known type is connected.
+    virtual void RefreshStatus() = 0;
+    // Empties the status lists while no module of a known type is connected.
+    virtual void ClearStatus() = 0;
+    // Opens the window at normal size on its actual-value page.
+    virtual void ShowActualValuesPage() = 0;
 };
 
 class TuningForm : public SubsystemForm {
@@ -67,11 +81,44 @@ public:
     int RxPDO = 0;
     // Applies the members above to the window.
     virtual void ApplySettings() = 0;
+
+    // Set by the display refresh: process data only while a module of a
+    // known type is connected; the node's NMT state.
+    bool CommOK = false;
+    std::int32_t OPMODE = 0;
+    // Set by a click on the status LEDs, consumed by the display refresh.
+    bool ErrorLEDpressed = false;
+    bool AxisOnLEDpressed = false;
+    // The window's current value of a tuning object of its axis; any other
+    // key leaves value unchanged.
+    virtual void GetValue(std::int32_t key, std::int32_t& value) = 0;
 };
 
 class ComForm : public SubsystemForm {
 public:
     virtual void SearchDevice(bool silent) = 0;
+    // Marks the communication-profile fields that differ from the device's.
+    virtual void PaintCompareColors() = 0;
+    // The two error-history grids and the emergency tab's picture.
+    virtual void RefreshErrorHistories() = 0;
+};
+
+class ModuleForm : public SubsystemForm {
+public:
+    // Marks the module fields that differ from the device's.
+    virtual void PaintCompareColors() = 0;
+    // Status lists and device clock while a module of a known type is connected.
+    virtual void RefreshStatus() = 0;
+    // Empties the status lists while none is.
+    virtual void ClearStatus() = 0;
+};
+
+class UserValueForm : public SubsystemForm {
+public:
+    // Marks the read-writeable list when a value differs from the device's.
+    virtual void PaintCompareColors() = 0;
+    // The values the poll read into the actual-value list.
+    virtual void ShowActualValues() = 0;
 };
 
 class TransferForm : public SubsystemForm {

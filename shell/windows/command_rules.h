@@ -1,7 +1,7 @@
 #pragma once
 // The rules behind the main window's commands, apart from the widgets: which
-// tool-bar buttons and status panels the masks show, which commands the
-// device state enables, and which axis the axis and tuning commands open.
+// tool-bar buttons and status panels the masks show, when the transfer is
+// enabled, and which axis the axis and tuning commands open.
 
 #include "shell/core/option_flags.h"
 
@@ -26,16 +26,6 @@ inline constexpr std::array<const char*, 7> kStatusPanelKeys = {
 constexpr bool maskHasBit(std::int32_t mask, int bit)
 {
     return bit >= 0 && bit < 32 && ((static_cast<std::uint32_t>(mask) >> bit) & 1u) != 0;
-}
-
-struct DeviceCommandStates {
-    bool sendAndActualize;   // Send, Actualize: only online
-    bool deviceWindows;      // Axis, Tuning, Module, start-up: not for an unsupported device online
-};
-
-constexpr DeviceCommandStates deviceCommandStates(bool online, std::int32_t deviceProfile)
-{
-    return {online, deviceProfile != 0 || !online};
 }
 
 constexpr bool transferEnabled(bool online, std::int32_t optionFlags)

@@ -447,7 +447,6 @@ void MainFrm::Form_Load()
     ShowToolbarButtons();
     ShowStatusbarPanels();
     EnableOnlineCommands();
-    lastOnline_ = shared().Online;
     mainTimer_.start();
 }
 
@@ -556,30 +555,63 @@ void MainFrm::SetNodeStateText(const QString& text, bool enabled)
 
 void MainFrm::RefreshMonitor()
 {
-    const SharedState& s = shared();
-    const DeviceCommandStates states = deviceCommandStates(s.Online, s.DeviceProfile);
-    for (const char* key : {"Send", "Actualize"})
-        toolButton(QString::fromLatin1(key))->setEnabled(states.sendAndActualize);
-    menuEntry(MenuSend)->setEnabled(states.sendAndActualize);
-    menuEntry(MenuActualize)->setEnabled(states.sendAndActualize);
-    for (const char* key : {"Axis", "Tuning", "Modul"}) {
-        toolButton(QString::fromLatin1(key))->setEnabled(states.deviceWindows);
-        if (QToolButton* dropDown = dropDownButton(QString::fromLatin1(key)))
-            dropDown->setEnabled(states.deviceWindows);
-    }
-    for (const QString& name : {MenuModuleMenu, MenuAxesMenu, MenuTuningMenu, QStringLiteral("VOKStartup")})
-        menuEntry(name)->setEnabled(states.deviceWindows);
+    displayRefresh().RefreshMonitor(*this);
+}
 
+void MainFrm::SetDataStatusPicture(const QString& image)
+{
+    panel("DataStatus")->setPicture(image);
+}
+
+void MainFrm::SetToolButtonEnabled(const QString& key, bool enabled)
+{
+    toolButton(key)->setEnabled(enabled);
+    if (QToolButton* dropDown = dropDownButton(key))
+        dropDown->setEnabled(enabled);
+}
+
+void MainFrm::SetMenuEntryEnabled(const QString& name, bool enabled)
+{
+    menuEntry(name)->setEnabled(enabled);
+}
+
+void MainFrm::ShowDateTime()
+{
     const QDateTime now = QDateTime::currentDateTime();
     panel("Date")->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
     panel("Time")->setText(QLocale().toString(now.time(), QLocale::LongFormat));
-    panel("DataStatus")->setPicture(WorkspaceMatchesDevice() ? QStringLiteral("GreenPoint")
-                                                             : QStringLiteral("RedPoint"));
-    if (s.Online != lastOnline_) {
-        lastOnline_ = s.Online;
-        RefreshOpenForms();
+}
+
+TuningForm& MainFrm::ensureTuningWindow(int axis)
+{
+    auto& slot = tuningWindows_.at(static_cast<size_t>(axis));
+    if (!slot) {
+        slot = createForm(FormId::TuningFrm);
+        slot->widget()->setParent(this, Qt::Window | Qt::Tool);
+        slot->widget()->setObjectName(QStringLiteral("TuningFrm(%1)").arg(axis));
     }
-    EnableOnlineCommands();
+    return static_cast<TuningForm&>(*slot);
+}
+
+AxesForm& MainFrm::axesWindow()
+{
+    return static_cast<AxesForm&>(ensureForm(FormId::NerxAxesFrm));
+}
+
+void MainFrm::ShowNormalSize(FormId id)
+{
+    SubsystemForm& f = ensureForm(id);
+    f.widget()->show();
+    if (QMdiSubWindow* sub = subWindowOf(f))
+        sub->showNormal();
+    else
+        f.widget()->showNormal();
+}
+
+void MainFrm::focusWindow(FormId id)
+{
+    if (SubsystemForm* f = form(id); f && f->widget()->isVisible())
+        focusForm(*f);
 }
 
 void MainFrm::stop()
@@ -740,13 +772,7 @@ void MainFrm::onTuningMenu(const QString& key)
 
 void MainFrm::OpenTuning(int axis)
 {
-    auto& slot = tuningWindows_[static_cast<size_t>(axis)];
-    if (!slot) {
-        slot = createForm(FormId::TuningFrm);
-        slot->widget()->setParent(this, Qt::Window | Qt::Tool);
-        slot->widget()->setObjectName(QStringLiteral("TuningFrm(%1)").arg(axis));
-    }
-    auto& window = static_cast<TuningForm&>(*slot);
+    TuningForm& window = ensureTuningWindow(axis);
     window.AxisTitle = tuningWindowTitle(axis, model().WorkspaceAxes[static_cast<size_t>(axis)].Desc);
     window.Commtmout = shared().Settings.SDOVTimeOut;
     window.Axis = axis;

@@ -4,6 +4,7 @@
 // windows live, and opens every other window of the program.
 
 #include "shell/core/neighbour_services.h"
+#include "shell/forms/monitor_display.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/window_services.h"
 #include "shell/windows/recent_files.h"
@@ -42,7 +43,7 @@ inline const QString MenuReceive = QStringLiteral("Update(2)");
 inline const QString MenuTransfer = QStringLiteral("ExtraTransfer");
 inline const QString MenuHelp = QStringLiteral("InfoHelp");
 
-class MainFrm : public QMainWindow, public DisplayTimer, public WindowServices {
+class MainFrm : public QMainWindow, public DisplayTimer, public WindowServices, public MonitorDisplay {
     Q_OBJECT
 public:
     // The one main window, created on first use; it lives until the program
@@ -72,7 +73,7 @@ public:
     QMdiArea* mdiArea() const override { return mdi_; }
 
     // Windows of the other subsystems: the existing one or nullptr.
-    SubsystemForm* form(FormId id) const;
+    SubsystemForm* form(FormId id) const override;
     TuningForm* tuningWindow(int slot) const;
 
     // Loading (bars, panels, settings, timer) and unloading (settings, exit).
@@ -81,8 +82,9 @@ public:
     // Tool bar, status bar and command enabling.
     void ShowToolbarButtons();
     void ShowStatusbarPanels();
-    void EnableOnlineCommands();
+    void EnableOnlineCommands() override;
     void SetStatusText(const QString& text) override;
+    // The display timer's tick: the display refresh the monitoring installed.
     void RefreshMonitor();
     void ShowBaudrate() override;
     void SetBaudrateText(const QString& text) override;
@@ -109,6 +111,16 @@ public:
     void ShowHelp();
     // VOKComFrm.SearchDevice.
     void SearchDevice(bool silent) override;
+
+    // What the display refresh paints and reaches.
+    void SetDataStatusPicture(const QString& image) override;
+    void SetToolButtonEnabled(const QString& key, bool enabled) override;
+    void SetMenuEntryEnabled(const QString& name, bool enabled) override;
+    void ShowDateTime() override;
+    TuningForm& ensureTuningWindow(int axis) override;
+    AxesForm& axesWindow() override;
+    void ShowNormalSize(FormId id) override;
+    void focusWindow(FormId id) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -151,7 +163,6 @@ private:
     QMap<QString, StatusPanel*> panels_;
     std::array<std::unique_ptr<SubsystemForm>, kFormIdCount> forms_;
     std::array<std::unique_ptr<SubsystemForm>, 4> tuningWindows_;
-    bool lastOnline_ = false;
     bool unloaded_ = false;
 };
 

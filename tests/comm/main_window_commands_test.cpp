@@ -1,53 +1,26 @@
-#include "chain_fixture.h"
+#include "main_window_chain_fixture.h"
 
-#include "comm/device_commands.h"
 #include "comm/parameter_map.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
-#include "shell/forms/device_commands.h"
-#include "shell/ui/scripted_ui.h"
-#include "shell/windows/main_window.h"
 
 #include <QAction>
 
 namespace korvane::test {
 namespace {
 
-// The working pass of the device poll as far as the commands need it.
-class PresencePoll final : public shell::MonitorServices {
-public:
-    void PollDevice(bool) override { shell::shared().Online = comm::CheckDevice(); }
-};
-
-class MainWindowCommandsTest : public CommChainTest {
+class MainWindowCommandsTest : public MainWindowChainTest {
 protected:
     void SetUp() override
     {
-        CommChainTest::SetUp();
-        shell::setUiService(&script);
-        shell::installDeviceCommands(&comm::deviceCommands());
-        shell::installMonitorServices(&poll);
-        shell::shared().Settings.OptionMasks = {0, -1, -1};   // every button and panel shown
-        window = &shell::MainFrm::instance();
-        window->Form_Load();
-        window->show();
+        MainWindowChainTest::SetUp();
         module = &connect();
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
         window->RefreshMonitor();
     }
-    void TearDown() override
-    {
-        shell::MainFrm::destroyInstance();
-        shell::installDeviceCommands(nullptr);
-        shell::setUiService(nullptr);
-        CommChainTest::TearDown();
-    }
 
-    shell::ScriptedUi script;
-    PresencePoll poll;
     ServoModule* module = nullptr;
-    shell::MainFrm* window = nullptr;
 };
 
 TEST_F(MainWindowCommandsTest, SendAndActualizeFromTheToolBarAndMenu)

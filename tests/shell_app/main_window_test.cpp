@@ -398,6 +398,8 @@ TEST_F(MainWindowTest, DisplayRefreshEnablesTheDeviceCommands)
         EXPECT_EQ(w.dropDownButton("Axis")->isEnabled(), c.deviceWindows);
         for (const char* name : {"ViewDialogs(1)", "ViewDialogs(2)", "ViewDialogs(5)", "VOKStartup"})
             EXPECT_EQ(w.menuEntry(name)->isEnabled(), c.deviceWindows) << name;
+        for (const char* name : {"ViewDialogs(0)", "ViewDialogs(3)", "ViewDialogs(4)"})
+            EXPECT_TRUE(w.menuEntry(name)->isEnabled()) << name << " is not a device command";
     }
     EXPECT_FALSE(w.panel("Date")->text().isEmpty());
     EXPECT_FALSE(w.panel("Time")->text().isEmpty());

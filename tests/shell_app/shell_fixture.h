@@ -2,6 +2,7 @@
 // A fresh program state, a private settings store and a scripted UI for each
 // test of the program's windows.
 
+#include "monitor/display_refresh.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
@@ -33,6 +34,7 @@ protected:
         shell::resetProgramState();
         shell::resetNeighbourServices();
         installCountingStandIns();
+        monitor::installDisplayRefresh();
         auto& s = shell::shared();
         s.AppName = QStringLiteral("Korvane 1.04");
         s.Settings.OptionMasks = {-1, -1, -1};
@@ -55,6 +57,7 @@ protected:
         shell::PrintFrm::destroyInstance();
         shell::MainFrm::destroyInstance();
         removeCountingStandIns();
+        shell::installDisplayRefresh(nullptr);
         shell::resetNeighbourServices();
         shell::resetProgramState();
     }

@@ -205,14 +205,16 @@ TEST(RecentFiles, MovesToFrontWithoutDuplicates)
     EXPECT_EQ(list.entry(3), "");
 }
 
-// The "Data" light compares the workspace with the device image in the fields
-// the copies carry: green after New, and after Save and Load as long as the
-// file holds what the device image holds.
+// The "Data" light compares the workspace with the device image, while a
+// device is online, in the fields a user edits and a download sends: green
+// after New, and after Save and Load as long as the file holds what the
+// device image holds.
 TEST_F(WorkspaceCommandsTest, DataLightIsGreenWhileWorkspaceAndDeviceImageAgree)
 {
     MainFrm& w = mainWindow();
     const QString work = dir("Work");
     shared().WorkDir = work;
+    shared().Online = true;
     auto light = [&w] {
         w.RefreshMonitor();
         return w.panel("DataStatus")->picture();
@@ -225,6 +227,7 @@ TEST_F(WorkspaceCommandsTest, DataLightIsGreenWhileWorkspaceAndDeviceImageAgree)
     m.DeviceAxes[3].Desc = "fourth";
     m.DeviceComm.PreDefErrorField = 2;
     m.DeviceComm.DeviceName = "Device";
+    m.DeviceComm.GuardTime = 250;
     EXPECT_EQ(light(), "RedPoint");
 
     w.NewWorkspace();
@@ -244,12 +247,23 @@ TEST_F(WorkspaceCommandsTest, DataLightIsGreenWhileWorkspaceAndDeviceImageAgree)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     file.close();
+    // The device's identity takes no part; a guard time does.
+    const QByteArray guardTime = "GuardTime=" + QByteArray::number(m.WorkspaceComm.GuardTime) + "\r\n";
+    ASSERT_TRUE(bytes.contains(guardTime));
     bytes.replace("DeviceName=\r\n", "DeviceName=Other\r\n");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     file.close();
     w.LoadWorkspace(saved);
     EXPECT_EQ(m.WorkspaceComm.DeviceName, "Other");
+    EXPECT_EQ(light(), "GreenPoint");
+
+    bytes.replace(guardTime, "GuardTime=4321\r\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    w.LoadWorkspace(saved);
+    EXPECT_EQ(m.WorkspaceComm.GuardTime, 4321);
     EXPECT_EQ(light(), "RedPoint");
 
     // A user value is compared, the entry's other fields are not.

@@ -1,0 +1,46 @@
+#pragma once
+// The display refresh: on every tick of the main window's timer it brings the
+// main window and the open windows up to date from the shared data. It never
+// talks to the device; the device poll fills what it shows.
+
+#include "shell/core/program_state.h"
+#include "shell/forms/monitor_display.h"
+
+#include <array>
+#include <cstdint>
+
+namespace korvane::monitor {
+
+// The tuning objects of the first axis in the order the tuning windows'
+// values are taken into the device image, with the field each fills.
+struct TuningValue {
+    std::int32_t key;
+    std::int32_t shell::AxisData::*field;
+};
+extern const std::array<TuningValue, 24> kTuningValues;
+
+class DisplayRefresh final : public shell::DisplayRefreshService {
+public:
+    DisplayRefresh(shell::SharedState& state, shell::ModelData& data) : state_(state), data_(data) {}
+
+    // One tick: the reaction to a change of Online, the data comparison, the
+    // command states, then the windows in a fixed order.
+    void RefreshMonitor(shell::MonitorDisplay& display) override;
+
+private:
+    void reactToOnlineChange();
+    void showDataStatus(shell::MonitorDisplay& display);
+    void refreshWindows(shell::MonitorDisplay& display);
+    void refreshStatus(shell::MonitorDisplay& display);
+    void refreshTuningWindow(shell::MonitorDisplay& display, int axis);
+
+    shell::SharedState& state_;
+    shell::ModelData& data_;
+    bool LastOnline = false;
+    bool DataStatusRed = false;   // the panel shows "RedPoint"
+};
+
+// The refresh of the program's shared data as the main window's refresh.
+void installDisplayRefresh();
+
+} // namespace korvane::monitor
