@@ -25,6 +25,7 @@ public:
     void SetStatusText(const QString& text) override { statuses << text; }
     void ShowBaudrate() override {}
     void SetBaudrateText(const QString&) override {}
+    void SetNodeStateText(const QString&, bool) override {}
     void SearchDevice(bool silent) override
     {
         searches << silent;
