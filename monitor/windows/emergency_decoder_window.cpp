@@ -3,6 +3,7 @@
 #include "shell/ui/twips.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -46,6 +47,10 @@ CANErrorFrm::CANErrorFrm(QWidget* parent)
     setObjectName(QStringLiteral("CANErrorFrm"));
     setWindowTitle(QStringLiteral("Emergency error - Intpreter"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The positions below are laid out for 8-point text.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     const QString captions[5] = {QStringLiteral("Error code"), QStringLiteral("Error register"),
                                  QStringLiteral("Additional Info"), QStringLiteral("Index"), QStringLiteral("Value")};
@@ -66,6 +71,8 @@ CANErrorFrm::CANErrorFrm(QWidget* parent)
     for (int i = 0; i < 2; ++i) {
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("ErrLst%1").arg(i));
+        // A scroll bar would leave room for one line only; a long line shows whole in its tool tip.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         placeAt(list, listPlaces[i]);
         list->installEventFilter(this);
         lists_[static_cast<std::size_t>(i)] = list;
@@ -112,6 +119,9 @@ void CANErrorFrm::SetEmergencyError(std::int32_t errorCode, std::uint8_t errorRe
     lists_[0]->addItems(EmergencyErrRegLines(errorRegister, listIndex));
     lists_[1]->clear();
     lists_[1]->addItems(EmergencyAddLines(errorCode, data, IsVOKDevice));
+    for (QListWidget* list : lists_)
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setToolTip(list->item(i)->text());
 }
 
 void CANErrorFrm::Refresh_Form()

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,6 +90,11 @@ ErrorFrm::ErrorFrm(QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
     grid_->setWordWrap(false);
+    // The default column widths are laid out for 8-point text in rows of one line.
+    QFont small = grid_->font();
+    small.setPointSize(8);
+    grid_->setFont(small);
+    grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(small).height() + 4);
     QStringList headers;
     for (const QString& header : ErrorGridHeaders())
         headers << header;
@@ -144,6 +150,7 @@ ErrorFrm::ErrorFrm(QWidget* parent)
     bottom->addLayout(controls);
     column->addLayout(bottom);
 
+    resize(twipsToPixels(kDefaultErrorWindowSize.width()), twipsToPixels(kDefaultErrorWindowSize.height()));
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -206,8 +213,11 @@ void ErrorFrm::appendRows(const QVector<QStringList>& rows)
     for (const QStringList& texts : rows) {
         const int row = grid_->rowCount();
         grid_->insertRow(row);
-        for (int c = 0; c < kErrorGridColumns; ++c)
-            grid_->setItem(row, c, new QTableWidgetItem(texts.value(c)));
+        for (int c = 0; c < kErrorGridColumns; ++c) {
+            auto* cell = new QTableWidgetItem(texts.value(c));
+            cell->setToolTip(cell->text());   // narrow columns cut their texts short
+            grid_->setItem(row, c, cell);
+        }
     }
 }
 

@@ -20,7 +20,9 @@
 #include "shell/windows/status_panel.h"
 #include "support/fresh_comm_state.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -367,6 +369,20 @@ TEST_F(ErrorWindowTest, OptionBoxFollowsAndSwitchesOnlyTheDirectMessageBit)
         EXPECT_EQ(flags, start);
         window.close();
     }
+}
+
+TEST_F(ErrorWindowTest, OkAndEscClose)
+{
+    window.show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.ErrGrd(), &esc);
+    EXPECT_FALSE(window.Active());
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    ASSERT_TRUE(window.Active());
+    window.findChild<QPushButton*>("OkBtn")->click();
+    EXPECT_FALSE(window.Active());
+    EXPECT_FALSE(window.isVisible());
 }
 
 // The program's communication host on the chain's clock: the failures reach
