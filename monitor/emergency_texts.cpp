@@ -1,5 +1,6 @@
 #include "monitor/emergency_texts.h"
 
+#include "monitor/status_texts.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/text_tables.h"
 
@@ -8,9 +9,6 @@ namespace korvane::monitor {
 namespace {
 
 QString twoHexDigits(std::uint8_t byte) { return shell::FormatHex(byte, 2); }
-
-// Bit b as the status lists number it: b + 1 with two digits.
-QString bitNumber(int bit) { return QString::number(bit + 1).rightJustified(2, u'0'); }
 
 } // namespace
 
@@ -91,10 +89,8 @@ QStringList EmergencyAddLines(std::int32_t code, const EmergencyData& data, std:
     } else {
         return lines;
     }
-    for (int bit = 0; bit < 16; ++bit)
-        if (word & (1u << bit))
-            lines << prefix + QStringLiteral("Error ") + bitNumber(bit) + QStringLiteral(": ")
-                         + (*texts)[static_cast<std::size_t>(bit)];
+    for (const QString& line : StatusLines(static_cast<std::int32_t>(word), *texts))
+        lines << prefix + QStringLiteral("Error ") + line;
     return lines;
 }
 
