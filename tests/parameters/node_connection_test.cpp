@@ -276,12 +276,14 @@ TEST_F(ConnectionTest, TheDeviceListConnectsOnAClickOrEnterButNotWhileKeysMoveTh
 
 TEST_F(ConnectionTest, TheBusSearchFindsEveryModuleAndComesBackToTheConnectedNode)
 {
+    // The last node searched answers, so the probes end on it.
+    shell::shared().Settings.MaxNumOfNodes = ForeignNode;
     shell::DeviceListState& list = shell::shared().Devices;
     connectTo(NerxNode);
-    list.DeviceList[7] = QStringLiteral("007 gone");
+    list.DeviceList[4] = QStringLiteral("004 gone");
+    list.DeviceListIds[4] = 4;
+    list.DeviceList[7] = QStringLiteral("007 beyond the search");
     list.DeviceListIds[7] = 7;
-    list.DeviceList[12] = QStringLiteral("012 beyond the search");
-    list.DeviceListIds[12] = 12;
     QStringList statusTexts;
     host.onEvents = [&] {
         const QString text = panel("Status");
@@ -297,11 +299,11 @@ TEST_F(ConnectionTest, TheBusSearchFindsEveryModuleAndComesBackToTheConnectedNod
     EXPECT_EQ(list.DeviceList[NerxNode], entryOf(NerxNode, NerxModule));
     EXPECT_EQ(list.DeviceList[ForeignNode], entryOf(ForeignNode, ForeignModule));
     EXPECT_EQ(list.DeviceListIds[ForeignNode], ForeignNode);
-    EXPECT_EQ(list.DeviceListIds[7], 0);
-    EXPECT_TRUE(list.DeviceList[7].isEmpty());
-    EXPECT_EQ(list.DeviceListIds[12], 12);   // not reached
+    EXPECT_EQ(list.DeviceListIds[4], 0);
+    EXPECT_TRUE(list.DeviceList[4].isEmpty());
+    EXPECT_EQ(list.DeviceListIds[7], 7);   // not reached
     EXPECT_TRUE(statusTexts.contains(
-        QStringLiteral("Search for connected devices -> 1 ID found of 4 by a maximum of 8 IDs")));
+        QStringLiteral("Search for connected devices -> 1 ID found of 4 by a maximum of 5 IDs")));
     EXPECT_EQ(panel("Status"), QStringLiteral("Search for connected devices finished.  2 device(s) found"));
     EXPECT_EQ(panel("Baudrate"), QStringLiteral("500 kBaud on LPT1"));
     EXPECT_EQ(buttonTexts, (std::vector<ButtonTexts>{SearchButtonStop(), SearchButtonIdle()}));
@@ -333,12 +335,12 @@ TEST_F(ConnectionTest, ASecondClickStopsTheSearchAfterTheNodeInHandAndReconnects
 {
     shell::DeviceListState& list = shell::shared().Devices;
     connectTo(NerxNode);
-    list.DeviceList[ForeignNode] = QStringLiteral("005 from before");
-    list.DeviceListIds[ForeignNode] = ForeignNode;
+    list.DeviceList[7] = QStringLiteral("007 from before");
+    list.DeviceListIds[7] = 7;
     bool clicked = false;
     host.onEvents = [&] {
-        // The user clicks "&Stop search" while node 3 is probed.
-        if (!clicked && connection.Searching() && comm::adapter().CanNodeId == 3) {
+        // The user clicks "&Stop search" while node 5 is probed; it answers.
+        if (!clicked && connection.Searching() && comm::adapter().CanNodeId == ForeignNode) {
             clicked = true;
             connection.SearchAllBtn_Click();
         }
@@ -351,12 +353,12 @@ TEST_F(ConnectionTest, ASecondClickStopsTheSearchAfterTheNodeInHandAndReconnects
     ASSERT_TRUE(clicked);
     EXPECT_FALSE(connection.Searching());
     EXPECT_EQ(buttonTexts, (std::vector<ButtonTexts>{SearchButtonStop(), SearchButtonIdle(), SearchButtonIdle()}));
-    EXPECT_EQ(panel("Status"), QStringLiteral("Search for connected devices finished.  1 device(s) found"));
-    EXPECT_EQ(list.DeviceCount, 1);
-    EXPECT_EQ(list.DeviceList[ForeignNode], QStringLiteral("005 from before"));   // never reached
+    EXPECT_EQ(panel("Status"), QStringLiteral("Search for connected devices finished.  2 device(s) found"));
+    EXPECT_EQ(list.DeviceCount, 2);
+    EXPECT_EQ(list.DeviceList[7], QStringLiteral("007 from before"));   // never reached
     for (const WireEntry& f : chain->wire())
         if (f.fromAdapter) {
-            EXPECT_NE(f.frame.id & 0x7F, std::uint32_t(ForeignNode)) << std::hex << f.frame.id;
+            EXPECT_LE(f.frame.id & 0x7F, std::uint32_t(ForeignNode)) << std::hex << f.frame.id;
         }
     EXPECT_TRUE(shell::shared().Online);
     EXPECT_EQ(comm::adapter().CanNodeId, NerxNode);
