@@ -181,7 +181,9 @@ void DigitalIoWindow::showEvent(QShowEvent* event)
 {
     if (!active_) {
         active_ = true;
-        shell::PlaceInClientArea(*this, leftAtLoadTwips_, 0);
+        // The design's place, moved right as far as the diagram grew, so
+        // that the output window still opens beside the input window.
+        shell::PlaceInClientArea(*this, shell::pixelsToTwips(x(leftAtLoadTwips_)), 0);
         focusFrame_->hide();   // until a box has the focus
         Refresh_Form();
     }
