@@ -1,11 +1,7 @@
 #include "parameters/module_fields.h"
 
-#include "comm/dialogs/device_clock.h"
 #include "comm/single_object.h"
-#include "shell/core/day_values.h"
 #include "shell/core/shared_procedures.h"
-
-#include <QLocale>
 
 #include <cmath>
 
@@ -92,17 +88,6 @@ std::optional<int> moduleTypeEntry(std::int32_t modulType)
 QString dspVersionText(std::int32_t version)
 {
     return QString::number(version / 100.0, 'f', 2);
-}
-
-QString deviceClockTimeText(std::int32_t deviceClock)
-{
-    return shell::DayValueToDateTime(comm::DeviceClockToLocal(deviceClock)).time().toString(QStringLiteral("hh:mm:ss"));
-}
-
-QString deviceClockDateText(std::int32_t deviceClock)
-{
-    const QDate date = shell::DayValueToDateTime(comm::DeviceClockToLocal(deviceClock)).date();
-    return QLocale().toString(date, QStringLiteral("d. MMM., yyyy"));
 }
 
 bool moduleErrorsClearable(const shell::SharedState& state)

@@ -2,7 +2,7 @@
 // The module window's rules without its widgets: how each edit field's text
 // becomes the workspace value (clamped to the field's limits at every
 // keystroke), how a value is shown, the status-bar hints with the device's
-// value, the texts of what the module reported, and the error clearing.
+// value, the DSP version text, and the error clearing.
 
 #include "shell/core/program_state.h"
 
@@ -37,9 +37,6 @@ std::optional<int> moduleTypeEntry(std::int32_t modulType);
 
 // The version word divided by 100 with two decimals.
 QString dspVersionText(std::int32_t version);
-// The module's clock in local time: "hh:mm:ss" and "d. mmm., yyyy".
-QString deviceClockTimeText(std::int32_t deviceClock);
-QString deviceClockDateText(std::int32_t deviceClock);
 
 // Clearing the module's error register writes a manufacturer object: only to
 // a connected module of a known type.

@@ -2,6 +2,7 @@
 
 #include "comm/dialogs/device_clock_window.h"
 #include "comm/sdo_error_list.h"
+#include "monitor/status_texts.h"
 #include "parameters/module_fields.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
@@ -209,8 +210,9 @@ void NerxModuleFrm::Refresh_Form()
     SetParamLbl(3)->setText(d.ModulText[0]);
     SetParamLbl(2)->setText(d.ModulText[1]);
     SetParamLbl(0)->setText(d.ModulText[2]);
-    TimeDateLbl(0)->setText(deviceClockTimeText(d.DeviceClock));
-    TimeDateLbl(1)->setText(deviceClockDateText(d.DeviceClock));
+    const monitor::ClockTexts clock = monitor::DeviceClockTexts(d.DeviceClock);
+    TimeDateLbl(0)->setText(clock.time);
+    TimeDateLbl(1)->setText(clock.date);
     if (m.WorkspaceComm.NodeID == 0)
         shell::shared().Online = false;
 }
