@@ -994,7 +994,7 @@ void VOKComFrm::Refresh_Form()
         AllDevicesCbo->setEnabled(true);
         {
             const QSignalBlocker quiet(AllDevicesCbo);
-            for (int n = 0; n <= shared().Settings.MaxNumOfNodes && n < static_cast<int>(devices.DeviceListIds.size()); ++n)
+            for (int n = 0; n <= MaxNodeNumber(); ++n)
                 if (devices.DeviceListIds[static_cast<std::size_t>(n)] > 0)
                     AllDevicesCbo->addItem(devices.DeviceList[static_cast<std::size_t>(n)], n);
             AllDevicesCbo->setCurrentIndex(-1);
