@@ -142,6 +142,19 @@ QPushButton* VOKComFrm::defaultButton(const QString& name, const QString& toolTi
     return button;
 }
 
+QWidget* VOKComFrm::picture(const QString& name, QCheckBox* box)
+{
+    // The comparison paints the picture behind its box.
+    auto* pic = new QFrame;
+    pic->setObjectName(name);
+    pic->setAutoFillBackground(true);
+    pic->setProperty("picture", true);
+    auto* layout = new QHBoxLayout(pic);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->addWidget(box);
+    return pic;
+}
+
 void VOKComFrm::setHint(QWidget* control, std::function<QString()> hint)
 {
     control->setMouseTracking(true);
@@ -321,8 +334,8 @@ QWidget* VOKComFrm::buildNodeGuardingPage()
     grid->addWidget(label(QStringLiteral("Default values")), 2, 4, Qt::AlignHCenter);
     grid->addWidget(label(QStringLiteral("COB-ID Node guarding")), 3, 0);
     grid->addWidget(NodeGuardTxt[2], 3, 1);
-    grid->addWidget(NodeGuardBitChk, 3, 2, Qt::AlignHCenter);
-    grid->addWidget(NodeGuardValidChk, 3, 3, Qt::AlignHCenter);
+    grid->addWidget(picture(QStringLiteral("NodeGuard11BitPic"), NodeGuardBitChk), 3, 2, Qt::AlignHCenter);
+    grid->addWidget(picture(QStringLiteral("NodeGuardValidPic"), NodeGuardValidChk), 3, 3, Qt::AlignHCenter);
     grid->addWidget(defaults, 3, 4, Qt::AlignHCenter);
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(4, 1);
@@ -419,11 +432,11 @@ QWidget* VOKComFrm::buildEmergencyPage()
     fields->addWidget(label(QStringLiteral("Default values")), 1, 0);
     fields->addWidget(defaults, 1, 1);
     fields->addWidget(label(QStringLiteral("11 Bit COB-ID")), 2, 0);
-    fields->addWidget(COBIDEmergency11BitChk, 2, 1);
+    fields->addWidget(picture(QStringLiteral("COBIDEmergency11BitPic"), COBIDEmergency11BitChk), 2, 1, Qt::AlignLeft);
     fields->addWidget(label(QStringLiteral("Consume sync m.")), 3, 0);
-    fields->addWidget(COBIDEmergencyConSyncChk, 3, 1);
+    fields->addWidget(picture(QStringLiteral("COBIDEmergencyConSyncPic"), COBIDEmergencyConSyncChk), 3, 1, Qt::AlignLeft);
     fields->addWidget(label(QStringLiteral("Generate sync m.")), 4, 0);
-    fields->addWidget(COBIDEmergencyGenSyncChk, 4, 1);
+    fields->addWidget(picture(QStringLiteral("COBIDEmergencyGenSyncPic"), COBIDEmergencyGenSyncChk), 4, 1, Qt::AlignLeft);
     fields->addWidget(interpret, 5, 0, 1, 2);
     fields->setRowStretch(6, 1);
 
@@ -493,12 +506,12 @@ QWidget* VOKComFrm::buildSdoPage()
     grid->addWidget(label(QStringLiteral("Default")), 3, 4, Qt::AlignHCenter);
     grid->addWidget(label(QStringLiteral("COB-ID client->server")), 4, 0);
     grid->addWidget(COBIDTxt[0], 4, 1);
-    grid->addWidget(SDOClientServerBitChk, 4, 2, Qt::AlignHCenter);
-    grid->addWidget(SDOServerValidChk, 4, 3, 2, 1, Qt::AlignHCenter);
+    grid->addWidget(picture(indexed("COBID11BitPic", 0), SDOClientServerBitChk), 4, 2, Qt::AlignHCenter);
+    grid->addWidget(picture(QStringLiteral("COBIDValidPic"), SDOServerValidChk), 4, 3, 2, 1, Qt::AlignHCenter);
     grid->addWidget(COBIDDefaultValuesBtn[0], 4, 4, Qt::AlignHCenter);
     grid->addWidget(label(QStringLiteral("COB-ID server->client")), 5, 0);
     grid->addWidget(COBIDTxt[1], 5, 1);
-    grid->addWidget(SDOServerClientBitChk, 5, 2, Qt::AlignHCenter);
+    grid->addWidget(picture(indexed("COBID11BitPic", 1), SDOServerClientBitChk), 5, 2, Qt::AlignHCenter);
     grid->addWidget(COBIDDefaultValuesBtn[1], 5, 4, Qt::AlignHCenter);
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(6, 1);
@@ -547,8 +560,10 @@ QWidget* VOKComFrm::buildPdoPage(bool transmit)
 
         grid->addWidget(label(QStringLiteral("%1.").arg(i + 1)), i + 1, 0);
         grid->addWidget(PdoTxt[t][n], i + 1, 1);
-        grid->addWidget(Pdo11BitChk[t][n], i + 1, 2, Qt::AlignHCenter);
-        grid->addWidget(Pdo11ValidChk[t][n], i + 1, 3, Qt::AlignHCenter);
+        grid->addWidget(picture(QStringLiteral("%1PDO11BitPic(%2)").arg(QLatin1String(prefix)).arg(i), Pdo11BitChk[t][n]), i + 1, 2,
+                        Qt::AlignHCenter);
+        grid->addWidget(picture(QStringLiteral("%1PDO11ValidPic(%2)").arg(QLatin1String(prefix)).arg(i), Pdo11ValidChk[t][n]),
+                        i + 1, 3, Qt::AlignHCenter);
         grid->addWidget(PdoDefaultBtn[t][n], i + 1, 4, Qt::AlignHCenter);
         if (transmit) {
             InhibitTimeTxt[n] = textBox(indexed("InhibitTimeTxt", i));
@@ -669,8 +684,14 @@ void VOKComFrm::typeClick(bool transmit, int index)
 void VOKComFrm::ShowFocusFrame(QWidget* control)
 {
     constexpr int margin = 1;   // 10 twips outside the control
-    FocusShp->setParent(control->parentWidget());
-    FocusShp->setGeometry(control->geometry().adjusted(-margin, -margin, margin, margin));
+    QWidget* host = control->parentWidget();
+    QRect area = control->geometry();
+    if (host->property("picture").toBool()) {   // around the box and its picture
+        area = host->geometry();
+        host = host->parentWidget();
+    }
+    FocusShp->setParent(host);
+    FocusShp->setGeometry(area.adjusted(-margin, -margin, margin, margin));
     FocusShp->show();
     FocusShp->raise();
 }

@@ -85,6 +85,7 @@ private:
     void addNumberBox(NumberField kind, int index, QLineEdit* text);
     QPushButton* defaultButton(const QString& name, const QString& toolTip, std::function<void()> click);
     QTableWidget* errorGrid(int index);
+    QWidget* picture(const QString& name, QCheckBox* box);
     void setHint(QWidget* control, std::function<QString()> hint);
 
     // Handlers of the field boxes.

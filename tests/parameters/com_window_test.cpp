@@ -616,5 +616,25 @@ TEST_F(ComWindowTest, TheFirstActivationConnectsOnlyOnce)
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 0);
 }
 
+TEST_F(ComWindowTest, AFocusedFlagBoxIsFramedWithItsPicture)
+{
+    connectAndUpload();
+    open();
+    auto* frame = control<QFrame>("FocusShp");
+    for (const char* name : {"NodeGuardValidChk", "TxPDO11BitChk(2)", "SDOServerValidChk"}) {
+        SCOPED_TRACE(name);
+        QCheckBox* flag = box(name);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(flag, &in);
+        EXPECT_FALSE(frame->isHidden());
+        const QWidget* picture = flag->parentWidget();
+        EXPECT_TRUE(picture->objectName().endsWith(QLatin1String("Pic")) || picture->objectName().contains("Pic("));
+        EXPECT_EQ(frame->parentWidget(), picture->parentWidget());
+        EXPECT_EQ(frame->geometry(), picture->geometry().adjusted(-1, -1, 1, 1));
+        leave(flag);
+        EXPECT_TRUE(frame->isHidden());
+    }
+}
+
 } // namespace
 } // namespace korvane::test
