@@ -71,7 +71,6 @@ VOKComFrm::VOKComFrm()
     setObjectName(QStringLiteral("VOKComFrm"));
     setWindowTitle(QStringLiteral("VOK-Communication"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(buildConnectionFrame());
@@ -783,9 +782,14 @@ bool VOKComFrm::event(QEvent* event)
     case QEvent::ParentChange:
         // As a child window of the main window it is activated through its frame,
         // after the frame has been shown.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
             connect(frame, &QMdiSubWindow::aboutToActivate, this, &VOKComFrm::Form_Activate,
                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+            // A fixed dialog border: no maximise button.
+            frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                  | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                  | Qt::WindowCloseButtonHint);
+        }
         break;
     default:
         break;
