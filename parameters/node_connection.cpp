@@ -6,7 +6,7 @@
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_error_list.h"
-#include "monitor/device_clock_check.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
@@ -82,7 +82,7 @@ void connectWorkspaceNode(NodeConnection& connection)
         connection.SearchDevice(false);
     }
     if (shell::shared().DeviceProfile != 0)
-        monitor::CheckDeviceClock();
+        shell::monitorServices().CheckDeviceClock();
 }
 
 } // namespace
