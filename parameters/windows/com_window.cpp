@@ -906,6 +906,9 @@ void VOKComFrm::setUpErrorGrids()
         for (const ErrorHistoryRow& row : ErrorHistoryRows(i))
             appendGridRow(i, row);
     }
+    // The emergencies listed now are shown: the display refresh adds only later ones.
+    shell::ErrorHistoryHeader& received = model().ErrorHistoryHeaders[1];
+    received.FirstIndex = received.WriteIndex;
     TotalErrorsLbl[0]->setText(QString::number(model().DeviceComm.PreDefErrorField));
     TotalErrorsLbl[1]->setText(QString::number(model().ErrorHistoryHeaders[1].Count));
 }

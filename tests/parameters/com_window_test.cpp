@@ -1,9 +1,8 @@
 // The communication window inside the main window, offscreen, over the
 // simulated chain: what it shows when it opens, editing through its controls,
 // and the error histories with their hand-over to the emergency decoder.
-#include "chain_fixture.h"
+#include "main_window_chain_fixture.h"
 
-#include "comm/device_commands.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
@@ -12,9 +11,7 @@
 #include "parameters/windows/com_window.h"
 #include "parameters/windows/parameters_install.h"
 #include "shell/core/cob_id.h"
-#include "shell/forms/device_commands.h"
 #include "shell/forms/stand_in_forms.h"
-#include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
 
@@ -58,34 +55,23 @@ public:
     }
 };
 
-class ComWindowTest : public CommChainTest {
+class ComWindowTest : public MainWindowChainTest {
 protected:
     void SetUp() override
     {
-        CommChainTest::SetUp();
-        shell::setUiService(&script);
-        shell::installDeviceCommands(&comm::deviceCommands());
-        shell::installMonitorServices(&poll);
-        shell::Settings& s = shell::shared().Settings;
-        s.RefreshTime = 0.1;
-        s.MaxNumOfNodes = 64;
-        s.OptionMasks = {0, -1, -1};
         parameters::installParameterWindows();
         shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<RecordingDecoder>(); });
         RecordingDecoder::handed().clear();
-        window = &shell::MainFrm::instance();
-        window->Form_Load();
+        MainWindowChainTest::SetUp();
         window->MainTimer().stop();   // the display refresh is not under test here
-        window->show();
+        shell::shared().Settings.RefreshTime = 0.1;
+        shell::shared().Settings.MaxNumOfNodes = 64;
     }
     void TearDown() override
     {
-        shell::MainFrm::destroyInstance();
+        MainWindowChainTest::TearDown();
         shell::installFormFactory(FormId::VOKComFrm, {});
         shell::installFormFactory(FormId::CANErrorFrm, {});
-        shell::installDeviceCommands(nullptr);
-        shell::setUiService(nullptr);
-        CommChainTest::TearDown();
     }
 
     // Connected as a search leaves it: device image uploaded and copied, the node listed.
@@ -161,7 +147,7 @@ protected:
         });
         chain->step(std::chrono::milliseconds(10));
         for (std::size_t i = 0; i < codes.size(); ++i)
-            poll.PollDevice(true);
+            devicePoll.PollDevice(true);
     }
 
     // SDO downloads the adapter started for an object.
@@ -175,9 +161,8 @@ protected:
         return n;
     }
 
-    shell::ScriptedUi script;
-    monitor::DevicePoll poll;
-    shell::MainFrm* window = nullptr;
+    // The program's own poll, for the emergencies it takes in.
+    monitor::DevicePoll devicePoll;
 };
 
 TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
@@ -253,6 +238,7 @@ TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
     EXPECT_TRUE(rowText(received, 0).endsWith(QStringLiteral("05  04  03  02  10")));
     EXPECT_TRUE(rowText(received, 2).startsWith(QStringLiteral("8110\t")));
     EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("3"));
+    EXPECT_EQ(shell::model().ErrorHistoryHeaders[1].FirstIndex, 3) << "listed once, not again by the refresh";
     ASSERT_EQ(field->rowCount(), 3);
     EXPECT_EQ(rowText(field, 0), QStringLiteral("2310\t02  10"));
     EXPECT_EQ(rowText(field, 2), QStringLiteral("8110\t02  10"));
@@ -634,6 +620,33 @@ TEST_F(ComWindowTest, AFocusedFlagBoxIsFramedWithItsPicture)
         leave(flag);
         EXPECT_TRUE(frame->isHidden());
     }
+}
+
+TEST_F(ComWindowTest, ANodeOfAnotherTypeOpensOnlyTheRowsItHas)
+{
+    connectAndUpload();
+    open();
+    shell::shared().DeviceProfile = 0;
+    shell::CommData& dev = shell::model().DeviceComm;
+    dev.NumOfRxPdos = 2;
+    dev.NumOfTxPdos = 3;
+    dev.NumOfServerSdos = 1;
+    dev.DeviceType = static_cast<std::int32_t>(0x80020191u);
+    com().Refresh_Form();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        for (const char* row : {"RxPDOTxt(%1)", "RxPDO11ValidChk(%1)", "RxPDODefaultBtn(%1)", "RxPDOTypeCbo(%1)"})
+            EXPECT_EQ(control<QWidget>(QString::fromLatin1(row).arg(i).toLatin1().constData())->isEnabled(), i < 2);
+        for (const char* row : {"TxPDOTxt(%1)", "TxPDO11BitChk(%1)", "InhibitTimeTxt(%1)", "InhibitTimeDefaultBtn(%1)",
+                                "TxPDOTypeCbo(%1)"})
+            EXPECT_EQ(control<QWidget>(QString::fromLatin1(row).arg(i).toLatin1().constData())->isEnabled(), i < 3);
+    }
+    EXPECT_EQ(codes(control<QComboBox>("TxPDOTypeCbo(2)")).size(), 6u - 2u * ((shell::model().WorkspaceComm.TransmitPdo[2].COBIDusedByPDO >> 30) & 1));
+    for (const char* name : {"COBIDTxt(0)", "COBIDTxt(1)", "SDOServerValidChk", "COBIDDefaultValuesBtn(1)"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << "one server SDO only";
+    }
+    EXPECT_EQ(label("DeviceInfoLbl(0)"), QStringLiteral("401    -32765")) << "bit 31 gives a negative second number";
 }
 
 } // namespace
