@@ -13,10 +13,10 @@ std::size_t slot(int grid, int column)
 
 } // namespace
 
-int StoredColumnWidth(const shell::UserValueFormLayout& layout, int grid, int column)
+std::optional<int> StoredColumnWidth(const shell::UserValueFormLayout& layout, int grid, int column)
 {
     const int stored = layout.ColWidth.at(slot(grid, column));
-    return stored > 0 ? stored : kDefaultColumnWidths.at(static_cast<std::size_t>(column));
+    return stored > 0 ? std::optional<int>(stored) : std::nullopt;
 }
 
 void StoreColumnWidth(shell::UserValueFormLayout& layout, int grid, int column, int width)

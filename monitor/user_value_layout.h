@@ -5,6 +5,7 @@
 #include "shell/core/program_state.h"
 
 #include <array>
+#include <optional>
 
 namespace korvane::monitor {
 
@@ -20,9 +21,9 @@ inline constexpr int kDefaultVisWidth = 1080;
 inline constexpr int kSmallButtonHeight = 315;
 inline constexpr int kWhatsThisWidth = 375;
 
-// The stored width of column `column` of grid `grid`; a stored 0 (never
-// stored, or dragged shut) gives the column's default width.
-int StoredColumnWidth(const shell::UserValueFormLayout& layout, int grid, int column);
+// The stored width of column `column` of grid `grid`; none for a stored 0
+// (never stored, or dragged shut): the column then opens at its default width.
+std::optional<int> StoredColumnWidth(const shell::UserValueFormLayout& layout, int grid, int column);
 // Stores a width where StoredColumnWidth reads it.
 void StoreColumnWidth(shell::UserValueFormLayout& layout, int grid, int column, int width);
 

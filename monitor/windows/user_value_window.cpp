@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,7 @@ UserValueFrm::UserValueFrm(QWidget* parent)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         grid->setTabKeyNavigation(false);
+        grid->setWordWrap(false);
         grid->installEventFilter(this);
         setHelpTopic(grid, i == 0 ? kHelpReWriteGrid : kHelpActualGrid);
         connect(grid, &QTableWidget::cellDoubleClicked, this, [this, i] { ValGridBeginEdit(i); });
@@ -198,8 +200,10 @@ void UserValueFrm::Form_Load()
     for (int g = 0; g < 2; ++g) {
         QTableWidget* grid = grids_[static_cast<std::size_t>(g)];
         grid->setRowCount(0);
-        for (int c = 0; c < kUserValueColumns; ++c)
-            grid->setColumnWidth(c, twipsToPixels(StoredColumnWidth(layout, g, c)));
+        for (int c = 0; c < kUserValueColumns; ++c) {
+            const auto stored = StoredColumnWidth(layout, g, c);
+            grid->setColumnWidth(c, stored ? twipsToPixels(*stored) : defaultColumnPixels(g, c));
+        }
     }
     QWidget* outer = frame();
     outer->resize(twipsToPixels(layout.Width), twipsToPixels(layout.Height));
@@ -245,23 +249,40 @@ void UserValueFrm::Form_Resize()
 void UserValueFrm::DefaultVisBtn_Click()
 {
     QWidget* outer = frame();
-    outer->setWindowState(Qt::WindowNoState);
+    if (outer->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        outer->setWindowState(Qt::WindowNoState);
     outer->move(0, 0);
     outer->resize(twipsToPixels(kDefaultWindowWidth), twipsToPixels(kDefaultWindowHeight));
-    for (QTableWidget* grid : grids_)
+    for (int g = 0; g < 2; ++g)
         for (int c = 0; c < kUserValueColumns; ++c)
-            grid->setColumnWidth(c, twipsToPixels(kDefaultColumnWidths[static_cast<std::size_t>(c)]));
+            grids_[static_cast<std::size_t>(g)]->setColumnWidth(c, defaultColumnPixels(g, c));
     Form_Resize();
 }
 
 void UserValueFrm::closeEvent(QCloseEvent* event)
 {
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void UserValueFrm::hideEvent(QHideEvent* event)
+{
+    // The main window closing at the program's end unloads its child windows
+    // too, before the settings are written.
+    if (active_ && !event->spontaneous() && window() != this && window()->isHidden())
+        Form_Unload();
+    QWidget::hideEvent(event);
+}
+
+void UserValueFrm::Form_Unload()
+{
+    if (!active_)
+        return;
     ValGridEndEdit(index(editGrid_));
     hideChoiceEditor();
     Form_QueryUnload();
     HasFocus = false;
     active_ = false;
-    QWidget::closeEvent(event);
 }
 
 void UserValueFrm::Form_QueryUnload()
@@ -270,14 +291,27 @@ void UserValueFrm::Form_QueryUnload()
     QWidget* outer = frame();
     const Qt::WindowStates state = outer->windowState();
     layout.State = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
-    outer->setWindowState(Qt::WindowNoState);
+    // A child window already at normal size has no size to restore to.
+    if (layout.State != 0)
+        outer->setWindowState(Qt::WindowNoState);
     layout.Width = keptTwips(layout.Width, outer->width());
     layout.Height = keptTwips(layout.Height, outer->height());
     for (int g = 0; g < 2; ++g)
-        for (int c = 0; c < kUserValueColumns; ++c)
-            StoreColumnWidth(layout, g, c,
-                             keptTwips(StoredColumnWidth(layout, g, c),
-                                       grids_[static_cast<std::size_t>(g)]->columnWidth(c)));
+        for (int c = 0; c < kUserValueColumns; ++c) {
+            const int opened = StoredColumnWidth(layout, g, c).value_or(kDefaultColumnWidths[static_cast<std::size_t>(c)]);
+            StoreColumnWidth(layout, g, c, keptTwips(opened, grids_[static_cast<std::size_t>(g)]->columnWidth(c)));
+        }
+}
+
+int UserValueFrm::defaultColumnPixels(int grid, int column) const
+{
+    const QHeaderView* header = ValGrid(grid)->horizontalHeader();
+    constexpr int kMargin = 12;
+    int width = std::max(twipsToPixels(kDefaultColumnWidths[static_cast<std::size_t>(column)]),
+                         header->fontMetrics().horizontalAdvance(UserValueHeaders(gridAt(grid)).at(column)) + kMargin);
+    for (const QString& item : ChoiceItems(gridAt(grid), column))
+        width = std::max(width, ValGrid(grid)->fontMetrics().horizontalAdvance(item) + kMargin);
+    return width;
 }
 
 // ---- the grids ----
@@ -615,8 +649,8 @@ bool UserValueFrm::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (watched == valTxt_)
             ValGridEndEdit(index(editGrid_));
-        else if (watched == valCbo_ && reason != Qt::PopupFocusReason)
-            hideChoiceEditor();
+        else if (watched == valCbo_ && reason != Qt::PopupFocusReason && !QApplication::activePopupWidget())
+            hideChoiceEditor();   // its own list dropping down keeps it open
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -56,6 +56,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -64,6 +65,8 @@ protected:
 private:
     void Form_Load();
     void Form_QueryUnload();
+    // Stores the layout and ends the window's life (Active false).
+    void Form_Unload();
     void Form_Resize();
     void addRow(UserGrid grid);
     void deleteRow(UserGrid grid);
@@ -86,6 +89,8 @@ private:
     bool choiceEditorKey(QKeyEvent* key);
     void showHelp(QWidget* control);
     QWidget* frame();
+    // A column's default width, wide enough for its header's text and its choices.
+    int defaultColumnPixels(int grid, int column) const;
 
     std::array<QTableWidget*, 2> grids_{};
     std::array<QLabel*, 2> labels_{};

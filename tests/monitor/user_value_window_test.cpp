@@ -87,6 +87,19 @@ protected:
         ASSERT_FALSE(frm.ValTxt()->isHidden()) << "editor open on " << row << "," << column;
         press(frm.ValTxt(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     }
+    // The design's width of a column, or what its header and its choices need when that is wider.
+    static int defaultWidth(UserValueFrm& frm, int grid, int column)
+    {
+        QTableWidget* g = frm.ValGrid(grid);
+        int width = shell::twipsToPixels(monitor::kDefaultColumnWidths[column]);
+        QStringList texts = monitor::ChoiceItems(grid == 0 ? monitor::UserGrid::ReWrite : monitor::UserGrid::Actual,
+                                                 column);
+        width = std::max(width, g->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                    g->horizontalHeaderItem(column)->text()) + 12);
+        for (const QString& text : texts)
+            width = std::max(width, g->fontMetrics().horizontalAdvance(text) + 12);
+        return width;
+    }
     static QString cell(UserValueFrm& frm, int grid, int row, int column)
     {
         const QTableWidgetItem* item = frm.ValGrid(grid)->item(row, column);
@@ -533,8 +546,10 @@ TEST_F(UserValueWindowTest, LayoutIsKeptInTheSettingsFromClosingToTheNextOpening
     for (int g = 0; g < 2; ++g)
         for (int c = 0; c < 8; ++c) {
             const int k = g * 8 + c;
-            const int expected = stored.ColWidth[k] == 0 ? monitor::kDefaultColumnWidths[c] : stored.ColWidth[k];
-            EXPECT_EQ(frm.ValGrid(g)->columnWidth(c), twipsToPixels(expected)) << k;
+            if (stored.ColWidth[k] == 0)
+                EXPECT_EQ(frm.ValGrid(g)->columnWidth(c), defaultWidth(frm, g, c)) << k;
+            else
+                EXPECT_EQ(frm.ValGrid(g)->columnWidth(c), twipsToPixels(stored.ColWidth[k])) << k;
         }
 
     // The user widens a column, enlarges and maximises the window, closes it.
@@ -547,7 +562,10 @@ TEST_F(UserValueWindowTest, LayoutIsKeptInTheSettingsFromClosingToTheNextOpening
     EXPECT_EQ(layout.Width, pixelsToTwips(700));
     EXPECT_EQ(layout.Height, pixelsToTwips(500));
     EXPECT_EQ(layout.ColWidth[10], pixelsToTwips(90));
-    EXPECT_EQ(layout.ColWidth[3], monitor::kDefaultColumnWidths[3]);
+    EXPECT_EQ(frm.ValGrid(0)->columnWidth(3), defaultWidth(frm, 0, 3));
+    EXPECT_EQ(layout.ColWidth[3], twipsToPixels(monitor::kDefaultColumnWidths[3]) == defaultWidth(frm, 0, 3)
+                                      ? monitor::kDefaultColumnWidths[3]
+                                      : pixelsToTwips(defaultWidth(frm, 0, 3)));
     EXPECT_EQ(layout.ColWidth[0], stored.ColWidth[0]);
     EXPECT_EQ(layout.ColWidth[15], stored.ColWidth[15]);
 
@@ -581,7 +599,7 @@ TEST_F(UserValueWindowTest, DefaultVisualisationAndTheLayoutOfTheControls)
     EXPECT_EQ(sub->size(), QSize(shell::twipsToPixels(11000), shell::twipsToPixels(5000)));
     for (int g = 0; g < 2; ++g)
         for (int c = 0; c < 8; ++c)
-            EXPECT_EQ(frm.ValGrid(g)->columnWidth(c), shell::twipsToPixels(monitor::kDefaultColumnWidths[c]));
+            EXPECT_EQ(frm.ValGrid(g)->columnWidth(c), defaultWidth(frm, g, c)) << g << " " << c;
 
     // The grids share the height, the buttons stand right of them, nothing leaves the window.
     const QRect inner = frm.rect();
@@ -603,6 +621,47 @@ TEST_F(UserValueWindowTest, DefaultVisualisationAndTheLayoutOfTheControls)
     EXPECT_GT(frm.Actualbtn(0)->geometry().top(), frm.ReWriteBtn(1)->geometry().bottom());
     EXPECT_FALSE(frm.ReWriteBtn(1)->geometry().intersects(frm.ReWriteBtn(0)->geometry()));
     EXPECT_FALSE(frm.Whatthishelpbtn()->geometry().intersects(frm.DefaultVisBtn()->geometry()));
+}
+
+TEST_F(UserValueWindowTest, ClosedWithEscapeItReopensFromTheViewMenuAtItsSizeAndTheMenuTogglesIt)
+{
+    UserValueFrm& frm = open();
+    QMdiSubWindow* sub = frameOf(frm);
+    ASSERT_NE(sub, nullptr);
+    sub->resize(510, 345);
+    press(frm.ValGrid(0), Qt::Key_Escape);
+    EXPECT_FALSE(frm.Active());
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_EQ(shared().Settings.UserValueFrmLayout.Width, shell::pixelsToTwips(510));
+    EXPECT_EQ(shared().Settings.UserValueFrmLayout.Height, shell::pixelsToTwips(345));
+
+    open();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(sub->size(), QSize(510, 345));
+    EXPECT_TRUE(frm.HasFocus);
+    window->menuEntry(shell::MenuUserValues)->trigger();
+    EXPECT_TRUE(sub->isMinimized());
+    EXPECT_FALSE(frm.HasFocus);
+    window->menuEntry(shell::MenuUserValues)->trigger();
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(sub->size(), QSize(510, 345));
+}
+
+TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutOfTheOpenWindowForTheSettings)
+{
+    UserValueFrm& frm = open();
+    QMdiSubWindow* sub = frameOf(frm);
+    ASSERT_NE(sub, nullptr);
+    sub->resize(540, 360);
+    frm.ValGrid(0)->setColumnWidth(0, 150);
+    shared().WorkspaceChanged = false;
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(frm.Active());
+    const shell::UserValueFormLayout& layout = shared().Settings.UserValueFrmLayout;
+    EXPECT_EQ(layout.Width, shell::pixelsToTwips(540));
+    EXPECT_EQ(layout.Height, shell::pixelsToTwips(360));
+    EXPECT_EQ(layout.ColWidth[0], shell::pixelsToTwips(150));
 }
 
 } // namespace
