@@ -117,7 +117,7 @@ public:
     void SetDataStatusPicture(const QString& image) override;
     void SetToolButtonEnabled(const QString& key, bool enabled) override;
     void SetMenuEntryEnabled(const QString& name, bool enabled) override;
-    void ShowDateTime() override;
+    void SetPanelText(const QString& key, const QString& text) override;
     TuningForm& ensureTuningWindow(int axis) override;
     AxesForm& axesWindow() override;
     void ShowNormalSize(FormId id) override;
