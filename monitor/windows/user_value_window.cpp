@@ -50,29 +50,6 @@ UserGrid gridAt(int index)
     return index == 1 ? UserGrid::Actual : UserGrid::ReWrite;
 }
 
-int modifierBits(Qt::KeyboardModifiers modifiers)
-{
-    int bits = 0;
-    if (modifiers & Qt::ShiftModifier)
-        bits |= shell::kShiftMask;
-    if (modifiers & Qt::ControlModifier)
-        bits |= shell::kCtrlMask;
-    if (modifiers & Qt::AltModifier)
-        bits |= shell::kAltMask;
-    return bits;
-}
-
-int arrowCode(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Left: return shell::kKeyLeft;
-    case Qt::Key_Up: return shell::kKeyUp;
-    case Qt::Key_Right: return shell::kKeyRight;
-    case Qt::Key_Down: return shell::kKeyDown;
-    default: return 0;
-    }
-}
-
 bool isEnter(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -173,6 +150,9 @@ UserValueFrm::UserValueFrm(QWidget* parent)
     connect(valCbo_, &shell::ChoiceComboBox::choiceTaken, this, [this] { takeChoice(); });
     hideTextEditor();
     hideChoiceEditor();
+    // Installed last, so it sees the keys first: Alt+arrow on the grids and
+    // Ctrl+arrow on the other controls move the focus.
+    shell::ArrowKeyNavigator::install(this);
 }
 
 QWidget* UserValueFrm::frame()
@@ -524,11 +504,6 @@ void UserValueFrm::takeChoice()
 bool UserValueFrm::gridKey(UserGrid grid, QKeyEvent* key)
 {
     QTableWidget* g = ValGrid(index(grid));
-    int shift = modifierBits(key->modifiers() & ~Qt::KeypadModifier);
-    int code = arrowCode(key->key());
-    shell::ArrowKeyNavigate(this, shift, code, shell::kAltMask);
-    if (arrowCode(key->key()) != 0 && code == 0)
-        return true;
     if (key->modifiers() & Qt::ControlModifier) {
         if (key->key() == Qt::Key_C) {
             QClipboard* clipboard = QGuiApplication::clipboard();
@@ -573,21 +548,14 @@ bool UserValueFrm::gridKey(UserGrid grid, QKeyEvent* key)
 
 bool UserValueFrm::textEditorKey(QKeyEvent* key)
 {
-    int shift = modifierBits(key->modifiers() & ~Qt::KeypadModifier);
-    int code = arrowCode(key->key());
-    shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask);
-    if (arrowCode(key->key()) != 0 && code == 0) {
-        ValGridEndEdit(index(editGrid_));   // the focus went elsewhere
-        return true;
-    }
     QTableWidget* g = ValGrid(index(editGrid_));
-    if (code == shell::kKeyDown || code == shell::kKeyUp) {
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
         focusGrid(editGrid_);
         QCoreApplication::processEvents();
         const int row = g->currentRow();
-        if (code == shell::kKeyDown && row < g->rowCount() - 1)
+        if (key->key() == Qt::Key_Down && row < g->rowCount() - 1)
             g->setCurrentCell(row + 1, g->currentColumn());
-        else if (code == shell::kKeyUp && row > 0)
+        else if (key->key() == Qt::Key_Up && row > 0)
             g->setCurrentCell(row - 1, g->currentColumn());
         return true;
     }
@@ -605,13 +573,6 @@ bool UserValueFrm::textEditorKey(QKeyEvent* key)
 
 bool UserValueFrm::choiceEditorKey(QKeyEvent* key)
 {
-    int shift = modifierBits(key->modifiers() & ~Qt::KeypadModifier);
-    int code = arrowCode(key->key());
-    shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask);
-    if (arrowCode(key->key()) != 0 && code == 0) {
-        hideChoiceEditor();
-        return true;
-    }
     if (isEnter(key)) {
         takeChoice();
         return true;
@@ -672,10 +633,7 @@ bool UserValueFrm::eventFilter(QObject* watched, QEvent* event)
     for (int i = 0; i < 2; ++i)
         if (watched == grids_[static_cast<std::size_t>(i)])
             return gridKey(gridAt(i), key);
-    int shift = modifierBits(key->modifiers() & ~Qt::KeypadModifier);
-    int code = arrowCode(key->key());
-    shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask);
-    return arrowCode(key->key()) != 0 && code == 0;
+    return false;
 }
 
 void UserValueFrm::mouseMoveEvent(QMouseEvent* event)

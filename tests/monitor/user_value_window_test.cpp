@@ -409,6 +409,16 @@ TEST_F(UserValueWindowTest, EditorKeysMoveThroughTheGridAndStoreOnTheWay)
     // A blank starts nothing.
     press(grid, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_TRUE(frm.ValTxt()->isHidden());
+
+    // Alt+arrow on a grid and Ctrl+arrow in the editor belong to the focus
+    // movement between the controls: the current cell stays.
+    grid->setCurrentCell(0, 2);
+    press(grid, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(grid->currentRow(), 0);
+    typeOn(frm, 0, "x");
+    press(frm.ValTxt(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(frm.ValTxt()->text(), "x");
 }
 
 TEST_F(UserValueWindowTest, ChoiceCellsTakeOnlyAChoiceMadeWithEnterOrFromTheDroppedList)
