@@ -7,12 +7,6 @@
 namespace korvane::sim {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Under a virtual clock a sleeper only wakes when the clock moves, so the
-// timer looks again at least this often (in clock time) for a stop.
-constexpr Nanoseconds kVirtualRecheck = 1ms;
-
 std::int64_t valueAt(const TrafficStream& s, std::uint64_t number, Nanoseconds sinceFirst)
 {
     switch (s.data) {
@@ -181,17 +175,7 @@ void TrafficGenerator::run()
             changed_.wait(lock, [&] { return quit_; });
             continue;
         }
-        if (platform::isVirtualClock()) {
-            sleepingUntil_ = std::min(*nextGroup_, now + kVirtualRecheck);
-            changed_.notify_all();
-            const Nanoseconds until = *sleepingUntil_;
-            lock.unlock();
-            platform::sleepUntil(until);
-            lock.lock();
-            sleepingUntil_.reset();
-        } else {
-            waitForDeadline(changed_, lock, *nextGroup_, [&] { return stop_ || quit_; });
-        }
+        waitOnPlatformClock(changed_, lock, *nextGroup_, sleepingUntil_, [&] { return stop_ || quit_; });
     }
 }
 
