@@ -28,6 +28,16 @@ constexpr std::int32_t AxisStatusKey = 0x211000;         // 0x2110 sub n of the 
 constexpr std::int32_t AutoPhasingKey = 0x211100;        // 0x2111 sub n of the first axis
 constexpr int UserTextLength = 255;
 
+// A configuration word that cannot be read keeps its last good value.
+void readConfigurationWord(std::int32_t key, std::int32_t& word)
+{
+    std::int32_t read = 0;
+    const bool succeeded = comm::ReadObject(key, read) == 0;
+    if (succeeded)
+        word = read;
+    configurationWordReads().record(key, succeeded);
+}
+
 // Reads the count (sub 0) of a group of configuration words, limited to the
 // words the record holds, then the words themselves.
 template <std::size_t N>
@@ -36,7 +46,7 @@ void readWordGroup(std::int32_t groupKey, std::array<std::int32_t, N>& words, st
     comm::ReadObject(groupKey, words[0]);
     words[0] = shell::Clamp(words[0], 0, most);
     for (std::int32_t i = 1; i <= words[0]; ++i)
-        comm::ReadObject(groupKey + i, words[static_cast<std::size_t>(i)]);
+        readConfigurationWord(groupKey + i, words[static_cast<std::size_t>(i)]);
 }
 
 } // namespace
@@ -87,7 +97,7 @@ void DevicePoll::readModule()
         count = 0;
     d.SoftwareInp[0] = shell::Clamp(count, 0, 1);
     for (std::int32_t i = 1; i <= d.SoftwareInp[0]; ++i)
-        comm::ReadObject(SoftwareInpKey + i, d.SoftwareInp[static_cast<std::size_t>(i)]);
+        readConfigurationWord(SoftwareInpKey + i, d.SoftwareInp[static_cast<std::size_t>(i)]);
 }
 
 void DevicePoll::readAxis(int axis, bool slow)
@@ -139,6 +149,20 @@ void DevicePoll::readUserValues(bool slow)
 void DevicePoll::CheckDeviceClock()
 {
     monitor::CheckDeviceClock();
+}
+
+void ConfigurationWordReads::record(std::int32_t key, bool succeeded)
+{
+    if (succeeded)
+        failed_.erase(key);
+    else
+        failed_.insert(key);
+}
+
+ConfigurationWordReads& configurationWordReads()
+{
+    static ConfigurationWordReads reads;
+    return reads;
 }
 
 DevicePoll& devicePoll()

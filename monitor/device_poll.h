@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 
 namespace korvane::monitor {
 
@@ -46,6 +47,24 @@ private:
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
 };
+
+// The digital I/O configuration words (0x2007 to 0x2009, from sub 1) whose
+// last read failed. The poll keeps such a word's last good value, and the
+// I/O windows write it only after a read succeeded again: a word built on a
+// value the device never reported would overwrite its configuration, the
+// bits no window shows included.
+class ConfigurationWordReads {
+public:
+    bool lastReadFailed(std::int32_t key) const { return failed_.contains(key); }
+    void record(std::int32_t key, bool succeeded);
+    void forget() { failed_.clear(); }
+
+private:
+    std::set<std::int32_t> failed_;
+};
+
+// Shared by every poll and the I/O windows.
+ConfigurationWordReads& configurationWordReads();
 
 // The program's poll, installed as its monitor services (once, at start).
 DevicePoll& devicePoll();

@@ -109,7 +109,7 @@ void DisplayRefresh::refreshWindows(shell::MonitorDisplay& display)
     if (auto* values = loaded<shell::UserValueForm>(display, FormId::UserValueFrm))
         values->PaintCompareColors();
 
-    display.ShowDateTime();
+    showDateTime(display);
     if (auto* com = loaded<shell::ComForm>(display, FormId::VOKComFrm))
         com->RefreshErrorHistories();
     refreshStatus(display);
@@ -120,6 +120,19 @@ void DisplayRefresh::refreshWindows(shell::MonitorDisplay& display)
     });
     for (int axis = 0; axis < kTunedAxes; ++axis)
         skipOnFailure([&] { refreshTuningWindow(display, axis); });
+}
+
+void DisplayRefresh::showDateTime(shell::MonitorDisplay& display)
+{
+    const QDateTime now = now_();
+    if (now.date().day() != LastDay) {
+        display.SetPanelText(QStringLiteral("Date"), now.toString(QStringLiteral("dd.MM.yyyy")));
+        LastDay = now.date().day();
+    }
+    if (now.time().minute() != LastMinute) {
+        display.SetPanelText(QStringLiteral("Time"), now.toString(QStringLiteral("hh:mm")));
+        LastMinute = now.time().minute();
+    }
 }
 
 void DisplayRefresh::refreshStatus(shell::MonitorDisplay& display)

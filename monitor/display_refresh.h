@@ -6,8 +6,11 @@
 #include "shell/core/program_state.h"
 #include "shell/forms/monitor_display.h"
 
+#include <QDateTime>
+
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace korvane::monitor {
 
@@ -21,7 +24,11 @@ extern const std::array<TuningValue, 24> kTuningValues;
 
 class DisplayRefresh final : public shell::DisplayRefreshService {
 public:
-    DisplayRefresh(shell::SharedState& state, shell::ModelData& data) : state_(state), data_(data) {}
+    using Clock = std::function<QDateTime()>;
+    DisplayRefresh(shell::SharedState& state, shell::ModelData& data, Clock now = &QDateTime::currentDateTime)
+        : state_(state), data_(data), now_(std::move(now))
+    {
+    }
 
     // One tick: the reaction to a change of Online, the data comparison, the
     // command states, then the windows in a fixed order.
@@ -31,6 +38,7 @@ private:
     void reactToOnlineChange();
     void showDataStatus(shell::MonitorDisplay& display);
     void refreshWindows(shell::MonitorDisplay& display);
+    void showDateTime(shell::MonitorDisplay& display);
     void refreshStatus(shell::MonitorDisplay& display);
     void refreshTuningWindow(shell::MonitorDisplay& display, int axis);
 
@@ -38,6 +46,11 @@ private:
     shell::ModelData& data_;
     bool LastOnline = false;
     bool DataStatusRed = false;   // the panel shows "RedPoint"
+    Clock now_;
+    // The panels are written when the day or the minute changes; 0 and -1
+    // match none, so the first tick writes both.
+    int LastDay = 0;
+    int LastMinute = -1;
 };
 
 // The refresh of the program's shared data as the main window's refresh.

@@ -6,6 +6,8 @@
 #include "databases/databases_install.h"
 #include "monitor/device_poll.h"
 #include "monitor/display_refresh.h"
+#include "monitor/windows/monitor_windows_install.h"
+#include "parameters/windows/parameters_install.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
@@ -17,6 +19,8 @@ void installSubsystemParts()
     comm::installDialogForms();
     monitor::installDevicePoll();
     monitor::installDisplayRefresh();
+    monitor::installMonitorWindows();
+    parameters::installParameterWindows();
     recorder::installRecorder();
     databases::installTypeDatabases();
 }

@@ -1,5 +1,7 @@
 #include "shell/core/day_values.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace korvane::shell {
@@ -25,6 +27,11 @@ double DayValue(const QDateTime& local)
 {
     const QTime time = local.time();
     return DayValue(local.date()) + (time.msecsSinceStartOfDay() / 1000.0) / SecondsPerDay;
+}
+
+QString LongDateText(const QDate& date)
+{
+    return QLocale().toString(date, QStringLiteral("d. MMM., yyyy"));
 }
 
 QDateTime DayValueToDateTime(double t)

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 namespace korvane::shell {
 
@@ -11,6 +12,9 @@ double DayValue(const QDate& date);
 double DayValue(const QDateTime& local);
 // The day value's date and time, to the nearest second.
 QDateTime DayValueToDateTime(double t);
+
+// A date as the windows show it in full: "5. Mar., 2004".
+QString LongDateText(const QDate& date);
 
 // True strictly after the first Sunday of April 02:00 and strictly before
 // the last Sunday of October 01:00 of t's year.

@@ -20,8 +20,8 @@ public:
     // A menu entry by its name ("Update(0)", "VOKStartup").
     virtual void SetMenuEntryEnabled(const QString& name, bool enabled) = 0;
     virtual void EnableOnlineCommands() = 0;
-    // The status panels "Date" and "Time".
-    virtual void ShowDateTime() = 0;
+    // A status-bar panel's text by its key ("Date", "Time").
+    virtual void SetPanelText(const QString& key, const QString& text) = 0;
     // A window created before, loaded or not; nullptr when it never was.
     virtual SubsystemForm* form(FormId id) const = 0;
     // The tuning window of an axis (0 to 3), created hidden when missing.

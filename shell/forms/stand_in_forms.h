@@ -97,6 +97,18 @@ public:
     void SetChangeParamEnabled(bool) override {}
 };
 
+class StandInEmergencyDecoderForm : public StandInWindow<QWidget, EmergencyDecoderForm> {
+public:
+    StandInEmergencyDecoderForm() : StandInWindow(FormId::CANErrorFrm) {}
+    void SetEmergencyError(std::int32_t, std::uint8_t, const std::array<std::uint8_t, 6>&, std::int32_t) override {}
+};
+
+class StandInErrorListForm : public StandInWindow<QWidget, ErrorListForm> {
+public:
+    StandInErrorListForm() : StandInWindow(FormId::ErrorFrm) {}
+    void AddErrorToErrGrd() override {}
+};
+
 std::unique_ptr<SubsystemForm> createStandInForm(FormId id);
 
 } // namespace korvane::shell

@@ -21,7 +21,7 @@ QString formName(FormId id)
     static const char* const names[kFormIdCount] = {
         "VOKComFrm", "NerxModuleFrm", "NerxAxesFrm", "UserValueFrm", "TransferFrm",
         "DIFrm", "DOFrm", "RecGraphicFrm", "RecMsgDefFrm", "VOKStartupFrm",
-        "ErrorFrm", "ComFrm", "OPModeFrm", "TuningFrm",
+        "ErrorFrm", "ComFrm", "OPModeFrm", "TuningFrm", "CANErrorFrm",
     };
     return QString::fromLatin1(names[static_cast<int>(id)]);
 }
@@ -70,6 +70,8 @@ std::unique_ptr<SubsystemForm> createStandInForm(FormId id)
     case FormId::TransferFrm: return std::make_unique<StandInTransferForm>();
     case FormId::ComFrm: return std::make_unique<StandInComSetupForm>();
     case FormId::RecMsgDefFrm: return std::make_unique<StandInModalForm>(id);
+    case FormId::CANErrorFrm: return std::make_unique<StandInEmergencyDecoderForm>();
+    case FormId::ErrorFrm: return std::make_unique<StandInErrorListForm>();
     default: return std::make_unique<StandInForm>(id);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,8 +32,9 @@ enum class FormId {
     ComFrm,          // communication setup
     OPModeFrm,       // NMT command
     TuningFrm,       // tuning window of one axis (one instance per axis)
+    CANErrorFrm,     // emergency decoder
 };
-inline constexpr int kFormIdCount = 14;
+inline constexpr int kFormIdCount = 15;
 
 QString formName(FormId id);
 // Child windows live in the main window's MDI area; the others are windows
@@ -131,6 +133,25 @@ class ComSetupForm : public SubsystemForm {
 public:
     // The node-ID and bit-rate change button.
     virtual void SetChangeParamEnabled(bool enabled) = 0;
+};
+
+// Explains one entry of an error history. The communication window opens it
+// below itself and hands it the entries the user selects.
+class EmergencyDecoderForm : public SubsystemForm {
+public:
+    std::int32_t LeftStartup = 0;   // twips, applied when the window loads
+    std::int32_t TopStartup = 0;
+    // Non-zero when the module's and axes' meanings of the additional bytes apply.
+    std::int32_t IsVOKDevice = 0;
+    // listIndex: 1 an emergency message, 0 an entry of the pre-defined error field.
+    virtual void SetEmergencyError(std::int32_t errorCode, std::uint8_t errorRegister,
+                                   const std::array<std::uint8_t, 6>& data, std::int32_t listIndex) = 0;
+};
+
+class ErrorListForm : public SubsystemForm {
+public:
+    // Appends the row of the newest entry of the SDO error list.
+    virtual void AddErrorToErrGrd() = 0;
 };
 
 using FormFactory = std::function<std::unique_ptr<SubsystemForm>()>;

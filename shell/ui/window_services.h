@@ -4,6 +4,8 @@
 // window installs itself while it exists, so windows never include it and run
 // on their own in tests.
 
+#include "shell/forms/subsystem_forms.h"
+
 #include <QString>
 
 class QMdiArea;
@@ -25,6 +27,10 @@ public:
     virtual void SearchDevice(bool silent) = 0;
     // The area the program's child windows live in.
     virtual QMdiArea* mdiArea() const = 0;
+    // The one window of a kind, created hidden when it never was.
+    virtual SubsystemForm& ensureForm(FormId id) = 0;
+    // Shows a window (opening it when needed) and, with giveFocus, focuses it.
+    virtual void ShowForm(FormId id, bool giveFocus) = 0;
 };
 
 // Installs the services (not owned); nullptr when the main window goes.

@@ -575,11 +575,9 @@ void MainFrm::SetMenuEntryEnabled(const QString& name, bool enabled)
     menuEntry(name)->setEnabled(enabled);
 }
 
-void MainFrm::ShowDateTime()
+void MainFrm::SetPanelText(const QString& key, const QString& text)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    panel("Date")->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
-    panel("Time")->setText(QLocale().toString(now.time(), QLocale::LongFormat));
+    panel(key)->setText(text);
 }
 
 TuningForm& MainFrm::ensureTuningWindow(int axis)

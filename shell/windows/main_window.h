@@ -104,7 +104,8 @@ public:
 
     // The rules by which the commands open windows.
     void ToggleForm(FormId id);
-    void ShowForm(FormId id, bool giveFocus = true);
+    void ShowForm(FormId id, bool giveFocus = true) override;
+    SubsystemForm& ensureForm(FormId id) override;
     void OpenAxisFromMenu(int n);
     void OpenAxisFromToolbar(int axis);
     void OpenTuning(int axis);
@@ -116,7 +117,7 @@ public:
     void SetDataStatusPicture(const QString& image) override;
     void SetToolButtonEnabled(const QString& key, bool enabled) override;
     void SetMenuEntryEnabled(const QString& name, bool enabled) override;
-    void ShowDateTime() override;
+    void SetPanelText(const QString& key, const QString& text) override;
     TuningForm& ensureTuningWindow(int axis) override;
     AxesForm& axesWindow() override;
     void ShowNormalSize(FormId id) override;
@@ -138,7 +139,6 @@ private:
                        const QString& description, const QString& toolTip);
     QToolButton* addDropDownButton(const QString& key, const QString& caption, const QString& image,
                                    const QString& description, const QString& toolTip);
-    SubsystemForm& ensureForm(FormId id);
     QMdiSubWindow* subWindowOf(const SubsystemForm& form) const;
     void focusForm(SubsystemForm& form);
     void onSubWindowActivated(QMdiSubWindow* window);

@@ -44,6 +44,8 @@ protected:
         const char* name = file.empty() ? nullptr : file.c_str();
         std::int32_t result = library->SDOclientHandler(1, mux, type, size, buffer, name);
         std::int32_t served = 0;
+        // A guard against a hung transfer, not a speed check: a file of 65 KiB
+        // takes many seconds on a loaded machine.
         const bool ended = eventually([&] {
             served = library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
             if (served != 0)
@@ -51,7 +53,7 @@ protected:
             if (result == 0 && library->StatusSDOchannel(1, nullptr) != SDO_STATE_IDLE)
                 result = library->SDOclientHandler(1, mux, type, size, buffer, name);
             return result != 0 || library->StatusSDOchannel(1, nullptr) == SDO_STATE_IDLE;
-        });
+        }, std::chrono::seconds(180));
         EXPECT_TRUE(ended);
         EXPECT_EQ(served, 0);
         return result;
@@ -156,7 +158,7 @@ TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
                 result = library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size,
                                                    nullptr, nullptr);
             return result != 0 || library->StatusSDOchannel(1, nullptr) == SDO_STATE_IDLE;
-        });
+        }, std::chrono::seconds(180));
         ASSERT_TRUE(ended);
         EXPECT_TRUE(clientResults.count(result)) << result;
         if (result == SDO_OK) {

@@ -36,7 +36,16 @@ public:
             comm::UploadAllParameters();
     }
     QMdiArea* mdiArea() const override { return nullptr; }
+    shell::SubsystemForm& ensureForm(shell::FormId id) override
+    {
+        auto& slot = forms[static_cast<std::size_t>(id)];
+        if (!slot)
+            slot = shell::createForm(id);
+        return *slot;
+    }
+    void ShowForm(shell::FormId id, bool) override { ensureForm(id).widget()->show(); }
 
+    std::array<std::unique_ptr<shell::SubsystemForm>, shell::kFormIdCount> forms;
     QStringList statuses;
     QList<bool> searches;
     std::int16_t foundRate = -1;

@@ -108,6 +108,42 @@ TEST_F(DisplayRefreshTest, StepsReachTheOpenWindowsInTheirOrder)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), QString("VOKComFrm.Refresh_Form")), 1);
 }
 
+TEST_F(DisplayRefreshTest, DateAndTimePanelsChangeWithTheDayAndTheMinute)
+{
+    MainFrm& w = window();
+    QDateTime now(QDate(2026, 12, 31), QTime(23, 58, 30));
+    monitor::DisplayRefresh refresh(shared(), shell::model(), [&] { return now; });
+    const auto date = [&] { return w.panel(QStringLiteral("Date"))->text(); };
+    const auto time = [&] { return w.panel(QStringLiteral("Time"))->text(); };
+    const auto tickAt = [&](const QDateTime& at) {
+        // A panel that is not rewritten keeps the mark.
+        w.panel(QStringLiteral("Date"))->setText(QStringLiteral("kept"));
+        w.panel(QStringLiteral("Time"))->setText(QStringLiteral("kept"));
+        now = at;
+        refresh.RefreshMonitor(w);
+    };
+    struct Tick {
+        QDateTime at;
+        const char* date;
+        const char* time;
+    };
+    const Tick ticks[] = {
+        {now, "31.12.2026", "23:58"},                                    // the first tick writes both
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 58, 59)), "kept", "kept"},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 0)), "kept", "23:59"},
+        {QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0)), "01.01.2027", "00:00"},
+        {QDateTime(QDate(2027, 1, 1), QTime(0, 0, 40)), "kept", "kept"},
+        // The same day of the next month is no change of the day.
+        {QDateTime(QDate(2027, 2, 1), QTime(0, 0, 50)), "kept", "kept"},
+    };
+    for (const Tick& t : ticks) {
+        SCOPED_TRACE(t.at.toString().toStdString());
+        tickAt(t.at);
+        EXPECT_EQ(date(), QLatin1String(t.date));
+        EXPECT_EQ(time(), QLatin1String(t.time));
+    }
+}
+
 TEST_F(DisplayRefreshTest, ClosedWindowsAreNeitherTouchedNorCreated)
 {
     MainFrm& w = window();

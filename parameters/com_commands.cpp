@@ -1,0 +1,160 @@
+#include "parameters/com_commands.h"
+
+#include "comm/single_object.h"
+#include "shell/core/cob_id.h"
+#include "shell/core/day_values.h"
+#include "shell/core/program_state.h"
+#include "shell/ui/window_services.h"
+
+#include <QLocale>
+
+#include <array>
+
+namespace korvane::parameters {
+
+namespace {
+
+const QDate ConfigDateOrigin(1984, 1, 1);
+
+constexpr std::int32_t NodeGuardingKey = 0x100E00;
+constexpr std::int32_t EmergencyKey = 0x101400;
+constexpr std::int32_t ServerSdoKey = 0x120001;     // + 0x100 * SDO, + 1 for server to client
+constexpr std::int32_t ReceivePdoKey = 0x140001;    // + 0x100 * PDO
+constexpr std::int32_t TransmitPdoKey = 0x180001;   // + 0x100 * PDO
+constexpr int PdoRows = 4;
+
+// The COB-IDs of the PDOs the device has: within its count, or any with a
+// known module type, and only with entries.
+void sendPdoCobIds(std::array<shell::PdoCommPar, 5>& workspace, std::array<shell::PdoCommPar, 5>& device,
+                   std::int16_t deviceCount, std::int32_t firstKey)
+{
+    const bool knownModule = shell::shared().DeviceProfile != 0;
+    for (int i = 0; i < PdoRows; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        if ((i < deviceCount || knownModule) && device[row].NumOfSupportedEntries > 0)
+            comm::WriteObject(firstKey + 0x100 * i, workspace[row].COBIDusedByPDO, &device[row].COBIDusedByPDO);
+    }
+}
+
+} // namespace
+
+std::int32_t ConfigDateOf(const QDate& date) { return static_cast<std::int32_t>(ConfigDateOrigin.daysTo(date)); }
+
+std::int32_t ConfigTimeOf(const QTime& time)
+{
+    return (time.hour() * 3600 + time.minute() * 60 + time.second()) * 1000;
+}
+
+QString LastStoreDateText(std::int32_t configDate)
+{
+    return QLocale().toString(ConfigDateOrigin.addDays(configDate), QStringLiteral("d. MMM., yyyy"));
+}
+
+QString LastStoreTimeText(std::int32_t configTime)
+{
+    return shell::DayValueToDateTime(shell::MsToTime(configTime)).time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+std::vector<StoreRestoreItem> StoreRestoreItems()
+{
+    const shell::CommData& d = shell::model().DeviceComm;
+    std::vector<StoreRestoreItem> items;
+    if (d.SaveAll > 0 || d.RestoreAll > 0)
+        items.push_back({QStringLiteral("all parameters"), 0});
+    if (d.SaveCom > 0 || d.RestoreCom > 0)
+        items.push_back({QStringLiteral("communication parameters"), 1});
+    if (d.SaveApp > 0 || d.RestoreApp > 0)
+        items.push_back({QStringLiteral("application parameters"), 2});
+    if (shell::shared().DeviceProfile != 0) {
+        items.push_back({QStringLiteral("  Modul parameters"), 3});
+        for (int axis = 1; axis <= shell::model().DeviceModul.AxesNum; ++axis)
+            items.push_back({QStringLiteral("  Axis%1 parameters").arg(axis), 3 + axis});
+    }
+    return items;
+}
+
+ComCommands::ComCommands()
+    : clock([] { return QDateTime::currentDateTime(); }),
+      showStatus([](const QString& text) { shell::SetStatusText(text); })
+{
+}
+
+void ComCommands::status(const QString& text) const
+{
+    if (showStatus)
+        showStatus(text);
+}
+
+void ComCommands::SendCOBIDBtn_Click(int tab)
+{
+    if (!shell::shared().Online)
+        return;
+    shell::CommData& w = shell::model().WorkspaceComm;
+    shell::CommData& d = shell::model().DeviceComm;
+    switch (tab) {
+    case TabNodeGuarding:
+        comm::WriteObject(NodeGuardingKey, w.NodeGuardingID, &d.NodeGuardingID);
+        break;
+    case TabEmergency:
+        comm::WriteObject(EmergencyKey, w.COBIDEmergencyMes, &d.COBIDEmergencyMes);
+        break;
+    case TabSdo:
+        for (int i = 0; i < 2; ++i) {
+            const auto row = static_cast<std::size_t>(i);
+            if (!(i < d.NumOfServerSdos || shell::shared().DeviceProfile != 0))
+                continue;
+            const std::int32_t key = ServerSdoKey + 0x100 * i;
+            if (d.ServerSdoPar[row].NumOfSupEntries > 0)
+                comm::WriteObject(key, w.ServerSdoPar[row].COBIDClientToServer,
+                                  &d.ServerSdoPar[row].COBIDClientToServer);
+            if (d.ServerSdoPar[row].NumOfSupEntries > 1)
+                comm::WriteObject(key + 1, w.ServerSdoPar[row].COBIDServertoClient,
+                                  &d.ServerSdoPar[row].COBIDServertoClient);
+        }
+        break;
+    case TabRxPdo:
+        sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey);
+        break;
+    case TabTxPdo:
+        sendPdoCobIds(w.TransmitPdo, d.TransmitPdo, d.NumOfTxPdos, TransmitPdoKey);
+        break;
+    default:   // the store and restore page has no COB-IDs
+        break;
+    }
+}
+
+void ComCommands::store(std::int32_t signatureKey)
+{
+    shell::CommData& d = shell::model().DeviceComm;
+    const QDateTime now = clock();
+    if (comm::WriteObject(ConfigDateKey, ConfigDateOf(now.date()), &d.ConfigDate) == 0
+        && comm::WriteObject(ConfigTimeKey, ConfigTimeOf(now.time()), &d.ConfigTime) == 0
+        && comm::WriteObject(signatureKey, SaveSignature, SignatureTimeout) == 0)
+        status(QStringLiteral("Parameter stored successfully"));
+    if (showLastStore)
+        showLastStore(LastStoreDateText(d.ConfigDate), LastStoreTimeText(d.ConfigTime));
+}
+
+void ComCommands::StoreAllBtn_Click() { store(StoreKey); }
+
+void ComCommands::StoreBtn_Click() { store(StoreKey + StoreRestorePar); }
+
+void ComCommands::RestoreBtn_Click()
+{
+    if (comm::WriteObject(RestoreKey + StoreRestorePar, LoadSignature, SignatureTimeout) == 0)
+        status(QStringLiteral("Parameter restored successfully"));
+}
+
+std::optional<StoreRestoreButtons> ComCommands::StoreRestoreCbo_Click(int code)
+{
+    StoreRestorePar = static_cast<std::int16_t>(code);
+    const shell::CommData& d = shell::model().DeviceComm;
+    switch (code) {
+    case 0: return StoreRestoreButtons{d.SaveAll != 0, d.RestoreAll != 0};
+    case 1: return StoreRestoreButtons{d.SaveCom != 0, d.RestoreCom != 0};
+    case 2: return StoreRestoreButtons{d.SaveApp != 0, d.RestoreApp != 0};
+    default: return std::nullopt;   // module and axes: both buttons as they were
+    }
+}
+
+} // namespace korvane::parameters

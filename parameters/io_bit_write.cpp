@@ -1,0 +1,55 @@
+#include "parameters/io_bit_write.h"
+
+#include "comm/single_object.h"
+#include "monitor/device_poll.h"
+#include "parameters/io_box_states.h"
+#include "shell/core/shared_procedures.h"
+
+namespace korvane::parameters {
+
+namespace {
+
+constexpr std::int32_t DigitalOutKey = 0x200700;
+constexpr std::int32_t DigitalInpKey = 0x200800;
+constexpr std::int32_t SoftwareInpKey = 0x200900;
+
+} // namespace
+
+ConfigurationWord outputWord(shell::ActualData& words, int output)
+{
+    return {DigitalOutKey + output + 1, &words.DigitalOut.at(static_cast<std::size_t>(output + 1)), false};
+}
+
+ConfigurationWord inputWord(shell::ActualData& words, int column)
+{
+    if (column == SoftwareColumn)
+        return {SoftwareInpKey + 1, &words.SoftwareInp[1], true};
+    return {DigitalInpKey + column + 1, &words.DigitalInp.at(static_cast<std::size_t>(column + 1)), false};
+}
+
+BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing)
+{
+    const shell::SharedState& s = shell::shared();
+    if (refreshing || s.DeviceProfile == 0)
+        return BitWriteResult::Gated;
+    if (word.softwareInput && shell::model().DeviceActual.SoftwareInp[0] <= 0)
+        return BitWriteResult::Gated;
+    if (monitor::configurationWordReads().lastReadFailed(word.key))
+        return BitWriteResult::LastReadFailed;
+    const std::int32_t before = *word.value;
+    *word.value = withBit(before, bit, set);
+    if (comm::WriteObject(word.key, static_cast<double>(*word.value)) != 0) {
+        *word.value = before;
+        return BitWriteResult::WriteFailed;
+    }
+    return BitWriteResult::Written;
+}
+
+QString bitWriteRefusedText(const ConfigurationWord& word)
+{
+    return QStringLiteral("Not written: the last read of object %1 sub %2 failed")
+        .arg(shell::FormatHex(word.key >> 8, 4, QStringLiteral("0x")))
+        .arg(word.key & 0xFF);
+}
+
+} // namespace korvane::parameters

@@ -1,0 +1,44 @@
+#pragma once
+// A click on a box of the digital output or input window: one bit of a
+// configuration word changes in DeviceActual and the whole word goes to the
+// module at once, without read-back. Bits no box shows go with it unchanged,
+// so a word is written only while it holds what the module last reported.
+
+#include "shell/core/program_state.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace korvane::parameters {
+
+// A configuration word: where DeviceActual keeps it and the object it is written to.
+struct ConfigurationWord {
+    std::int32_t key = 0;
+    std::int32_t* value = nullptr;
+    // The software input's word is written only on modules that have one.
+    bool softwareInput = false;
+};
+
+// Outputs 0 to 3: 0x2007 subs 1 to 4.
+ConfigurationWord outputWord(shell::ActualData& words, int output);
+// Inputs 0 to 5: 0x2008 subs 1 to 6; the software input's column: 0x2009 sub 1.
+ConfigurationWord inputWord(shell::ActualData& words, int column);
+
+enum class BitWriteResult {
+    // Nothing to do: the window is refreshing, no module of a known type is
+    // recorded, or the module has no software input.
+    Gated,
+    // The word's last read failed: the word it holds is not the module's.
+    LastReadFailed,
+    Written,
+    // The word went back to what it held (the failure is in the SDO error list).
+    WriteFailed,
+};
+
+BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing);
+
+// The status-bar text for a click that could not be written.
+QString bitWriteRefusedText(const ConfigurationWord& word);
+
+} // namespace korvane::parameters

@@ -1,0 +1,351 @@
+#include "parameters/node_connection.h"
+
+#include "comm/can_adapter.h"
+#include "comm/comm_host.h"
+#include "comm/dialogs/node_id_change.h"
+#include "comm/node_probe.h"
+#include "comm/parameter_transfer.h"
+#include "comm/sdo_error_list.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/option_flags.h"
+#include "shell/core/program_state.h"
+#include "shell/core/shared_procedures.h"
+#include "shell/ui/ui_service.h"
+#include "shell/ui/window_services.h"
+
+#include <cmath>
+
+namespace korvane::parameters {
+
+namespace {
+
+constexpr int EnterKey = 13;
+
+std::size_t slot(int node) { return static_cast<std::size_t>(node); }
+
+// The node is in the list: counted once however often it is found.
+void enterNode(shell::DeviceListState& list, int node, const QString& name)
+{
+    list.DeviceList[slot(node)] = DeviceListEntry(node, name);
+    list.DeviceListIds[slot(node)] = static_cast<std::int16_t>(node);
+}
+
+void removeNode(shell::DeviceListState& list, int node)
+{
+    list.DeviceList[slot(node)].clear();
+    list.DeviceListIds[slot(node)] = 0;
+}
+
+// A probed name counts as a found node unless only the program's own module
+// types are wanted and this is none of them.
+bool acceptedDevice(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const std::int32_t flags = shell::shared().Settings.OptionMasks.OptionFlags;
+    return !(flags & shell::OptionSearchVokOnly) || comm::IsDevicePresent() != 0;
+}
+
+// The device image and the workspace forget the device-information fields of
+// a node that stopped answering.
+void forgetDevice()
+{
+    shell::ModelData& m = shell::model();
+    m.DeviceComm.NodeID = 0;
+    for (shell::CommData* comm : {&m.DeviceComm, &m.WorkspaceComm}) {
+        comm->DeviceType = 0;
+        comm->DeviceName.clear();
+        comm->HWVersion.clear();
+        comm->SWVersion.clear();
+    }
+}
+
+// The question after a connection, unless the caller actualizes on its own.
+void offerActualize()
+{
+    comm::host().processEvents();
+    const QString text = QStringLiteral("You are connected to NODE %1\rWould you actualize workspace?")
+                             .arg(shell::model().DeviceComm.NodeID);
+    if (shell::showMessage(text, QStringLiteral("New connection"), shell::MsgIcon::Question,
+                           shell::MsgButtons::YesNo)
+        == shell::MsgResult::Yes)
+        comm::ActualizeWorkspace();
+}
+
+// Connects the way the options ask: actualized without a question, or asked.
+void connectWorkspaceNode(NodeConnection& connection)
+{
+    if (shell::shared().Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) {
+        connection.SearchDevice(true);
+        comm::ActualizeWorkspace();
+    } else {
+        connection.SearchDevice(false);
+    }
+    if (shell::shared().DeviceProfile != 0)
+        shell::monitorServices().CheckDeviceClock();
+}
+
+} // namespace
+
+ButtonTexts SearchButtonIdle()
+{
+    return {QStringLiteral("&Search all devices"), QStringLiteral("Search all devices on the CAN-Bus"),
+            QStringLiteral("Searches all devices on the CAN-Bus")};
+}
+
+ButtonTexts SearchButtonStop()
+{
+    return {QStringLiteral("&Stop search"), QStringLiteral("Stop search for devices"),
+            QStringLiteral("Stop search for all connected devices")};
+}
+
+int MaxNodeNumber() { return comm::NodeIdChange::MaxNode(); }
+
+bool ValidNodeNumber(std::int64_t node) { return node >= 1 && node <= MaxNodeNumber(); }
+
+QString DeviceListEntry(int node, const QString& probedName)
+{
+    QString name = comm::RemoveControlChars(probedName);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return QStringLiteral("%1 ").arg(node, 3, 10, QLatin1Char('0')) + name;
+}
+
+QString NodeIdHint()
+{
+    return QStringLiteral("Device NODE: %1  Limit: 1 - 127").arg(shell::model().DeviceComm.NodeID);
+}
+
+NodeConnection::NodeConnection()
+    : showStatus([](const QString& text) { shell::SetStatusText(text); }),
+      showBaudrateText([](const QString& text) {
+          if (shell::WindowServices* services = shell::windowServices())
+              services->SetBaudrateText(text);
+      })
+{
+}
+
+void NodeConnection::status(const QString& text) const
+{
+    if (showStatus)
+        showStatus(text);
+}
+
+void NodeConnection::refresh() const
+{
+    if (refreshForm)
+        refreshForm();
+}
+
+void NodeConnection::showBaudrate(std::int16_t rate) const
+{
+    shell::shared().ComFrm.Baudrate = rate;
+    if (showBaudrateText)
+        showBaudrateText(QStringLiteral("%1 kBaud on LPT%2").arg(rate).arg(shell::shared().ComFrm.Port + 1));
+}
+
+bool NodeConnection::openOrGoOffline() const
+{
+    if (comm::OpenCan())
+        return true;
+    shell::shared().Online = false;
+    return false;
+}
+
+void NodeConnection::SearchDevice(bool withoutquestion)
+{
+    shell::SharedState& s = shell::shared();
+    shell::ModelData& m = shell::model();
+    if (s.Settings.Offline != 0)
+        return;
+    const std::int32_t node = m.WorkspaceComm.NodeID;
+    if (!ValidNodeNumber(node)) {
+        // No such node: nothing is probed or connected.
+        s.Online = false;
+        s.ProfilesInDevice = 0;
+        refresh();
+        return;
+    }
+
+    bool found = false;
+    QString name;
+    const std::int16_t rate = comm::DetectBaudrate();
+    if (rate == 0) {
+        comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
+    } else {
+        showBaudrate(rate);
+        name = comm::ProbeNode(static_cast<std::int16_t>(node));
+        if (name.isEmpty())
+            shell::showMessage(QStringLiteral("No answer from Node-ID %1").arg(node), QStringLiteral("CAN Error"),
+                               shell::MsgIcon::Exclamation);
+        found = acceptedDevice(name);
+    }
+
+    shell::DeviceListState& list = s.Devices;
+    if (found) {
+        if (list.DeviceListIds[slot(node)] == 0)
+            ++list.DeviceCount;
+        enterNode(list, node, name);
+        s.Online = true;
+        if (openOrGoOffline()) {
+            comm::UploadAllParameters();
+            if (!withoutquestion && s.DeviceProfile != 0)
+                offerActualize();
+        }
+    } else {
+        if (list.DeviceListIds[slot(node)] != 0) {
+            removeNode(list, node);
+            if (list.DeviceCount > 0)
+                --list.DeviceCount;
+        }
+        s.Online = false;
+        s.ProfilesInDevice = 0;
+        if (m.DeviceComm.NodeID == node)
+            forgetDevice();
+    }
+    refresh();
+}
+
+void NodeConnection::SearchAllBtn_Click()
+{
+    if (searching_) {
+        searching_ = false;
+        if (showSearchButton)
+            showSearchButton(SearchButtonIdle());
+        return;
+    }
+    shell::SharedState& s = shell::shared();
+    const std::int32_t workspaceNode = shell::model().WorkspaceComm.NodeID;
+    const bool wasConnected = s.Online && ValidNodeNumber(workspaceNode);
+    searching_ = true;
+    if (showSearchButton)
+        showSearchButton(SearchButtonStop());
+
+    shell::DeviceListState& list = s.Devices;
+    list.DeviceCount = 0;
+    const std::int16_t rate = comm::DetectBaudrate();
+    if (rate == 0) {
+        comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
+    } else {
+        showBaudrate(rate);
+        const int maxNode = MaxNodeNumber();
+        for (int id = 1; id <= maxNode && searching_; ++id) {
+            const QString name = comm::ProbeNode(static_cast<std::int16_t>(id));
+            if (acceptedDevice(name)) {
+                ++list.DeviceCount;
+                enterNode(list, id, name);
+            } else {
+                removeNode(list, id);
+            }
+            status(QStringLiteral("Search for connected devices -> %1 ID found of %2 by a maximum of %3 IDs")
+                       .arg(list.DeviceCount)
+                       .arg(id)
+                       .arg(maxNode));
+        }
+        status(QStringLiteral("Search for connected devices finished.  %1 device(s) found").arg(list.DeviceCount));
+    }
+
+    // The probes left the adapter on the last node they tried: Send and Store
+    // must reach the connected node again.
+    if (wasConnected) {
+        comm::adapter().CanNodeId = static_cast<std::int16_t>(workspaceNode);
+        openOrGoOffline();
+    } else {
+        s.Online = false;
+    }
+    if (showSearchButton)
+        showSearchButton(SearchButtonIdle());
+    refresh();
+    searching_ = false;
+}
+
+QString NodeConnection::IDTxt_Change(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    shell::ModelData& m = shell::model();
+    const double value = shell::Clamp(shell::LeadingNumber(text), 0.0, static_cast<double>(MaxNodeNumber()));
+    if (value != m.WorkspaceComm.NodeID)
+        shell::shared().WorkspaceChanged = true;
+    m.WorkspaceComm.NodeID = static_cast<std::int32_t>(std::nearbyint(value));
+    return QString::number(value);
+}
+
+void NodeConnection::IDTxt_LostFocus()
+{
+    shell::SharedState& s = shell::shared();
+    if (showNodeText)
+        showNodeText(QString::number(shell::model().WorkspaceComm.NodeID));
+    if (!comm::CheckDevice() && s.Settings.Offline == 0) {
+        connectWorkspaceNode(*this);
+        // The next poll sets it again from its presence check.
+        s.Online = false;
+    }
+    s.WorkspaceChanged = true;
+}
+
+void NodeConnection::AllDevicesCbo_Click(int selectedNode)
+{
+    if (SkipDeviceListClick) {
+        SkipDeviceListClick = false;
+        return;
+    }
+    if (selectedNode <= 0)
+        return;
+    shell::model().WorkspaceComm.NodeID = selectedNode;
+    const QString text = QString::number(selectedNode);
+    if (showNodeText)
+        showNodeText(text);
+    IDTxt_Change(text);
+    IDTxt_LostFocus();
+}
+
+void NodeConnection::AllDevicesCbo_KeyDown(int keyCode, int selectedNode)
+{
+    if (keyCode == EnterKey)
+        AllDevicesCbo_Click(selectedNode);
+    else
+        SkipDeviceListClick = true;
+}
+
+void NodeConnection::ClearDeviceListBtn_Click()
+{
+    shell::DeviceListState& list = shell::shared().Devices;
+    for (int n = 0; n <= MaxNodeNumber(); ++n)
+        removeNode(list, n);
+    list.DeviceCount = 0;
+    refresh();
+}
+
+void NodeConnection::OfflineChk_Click(int value)
+{
+    shell::shared().Settings.Offline = value;
+    if (enableSearchButton)
+        enableSearchButton(value == 0);
+    if (value == 0)
+        connectWorkspaceNode(*this);
+}
+
+void NodeConnection::MasterChk_Click(bool checked)
+{
+    shell::shared().Master = checked ? 1 : 0;
+    // The guarding object is opened with or without remote requests.
+    openOrGoOffline();
+}
+
+void NodeConnection::InterpretBtn_Click(std::int32_t windowLeft, std::int32_t windowTop, std::int32_t windowHeight)
+{
+    shell::WindowServices* services = shell::windowServices();
+    if (services == nullptr)
+        return;
+    auto* decoder = dynamic_cast<shell::EmergencyDecoderForm*>(&services->ensureForm(shell::FormId::CANErrorFrm));
+    if (decoder != nullptr && !decoder->Active()) {
+        decoder->TopStartup = windowTop + windowHeight;
+        decoder->LeftStartup = windowLeft;
+    }
+    services->ShowForm(shell::FormId::CANErrorFrm, true);
+    if (focusWindow)
+        focusWindow();
+}
+
+} // namespace korvane::parameters

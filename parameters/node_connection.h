@@ -1,0 +1,118 @@
+#pragma once
+// The communication window's connection area without its widgets: connecting
+// to the workspace node (SearchDevice), the bus search that fills the node
+// list, the node-number entry, the device list, the Offline and Master
+// switches and the opening of the emergency decoder.
+//
+// The node list itself lives in the shared state (shell::shared().Devices).
+// The window owns one NodeConnection for its whole life, sets the hooks below
+// and runs the handlers from its controls. Every question and message goes
+// through the UI service; the status and bit-rate panels through the window
+// services, unless a hook replaces them.
+//
+// Node numbers are used only in 1..MaxNodeNumber(): 0 or a number out of range
+// is no node and is never probed, listed or connected.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace korvane::parameters {
+
+// What a button shows and what its hover writes into the status panel.
+struct ButtonTexts {
+    QString caption;
+    QString toolTip;
+    QString tag;
+    bool operator==(const ButtonTexts&) const = default;
+};
+
+// SearchAllBtn while no search runs ("&Search all devices") and while one
+// runs ("&Stop search").
+ButtonTexts SearchButtonIdle();
+ButtonTexts SearchButtonStop();
+
+// The highest node number searched and connected: MaxNumOfNodes, 1 to 127.
+int MaxNodeNumber();
+// 1..MaxNodeNumber().
+bool ValidNodeNumber(std::int64_t node);
+// A node list entry: the number as three digits, a blank, the device name
+// without the padding of the probe.
+QString DeviceListEntry(int node, const QString& probedName);
+
+// The hover text of the node-number box: "Device NODE: <n>  Limit: 1 - 127".
+QString NodeIdHint();
+
+class NodeConnection {
+public:
+    NodeConnection();
+
+    // What the window does for the rules; unset ones are skipped.
+    std::function<void()> refreshForm;                          // Refresh_Form
+    std::function<void(const ButtonTexts&)> showSearchButton;   // SearchAllBtn caption, tool tip, tag
+    std::function<void(bool)> enableSearchButton;               // SearchAllBtn enabled
+    // IDTxt shows this text (without running its change handler).
+    std::function<void(const QString&)> showNodeText;
+    // Gives the focus back to the communication window (after opening the decoder).
+    std::function<void()> focusWindow;
+    // Status-bar panels "Status" and "Baudrate"; preset to the window services.
+    std::function<void(const QString&)> showStatus;
+    std::function<void(const QString&)> showBaudrateText;
+
+    // Connects to WorkspaceComm.NodeID: bit rate, probe, node list entry,
+    // Online, OpenCan, upload, and, unless `withoutquestion`, the question
+    // "Would you actualize workspace?". Does nothing while Offline. A failed
+    // OpenCan leaves Online false. A node number out of range is refused
+    // without touching the bus: not connected, Online false.
+    void SearchDevice(bool withoutquestion = false);
+
+    // The search button. While a search runs (a second click reaching it
+    // through the probe's event processing) it only stops the search after the
+    // node in hand. Otherwise it probes nodes 1..MaxNodeNumber() into the node
+    // list, writes the progress into the status panel, and at the end reopens
+    // the adapter for the workspace node when that node was connected (else
+    // Online becomes false).
+    void SearchAllBtn_Click();
+    bool Searching() const { return searching_; }
+
+    // IDTxt's change handler: the text the box should show (the leading
+    // number clamped to 0..MaxNodeNumber(); an empty text stays empty and
+    // changes nothing). Sets WorkspaceComm.NodeID and WorkspaceChanged.
+    QString IDTxt_Change(const QString& text);
+    // Leaving the node-number box: shows the number, connects when the node is
+    // not the connected one (and not offline), checks the device clock, then
+    // clears Online until the next poll; always sets WorkspaceChanged.
+    void IDTxt_LostFocus();
+
+    // Set by the window's Refresh_Form around its selections in the list and by
+    // a key other than Enter; the next click only clears it.
+    bool SkipDeviceListClick = false;
+    // A click on the device list; selectedNode is the data value of the
+    // selected entry, 0 when nothing is selected or the list is empty.
+    void AllDevicesCbo_Click(int selectedNode);
+    // After the window's arrow-key navigation: Enter (13) clicks, any other
+    // key sets SkipDeviceListClick.
+    void AllDevicesCbo_KeyDown(int keyCode, int selectedNode);
+
+    // Empties the node list (entries 0..MaxNodeNumber()) and refreshes.
+    void ClearDeviceListBtn_Click();
+    // value 0 or 1: Offline := value; 1 disables the search button, 0 enables it and connects.
+    void OfflineChk_Click(int value);
+    // Master := checked; the adapter is opened again (the guarding object's mode).
+    void MasterChk_Click(bool checked);
+    // Opens the emergency decoder below the window (positions in twips) when it
+    // is not loaded, focuses it, then gives the focus back (focusWindow).
+    void InterpretBtn_Click(std::int32_t windowLeft, std::int32_t windowTop, std::int32_t windowHeight);
+
+private:
+    void status(const QString& text) const;
+    void refresh() const;
+    void showBaudrate(std::int16_t rate) const;
+    // OpenCan for the node in the adapter; Online false when it fails.
+    bool openOrGoOffline() const;
+
+    bool searching_ = false;
+};
+
+} // namespace korvane::parameters

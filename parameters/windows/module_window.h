@@ -1,0 +1,104 @@
+#pragma once
+// NerxModuleFrm: the child window "VOK-Module". It edits the module data of
+// the workspace (description, type, number of axes, the six analog outputs),
+// shows what the module reported (DSP version, its three texts, its clock),
+// clears the module's errors and opens the digital I/O windows and the clock
+// dialog.
+
+#include "shell/forms/subsystem_forms.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace korvane::parameters {
+
+class NerxModuleFrm : public QWidget, public shell::ModuleForm {
+    Q_OBJECT
+public:
+    NerxModuleFrm();
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    // Re-reads every control from the data; showing a value outside a
+    // field's limits clamps it in the workspace.
+    void Refresh_Form() override;
+    // The comparison colours and the status lists come with the display
+    // refresh's window sections.
+    void PaintCompareColors() override {}
+    void RefreshStatus() override {}
+    void ClearStatus() override {}
+
+    // The analog output chosen (0 "none", 1 to 6); kept while the window is closed.
+    std::int16_t AONumber = 0;
+
+    QGroupBox* ModulFrames(int i) const { return frames_.at(static_cast<std::size_t>(i)); }
+    QLineEdit* ModulDescTxt() const { return description_; }
+    QComboBox* ModulTypeCbo() const { return moduleType_; }
+    QLineEdit* SetParamAxesTxt() const { return axes_; }
+    QComboBox* AONumberCbo() const { return analogChoice_; }
+    QLineEdit* AnalogOutputTxt(int i) const { return analog_.at(static_cast<std::size_t>(i)); }
+    QLabel* SetParamLbl(int i) const { return reported_.at(static_cast<std::size_t>(i)); }
+    QListWidget* ErrorList() const { return errors_; }
+    QListWidget* WarningList() const { return warnings_; }
+    QPushButton* ClearBtn() const { return clear_; }
+    QLabel* TimeDateLbl(int i) const { return clock_.at(static_cast<std::size_t>(i)); }
+    QPushButton* SetRTCBtn() const { return setClock_; }
+    QPushButton* DIOBtn(int i) const { return digitalIo_.at(static_cast<std::size_t>(i)); }
+
+public slots:
+    void Form_Activate();
+    void ModulDescTxt_Change();
+    void ModulDescTxt_LostFocus();
+    void ModulTypeCbo_Click();
+    void SetParamAxesTxt_Change();
+    void SetParamAxesTxt_LostFocus();
+    void AONumberCbo_Click();
+    void AnalogOutputTxt_Change(int index);
+    void AnalogOutputTxt_LostFocus(int index);
+    void ClearBtn_Click();
+    void DIOBtn_Click(int index);
+    void SetRTCBtn_Click();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The chosen analog output in the workspace, nullptr for "none".
+    shell::AnalogOutPar* chosenOutput() const;
+    QString hintOf(QObject* control) const;
+    // Sets a field from the workspace, which runs its change.
+    void showField(QLineEdit* field, const std::function<QString()>& storedText, const std::function<void()>& change);
+    void editField(QLineEdit* field);
+
+    std::array<QGroupBox*, 6> frames_{};
+    QLineEdit* description_ = nullptr;
+    QComboBox* moduleType_ = nullptr;
+    QLineEdit* axes_ = nullptr;
+    QComboBox* analogChoice_ = nullptr;
+    std::array<QLineEdit*, 3> analog_{};
+    std::array<QLabel*, 4> reported_{};
+    QListWidget* errors_ = nullptr;
+    QListWidget* warnings_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QGroupBox* clockFrame_ = nullptr;
+    std::array<QLabel*, 2> clock_{};
+    QPushButton* setClock_ = nullptr;
+    std::array<QPushButton*, 2> digitalIo_{};
+    bool active_ = false;
+};
+
+} // namespace korvane::parameters

@@ -1,0 +1,286 @@
+// The module window over the simulated module: the edit fields' clamps, the
+// analog output shown and edited, what the module reported, the status-bar
+// hints, and its buttons (Clear Errors only to a connected module of a known
+// type, the digital I/O windows, the clock dialog).
+#include "module_io_fixture.h"
+
+#include "comm/parameter_transfer.h"
+#include "shell/windows/status_panel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace korvane::test {
+namespace {
+
+using parameters::NerxModuleFrm;
+using shell::FormId;
+
+class ModuleWindowTest : public ModuleIoTest {
+protected:
+    // Keys as the user types them into the field, after selecting its text.
+    static void typeInto(QLineEdit* field, const QString& text)
+    {
+        field->selectAll();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(field, &erase);
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &key);
+        }
+    }
+    static void leave(QLineEdit* field)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+    }
+    static void pressEnter(QLineEdit* field)
+    {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+    }
+    static void choose(QComboBox* list, int index)
+    {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    QString hintOver(QWidget* control)
+    {
+        window->panel("Status")->setText(QString());
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(control, &move);
+        return window->panel("Status")->text();
+    }
+};
+
+TEST_F(ModuleWindowTest, EachFieldStoresItsTextClampedAndShowsTheStoredValueOnLeaving)
+{
+    shell::ModulData& w = shell::model().WorkspaceModul;
+    w.AnalogOut[1] = {10, 0x10, 3};
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    choose(m.AONumberCbo(), 2);
+
+    enum class Field { Axes, Value, Address, Gain };
+    struct Case {
+        Field field;
+        const char* typed;
+        bool byEnter;
+        std::int32_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {Field::Axes, "7", false, 3, "3"},      {Field::Axes, "2", true, 2, "2"},
+        {Field::Axes, "x", false, 0, "0"},      {Field::Axes, "-1", false, 0, "0"},
+        {Field::Value, "abc", false, 0, "0"},   {Field::Value, "-123", true, -123, "-123"},
+        {Field::Value, "99999", false, 32767, "32767"}, {Field::Value, "-40000", false, -32768, "-32768"},
+        {Field::Address, "300", false, 767, "2FF"}, {Field::Address, "1f", true, 31, "1F"},
+        {Field::Address, "2ff", false, 767, "2FF"}, {Field::Address, "xyz", false, 0, "0"},
+        {Field::Gain, "50", false, 31, "31"},   {Field::Gain, "-1", false, 0, "0"},
+        {Field::Gain, "7", true, 7, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* field = c.field == Field::Axes ? m.SetParamAxesTxt() : m.AnalogOutputTxt(static_cast<int>(c.field) - 1);
+        const auto stored = [&]() -> std::int32_t {
+            switch (c.field) {
+            case Field::Axes: return w.AxesNum;
+            case Field::Value: return w.AnalogOut[1].Value;
+            case Field::Address: return w.AnalogOut[1].Adress;
+            case Field::Gain: return w.AnalogOut[1].Gain;
+            }
+            return -1;
+        };
+        shell::shared().WorkspaceChanged = false;
+        typeInto(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(stored(), c.stored) << "stored at the keystroke";
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "the text stays until the field is left";
+        EXPECT_FALSE(shell::shared().WorkspaceChanged);
+        c.byEnter ? pressEnter(field) : leave(field);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_TRUE(shell::shared().WorkspaceChanged);
+    }
+    EXPECT_EQ(w.AnalogOut[0], shell::AnalogOutPar{}) << "only the chosen output changes";
+
+    typeInto(m.ModulDescTxt(), QStringLiteral("Press 4"));
+    EXPECT_EQ(w.ModelDesc, QStringLiteral("Press 4"));
+    choose(m.ModulTypeCbo(), 2);
+    EXPECT_EQ(w.ModulType, 3);
+}
+
+TEST_F(ModuleWindowTest, TheChosenAnalogOutputIsShownClampedAndKeptWhileTheWindowIsClosed)
+{
+    shell::ModelData& data = shell::model();
+    data.WorkspaceModul.AnalogOut[2] = {1000, 0x1A0, 50};   // a gain from a workspace file
+    data.WorkspaceModul.AnalogOut[3] = {-5, 0x300, 4};
+    data.DeviceModul.AnalogOut[2] = {5, 0x2FF, 7};
+    data.DeviceModul.AxesNum = 3;
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+
+    struct Case {
+        int choice;
+        const char* texts[3];
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, {"-", "-", "-"}, false},
+        {3, {"1000", "1A0", "31"}, true},
+        {4, {"-5", "2FF", "4"}, true},
+        {0, {"-", "-", "-"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        choose(m.AONumberCbo(), c.choice);
+        EXPECT_EQ(m.AONumber, c.choice);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(m.AnalogOutputTxt(i)->text(), QString::fromLatin1(c.texts[i])) << i;
+            EXPECT_EQ(m.AnalogOutputTxt(i)->isEnabled(), c.enabled) << i;
+        }
+    }
+    EXPECT_EQ(data.WorkspaceModul.AnalogOut[2].Gain, 31) << "clamped when shown";
+    EXPECT_EQ(data.WorkspaceModul.AnalogOut[3].Adress, 767);
+
+    choose(m.AONumberCbo(), 3);
+    EXPECT_EQ(hintOver(m.AnalogOutputTxt(0)), QStringLiteral("Device value: 5  Limit: -32768 - 32767"));
+    EXPECT_EQ(hintOver(m.AnalogOutputTxt(1)), QStringLiteral("Device value: 2FFh  Limit: 00h - FFh"));
+    EXPECT_EQ(hintOver(m.AnalogOutputTxt(2)), QStringLiteral("Device value: 7  Limit: 0 - 31"));
+    EXPECT_EQ(hintOver(m.SetParamAxesTxt()), QStringLiteral("Device value: 3  Limit: 0 - 3"));
+    EXPECT_EQ(hintOver(m.ModulFrames(2)), QStringLiteral("Unchangable Paramters of Nerx-Modul"));
+    EXPECT_EQ(hintOver(m.ModulFrames(5)), QStringLiteral("Digital Outputs"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&m, &escape);
+    EXPECT_FALSE(m.Active());
+    data.WorkspaceModul.AnalogOut[2].Value = 1234;
+    window->ShowForm(FormId::NerxModuleFrm, false);
+    EXPECT_TRUE(m.Active());
+    EXPECT_EQ(m.AONumberCbo()->currentIndex(), 3);
+    EXPECT_EQ(m.AnalogOutputTxt(0)->text(), QStringLiteral("1234"));
+}
+
+TEST_F(ModuleWindowTest, TheWindowShowsWhatTheModuleReported)
+{
+    attach();
+    comm::UploadAllParameters();
+    shell::ModelData& data = shell::model();
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    EXPECT_EQ(m.SetParamLbl(1)->text(), QStringLiteral("3.08"));
+    EXPECT_EQ(m.SetParamLbl(3)->text(), QStringLiteral("07/2003").leftJustified(16));
+    EXPECT_EQ(m.SetParamLbl(2)->text(), QStringLiteral("Korvane").leftJustified(16));
+    EXPECT_EQ(m.SetParamLbl(0)->text(), QStringLiteral("000001").leftJustified(16));
+
+    struct Case {
+        const char* what;
+        std::int32_t modulType;
+        std::int32_t dspVersion;
+        std::int32_t clock;
+        int typeEntry;
+        const char* version;
+        const char* time;
+        const char* date;
+        bool runtimeError;
+    };
+    const Case cases[] = {
+        {"type 2", 2, 123, 1073741824, 1, "1.23", "05:37:04", "10. Jan., 2004", false},
+        {"no type", 0, 7, 0, -1, "0.07", "16:00:00", "31. Dec., 1969", false},
+        {"a type the list lacks, in summer time", 5, 1000, 1120000000, -1, "10.00", "16:06:40", "28. Jun., 2005", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.WorkspaceModul.ModulType = c.modulType;
+        data.DeviceActual.DSPVersion = c.dspVersion;
+        data.DeviceActual.DeviceClock = c.clock;
+        const std::size_t errorsBefore = errors().size();
+        m.Refresh_Form();
+        EXPECT_EQ(m.ModulTypeCbo()->currentIndex(), c.typeEntry);
+        EXPECT_EQ(data.WorkspaceModul.ModulType, c.modulType) << "showing keeps the type";
+        EXPECT_EQ(m.SetParamLbl(1)->text(), QString::fromLatin1(c.version));
+        EXPECT_EQ(m.TimeDateLbl(0)->text(), QString::fromLatin1(c.time));
+        EXPECT_EQ(m.TimeDateLbl(1)->text(), QString::fromLatin1(c.date));
+        ASSERT_EQ(errors().size(), errorsBefore + (c.runtimeError ? 1 : 0));
+        if (c.runtimeError) {
+            EXPECT_EQ(errors().back().Kind, shell::SdoErrorRuntime);
+            EXPECT_EQ(errors().back().Flag, 1);
+        }
+    }
+
+    data.WorkspaceModul.AxesNum = 9;
+    m.Refresh_Form();
+    EXPECT_EQ(data.WorkspaceModul.AxesNum, 3) << "clamped as soon as it is shown";
+    EXPECT_EQ(m.SetParamAxesTxt()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(shell::shared().Online);
+    data.WorkspaceComm.NodeID = 0;
+    m.Refresh_Form();
+    EXPECT_FALSE(shell::shared().Online);
+}
+
+TEST_F(ModuleWindowTest, ClearErrorsWritesOnlyToAConnectedModuleOfAKnownType)
+{
+    struct Case {
+        const char* what;
+        bool online;
+        std::int32_t profile;
+        bool written;
+    };
+    const Case cases[] = {
+        {"offline", false, 100, false},
+        {"a device of another type", true, 0, false},
+        {"a connected module", true, 100, true},
+    };
+    attach();
+    poll.PollDevice(true);
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chain->node().withModule([](ServoModule& sm) { sm.setModuleErrorWord(0x21); });
+        ASSERT_EQ(moduleWord(0x2100, 1), 0x21);
+        shell::shared().Online = c.online;
+        shell::shared().DeviceProfile = c.profile;
+        window->panel("Status")->setText(QString());
+        chain->clearWire();
+        m.ClearBtn()->click();
+        EXPECT_EQ(sdoWrites(), (c.written ? std::vector<ObjectRef>{{0x2100, 1}} : std::vector<ObjectRef>{}));
+        EXPECT_EQ(moduleWord(0x2100, 1), c.written ? 0 : 0x21);
+        EXPECT_EQ(window->panel("Status")->text().isEmpty(), c.written);
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ModuleWindowTest, TheButtonsOpenTheDigitalIoWindowsAndTheClockDialog)
+{
+    attach();
+    poll.PollDevice(true);
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    m.DIOBtn(0)->click();
+    m.DIOBtn(1)->click();
+    auto* out = dynamic_cast<parameters::DOFrm*>(window->form(FormId::DOFrm));
+    auto* in = dynamic_cast<parameters::DIFrm*>(window->form(FormId::DIFrm));
+    ASSERT_TRUE(out && in);
+    EXPECT_TRUE(out->Active() && out->isVisible());
+    EXPECT_TRUE(in->Active() && in->isVisible());
+    EXPECT_EQ(m.DIOBtn(0)->text(), QStringLiteral("Digital &Outputs..."));
+    EXPECT_EQ(m.ClearBtn()->text(), QStringLiteral("&Clear Errors"));
+
+    for (const std::int32_t profile : {0, 100}) {
+        SCOPED_TRACE(profile);
+        script.clear();
+        shell::shared().DeviceProfile = profile;
+        m.SetRTCBtn()->click();
+        const auto dialogs = script.interactions(shell::Interaction::Kind::Dialog);
+        ASSERT_EQ(dialogs.size(), profile ? 1u : 0u);
+        if (profile) {
+            EXPECT_EQ(dialogs[0].dialogName, QStringLiteral("ChangeRTCFrm"));
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane::test
