@@ -24,6 +24,7 @@ TEST(HardwareDescriptionTest, BuiltInDefaultIsOneSimulatedAdapterAndOneModule)
     EXPECT_EQ(d.modules[0].valueOr("NODE", ""), "1");
     EXPECT_EQ(d.modules[0].valueOr("BitRate", ""), "500");
     EXPECT_EQ(d.modules[0].valueOr("Axes", ""), "3");
+    EXPECT_EQ(d.modules[0].valueOr("PdoPeriodMs", ""), "100") << "its transmit PDOs go in operational";
     EXPECT_TRUE(d.problems.empty());
 }
 

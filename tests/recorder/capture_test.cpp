@@ -486,6 +486,38 @@ TEST_F(CaptureTest, TakeAcrossTheWrapOfTheTimeStampKeepsItsTimes)
     }
 }
 
+TEST_F(CaptureTest, TheModulesTransmitPdosInOperationalAreRecorded)
+{
+    source.reset();
+    chain.reset();
+    ModuleDescription module;
+    module.options = {"PdoPeriodMs=10"};
+    connect(module);
+    chain->node().withModule([](ServoModule& m) {
+        m.dictionary().find(0x2110, 4)->setNumber(1500);
+    });
+    RecMsgValue velocity = variable("velocity", 16, 31, true);
+    velocity.TriggerEdge = TriggerOff;
+    definitions().RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("axis 1"), {velocity}}};
+    definitions().Selection = 0;
+    takes(1, 50);
+    startRun();
+    comm::SendNmtCommand(comm::NmtModeStart);
+    for (int i = 0; i < 10; ++i) {
+        chain->step(10ms);
+        pass();
+    }
+    const std::vector<Take> takes = recordedTakes();
+    ASSERT_EQ(takes.size(), 1u);
+    std::vector<std::int32_t> times, velocities;
+    for (const RecFileRecord& r : takes[0].samples) {
+        times.push_back(r.Time);
+        velocities.push_back(r.Data[1]);
+    }
+    EXPECT_EQ(times, (std::vector<std::int32_t>{0, 10, 20, 30, 40}));
+    EXPECT_EQ(velocities, std::vector<std::int32_t>(5, 1500));
+}
+
 TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
 {
     installRecorder();
