@@ -31,6 +31,8 @@ public:
     virtual void information(const QString& /*text*/, const QString& /*title*/) {}
     // The "Errors" panel turns red.
     virtual void errorListFlagged() {}
+    // The "Errors" panel turns green again.
+    virtual void errorListSeen() {}
     // Direct error messages: the entry just added.
     virtual void showError(const shell::SdoErrorEntry& /*entry*/) {}
 

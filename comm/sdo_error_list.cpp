@@ -20,6 +20,9 @@ public:
         comm::AddSdoError(objectKey, code, kind, flag, value, errNumber);
     }
 };
+
+std::int32_t sequence = 0;
+
 } // namespace
 
 std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind, std::int16_t flag,
@@ -43,6 +46,8 @@ std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind,
                                      stamp.time().msecsSinceStartOfDay() / 86400000.0};
     const std::int32_t slot = ring.add(entry, s.Settings.SDOErrorListSize);
     ring.LastSdoErrorKind = kind;
+    if (slot >= 0)
+        ++sequence;
 
     if (!ring.SdoErrorListChanged) {
         host().errorListFlagged();
@@ -57,6 +62,26 @@ void CreateSdoErrorList(std::int32_t size)
 {
     shell::shared().Settings.SDOErrorListSize = size;
     shell::shared().SdoErrors.create(size);
+    sequence = 0;
+}
+
+std::int32_t SdoErrorSequence() { return sequence; }
+
+void ClearSdoErrorList()
+{
+    shell::SdoErrorRing& ring = shell::shared().SdoErrors;
+    ring.SdoErrorCount = 0;
+    ring.SdoErrorWriteIndex = 0;
+    sequence = 0;
+}
+
+void SdoErrorListSeen()
+{
+    shell::SdoErrorRing& ring = shell::shared().SdoErrors;
+    if (!ring.SdoErrorListChanged)
+        return;
+    host().errorListSeen();
+    ring.SdoErrorListChanged = false;
 }
 
 void installSdoErrorList()

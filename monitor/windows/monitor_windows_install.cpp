@@ -1,11 +1,15 @@
 #include "monitor/windows/monitor_windows_install.h"
 
+#include "monitor/windows/emergency_decoder_window.h"
+#include "monitor/windows/error_window.h"
 #include "shell/forms/subsystem_forms.h"
 
 namespace korvane::monitor {
 
 void installMonitorWindows()
 {
+    shell::installFormFactory(shell::FormId::ErrorFrm, [] { return std::make_unique<ErrorFrm>(); });
+    shell::installFormFactory(shell::FormId::CANErrorFrm, [] { return std::make_unique<CANErrorFrm>(); });
 }
 
 } // namespace korvane::monitor

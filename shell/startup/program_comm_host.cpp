@@ -29,10 +29,22 @@ void ProgramCommHost::errorListFlagged()
         window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("RedPoint"));
 }
 
+void ProgramCommHost::errorListSeen()
+{
+    if (MainFrm* window = MainFrm::existing())
+        window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("GreenPoint"));
+}
+
 void ProgramCommHost::showError(const SdoErrorEntry& /*entry*/)
 {
-    // The error window lists the whole ring when it is shown.
-    if (MainFrm* window = MainFrm::existing())
+    MainFrm* window = MainFrm::existing();
+    if (!window)
+        return;
+    // An open error window takes the new rows; opening it lists the whole ring.
+    auto* errors = dynamic_cast<ErrorListForm*>(window->form(FormId::ErrorFrm));
+    if (errors && errors->Active())
+        errors->AddErrorToErrGrd();
+    else
         window->ShowForm(FormId::ErrorFrm);
 }
 

@@ -12,6 +12,7 @@ public:
     void setBusy(bool busy) override;
     void information(const QString& text, const QString& title) override;
     void errorListFlagged() override;
+    void errorListSeen() override;
     void showError(const SdoErrorEntry& entry) override;
 };
 

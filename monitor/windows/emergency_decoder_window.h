@@ -1,0 +1,57 @@
+#pragma once
+// CANErrorFrm, the emergency decoder: a small window of its own that explains
+// one entry of an error history (texts from monitor/emergency_texts). It
+// closes when it loses the focus or on Esc.
+
+#include "monitor/emergency_texts.h"
+#include "shell/forms/subsystem_forms.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QListWidget;
+
+namespace korvane::monitor {
+
+class CANErrorFrm : public QWidget, public shell::EmergencyDecoderForm {
+    Q_OBJECT
+public:
+    explicit CANErrorFrm(QWidget* parent = nullptr);
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    // Shows the kept entry again (with the current IsVOKDevice).
+    void Refresh_Form() override;
+    void SetEmergencyError(std::int32_t errorCode, std::uint8_t errorRegister, const EmergencyData& data,
+                           std::int32_t listIndex) override;
+
+    QLabel* xLbl(int index) const { return captions_[static_cast<std::size_t>(index)]; }
+    QLabel* Lbl(int index) const { return values_[static_cast<std::size_t>(index)]; }
+    QListWidget* ErrLst(int index) const { return lists_[static_cast<std::size_t>(index)]; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Moves the additional-information row to `topTwips` and fits the window's height to it.
+    void placeAdditionalRow(int topTwips);
+
+    std::array<QLabel*, 5> captions_{};
+    std::array<QLabel*, 6> values_{};
+    std::array<QListWidget*, 2> lists_{};
+    bool active_ = false;
+
+    // The entry shown.
+    std::int32_t errorCode_ = 0;
+    std::uint8_t errorRegister_ = 0;
+    EmergencyData data_{};
+    std::int32_t listIndex_ = -1;
+};
+
+} // namespace korvane::monitor

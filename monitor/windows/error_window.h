@@ -1,0 +1,75 @@
+#pragma once
+// ErrorFrm, "Runtime and Communication Errors": the SDO error list as a grid
+// (rows kept by monitor/sdo_error_grid), its Clear, the direct-error-message
+// option and the layout kept in the settings.
+
+#include "monitor/sdo_error_grid.h"
+#include "shell/forms/subsystem_forms.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace korvane::monitor {
+
+class ErrorFrm : public QWidget, public shell::ErrorListForm {
+    Q_OBJECT
+public:
+    explicit ErrorFrm(QWidget* parent = nullptr);
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    // The whole list again while the window is loaded.
+    void Refresh_Form() override;
+    // The rows of the entries recorded since the grid was last brought up to date.
+    void AddErrorToErrGrd() override;
+
+    QTableWidget* ErrGrd() const { return grid_; }
+    QCheckBox* ErrOnChk() const { return errOnChk_; }
+    QPushButton* ClearBtn() const { return clearBtn_; }
+    QPushButton* DefaultVisualisation() const { return defaultBtn_; }
+    QLabel* ErrorNum() const { return errorNum_; }
+    const SdoErrorGrid& rows() const { return rows_; }
+
+    void setVisible(bool visible) override;
+
+public slots:
+    void ClearBtn_Click();
+    void DefaultVisualisation_Click();
+    void ErrOnChk_Click(bool checked);
+    void OkBtn_Click();
+    void WhatsThisHelpBtn_Click();
+    void Form_Activate();
+    void Form_Deactivate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_QueryUnload();
+    void FillErrorGrid();
+    void appendRows(const QVector<QStringList>& rows);
+    // Selects the last row, scrolls it to the top and shows the count.
+    void showNewest();
+    // Stores the column widths, and the size unless it is invalid.
+    void storeSizeAndColumns(const QSize& windowSize);
+
+    QTableWidget* grid_ = nullptr;
+    QCheckBox* errOnChk_ = nullptr;
+    QPushButton* clearBtn_ = nullptr;
+    QPushButton* defaultBtn_ = nullptr;
+    QPushButton* helpBtn_ = nullptr;
+    QPushButton* okBtn_ = nullptr;
+    QLabel* errorNum_ = nullptr;
+    SdoErrorGrid rows_;
+    bool active_ = false;
+};
+
+} // namespace korvane::monitor

@@ -1,0 +1,184 @@
+#pragma once
+// VOKComFrm, the communication window: the connection area, the device
+// information and six pages of communication-profile parameters with the
+// two error histories. It only wires its controls: the connection rules,
+// the writing commands and the field rules live in the plain classes of the
+// parameters folder.
+
+#include "parameters/cob_id_fields.h"
+#include "parameters/com_commands.h"
+#include "parameters/error_history_rows.h"
+#include "parameters/node_connection.h"
+#include "shell/forms/subsystem_forms.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace korvane::parameters {
+
+class VOKComFrm : public QWidget, public shell::ComForm {
+    Q_OBJECT
+public:
+    VOKComFrm();
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    void Refresh_Form() override;
+    void SearchDevice(bool silent) override;
+    // The comparison colours and the per-tick additions to the error grids
+    // come with the display refresh of the parameter windows.
+    void PaintCompareColors() override {}
+    void RefreshErrorHistories() override {}
+
+    std::int16_t& StoreRestorePar() { return commands_.StoreRestorePar; }
+    void StoreBtn_Click();
+
+    void Form_Activate();
+    void ClearErrorsBtn_Click(int index);
+    void ErrorHistoryUpdateBtn_Click();
+    void EmergencyErrorGrid_RowSelected(int index);
+
+    // The ring position each data row of a grid shows, top row first.
+    std::vector<int> gridPositions(int index) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One of the twelve COB-ID boxes with its 11-bit box.
+    struct CobIdBox {
+        CobIdField kind;
+        int index;
+        QLineEdit* text;
+        QCheckBox* bitBox;
+    };
+
+    QWidget* buildConnectionFrame();
+    QWidget* buildInformationFrame();
+    QWidget* buildServicesFrame();
+    QWidget* buildNodeGuardingPage();
+    QWidget* buildStorePage();
+    QWidget* buildEmergencyPage();
+    QWidget* buildSdoPage();
+    QWidget* buildPdoPage(bool transmit);
+
+    QLineEdit* textBox(const QString& name, const QString& toolTip = {});
+    QCheckBox* checkBox(const QString& name, const QString& toolTip, std::function<void(bool)> click);
+    CobIdBox& addCobIdBox(CobIdField kind, int index, QLineEdit* text, QCheckBox* bitBox);
+    void addNumberBox(NumberField kind, int index, QLineEdit* text);
+    QPushButton* defaultButton(const QString& name, const QString& toolTip, std::function<void()> click);
+    QTableWidget* errorGrid(int index);
+    QWidget* picture(const QString& name, QCheckBox* box);
+    void setHint(QWidget* control, std::function<QString()> hint);
+
+    // Handlers of the field boxes.
+    void cobIdChange(const CobIdBox& box);
+    void cobIdLostFocus(const CobIdBox& box);
+    void cobIdDefault(const CobIdBox& box);
+    void numberChange(NumberField kind, int index, const QString& text);
+    void numberLostFocus(NumberField kind, int index);
+    void inhibitTimeDefault(int index);
+    void typeClick(bool transmit, int index);
+    void fillTypeList(bool transmit, int index);
+    CobIdBox& cobIdBox(CobIdField kind, int index = 0);
+    void ShowFocusFrame(QWidget* control);
+
+    void IDTxt_Change();
+    void AllDevicesCbo_Click();
+    int selectedNode() const;
+    void InterpretBtn_Click();
+    void StoreRestoreCbo_Click();
+    void showSearchButton(const ButtonTexts& texts);
+
+    void Form_Load();
+    void Form_Unload();
+    void closeWindow();
+    void setUpErrorGrids();
+    void appendGridRow(int index, const ErrorHistoryRow& row);
+    void refreshStep(const std::function<void()>& step);
+    void refreshStoreRestore();
+    void refreshPdoRows();
+
+    NodeConnection connection_;
+    ComCommands commands_;
+    bool active_ = false;
+    bool Activated = false;
+
+    // Connection area
+    QLineEdit* IDTxt = nullptr;
+    QComboBox* AllDevicesCbo = nullptr;
+    QPushButton* SearchAllBtn = nullptr;
+    QString searchTag_;
+    QPushButton* ClearDeviceListBtn = nullptr;
+    QLabel* DeviceNoLbl = nullptr;
+    QCheckBox* MasterChk = nullptr;
+    QCheckBox* OfflineChk = nullptr;
+    std::array<QLabel*, 6> DeviceInfoLbl{};
+    std::array<QGroupBox*, 3> ComFrames{};
+    QPushButton* SendCOBIDBtn = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+
+    // Node guarding
+    std::array<QLineEdit*, 3> NodeGuardTxt{};
+    QCheckBox* NodeGuardBitChk = nullptr;
+    QCheckBox* NodeGuardValidChk = nullptr;
+    QFrame* FocusShp = nullptr;
+
+    // Store and restore
+    QComboBox* StoreRestoreCbo = nullptr;
+    QPushButton* StoreBtn = nullptr;
+    QPushButton* RestoreBtn = nullptr;
+    QPushButton* StoreAllBtn = nullptr;
+    QLabel* LastAllStoreDateLbl = nullptr;
+    QLabel* LastAllStoreTimeLbl = nullptr;
+
+    // Emergency
+    QLineEdit* COBIDEmergencyTxt = nullptr;
+    QCheckBox* COBIDEmergency11BitChk = nullptr;
+    QCheckBox* COBIDEmergencyConSyncChk = nullptr;
+    QCheckBox* COBIDEmergencyGenSyncChk = nullptr;
+    std::array<QTableWidget*, 2> EmergencyErrorGrid{};
+    std::array<QLabel*, 2> TotalErrorsLbl{};
+
+    // SDO
+    std::array<QLabel*, 2> COBIDLbl{};
+    std::array<QLineEdit*, 2> COBIDTxt{};
+    QCheckBox* SDOClientServerBitChk = nullptr;
+    QCheckBox* SDOServerClientBitChk = nullptr;
+    QCheckBox* SDOServerValidChk = nullptr;
+    std::array<QPushButton*, 2> COBIDDefaultValuesBtn{};
+
+    // PDO rows: receive [0], transmit [1]
+    std::array<std::array<QLineEdit*, 4>, 2> PdoTxt{};
+    std::array<std::array<QCheckBox*, 4>, 2> Pdo11BitChk{};
+    std::array<std::array<QCheckBox*, 4>, 2> Pdo11ValidChk{};
+    std::array<std::array<QPushButton*, 4>, 2> PdoDefaultBtn{};
+    std::array<std::array<QComboBox*, 4>, 2> PdoTypeCbo{};
+    std::array<QLineEdit*, 4> InhibitTimeTxt{};
+    std::array<QPushButton*, 4> InhibitTimeDefaultBtn{};
+
+    std::vector<CobIdBox> cobIdBoxes_;
+    std::map<QObject*, std::function<QString()>> hints_;
+    // What leaving a text box does (also Enter).
+    std::map<QObject*, std::function<void()>> lostFocus_;
+    std::vector<QCheckBox*> framedBoxes_;
+};
+
+} // namespace korvane::parameters

@@ -1,0 +1,653 @@
+// The communication window inside the main window, offscreen, over the
+// simulated chain: what it shows when it opens, editing through its controls,
+// and the error histories with their hand-over to the emergency decoder.
+#include "main_window_chain_fixture.h"
+
+#include "comm/parameter_map.h"
+#include "comm/parameter_transfer.h"
+#include "monitor/device_poll.h"
+#include "parameters/com_commands.h"
+#include "parameters/node_connection.h"
+#include "parameters/windows/com_window.h"
+#include "parameters/windows/parameters_install.h"
+#include "shell/core/cob_id.h"
+#include "shell/forms/stand_in_forms.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+
+namespace korvane::test {
+namespace {
+
+using parameters::VOKComFrm;
+using shell::FormId;
+
+// What the emergency decoder was handed.
+struct Handed {
+    std::int32_t code;
+    std::uint8_t reg;
+    std::array<std::uint8_t, 6> data;
+    std::int32_t list;
+    std::int32_t isVok;
+};
+
+class RecordingDecoder : public shell::StandInEmergencyDecoderForm {
+public:
+    void SetEmergencyError(std::int32_t code, std::uint8_t reg, const std::array<std::uint8_t, 6>& data,
+                           std::int32_t list) override
+    {
+        handed().push_back({code, reg, data, list, IsVOKDevice});
+    }
+    static std::vector<Handed>& handed()
+    {
+        static std::vector<Handed> calls;
+        return calls;
+    }
+};
+
+class ComWindowTest : public MainWindowChainTest {
+protected:
+    void SetUp() override
+    {
+        parameters::installParameterWindows();
+        shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<RecordingDecoder>(); });
+        RecordingDecoder::handed().clear();
+        MainWindowChainTest::SetUp();
+        window->MainTimer().stop();   // the display refresh is not under test here
+        shell::shared().Settings.RefreshTime = 0.1;
+        shell::shared().Settings.MaxNumOfNodes = 64;
+    }
+    void TearDown() override
+    {
+        MainWindowChainTest::TearDown();
+        shell::installFormFactory(FormId::VOKComFrm, {});
+        shell::installFormFactory(FormId::CANErrorFrm, {});
+    }
+
+    // Connected as a search leaves it: device image uploaded and copied, the node listed.
+    ServoModule& connectAndUpload(ModuleDescription module = {})
+    {
+        ServoModule& m = connect(module);
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        auto& devices = shell::shared().Devices;
+        devices.DeviceList[static_cast<std::size_t>(module.node)] =
+            parameters::DeviceListEntry(module.node, shell::model().DeviceComm.DeviceName);
+        devices.DeviceListIds[static_cast<std::size_t>(module.node)] = static_cast<std::int16_t>(module.node);
+        devices.DeviceCount = 1;
+        return m;
+    }
+
+    VOKComFrm& open()
+    {
+        window->ToggleForm(FormId::VOKComFrm);
+        QCoreApplication::processEvents();
+        return com();
+    }
+    VOKComFrm& com() { return static_cast<VOKComFrm&>(window->ensureForm(FormId::VOKComFrm)); }
+
+    template <typename T>
+    T* control(const char* name)
+    {
+        T* found = com().findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit* text(const char* name) { return control<QLineEdit>(name); }
+    QCheckBox* box(const char* name) { return control<QCheckBox>(name); }
+    QString label(const char* name) { return control<QLabel>(name)->text(); }
+
+    static void leave(QWidget* w)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    }
+    static void key(QWidget* w, Qt::Key k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    }
+    static std::vector<int> codes(QComboBox* list)
+    {
+        std::vector<int> result;
+        for (int i = 0; i < list->count(); ++i)
+            result.push_back(list->itemData(i).toInt());
+        return result;
+    }
+    static QStringList items(QComboBox* list)
+    {
+        QStringList result;
+        for (int i = 0; i < list->count(); ++i)
+            result << list->itemText(i);
+        return result;
+    }
+    static QString rowText(QTableWidget* grid, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->item(row, c)->text();
+        return cells.join(QLatin1Char('\t'));
+    }
+    // The module raises the emergencies; the device poll takes one per pass.
+    void emergencies(const std::vector<std::uint16_t>& codes)
+    {
+        chain->node().withModule([&](ServoModule& m) {
+            for (std::uint16_t c : codes)
+                m.raiseEmergency(c, {static_cast<std::uint8_t>(c & 0xFF), 2, 3, 4, 5}, 0x11);
+        });
+        chain->step(std::chrono::milliseconds(10));
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            devicePoll.PollDevice(true);
+    }
+
+    // SDO downloads the adapter started for an object.
+    std::size_t downloads(int index, int sub)
+    {
+        std::size_t n = 0;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == 0x601u && (e.frame.data[0] & 0xE0) == 0x20
+                && (e.frame.data[1] | e.frame.data[2] << 8) == index && e.frame.data[3] == sub)
+                ++n;
+        return n;
+    }
+
+    // The program's own poll, for the emergencies it takes in.
+    monitor::DevicePoll devicePoll;
+};
+
+TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
+{
+    connectAndUpload();
+    shell::shared().PollEnabled = true;
+    emergencies({0x8110, 0xFF00, 0x2310});
+    comm::ReadErrorField();
+    const shell::CommData& ws = shell::model().WorkspaceComm;
+    const shell::CommData& dev = shell::model().DeviceComm;
+    ASSERT_EQ(dev.PreDefErrorField, 3);
+
+    VOKComFrm& w = open();
+    EXPECT_TRUE(w.Active());
+    EXPECT_TRUE(w.HasFocus);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("VOK-Communication"));
+
+    // Connection area and device information.
+    EXPECT_EQ(text("IDTxt")->text(), QStringLiteral("1"));
+    auto* devices = control<QComboBox>("AllDevicesCbo");
+    EXPECT_TRUE(devices->isEnabled());
+    EXPECT_EQ(devices->currentText(), parameters::DeviceListEntry(1, dev.DeviceName));
+    EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
+    EXPECT_FALSE(control<QPushButton>("ClearDeviceListBtn")->isEnabled()) << "one node only";
+    EXPECT_EQ(label("DeviceInfoLbl(0)"),
+              QString::number(dev.DeviceType & 0xFFFF) + QStringLiteral("    ") + QString::number(dev.DeviceType / 65536));
+    EXPECT_EQ(label("DeviceInfoLbl(1)"), QStringLiteral("1"));
+    EXPECT_FALSE(ws.DeviceName.isEmpty());
+    EXPECT_EQ(label("DeviceInfoLbl(2)"), ws.DeviceName);
+    EXPECT_EQ(label("DeviceInfoLbl(4)"), ws.SWVersion);
+
+    // The pages from the workspace.
+    EXPECT_EQ(text("NodeGuardTxt(0)")->text(), QString::number(ws.GuardTime));
+    EXPECT_EQ(text("NodeGuardTxt(2)")->text(), QString::number(shell::GetCobId(ws.NodeGuardingID), 16).toUpper());
+    EXPECT_EQ(box("NodeGuardValidChk")->isChecked(), (ws.NodeGuardingID & 0x80000000) == 0);
+    EXPECT_EQ(text("COBIDEmergencyTxt")->text(), QString::number(shell::GetCobId(ws.COBIDEmergencyMes), 16).toUpper());
+    EXPECT_EQ(text("TxPDOTxt(0)")->text(), QString::number(shell::GetCobId(ws.TransmitPdo[0].COBIDusedByPDO), 16).toUpper());
+    EXPECT_EQ(text("InhibitTimeTxt(1)")->text(), QString::number(ws.TransmitPdo[1].InhibitTime));
+    EXPECT_EQ(label("COBIDLbl(0)"), QString::number(shell::GetCobId(ws.ServerSdoPar[0].COBIDClientToServer), 16).toUpper());
+    // One of the program's own module types: each list offers 253 (remote frames allowed) and 254.
+    ASSERT_NE(shell::shared().DeviceProfile, 0);
+    for (const char* name : {"RxPDOTypeCbo(0)", "RxPDOTypeCbo(3)", "TxPDOTypeCbo(0)", "TxPDOTypeCbo(2)"}) {
+        SCOPED_TRACE(name);
+        auto* list = control<QComboBox>(name);
+        const std::vector<int> offered = codes(list);
+        EXPECT_TRUE(offered == std::vector<int>({253, 254}) || offered == std::vector<int>({254}));
+        EXPECT_TRUE(list->isEnabled());
+    }
+    EXPECT_EQ(ws.ReceivePdo[0].TransmissionType, codes(control<QComboBox>("RxPDOTypeCbo(0)"))
+                  [static_cast<std::size_t>(control<QComboBox>("RxPDOTypeCbo(0)")->currentIndex())]);
+
+    // Store and restore while connected to a module of three axes.
+    auto* store = control<QComboBox>("StoreRestoreCbo");
+    EXPECT_TRUE(store->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("StoreAllBtn")->isEnabled());
+    const QStringList storeItems = items(store);
+    ASSERT_GE(storeItems.size(), 4);
+    EXPECT_EQ(storeItems.mid(storeItems.size() - 4),
+              (QStringList{"  Modul parameters", "  Axis1 parameters", "  Axis2 parameters", "  Axis3 parameters"}));
+    EXPECT_EQ(store->currentData().toInt(), w.StoreRestorePar());
+    EXPECT_EQ(label("LastAllStoreDateLbl"), parameters::LastStoreDateText(dev.ConfigDate));
+    EXPECT_EQ(label("LastAllStoreTimeLbl"), parameters::LastStoreTimeText(dev.ConfigTime));
+
+    // The histories, newest first: the emergencies as received, the device's field as read.
+    auto* field = control<QTableWidget>("EmergencyErrorGrid(0)");
+    auto* received = control<QTableWidget>("EmergencyErrorGrid(1)");
+    EXPECT_EQ(field->columnCount(), 2);
+    EXPECT_EQ(received->columnCount(), 3);
+    EXPECT_EQ(received->horizontalHeaderItem(1)->text(), QStringLiteral("Reg."));
+    EXPECT_EQ(w.gridPositions(1), (std::vector<int>{2, 1, 0}));
+    ASSERT_EQ(received->rowCount(), 3);
+    EXPECT_TRUE(rowText(received, 0).startsWith(QStringLiteral("2310\t")));
+    EXPECT_TRUE(rowText(received, 0).endsWith(QStringLiteral("05  04  03  02  10")));
+    EXPECT_TRUE(rowText(received, 2).startsWith(QStringLiteral("8110\t")));
+    EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("3"));
+    EXPECT_EQ(shell::model().ErrorHistoryHeaders[1].FirstIndex, 3) << "listed once, not again by the refresh";
+    ASSERT_EQ(field->rowCount(), 3);
+    EXPECT_EQ(rowText(field, 0), QStringLiteral("2310\t02  10"));
+    EXPECT_EQ(rowText(field, 2), QStringLiteral("8110\t02  10"));
+    EXPECT_EQ(label("TotalErrorsLbl(0)"), QStringLiteral("3"));
+
+    EXPECT_TRUE(script.interactions().empty()) << "opening asks nothing";
+}
+
+TEST_F(ComWindowTest, OfflineEveryRowIsOpenAndStoreIsShut)
+{
+    connectAndUpload();
+    shell::shared().Online = false;
+    shell::model().WorkspaceComm.ReceivePdo[1].TransmissionType = 1;
+    shell::model().WorkspaceComm.TransmitPdo[2].TransmissionType = 7;   // not offered
+    open();
+    for (const char* name : {"StoreRestoreCbo", "StoreBtn", "RestoreBtn", "StoreAllBtn"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(control<QWidget>(name)->isEnabled());
+    }
+    for (const char* name : {"RxPDOTypeCbo(0)", "RxPDOTypeCbo(3)", "TxPDOTypeCbo(1)", "TxPDOTypeCbo(3)"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(codes(control<QComboBox>(name)), (std::vector<int>{0, 1, 252, 253, 254, 255}));
+        EXPECT_TRUE(control<QWidget>(name)->isEnabled());
+    }
+    EXPECT_EQ(control<QComboBox>("RxPDOTypeCbo(1)")->currentText(), QStringLiteral("cyclic, synchronous"));
+    EXPECT_EQ(control<QComboBox>("TxPDOTypeCbo(2)")->currentIndex(), 0);
+    EXPECT_EQ(shell::model().WorkspaceComm.TransmitPdo[2].TransmissionType, 0) << "the first offered type replaces it";
+}
+
+TEST_F(ComWindowTest, ConnectedToAModuleTheListsReplaceTypesTheyDoNotOffer)
+{
+    connectAndUpload();
+    shell::model().WorkspaceComm.ReceivePdo[2].TransmissionType = 1;
+    shell::model().WorkspaceComm.ReceivePdo[2].COBIDusedByPDO &= ~0x40000000;
+    open();
+    auto* list = control<QComboBox>("RxPDOTypeCbo(2)");
+    EXPECT_EQ(codes(list), (std::vector<int>{253, 254}));
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(shell::model().WorkspaceComm.ReceivePdo[2].TransmissionType, 253);
+
+    // Choosing an entry stores its code.
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(shell::model().WorkspaceComm.ReceivePdo[2].TransmissionType, 254);
+}
+
+TEST_F(ComWindowTest, CobIdBoxesThroughTheirControls)
+{
+    connectAndUpload();
+    open();
+    shell::CommData& ws = shell::model().WorkspaceComm;
+    struct Case {
+        const char* typed;
+        std::uint32_t identifierAndFlags;   // the field's bits 0..29
+        bool checked;
+        bool enabled;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"7FF", 0x000007FF, true, true, "7FF"},
+        {"800", 0x20000800, false, false, "800"},
+        {"20000000", 0x20000000, false, true, "0"},
+        {"FFFFFFFF", 0x20000000, false, true, "0"},   // 0, the 29-bit flag of the case before stays
+        {"181", 0x20000181, false, true, "181"},
+    };
+    QLineEdit* pdo = text("RxPDOTxt(1)");
+    QCheckBox* bit = box("RxPDO11BitChk(1)");
+    ws.ReceivePdo[1].COBIDusedByPDO = static_cast<std::int32_t>(0x80000000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shell::shared().WorkspaceChanged = false;
+        pdo->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(static_cast<std::uint32_t>(ws.ReceivePdo[1].COBIDusedByPDO), 0x80000000u | c.identifierAndFlags);
+        EXPECT_EQ(bit->isChecked(), c.checked);
+        EXPECT_EQ(bit->isEnabled(), c.enabled);
+        EXPECT_EQ(pdo->text(), QString::fromLatin1(c.typed)) << "typing is not rewritten";
+        EXPECT_FALSE(shell::shared().WorkspaceChanged);
+        leave(pdo);
+        EXPECT_EQ(pdo->text(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(shell::shared().WorkspaceChanged) << "leaving a PDO box marks the workspace";
+    }
+    // Ticking the 11-bit box normalises; unticking the valid box sets bit 31 without touching the text.
+    bit->setChecked(true);
+    EXPECT_EQ(static_cast<std::uint32_t>(ws.ReceivePdo[1].COBIDusedByPDO), 0x80000181u);
+    QCheckBox* valid = box("RxPDO11ValidChk(1)");
+    valid->setChecked(!valid->isChecked());
+    valid->setChecked(true);
+    EXPECT_EQ(ws.ReceivePdo[1].COBIDusedByPDO, 0x181);
+    valid->setChecked(false);
+    EXPECT_EQ(static_cast<std::uint32_t>(ws.ReceivePdo[1].COBIDusedByPDO), 0x80000181u);
+    EXPECT_EQ(pdo->text(), QStringLiteral("181"));
+
+    // The emergency box and Enter: leaving it does not mark the workspace.
+    shell::shared().WorkspaceChanged = false;
+    QLineEdit* emergency = text("COBIDEmergencyTxt");
+    emergency->setText(QStringLiteral("0a1"));
+    key(emergency, Qt::Key_Return);
+    EXPECT_EQ(emergency->text(), QStringLiteral("A1"));
+    EXPECT_EQ(shell::GetCobId(ws.COBIDEmergencyMes), 0xA1);
+    EXPECT_FALSE(shell::shared().WorkspaceChanged);
+    box("COBIDEmergencyConSyncChk")->setChecked(true);
+    box("COBIDEmergencyGenSyncChk")->setChecked(true);
+    EXPECT_EQ(static_cast<std::uint32_t>(ws.COBIDEmergencyMes), 0xC00000A1u);
+    EXPECT_FALSE(shell::shared().WorkspaceChanged) << "flag boxes do not mark the workspace";
+}
+
+TEST_F(ComWindowTest, DefaultButtonsForNode5)
+{
+    connectAndUpload();
+    open();
+    shell::CommData& ws = shell::model().WorkspaceComm;
+    ws.NodeID = 5;
+    // Every field starts with all three flags set.
+    const auto flagged = static_cast<std::int32_t>(0xE0000901u);
+    ws.COBIDEmergencyMes = ws.NodeGuardingID = flagged;
+    ws.ServerSdoPar[1].COBIDClientToServer = ws.ServerSdoPar[1].COBIDServertoClient = flagged;
+    ws.ReceivePdo[2].COBIDusedByPDO = ws.TransmitPdo[3].COBIDusedByPDO = flagged;
+    com().Refresh_Form();
+    EXPECT_FALSE(box("SDOServerValidChk")->isChecked());
+    struct Case {
+        const char* button;
+        const std::int32_t* field;
+        std::int32_t value;
+        const char* text;
+        const char* bitBox;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"COBIDEmergencyDefaultBtn", &ws.COBIDEmergencyMes, 0x85, "COBIDEmergencyTxt", "COBIDEmergency11BitChk", false},
+        {"COBIDNodeGuardDefaultBtn", &ws.NodeGuardingID, 0x705, "NodeGuardTxt(2)", "NodeGuardBitChk", true},
+        {"COBIDDefaultValuesBtn(0)", &ws.ServerSdoPar[1].COBIDClientToServer, 0x785, "COBIDTxt(0)", "SDOClientServerBitChk", false},
+        {"RxPDODefaultBtn(2)", &ws.ReceivePdo[2].COBIDusedByPDO, 0x405, "RxPDOTxt(2)", "RxPDO11BitChk(2)", true},
+        {"TxPDODefaultBtn(3)", &ws.TransmitPdo[3].COBIDusedByPDO, 0x485, "TxPDOTxt(3)", "TxPDO11BitChk(3)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        shell::shared().WorkspaceChanged = false;
+        control<QPushButton>(c.button)->click();
+        EXPECT_EQ(*c.field, c.value);
+        EXPECT_EQ(text(c.text)->text(), QString::number(c.value, 16).toUpper());
+        EXPECT_TRUE(box(c.bitBox)->isChecked());
+        EXPECT_EQ(shell::shared().WorkspaceChanged, c.marks);
+    }
+    EXPECT_FALSE(box("COBIDEmergencyConSyncChk")->isChecked());
+    EXPECT_TRUE(box("NodeGuardValidChk")->isChecked());
+    EXPECT_TRUE(box("SDOServerValidChk")->isChecked());
+    EXPECT_EQ(ws.ServerSdoPar[1].COBIDServertoClient & 0x80000000, 0) << "the valid box clears bit 31 of both";
+    EXPECT_TRUE(box("RxPDO11ValidChk(2)")->isChecked());
+    control<QPushButton>("COBIDDefaultValuesBtn(1)")->click();
+    EXPECT_EQ(ws.ServerSdoPar[1].COBIDServertoClient, 0x685);
+
+    ws.TransmitPdo[1].InhibitTime = 77;
+    control<QPushButton>("InhibitTimeDefaultBtn(1)")->click();
+    EXPECT_EQ(ws.TransmitPdo[1].InhibitTime, 0);
+    EXPECT_EQ(text("InhibitTimeTxt(1)")->text(), QStringLiteral("0"));
+}
+
+TEST_F(ComWindowTest, NumberBoxesClampAndMarkOnLeaving)
+{
+    connectAndUpload();
+    open();
+    shell::CommData& ws = shell::model().WorkspaceComm;
+    struct Case {
+        const char* box;
+        const char* typed;
+        std::function<std::int32_t()> field;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"NodeGuardTxt(0)", "40000", [&] { return ws.GuardTime; }, 30000},
+        {"NodeGuardTxt(1)", "300", [&] { return std::int32_t{ws.LifeTimeFactor}; }, 255},
+        {"InhibitTimeTxt(2)", "70000", [&] { return ws.TransmitPdo[2].InhibitTime; }, 65535},
+        {"InhibitTimeTxt(0)", "12ms", [&] { return ws.TransmitPdo[0].InhibitTime; }, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        shell::shared().WorkspaceChanged = false;
+        text(c.box)->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field(), c.value);
+        EXPECT_FALSE(shell::shared().WorkspaceChanged);
+        leave(text(c.box));
+        EXPECT_EQ(text(c.box)->text(), QString::number(c.value));
+        EXPECT_TRUE(shell::shared().WorkspaceChanged);
+    }
+}
+
+TEST_F(ComWindowTest, ClearingTheFieldWritesTheDeviceAndReadsItBack)
+{
+    ServoModule& m = connectAndUpload();
+    shell::shared().PollEnabled = true;
+    emergencies({0x8110, 0x2310});
+    comm::ReadErrorField();
+    open();
+    ASSERT_EQ(control<QTableWidget>("EmergencyErrorGrid(0)")->rowCount(), 2);
+    ASSERT_EQ(control<QTableWidget>("EmergencyErrorGrid(1)")->rowCount(), 2);
+
+    // The received list lives only in the program: clearing it sends nothing.
+    chain->clearWire();
+    control<QPushButton>("ClearErrorsBtn(1)")->click();
+    EXPECT_EQ(downloads(0x1003, 0), 0u);
+    EXPECT_EQ(control<QTableWidget>("EmergencyErrorGrid(1)")->rowCount(), 0);
+    EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("0"));
+    const shell::ErrorHistoryHeader& received = shell::model().ErrorHistoryHeaders[1];
+    EXPECT_EQ(received.Count + received.WriteIndex + received.FirstIndex, 0);
+    std::int32_t held = -1;
+    ASSERT_EQ(comm::ReadSdoValue(0x100300, held, 1.0), 0);
+    EXPECT_EQ(held, 2) << "the device's field is untouched";
+
+    control<QPushButton>("ClearErrorsBtn(0)")->click();
+    EXPECT_EQ(control<QTableWidget>("EmergencyErrorGrid(0)")->rowCount(), 0);
+    EXPECT_EQ(downloads(0x1003, 0), 1u) << "0 written to 0x1003 sub 0";
+    std::int32_t left = -1;
+    ASSERT_EQ(comm::ReadSdoValue(0x100300, left, 1.0), 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(shell::model().DeviceComm.PreDefErrorField, 0) << "read back";
+    EXPECT_TRUE(shell::model().ErrorHistoryHeaders[0].Changed);
+    EXPECT_TRUE(errors().empty());
+
+    // Offline the field's clear only empties the grid.
+    shell::shared().Online = false;
+    m.raiseEmergency(0x5000);
+    chain->clearWire();
+    control<QPushButton>("ClearErrorsBtn(0)")->click();
+    EXPECT_EQ(downloads(0x1003, 0), 0u);
+}
+
+TEST_F(ComWindowTest, ASelectedRowHandsItsOwnEntryToTheDecoder)
+{
+    connectAndUpload();
+    shell::shared().PollEnabled = true;
+    emergencies({0x8110, 0xFF00, 0x2310});
+    open();
+    auto* grid = control<QTableWidget>("EmergencyErrorGrid(1)");
+
+    // Without the decoder window nothing is handed over.
+    grid->setCurrentCell(1, 0);
+    EXPECT_TRUE(RecordingDecoder::handed().empty());
+
+    window->ShowForm(FormId::CANErrorFrm, false);
+    grid->setCurrentCell(0, 0);
+    grid->setCurrentCell(2, 0);
+    ASSERT_EQ(RecordingDecoder::handed().size(), 2u);
+    EXPECT_EQ(RecordingDecoder::handed()[0].code, 0x2310);
+    EXPECT_EQ(RecordingDecoder::handed()[1].code, 0x8110);
+    EXPECT_EQ(RecordingDecoder::handed()[1].data, (std::array<std::uint8_t, 6>{0x10, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(RecordingDecoder::handed()[1].list, 1);
+    EXPECT_EQ(RecordingDecoder::handed()[1].isVok, shell::shared().DeviceProfile) << "online: the node's profile";
+
+    // Further messages arrive while the grid still shows the first three: the
+    // bottom row still explains the message it shows.
+    emergencies({0x3210, 0x4210});
+    grid->setCurrentCell(0, 0);
+    grid->setCurrentCell(2, 0);
+    ASSERT_EQ(RecordingDecoder::handed().size(), 4u);
+    EXPECT_EQ(RecordingDecoder::handed()[2].code, 0x2310);
+    EXPECT_EQ(RecordingDecoder::handed()[3].code, 0x8110);
+
+    shell::shared().Online = false;
+    grid->setCurrentCell(1, 0);
+    ASSERT_EQ(RecordingDecoder::handed().size(), 5u);
+    EXPECT_EQ(RecordingDecoder::handed()[4].code, 0xFF00);
+    EXPECT_EQ(RecordingDecoder::handed()[4].isVok, -1) << "offline: every bit set";
+}
+
+TEST_F(ComWindowTest, EscapeClosesTheWindowAndTheDecoder)
+{
+    connectAndUpload();
+    VOKComFrm& w = open();
+    window->ShowForm(FormId::CANErrorFrm, false);
+    ASSERT_TRUE(window->ensureForm(FormId::CANErrorFrm).Active());
+    key(text("RxPDOTxt(0)"), Qt::Key_Escape);
+    EXPECT_FALSE(w.Active());
+    EXPECT_FALSE(w.HasFocus);
+    EXPECT_FALSE(window->ensureForm(FormId::CANErrorFrm).Active());
+
+    // Reopened: the grids are built again from the lists.
+    shell::model().ErrorHistoryHeaders[1].WriteIndex = 1;
+    shell::model().ErrorHistoryHeaders[1].Count = 1;
+    shell::model().ErrorHistoryEntries[1][0].ErrorCode = 0x1234;
+    open();
+    EXPECT_TRUE(w.Active());
+    EXPECT_EQ(w.gridPositions(1), std::vector<int>{0});
+}
+
+TEST_F(ComWindowTest, HoverTextsReachTheStatusPanel)
+{
+    connectAndUpload();
+    open();
+    shell::model().DeviceComm.TransmitPdo[1].COBIDusedByPDO = 0x281;
+    shell::model().DeviceComm.GuardTime = 250;
+    struct Case {
+        const char* control;
+        QString text;
+    };
+    const Case cases[] = {
+        {"TxPDOTxt(1)", QStringLiteral("Device value: 281h  Limit: 0 - 7FFFFFFFh")},
+        {"NodeGuardTxt(0)", QStringLiteral("Device value: 250  Limit: 0 - FFFFh")},
+        {"OfflineChk", QStringLiteral("With offline communication can explicit activated or deactivated")},
+        {"SendCOBIDBtn", QStringLiteral("Send COB-ID of tab to device (only blue marked items will be sent)")},
+        {"ComFrames(1)", QStringLiteral("Unchangable Device Informations")},
+        {"IDTxt", parameters::NodeIdHint()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(control<QWidget>(c.control), &enter);
+        EXPECT_EQ(window->panel(QStringLiteral("Status"))->text(), c.text);
+    }
+}
+
+TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
+{
+    build(ChainDescription{{ModuleDescription{}}});
+    shell::shared().Online = false;
+    shell::model().WorkspaceComm.NodeID = 0;
+    VOKComFrm& w = open();
+    EXPECT_EQ(shell::shared().Devices.DeviceCount, 0);
+    auto* devices = control<QComboBox>("AllDevicesCbo");
+    EXPECT_FALSE(devices->isEnabled());
+    EXPECT_EQ(items(devices), QStringList{"No Device connected"});
+
+    QLineEdit* id = text("IDTxt");
+    id->setText(QStringLiteral("300"));
+    EXPECT_EQ(id->text(), QString::number(parameters::MaxNodeNumber())) << "clamped while typing";
+    script.answerMessage(shell::MsgResult::Yes);
+    id->setText(QStringLiteral("1"));
+    EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 1);
+    leave(id);
+
+    EXPECT_EQ(shell::model().DeviceComm.NodeID, 1) << "found, opened and uploaded";
+    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    const std::vector<shell::MessageRequest> asked = script.messages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("New connection"));
+    EXPECT_EQ(shell::model().WorkspaceComm.DeviceName, shell::model().DeviceComm.DeviceName) << "Yes actualized";
+    // The window shows the new node.
+    EXPECT_EQ(devices->currentText(), parameters::DeviceListEntry(1, shell::model().DeviceComm.DeviceName));
+    EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
+    EXPECT_TRUE(w.Active());
+}
+
+TEST_F(ComWindowTest, TheFirstActivationConnectsOnlyOnce)
+{
+    build(ChainDescription{{ModuleDescription{}}});
+    shell::shared().Online = false;
+    shell::model().WorkspaceComm.NodeID = 1;
+    shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionAutoConnect;
+    script.answerMessage(shell::MsgResult::No);
+    VOKComFrm& w = open();
+    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(shell::model().DeviceComm.NodeID, 1);
+    ASSERT_EQ(script.messages().size(), 1u);
+
+    // Closed and opened again, offline to the window's eyes: no second connection.
+    shell::shared().Online = false;
+    shell::model().DeviceComm.NodeID = 0;
+    w.close();
+    open();
+    EXPECT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(shell::model().DeviceComm.NodeID, 0);
+}
+
+TEST_F(ComWindowTest, AFocusedFlagBoxIsFramedWithItsPicture)
+{
+    connectAndUpload();
+    open();
+    auto* frame = control<QFrame>("FocusShp");
+    for (const char* name : {"NodeGuardValidChk", "TxPDO11BitChk(2)", "SDOServerValidChk"}) {
+        SCOPED_TRACE(name);
+        QCheckBox* flag = box(name);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(flag, &in);
+        EXPECT_FALSE(frame->isHidden());
+        const QWidget* picture = flag->parentWidget();
+        EXPECT_TRUE(picture->objectName().endsWith(QLatin1String("Pic")) || picture->objectName().contains("Pic("));
+        EXPECT_EQ(frame->parentWidget(), picture->parentWidget());
+        EXPECT_EQ(frame->geometry(), picture->geometry().adjusted(-1, -1, 1, 1));
+        leave(flag);
+        EXPECT_TRUE(frame->isHidden());
+    }
+}
+
+TEST_F(ComWindowTest, ANodeOfAnotherTypeOpensOnlyTheRowsItHas)
+{
+    connectAndUpload();
+    open();
+    shell::shared().DeviceProfile = 0;
+    shell::CommData& dev = shell::model().DeviceComm;
+    dev.NumOfRxPdos = 2;
+    dev.NumOfTxPdos = 3;
+    dev.NumOfServerSdos = 1;
+    dev.DeviceType = static_cast<std::int32_t>(0x80020191u);
+    com().Refresh_Form();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        for (const char* row : {"RxPDOTxt(%1)", "RxPDO11ValidChk(%1)", "RxPDODefaultBtn(%1)", "RxPDOTypeCbo(%1)"})
+            EXPECT_EQ(control<QWidget>(QString::fromLatin1(row).arg(i).toLatin1().constData())->isEnabled(), i < 2);
+        for (const char* row : {"TxPDOTxt(%1)", "TxPDO11BitChk(%1)", "InhibitTimeTxt(%1)", "InhibitTimeDefaultBtn(%1)",
+                                "TxPDOTypeCbo(%1)"})
+            EXPECT_EQ(control<QWidget>(QString::fromLatin1(row).arg(i).toLatin1().constData())->isEnabled(), i < 3);
+    }
+    EXPECT_EQ(codes(control<QComboBox>("TxPDOTypeCbo(2)")).size(), 6u - 2u * ((shell::model().WorkspaceComm.TransmitPdo[2].COBIDusedByPDO >> 30) & 1));
+    for (const char* name : {"COBIDTxt(0)", "COBIDTxt(1)", "SDOServerValidChk", "COBIDDefaultValuesBtn(1)"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << "one server SDO only";
+    }
+    EXPECT_EQ(label("DeviceInfoLbl(0)"), QStringLiteral("401    -32765")) << "bit 31 gives a negative second number";
+}
+
+} // namespace
+} // namespace korvane::test

@@ -1,0 +1,64 @@
+// The rows of the error-history grids.
+#include "parameters/error_history_rows.h"
+
+#include "shell/core/program_state.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::parameters {
+namespace {
+
+TEST(ErrorHistoryRowsTest, RowTexts)
+{
+    shell::ErrorHistoryEntry field;   // 0x12345678 read from the pre-defined error field
+    field.ErrorCode = 0x5678;
+    field.Data = {0x34, 0x12, 0, 0, 0, 0};
+    EXPECT_EQ(ErrorHistoryRowText(0, field), QStringLiteral("5678\t12  34"));
+
+    shell::ErrorHistoryEntry reset;   // error reset: code 0
+    reset.ErrorRegister = 0x0A;
+    reset.Data = {1, 2, 3, 4, 0xAB, 0xFF};
+    EXPECT_EQ(ErrorHistoryRowText(1, reset), QStringLiteral("0000\t0A\tAB  04  03  02  01"));
+
+    EXPECT_EQ(ErrorHistoryColumns(0), (QStringList{"Code", "Add."}));
+    EXPECT_EQ(ErrorHistoryColumns(1), (QStringList{"Code", "Reg.", "Add."}));
+    EXPECT_EQ(ErrorHistoryColumnWidths(0, 3000), (std::vector<int>{1372, 1372}));
+    EXPECT_EQ(ErrorHistoryColumnWidths(1, 3001), (std::vector<int>{686, 686, 1372}));
+}
+
+TEST(ErrorHistoryRowsTest, NewestFirstAndRingPositions)
+{
+    shell::resetProgramState();
+    shell::ModelData& m = shell::model();
+    struct Case {
+        int writeIndex;
+        int count;
+        std::vector<int> firstPositions;
+    };
+    const Case cases[] = {
+        {3, 3, {2, 1, 0}},
+        {0, 2, {127, 126}},
+        {5, 128, {4, 3, 2, 1, 0, 127, 126}},
+        {0, 0, {}},
+    };
+    for (int i = 0; i < 128; ++i)
+        m.ErrorHistoryEntries[1][static_cast<std::size_t>(i)].ErrorCode = 0x1000 + i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writeIndex * 1000 + c.count);
+        m.ErrorHistoryHeaders[1].WriteIndex = c.writeIndex;
+        m.ErrorHistoryHeaders[1].Count = c.count;
+        const std::vector<ErrorHistoryRow> rows = ErrorHistoryRows(1);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.count));
+        for (std::size_t r = 0; r < c.firstPositions.size(); ++r) {
+            EXPECT_EQ(rows[r].position, c.firstPositions[r]);
+            EXPECT_TRUE(rows[r].text.startsWith(QString::number(0x1000 + c.firstPositions[r], 16).toUpper()));
+        }
+        if (c.count == 128) {
+            EXPECT_EQ(rows.back().position, 5);
+        }
+    }
+    shell::resetProgramState();
+}
+
+} // namespace
+} // namespace korvane::parameters
