@@ -45,6 +45,19 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
     return result;
 }
 
+} // namespace
+
+std::uint32_t LastAbortCode(std::int32_t key)
+{
+    const TavlinkApi* api = tavlink();
+    tSDOchannelStat status{};
+    if (!api || api->StatusSDOchannel(static_cast<std::int16_t>(shell::channelOf(key)), &status) < 0)
+        return 0;
+    return status.abortCode;
+}
+
+namespace {
+
 std::int32_t valueTransfer(std::int32_t key, std::int32_t& value, std::int16_t type, double timeout)
 {
     const TavlinkApi* api = tavlink();

@@ -28,6 +28,9 @@ std::int32_t WriteReadSdoValue(std::int32_t key, std::int32_t& value, double tim
 std::int32_t ReadSdoString(std::int32_t key, std::int32_t length, QByteArray& text, double timeout);
 // Sends the first `length` bytes of text (at most its size).
 std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteArray& text, double timeout);
+// The abort code the peer sent in the last transfer on the key's channel
+// that ended with SDO_ERR_ABORTED; 0 when there is none to tell.
+std::uint32_t LastAbortCode(std::int32_t key);
 // Inactivity time-out: only a step that moved nothing is tested.
 std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeout);
 std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout);

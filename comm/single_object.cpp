@@ -30,6 +30,13 @@ bool fits(std::int64_t value)
     return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
 }
 
+// A failed transfer into the error list, with the abort code when the module refused it.
+void recordResult(std::int32_t key, std::int32_t result, std::int32_t kind)
+{
+    const std::uint32_t abortCode = result == SDO_ERR_ABORTED ? LastAbortCode(key) : 0;
+    AddSdoError(key, result, kind, 0, static_cast<std::int32_t>(abortCode));
+}
+
 void runtimeError(std::int32_t kind) { AddSdoError(0, 0, kind, 1, 0, shell::OverflowError); }
 
 template <class T>
@@ -37,7 +44,7 @@ std::int32_t readNumber(std::int32_t key, T& field, double timeout)
 {
     std::int32_t m = 0;
     const std::int32_t r = ReadSdoValue(key, m, valueTimeout(timeout));
-    AddSdoError(key, r, shell::SdoErrorRead);
+    recordResult(key, r, shell::SdoErrorRead);
     const std::int32_t stored = r == 0 ? m : 0;
     if (fits<T>(stored))
         field = static_cast<T>(stored);
@@ -67,12 +74,12 @@ std::int32_t writeNumberCore(std::int32_t key, double value, T* device, double t
         return 0;
     }
     const std::int32_t r = WriteSdoValue(key, *n, t);
-    AddSdoError(key, r, shell::SdoErrorWrite);
+    recordResult(key, r, shell::SdoErrorWrite);
     if (!device || r != 0)
         return r;
     std::int32_t m = 0;
     const std::int32_t r2 = ReadSdoValue(key, m, t);
-    AddSdoError(key, r2, shell::SdoErrorRead);
+    recordResult(key, r2, shell::SdoErrorRead);
     const std::int32_t stored = r2 == 0 ? m : 0;
     if (!fits<T>(stored)) {
         runtimeError(shell::SdoErrorWrite);
@@ -103,13 +110,13 @@ std::int32_t writeTextCore(std::int32_t key, const QString& value, QString* devi
         return AddSdoError(key, SDO_ERR_LENGTH, shell::SdoErrorWrite);
     }
     const std::int32_t r = WriteSdoString(key, static_cast<std::int32_t>(text.size()), text, t);
-    AddSdoError(key, r, shell::SdoErrorWrite);
+    recordResult(key, r, shell::SdoErrorWrite);
     if (!device || r != 0)
         return r;
     // A fresh buffer, so that a text the device shortened shows as shortened.
     QByteArray buffer(TextBufferLength, ' ');
     const std::int32_t r2 = ReadSdoString(key, TextBufferLength, buffer, t);
-    AddSdoError(key, r2, shell::SdoErrorRead);
+    recordResult(key, r2, shell::SdoErrorRead);
     *device = r2 == 0 ? withoutTrailingBlanks(buffer) : value;
     if (r2 == 0 && *device != value)
         AddSdoError(key, OverflowCode, shell::SdoErrorOverflow);
@@ -122,7 +129,7 @@ std::int32_t ReadObject(std::int32_t key, QString& field, double timeout)
 {
     QByteArray buffer(TextBufferLength, ' ');
     const std::int32_t r = ReadSdoString(key, TextBufferLength, buffer, textTimeout(timeout));
-    AddSdoError(key, r, shell::SdoErrorRead);
+    recordResult(key, r, shell::SdoErrorRead);
     field = r == 0 ? withoutTrailingBlanks(buffer) : QString();
     return r;
 }

@@ -2,7 +2,10 @@
 
 #include "monitor/windows/emergency_decoder_window.h"
 #include "monitor/windows/error_window.h"
+#include "monitor/windows/user_value_window.h"
 #include "shell/forms/subsystem_forms.h"
+
+#include <memory>
 
 namespace korvane::monitor {
 
@@ -10,6 +13,7 @@ void installMonitorWindows()
 {
     shell::installFormFactory(shell::FormId::ErrorFrm, [] { return std::make_unique<ErrorFrm>(); });
     shell::installFormFactory(shell::FormId::CANErrorFrm, [] { return std::make_unique<CANErrorFrm>(); });
+    shell::installFormFactory(shell::FormId::UserValueFrm, [] { return std::make_unique<UserValueFrm>(); });
 }
 
 } // namespace korvane::monitor

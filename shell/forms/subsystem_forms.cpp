@@ -34,6 +34,8 @@ bool isChildForm(FormId id)
     case FormId::NerxAxesFrm:
     case FormId::UserValueFrm:
     case FormId::TransferFrm:
+    case FormId::DIFrm:
+    case FormId::DOFrm:
     case FormId::ComFrm:
     case FormId::OPModeFrm:
         return true;

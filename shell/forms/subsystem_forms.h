@@ -23,8 +23,8 @@ enum class FormId {
     NerxAxesFrm,     // axis window (child)
     UserValueFrm,    // user-defined values (child, toggled)
     TransferFrm,     // project transfer (child, toggled)
-    DIFrm,           // digital inputs
-    DOFrm,           // digital outputs
+    DIFrm,           // digital inputs (child)
+    DOFrm,           // digital outputs (child)
     RecGraphicFrm,   // message recorder
     RecMsgDefFrm,    // record message definition (modal)
     VOKStartupFrm,   // axis start-up

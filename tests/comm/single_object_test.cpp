@@ -157,6 +157,15 @@ TEST_F(SingleObjectTest, ReadObjectFillsEveryFieldKind)
     EXPECT_EQ(word, 0);
     EXPECT_EQ(errors().back().Kind, shell::SdoErrorRead);
     EXPECT_EQ(errors().back().ObjectKey, 0x123400);
+    // The entry keeps the abort code the module sent, so the error window can name it.
+    EXPECT_EQ(static_cast<std::uint32_t>(errors().back().Value), 0x06020000u);
+    module->setFault(0x1008, 0, {SdoFault::Kind::Abort, 0ms, 0x06090031});
+    comm::ReadObject(0x100800, text);
+    EXPECT_EQ(static_cast<std::uint32_t>(errors().back().Value), 0x06090031u);
+    // A time-out carries no abort code.
+    module->setFault(0x1008, 0, {SdoFault::Kind::Silence, 0ms, 0});
+    EXPECT_EQ(comm::ReadObject(0x100800, text, 0.05), comm::SdoTimeout);
+    EXPECT_EQ(errors().back().Value, 0);
 }
 
 class ErrorRingTest : public CommChainTest {};

@@ -63,8 +63,8 @@ TEST_F(MainWindowTest, EveryCommandOpensItsWindow)
     const OpensCase cases[] = {
         {"ViewDialogs(0)", FormId::VOKComFrm, true},
         {"NerxModuleMnu(0)", FormId::NerxModuleFrm, true},
-        {"NerxModuleMnu(1)", FormId::DIFrm, false},
-        {"NerxModuleMnu(2)", FormId::DOFrm, false},
+        {"NerxModuleMnu(1)", FormId::DIFrm, true},
+        {"NerxModuleMnu(2)", FormId::DOFrm, true},
         {"Axis(0)", FormId::NerxAxesFrm, true},
         {"MsgRecMnu(0)", FormId::RecGraphicFrm, false},
         {"ViewDialogs(4)", FormId::UserValueFrm, true},
