@@ -71,7 +71,7 @@ void ArrowKeyNavigate(QWidget* window, int& shift, int& keyCode, int wantedShift
         QWidget* best = nullptr;
         double bestDistance = 2.0 * 1e9 * 1e9;
         for (QWidget* candidate : window->findChildren<QWidget*>()) {
-            if (candidate == active || !isCandidate(candidate) || candidate->window() != window)
+            if (candidate == active || !isCandidate(candidate) || candidate->window() != window->window())
                 continue;
             const ScreenRect c = screenRect(candidate);
             long long gap = 0;

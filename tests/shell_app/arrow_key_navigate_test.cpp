@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
@@ -121,6 +123,33 @@ TEST_F(ArrowKeyNavigateTest, ExplicitTargetWins)
     int key = kKeyUp;
     ArrowKeyNavigate(&window, shift, key, kCtrlMask, nullptr, nullptr, target, nullptr);
     EXPECT_EQ(window.focusWidget(), target);
+}
+
+TEST(ArrowKeyNavigateChildWindow, MovesTheFocusInsideAWindowOfTheClientArea)
+{
+    // A child window of the main window is no window of its own: its
+    // controls' window is the main window.
+    QMdiArea area;
+    area.resize(700, 500);
+    auto* form = new QWidget;
+    form->resize(400, 200);
+    auto* left = new QLineEdit(form);
+    left->setGeometry(10, 10, 100, 20);
+    auto* right = new QPushButton(form);
+    right->setGeometry(200, 10, 60, 20);
+    auto* beside = new QPushButton(&area);   // not part of the child window
+    beside->setGeometry(150, 5, 40, 20);
+    QMdiSubWindow* frame = area.addSubWindow(form);
+    area.show();
+    frame->show();
+    QApplication::setActiveWindow(&area);
+    left->setFocus();
+    ASSERT_EQ(form->focusWidget(), left);
+    int shift = kCtrlMask;
+    int key = kKeyRight;
+    ArrowKeyNavigate(form, shift, key, kCtrlMask);
+    EXPECT_EQ(form->focusWidget(), right);
+    EXPECT_EQ(key, 0);
 }
 
 TEST_F(ArrowKeyNavigateTest, InstalledNavigatorUsesCtrlAndAltInGrids)
