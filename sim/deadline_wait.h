@@ -7,9 +7,11 @@
 
 #include "platform/user/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace korvane::sim {
 
@@ -36,6 +38,33 @@ bool waitForDeadline(std::condition_variable& changed, std::unique_lock<std::mut
         lock.lock();
     }
     return false;
+}
+
+// Under a virtual clock a sleeper only wakes when the clock moves, so a timer
+// looks again at least this often (in clock time) for what came in meanwhile.
+inline constexpr platform::Nanoseconds kVirtualRecheck = std::chrono::milliseconds(1);
+
+// A timer thread's wait for its next deadline on whichever clock runs: on the
+// real clock as waitForDeadline; on a virtual one it sleeps with the lock
+// released for at most kVirtualRecheck of clock time and shows in
+// `sleepingUntil` how far, so that a settle can see the timer is done with the
+// present and a destructor can move the clock to let it go.
+template <typename Interrupted>
+void waitOnPlatformClock(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                         platform::Nanoseconds deadline, std::optional<platform::Nanoseconds>& sleepingUntil,
+                         Interrupted interrupted)
+{
+    if (!platform::isVirtualClock()) {
+        waitForDeadline(changed, lock, deadline, interrupted);
+        return;
+    }
+    const platform::Nanoseconds until = std::min(deadline, platform::clockNow() + kVirtualRecheck);
+    sleepingUntil = until;
+    changed.notify_all();
+    lock.unlock();
+    platform::sleepUntil(until);
+    lock.lock();
+    sleepingUntil.reset();
 }
 
 } // namespace korvane::sim

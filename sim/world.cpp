@@ -4,6 +4,7 @@
 #include "platform/ports/sibling_library.h"
 #include "sim/bus_log.h"
 #include "sim/parallel_adapter.h"
+#include "sim/traffic_generator.h"
 
 #include <cctype>
 #include <cstdio>
@@ -71,14 +72,13 @@ World::World(const ports::HardwareDescription& description)
 {
     if (!description_.busLog.empty())
         openLog();
-    if (description_.modules.empty())
-        return;
-    const ModuleFactory factory = currentModuleFactory();
-    if (!factory)
-        return;
-    for (const auto& section : description_.modules)
-        if (auto module = factory(section, bus_))
-            modules_.push_back(std::move(module));
+    if (!description_.modules.empty())
+        if (const ModuleFactory factory = currentModuleFactory())
+            for (const auto& section : description_.modules)
+                if (auto module = factory(section, bus_))
+                    modules_.push_back(std::move(module));
+    for (const auto& stream : description_.traffic)
+        traffic_.push_back(std::make_unique<TrafficGenerator>(bus_, stream));
 }
 
 void World::openLog()
@@ -105,6 +105,7 @@ World::~World()
 {
     // No transfer may be running while the nodes go.
     bus_.stop();
+    traffic_.clear();
     modules_.clear();
     adapters_.clear();
 }

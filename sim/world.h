@@ -14,6 +14,7 @@ namespace korvane::sim {
 
 class BusLog;
 class ParallelAdapter;
+class TrafficGenerator;
 
 // Builds one simulated module from its [ModuleN] section and attaches it to
 // the bus; the world keeps what it returns alive until it is reset. A module
@@ -39,6 +40,9 @@ public:
     // the options of that port's section (Chip=no, Fault=...).
     std::shared_ptr<ParallelAdapter> adapter(int index);
     std::size_t moduleCount() const { return modules_.size(); }
+    // The streams of the [TrafficN] sections, in file order, running since the
+    // world was built.
+    const std::vector<std::unique_ptr<TrafficGenerator>>& traffic() const { return traffic_; }
 
 private:
     void openLog();
@@ -51,6 +55,7 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<ParallelAdapter>> adapters_; // by port index
     std::vector<std::shared_ptr<void>> modules_;
+    std::vector<std::unique_ptr<TrafficGenerator>> traffic_;
 };
 
 World& world();

@@ -1,8 +1,8 @@
 #pragma once
 // A machine for the benchmarks: the installed library and driver in a
 // temporary system directory, LPT1 with the simulated adapter, one three-axis
-// Nerx module at node 1 and 500 kbit/s on a bus in `real` timing with 1 ms
-// module latency, and the adapter open for that node.
+// Nerx module at node 1 and 500 kbit/s (or the rate given) on a bus in `real`
+// timing with 1 ms module latency, and the adapter open for that node.
 
 #include "comm/can_adapter.h"
 #include "comm/tavlink_api.h"
@@ -15,6 +15,7 @@
 #include "sim/world.h"
 #include "tests/support/fresh_comm_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,7 @@ class SimulatedMachine {
 public:
     static constexpr int Node = 1;
 
-    SimulatedMachine()
+    explicit SimulatedMachine(int kbit = 500)
     {
         namespace fs = std::filesystem;
         char pattern[] = "/tmp/korvane-bench-XXXXXX";
@@ -38,7 +39,7 @@ public:
         fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", root_ / "system" / "drivers" / "TAVDR32.SYS");
         std::ofstream(root_ / "hardware.ini") << "[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=real\n"
                                               << "[Module1]\nModel=Nerx\nNode=" << Node
-                                              << "\nBitRate=500\nAxes=3\nBootMs=0\nLatencyMs=1\n";
+                                              << "\nBitRate=" << kbit << "\nAxes=3\nBootMs=0\nLatencyMs=1\n";
         ::setenv("KORVANE_SYSTEM_DIR", (root_ / "system").c_str(), 1);
         ::setenv("KORVANE_HARDWARE", (root_ / "hardware.ini").c_str(), 1);
         ::setenv("KORVANE_PLATFORM", "nt", 1);
@@ -51,7 +52,11 @@ public:
         test::resetCommState();
         if (!comm::tavlink())
             throw std::runtime_error(comm::lastLoadError().toStdString());
-        comm::adapter().CanBaudIndex = 2;
+        const auto row = std::find_if(comm::BaudTimingTable.begin(), comm::BaudTimingTable.end(),
+                                      [kbit](const auto& timing) { return timing.rate == kbit; });
+        if (row == comm::BaudTimingTable.end())
+            throw std::runtime_error("no bit timing for this rate");
+        comm::adapter().CanBaudIndex = static_cast<std::int16_t>(row - comm::BaudTimingTable.begin());
         comm::adapter().CanNodeId = Node;
         shell::model().WorkspaceComm.NodeID = Node;
         if (!comm::OpenCan())

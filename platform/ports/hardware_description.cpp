@@ -31,6 +31,7 @@ Model=Nerx
 Node=1
 BitRate=500
 Axes=3
+PdoPeriodMs=100
 )";
 
 std::string trim(const std::string& text)
@@ -204,6 +205,9 @@ HardwareDescription parseHardwareDescription(const std::string& text)
                 description.busLogMaxBytes = static_cast<std::uint64_t>(*maxMB) << 20;
         } else if (isModuleSection(section.name)) {
             description.modules.push_back(section);
+        } else if (isTrafficSection(section.name)) {
+            description.traffic.push_back(parseTrafficSection(
+                section, [&](const std::string& key, const std::string& what) { problem(section, key, what); }));
         }
     }
     std::sort(description.ports.begin(), description.ports.end(),

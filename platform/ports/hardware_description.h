@@ -26,8 +26,14 @@
 //   BitRate=500        (kbit/s)
 //   Axes=3
 //
+//   [Traffic1]         Traffic1, Traffic2, ...: streams of frames on the
+//   Id=0x3A5           simulated bus (traffic_description.h)
+//   Period=10
+//
 // Names of sections and keys are compared without regard to case; of two
 // sections or keys with the same name the first counts.
+
+#include "platform/ports/traffic_description.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,6 +74,7 @@ struct HardwareDescription {
     std::string busLog;                         // file for the bus log, empty for none
     std::uint64_t busLogMaxBytes = 64u << 20;
     std::vector<DescriptionSection> modules;    // [ModuleN] in file order
+    std::vector<TrafficDescription> traffic;    // [TrafficN] in file order
     std::vector<DescriptionSection> sections;   // every section, raw
     std::string source;                         // file name, or empty for the default
     std::vector<DescriptionProblem> problems;

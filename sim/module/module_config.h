@@ -47,6 +47,9 @@ struct ModuleConfig {
     platform::Nanoseconds guardAnswerDelay = 1ms;
     platform::Nanoseconds bootTime = 2s;
     platform::Nanoseconds storeTime = 100ms;
+    // How often the asynchronous transmit PDOs go out in operational; 0: only
+    // when requested.
+    platform::Nanoseconds transmitPdoPeriod{0};
 
     // Largest file accepted by the file store objects.
     size_t maxFileSize = 64 * 1024;

@@ -33,9 +33,6 @@ CanFrame toBus(const Frame& f)
     return out;
 }
 
-// Under a virtual clock a sleeper only wakes when the clock moves, so the timer
-// looks again at least this often (in clock time) for events that came in meanwhile.
-constexpr Nanoseconds kVirtualRecheck = 1ms;
 
 } // namespace
 
@@ -162,17 +159,7 @@ void ModuleNode::runTimers()
         const Nanoseconds now = platform::clockNow();
         if (*next <= now)
             continue;
-        if (platform::isVirtualClock()) {
-            sleepingUntil_ = std::min(*next, now + kVirtualRecheck);
-            changed_.notify_all();
-            const Nanoseconds until = *sleepingUntil_;
-            lock.unlock();
-            platform::sleepUntil(until);
-            lock.lock();
-            sleepingUntil_.reset();
-        } else {
-            waitForDeadline(changed_, lock, *next, [&] { return stop_ || changes_ != seen; });
-        }
+        waitOnPlatformClock(changed_, lock, *next, sleepingUntil_, [&] { return stop_ || changes_ != seen; });
     }
 }
 

@@ -131,7 +131,8 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
              : key == "shortstringsexpedited" ? c.shortStringsExpedited
              : key == "clamp" ? c.clampParameters
                               : settings.guardingPlc) = *v != 0;
-        } else if (key == "latencyms" || key == "guardanswerms" || key == "bootms" || key == "storems") {
+        } else if (key == "latencyms" || key == "guardanswerms" || key == "bootms" || key == "storems"
+                   || key == "pdoperiodms") {
             auto v = number(0, key == "bootms" ? 6900 : 60000);
             if (!v)
                 return bad();
@@ -139,7 +140,8 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
             (key == "latencyms" ? c.answerLatency
              : key == "guardanswerms" ? c.guardAnswerDelay
              : key == "bootms" ? c.bootTime
-                                : c.storeTime) = t;
+             : key == "storems" ? c.storeTime
+                                : c.transmitPdoPeriod) = t;
         } else {
             return fail("unknown module setting " + rawKey);
         }

@@ -11,6 +11,8 @@
 //   History=0..254  SetEntries=26..28  MotionEntries=13..16  ProgramSlots=1..254
 //   SoftwareInputs, ShortStringsExpedited, Clamp, GuardingPlc = 0 | 1
 //   LatencyMs, GuardAnswerMs, BootMs (below 7000), StoreMs
+//   PdoPeriodMs        how often the transmit PDOs go out in operational
+//                      (0: only on request)
 //
 // GuardingPlc puts a PLC on the bus that guards the module at its guard time.
 

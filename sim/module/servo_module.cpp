@@ -96,7 +96,8 @@ ServoModule::ServoModule(ModuleConfig config)
       sdo1_(dictionary_, [this](uint16_t i, uint8_t s) { auto it = faults_.find(objectKey(i, s)); return it == faults_.end() ? nullptr : &it->second; }),
       sdo2_(dictionary_, [this](uint16_t i, uint8_t s) { auto it = faults_.find(objectKey(i, s)); return it == faults_.end() ? nullptr : &it->second; }),
       nodeId_(std::clamp<uint8_t>(config_.nodeId, 1, 127)),
-      bitRateIndex_(std::min<uint8_t>(config_.bitRateIndex, 7))
+      bitRateIndex_(std::min<uint8_t>(config_.bitRateIndex, 7)),
+      transmitPdos_(config_.transmitPdoPeriod, std::clamp(config_.axes, 0, 3))
 {
     config_.nodeId = nodeId_;
     config_.bitRateIndex = bitRateIndex_;
@@ -150,6 +151,7 @@ void ServoModule::powerOff()
     pending_.clear();
     sdo1_.reset();
     sdo2_.reset();
+    transmitPdos_.stop();
 }
 
 void ServoModule::powerCycle(Nanoseconds now)
@@ -164,6 +166,7 @@ void ServoModule::startBoot(Reset kind, Nanoseconds now)
     bootKind_ = kind;
     bootDone_ = now + config_.bootTime;
     pending_.clear();
+    transmitPdos_.stop();
     sdo1_.reset();
     sdo2_.reset();
     lastGuard_.reset();
@@ -253,6 +256,11 @@ void ServoModule::receive(const Frame& frame, Nanoseconds now)
         handleGuard(now);
         return;
     }
+    if (frame.remote && state_ == NmtState::Operational)
+        if (const auto pdo = transmitPdos_.answerRequest(dictionary_, frame.id)) {
+            queue(*pdo, now + config_.guardAnswerDelay);
+            return;
+        }
     if (!frame.remote && frame.id == (cobId(0x1200, 1) & 0x7FF)) {
         handleSdo(sdo1_, cobId(0x1200, 2) & 0x7FF, frame, now);
         return;
@@ -280,6 +288,8 @@ void ServoModule::collectTimers(Nanoseconds now)
             axisModels_[a]->advance(*this, int(a), now_);
     if (pdo_)
         pdo_->advance(*this, now_);
+    if (state_ == NmtState::Operational)
+        transmitPdos_.collect(dictionary_, now_, [this](const Frame& f, Nanoseconds due) { queue(f, due); });
 }
 
 std::vector<Frame> ServoModule::collect(Nanoseconds now)
@@ -316,6 +326,8 @@ std::optional<Nanoseconds> ServoModule::nextEvent() const
         consider(bootDone_);
     if (auto deadline = lifeDeadline())
         consider(*deadline);
+    if (auto pdo = transmitPdos_.nextEvent(); pdo && state_ == NmtState::Operational)
+        consider(*pdo);
     return next;
 }
 
@@ -335,6 +347,10 @@ void ServoModule::handleNmt(const Frame& frame)
     const uint8_t node = frame.data[1];
     if (node != 0 && node != nodeId_)
         return;
+    if (command == 0x01 && state_ != NmtState::Operational)
+        transmitPdos_.start(now_);
+    else if (command == 0x02 || command == 0x80)
+        transmitPdos_.stop();
     switch (command) {
     case 0x01: state_ = NmtState::Operational; break;
     case 0x02: state_ = NmtState::Stopped; break;

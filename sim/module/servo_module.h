@@ -12,6 +12,7 @@
 #include "sim/module/nonvolatile_memory.h"
 #include "sim/module/object_dictionary.h"
 #include "sim/module/sdo_server.h"
+#include "sim/module/transmit_pdos.h"
 
 #include <array>
 #include <map>
@@ -142,6 +143,7 @@ private:
     int64_t clockBase_ = 0;
     Nanoseconds clockSetAt_{0};
 
+    TransmitPdos transmitPdos_;
     std::vector<std::shared_ptr<AxisModel>> axisModels_;
     std::shared_ptr<PdoHandler> pdo_;
 };

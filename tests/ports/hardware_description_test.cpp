@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace korvane::ports {
@@ -23,6 +24,7 @@ TEST(HardwareDescriptionTest, BuiltInDefaultIsOneSimulatedAdapterAndOneModule)
     EXPECT_EQ(d.modules[0].valueOr("NODE", ""), "1");
     EXPECT_EQ(d.modules[0].valueOr("BitRate", ""), "500");
     EXPECT_EQ(d.modules[0].valueOr("Axes", ""), "3");
+    EXPECT_EQ(d.modules[0].valueOr("PdoPeriodMs", ""), "100") << "its transmit PDOs go in operational";
     EXPECT_TRUE(d.problems.empty());
 }
 
@@ -129,6 +131,96 @@ TEST(HardwareDescriptionTest, PortTimeAndBusLog)
     EXPECT_EQ(plain.busLogMaxBytes, 64u << 20);
 }
 
+TEST(HardwareDescriptionTest, TrafficStreamsWithTheirDefaults)
+{
+    const HardwareDescription d = parseHardwareDescription(R"([Traffic2]
+Id=0x18FF0001
+extended=1
+DLC=2
+Data=ramp:-100:0x100:2.5
+Period=0.25
+Burst=4
+Jitter=1
+Delay=100
+Count=4100
+BitRate=1000
+[Traffic1]
+Id=1957
+[Traffic3]
+Id=0x181
+Data=time:65500
+[Traffic4]
+Id=0x7FF
+Data=A5 5a 1
+)");
+    ASSERT_EQ(d.traffic.size(), 4u);
+    EXPECT_TRUE(d.problems.empty()) << describeProblems(d);
+    const TrafficDescription& t = d.traffic[0];
+    EXPECT_EQ(t.name, "Traffic2");
+    EXPECT_EQ(t.id, 0x18FF0001u);
+    EXPECT_TRUE(t.extended);
+    EXPECT_EQ(t.dlc, 2);
+    EXPECT_EQ(t.data, TrafficDescription::Data::Ramp);
+    EXPECT_EQ(t.from, -100);
+    EXPECT_EQ(t.to, 0x100);
+    EXPECT_EQ(t.rampLength, std::chrono::microseconds(2500));
+    EXPECT_EQ(t.period, std::chrono::microseconds(250));
+    EXPECT_EQ(t.burst, 4u);
+    EXPECT_EQ(t.jitter, std::chrono::milliseconds(1));
+    EXPECT_EQ(t.delay, std::chrono::milliseconds(100));
+    EXPECT_EQ(t.count, 4100u);
+    EXPECT_EQ(t.bitRate, 1e6);
+
+    const TrafficDescription& plain = d.traffic[1];
+    EXPECT_EQ(plain.id, 1957u);
+    EXPECT_FALSE(plain.extended);
+    EXPECT_EQ(plain.dlc, 8);
+    EXPECT_EQ(plain.data, TrafficDescription::Data::Bytes);
+    EXPECT_EQ(plain.bytes, (std::array<std::uint8_t, 8>{}));
+    EXPECT_EQ(plain.period, std::chrono::nanoseconds{0}) << "back to back";
+    EXPECT_EQ(plain.burst, 1u);
+    EXPECT_EQ(plain.count, 0u);
+    EXPECT_EQ(plain.bitRate, 500e3);
+    EXPECT_EQ(d.traffic[2].data, TrafficDescription::Data::Time);
+    EXPECT_EQ(d.traffic[2].start, 65500);
+    EXPECT_EQ(d.traffic[3].bytes, (std::array<std::uint8_t, 8>{0xA5, 0x5A, 0x01}));
+    EXPECT_TRUE(parseHardwareDescription("[Traffic]\nId=junk\n").traffic.empty()) << "a number belongs to the name";
+}
+
+TEST(HardwareDescriptionTest, TrafficKeysThatMakeNoSenseAreReportedWithTheirLine)
+{
+    struct Case {
+        const char* text;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[Traffic1]\nPeriod=1\n", 1, "[Traffic1] Id is missing"},
+        {"[Traffic1]\nId=0x800\n", 2, "[Traffic1] Id above 0x7FF needs Extended=1"},
+        {"[Traffic1]\nId=0x20000000\nExtended=1\n", 2, "[Traffic1] Id must be an identifier"},
+        {"[Traffic1]\nId=1\nExtended=yes\n", 3, "[Traffic1] Extended must be 0 or 1"},
+        {"[Traffic1]\nId=1\nDlc=9\n", 3, "[Traffic1] Dlc must be 0 to 8"},
+        {"[Traffic1]\nId=1\n\n; data\nData=01 02 03 04 05 06 07 08 09\n", 5, "[Traffic1] Data must be"},
+        {"[Traffic1]\nId=1\nData=123\n", 3, "[Traffic1] Data must be"},
+        {"[Traffic1]\nId=1\nData=ramp:0:10\n", 3, "[Traffic1] Data must be"},
+        {"[Traffic1]\nId=1\nData=ramp:0:10:0\n", 3, "[Traffic1] Data must be"},
+        {"[Traffic1]\nId=1\nData=counter:x\n", 3, "[Traffic1] Data must be"},
+        {"[Traffic1]\nId=1\nData=sine\n", 3, "[Traffic1] Data must be"},
+        {"[Traffic1]\nId=1\nPeriod=-1\n", 3, "[Traffic1] Period must be milliseconds"},
+        {"[Traffic1]\nId=1\nJitter=1ms\n", 3, "[Traffic1] Jitter must be milliseconds"},
+        {"[Traffic1]\nId=1\nBurst=0\n", 3, "[Traffic1] Burst must be 1 to 100000 frames"},
+        {"[Traffic1]\nId=1\nCount=-5\n", 3, "[Traffic1] Count must be a number of frames"},
+        {"[Traffic1]\nId=1\nBitRate=2000\n", 3, "[Traffic1] BitRate must be 10 to 1000 kbit/s"},
+        {"[Traffic7]\nId=1\nPeriode=10\n", 3, "[Traffic7] unknown key Periode"},
+    };
+    for (const Case& c : cases) {
+        const HardwareDescription d = parseHardwareDescription(c.text);
+        ASSERT_EQ(d.problems.size(), 1u) << c.text << describeProblems(d);
+        EXPECT_EQ(d.problems[0].line, c.line) << c.text;
+        EXPECT_TRUE(d.problems[0].text.starts_with(c.says)) << c.text << " says " << d.problems[0].text;
+    }
+}
+
 class ProcessDescriptionTest : public korvane::test::IsolatedTest {
 protected:
     void TearDown() override { reloadHardwareDescription(); }
@@ -168,6 +260,7 @@ TEST_F(ProcessDescriptionTest, ANamedFileThatIsMissingOrWrongStopsTheProcess)
         {nullptr, file + ": cannot be read: No such file or directory"},
         {"[LPT1]\nBase=0x378\n\n[Bus]\nTiming=slow\n", file + ":5: \\[Bus\\] Timing must be real or fast"},
         {"[LPT1]\nBase=0x378\nIrq 7\n", file + ":3: not a \\[section\\]"},
+        {"[Traffic1]\nId=0x181\nPeriod=often\n", file + ":3: \\[Traffic1\\] Period must be milliseconds"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(env.hardwareFile());

@@ -1,7 +1,8 @@
 // The capture through the whole chain: frames that a node of the test puts
-// on the simulated bus reach the recorder's object through the adapter, the
-// driver and the library; the clock is the chain's virtual clock, so every
-// frame carries the driver's time stamp of the moment the test chose.
+// on the simulated bus, one by one or as a traffic stream, reach the
+// recorder's object through the adapter, the driver and the library; the
+// clock is the chain's virtual clock, so every frame carries the driver's
+// time stamp of the moment the test chose.
 #include "chain_fixture.h"
 #include "recorder_fixture.h"
 
@@ -11,6 +12,7 @@
 #include "shell/windows/status_panel.h"
 #include "sim/bus_tap.h"
 
+#include <numeric>
 #include <optional>
 
 namespace korvane::test {
@@ -28,7 +30,14 @@ struct Sent {
     std::int16_t value;
     std::int16_t mark = 0;
     std::uint32_t id = kId;
+    bool extended = false;
 };
+
+std::array<std::uint8_t, 8> frameData(std::int16_t value, std::int16_t mark)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(mark),
+            static_cast<std::uint8_t>(mark >> 8), 0xA5, 0x5A, 0, 0};
+}
 
 class CaptureTest : public CommChainTest, public RecorderFixture {
 protected:
@@ -96,9 +105,9 @@ protected:
             chain->step(at - platform::clockNow());
         sim::CanFrame frame;
         frame.id = s.id;
+        frame.extended = s.extended;
         frame.dlc = 8;
-        frame.data = {static_cast<std::uint8_t>(s.value), static_cast<std::uint8_t>(s.value >> 8),
-                      static_cast<std::uint8_t>(s.mark), static_cast<std::uint8_t>(s.mark >> 8), 0xA5, 0x5A, 0, 0};
+        frame.data = frameData(s.value, s.mark);
         source->send(frame);
         chain->settle();
     }
@@ -112,6 +121,35 @@ protected:
         }
         if (!passEachFrame)
             pass();
+    }
+
+    // A stream of the recorded identifier from the scenario's time 0: groups of
+    // `burst` frames every `periodMs`, word 0 carrying `values` in turn and
+    // word 1 the frame's number.
+    sim::TrafficGenerator& stream(std::vector<std::int16_t> values, double periodMs, unsigned burst = 1)
+    {
+        sim::TrafficStream s;
+        s.id = kId;
+        s.period = std::chrono::nanoseconds(static_cast<std::int64_t>(periodMs * 1e6));
+        s.burst = burst;
+        s.count = values.size();
+        s.delay = start - platform::clockNow();
+        return chain->addTraffic(s, [values = std::move(values)](std::uint64_t n, platform::Nanoseconds) {
+            return frameData(values.at(n), static_cast<std::int16_t>(n));
+        });
+    }
+    // Runs the streams to their end, with a pass of the main loop after each
+    // group, or one pass at the end.
+    void playStream(sim::TrafficGenerator& generator, bool passEachGroup = true)
+    {
+        while (const auto next = generator.nextGroupTime()) {
+            chain->step(*next - platform::clockNow());
+            if (passEachGroup)
+                pass();
+        }
+        chain->settle();
+        EXPECT_TRUE(generator.finished());
+        pass();
     }
 
     struct Take {
@@ -231,10 +269,7 @@ TEST_F(CaptureTest, TriggersOnLevelRiseAndFallCountingCycles)
         define(c.edge, c.level, c.factor);
         takes(2, 5, c.cycle);
         startRun();
-        std::vector<Sent> frames;
-        for (std::size_t i = 0; i < c.values.size(); ++i)
-            frames.push_back({10.0 * static_cast<double>(i), c.values[i]});
-        play(frames);
+        playStream(stream(c.values, 10));
         EXPECT_EQ(firstValues(recordedTakes()), c.takeStarts);
         EXPECT_EQ(summary().takes, static_cast<std::int32_t>(c.takeStarts.size()));
         EXPECT_FALSE(capture().RecordRunning);
@@ -288,7 +323,7 @@ TEST_F(CaptureTest, OnlyTheDefinedIdentifierIsRecorded)
     define(TriggerOff, 0);
     takes(1, 100);
     startRun();
-    play({{0, 1}, {5, 2, 0, 0x3A6}, {10, 3, 0, 0x1A5}, {20, 4}, {200, 5}});
+    play({{0, 1}, {5, 2, 0, 0x3A6}, {10, 3, 0, 0x1A5}, {15, 6, 0, kId, true}, {20, 4}, {200, 5}});
     const std::vector<Take> takes = recordedTakes();
     ASSERT_EQ(takes.size(), 1u);
     ASSERT_EQ(takes[0].samples.size(), 2u);
@@ -298,22 +333,31 @@ TEST_F(CaptureTest, OnlyTheDefinedIdentifierIsRecorded)
 TEST_F(CaptureTest, APassDrainsTheQueueAndAnOverflowIsCountedAndKept)
 {
     struct Case {
+        const char* what;
         int frames;
+        unsigned burst;
         std::int64_t stored;
         std::int32_t overflows;
     };
-    const Case cases[] = {{3000, 3000, 0}, {4100, 4000, 1}};
+    // The driver takes every frame from the controller, one every 0.1 ms or
+    // all back to back, so that only its FIFO can run out of room.
+    const Case cases[] = {
+        {"one every 0.1 ms", 3000, 1, 3000, 0},
+        {"one every 0.1 ms", 4100, 1, 4000, 1},
+        {"back to back", 4100, 4100, 4000, 1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.frames);
+        SCOPED_TRACE(std::string(c.what) + ", frames " + std::to_string(c.frames));
         define(TriggerOff, 0);
         takes(1, 1000);
         std::vector<std::int32_t> reported;
         capture().onOverflow = [&](std::int32_t n) { reported.push_back(n); };
         startRun();
-        // Each frame is settled before the next, so the driver takes every one
-        // from the controller and only its FIFO can run out of room.
-        for (int i = 0; i < c.frames; ++i)
-            put({0, static_cast<std::int16_t>(i)});
+        std::vector<std::int16_t> values(static_cast<std::size_t>(c.frames));
+        std::iota(values.begin(), values.end(), std::int16_t{0});
+        sim::TrafficGenerator& frames = stream(values, 0.1, c.burst);
+        chain->step(start + std::chrono::milliseconds(c.frames / 10 + 1) - platform::clockNow());
+        EXPECT_EQ(frames.sentCount(), static_cast<std::uint64_t>(c.frames));
         pass();
         EXPECT_EQ(recordCount(), 100 + c.stored) << "one pass takes every queued frame";
         EXPECT_EQ(capture().Data.Overflows, c.overflows);
@@ -423,19 +467,55 @@ TEST_F(CaptureTest, WithoutARecordFolderTheRunGoesToTheDefaultFolder)
 
 TEST_F(CaptureTest, TakeAcrossTheWrapOfTheTimeStampKeepsItsTimes)
 {
-    define(TriggerOff, 0);
-    takes(1, 100);
-    // The driver's stamp counts 0.1 ms in 32 bits.
-    const platform::Nanoseconds wrap = std::chrono::microseconds(100) * (std::int64_t{1} << 32);
-    chain->step(wrap - 20ms - platform::clockNow());
-    restart();
+    // The driver's stamp counts 0.1 ms in 32 bits: a take across the step
+    // into the sign bit and one across the wrap itself.
+    for (const int bit : {31, 32}) {
+        SCOPED_TRACE(bit);
+        define(TriggerOff, 0);
+        takes(1, 100);
+        const platform::Nanoseconds step = std::chrono::microseconds(100) * (std::int64_t{1} << bit);
+        chain->step(step - 20ms - platform::clockNow());
+        restart();
+        startRun();
+        play({{0, 1}, {15, 2}, {25, 3}, {200, 4}});
+        const std::vector<Take> takes = recordedTakes();
+        ASSERT_EQ(takes.size(), 1u);
+        ASSERT_EQ(takes[0].samples.size(), 3u);
+        EXPECT_EQ(takes[0].samples[1].Time, 15);
+        EXPECT_EQ(takes[0].samples[2].Time, 25);
+    }
+}
+
+TEST_F(CaptureTest, TheModulesTransmitPdosInOperationalAreRecorded)
+{
+    source.reset();
+    chain.reset();
+    ModuleDescription module;
+    module.options = {"PdoPeriodMs=10"};
+    connect(module);
+    chain->node().withModule([](ServoModule& m) {
+        m.dictionary().find(0x2110, 4)->setNumber(1500);
+    });
+    RecMsgValue velocity = variable("velocity", 16, 31, true);
+    velocity.TriggerEdge = TriggerOff;
+    definitions().RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("axis 1"), {velocity}}};
+    definitions().Selection = 0;
+    takes(1, 50);
     startRun();
-    play({{0, 1}, {15, 2}, {25, 3}, {200, 4}});
+    comm::SendNmtCommand(comm::NmtModeStart);
+    for (int i = 0; i < 10; ++i) {
+        chain->step(10ms);
+        pass();
+    }
     const std::vector<Take> takes = recordedTakes();
     ASSERT_EQ(takes.size(), 1u);
-    ASSERT_EQ(takes[0].samples.size(), 3u);
-    EXPECT_EQ(takes[0].samples[1].Time, 15);
-    EXPECT_EQ(takes[0].samples[2].Time, 25);
+    std::vector<std::int32_t> times, velocities;
+    for (const RecFileRecord& r : takes[0].samples) {
+        times.push_back(r.Time);
+        velocities.push_back(r.Data[1]);
+    }
+    EXPECT_EQ(times, (std::vector<std::int32_t>{0, 10, 20, 30, 40}));
+    EXPECT_EQ(velocities, std::vector<std::int32_t>(5, 1500));
 }
 
 TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
@@ -455,8 +535,8 @@ TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
     EXPECT_EQ(shell::shared().Recorder.RecordFileName, runFileName());
 
     // Lost frames are shown in the status panel.
-    for (int i = 0; i < 4100; ++i)
-        put({0, static_cast<std::int16_t>(i)});
+    stream(std::vector<std::int16_t>(4100, 7), 1, 4100);
+    chain->step(1ms);
     shell::recorderServices().RecordMessages();
     EXPECT_EQ(main.panel(QStringLiteral("Status"))->text(),
               QStringLiteral("Recorder: frames lost, the receive buffer overflowed (1 times)"));

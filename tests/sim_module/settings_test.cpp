@@ -25,6 +25,7 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
                                        {"ShortStringsExpedited", "1"},
                                        {"BootMs", "300"},
                                        {"LatencyMs", "4"},
+                                       {"PdoPeriodMs", "20"},
                                        {"GuardingPlc", "1"}},
                                       "/etc/korvane", &error);
     ASSERT_TRUE(s) << error;
@@ -40,6 +41,7 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
     EXPECT_TRUE(s->config.shortStringsExpedited);
     EXPECT_EQ(s->config.bootTime, 300ms);
     EXPECT_EQ(s->config.answerLatency, 4ms);
+    EXPECT_EQ(s->config.transmitPdoPeriod, 20ms);
     EXPECT_TRUE(s->guardingPlc);
 }
 
@@ -51,6 +53,7 @@ TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
     EXPECT_EQ(s->config.nodeId, 1);
     EXPECT_EQ(s->config.bitRateIndex, 2);
     EXPECT_EQ(s->config.axes, 3);
+    EXPECT_EQ(s->config.transmitPdoPeriod, 0ms) << "transmit PDOs only on request";
     EXPECT_FALSE(s->guardingPlc);
 }
 
@@ -59,7 +62,7 @@ TEST(ModuleSettings, InvalidValuesAreReported)
     const std::pair<std::string, std::string> cases[] = {
         {"Node", "0"},    {"Node", "128"},         {"BitRate", "400"}, {"axes", "4"},
         {"model", "Nerq"}, {"history", "255"},     {"BootMs", "7000"}, {"clamp", "yes"},
-        {"memory", ""},   {"colour", "blue"},
+        {"memory", ""},   {"colour", "blue"},      {"PdoPeriodMs", "-1"}, {"PdoPeriodMs", "60001"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -71,6 +71,7 @@ SimulatedChain::~SimulatedChain()
 {
     comm::CloseCan();
     comm::unloadTavlink();
+    ownTraffic_.clear();
     modules_.clear();
     sim::resetSimulation();
     korvane_set_message_box_handler(nullptr, nullptr);
@@ -79,8 +80,37 @@ SimulatedChain::~SimulatedChain()
 
 void SimulatedChain::step(platform::Nanoseconds by)
 {
-    platform::advanceVirtualClock(by);
+    const platform::Nanoseconds target = platform::clockNow() + by;
+    for (;;) {
+        std::optional<platform::Nanoseconds> next;
+        for (sim::TrafficGenerator* generator : traffic())
+            if (const auto group = generator->nextGroupTime(); group && (!next || *group < *next))
+                next = group;
+        if (!next || *next >= target)
+            break;
+        if (*next > platform::clockNow())
+            platform::advanceVirtualClock(*next - platform::clockNow());
+        settle();
+    }
+    platform::advanceVirtualClock(target - platform::clockNow());
     settle();
+}
+
+sim::TrafficGenerator& SimulatedChain::addTraffic(const sim::TrafficStream& stream, sim::TrafficData data)
+{
+    ownTraffic_.push_back(std::make_unique<sim::TrafficGenerator>(bus(), stream, std::move(data)));
+    settle();
+    return *ownTraffic_.back();
+}
+
+std::vector<sim::TrafficGenerator*> SimulatedChain::traffic()
+{
+    std::vector<sim::TrafficGenerator*> all;
+    for (const auto& generator : sim::world().traffic())
+        all.push_back(generator.get());
+    for (const auto& generator : ownTraffic_)
+        all.push_back(generator.get());
+    return all;
 }
 
 void SimulatedChain::settle()
@@ -92,6 +122,8 @@ void SimulatedChain::settle()
         const std::uint64_t before = bus().transferCount();
         for (const auto& m : modules_)
             m->settle();
+        for (sim::TrafficGenerator* generator : traffic())
+            generator->settle();
         bus().waitIdle();
         kernel::waitInterruptLinesIdle();
         if (bus().transferCount() == before)
@@ -113,12 +145,14 @@ std::vector<WireEntry> SimulatedChain::wire()
 {
     settle();
     std::vector<WireEntry> out;
+    const std::vector<sim::TrafficGenerator*> streams = traffic();
     for (const sim::BusRecord& r : sim::world().bus().records()) {
         if (!r.acknowledged)
             continue;
         const bool fromModule = std::any_of(modules_.begin(), modules_.end(),
                                             [&](const auto& m) { return r.sender == m.get(); });
-        out.push_back({r.frame, std::chrono::duration<double>(r.start).count(), !fromModule});
+        const bool fromStream = std::find(streams.begin(), streams.end(), r.sender) != streams.end();
+        out.push_back({r.frame, std::chrono::duration<double>(r.start).count(), !fromModule && !fromStream});
     }
     return out;
 }

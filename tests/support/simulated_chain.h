@@ -10,6 +10,7 @@
 #include "platform/user/clock.h"
 #include "sim/can_bus.h"
 #include "sim/module/module_node.h"
+#include "sim/traffic_generator.h"
 #include "support/test_environment.h"
 
 #include <atomic>
@@ -42,7 +43,7 @@ struct ChainDescription {
 struct WireEntry {
     sim::CanFrame frame;
     double time = 0;   // seconds at its start
-    bool fromAdapter = false;
+    bool fromAdapter = false;   // else from a module or a traffic stream
 };
 
 class SimulatedChain {
@@ -52,12 +53,16 @@ public:
     SimulatedChain(const SimulatedChain&) = delete;
     SimulatedChain& operator=(const SimulatedChain&) = delete;
 
-    // Moves the clock and lets the simulation catch up.
+    // Moves the clock and lets the simulation catch up. The clock stops at
+    // the time of every group of a traffic stream on the way, so that each
+    // frame carries its own time.
     void step(platform::Nanoseconds by);
     // Waits until nothing is left to do at the present clock time.
     void settle();
 
     sim::CanBus& bus();
+    // A stream of the test's own, sending from now on; it lives as long as the chain.
+    sim::TrafficGenerator& addTraffic(const sim::TrafficStream& stream, sim::TrafficData data = {});
     sim::vok::ModuleNode& node(std::size_t i = 0);
     // The module itself, for a test that changes or inspects it between steps.
     sim::vok::ServoModule& module(std::size_t i = 0);
@@ -74,7 +79,11 @@ public:
     std::vector<double> adapterRates();
 
 private:
+    // The streams of the description and the test's own.
+    std::vector<sim::TrafficGenerator*> traffic();
+
     std::vector<std::shared_ptr<sim::vok::ModuleNode>> modules_;
+    std::vector<std::unique_ptr<sim::TrafficGenerator>> ownTraffic_;
 };
 
 // A communication host whose clock is the chain's: every look at the clock and
