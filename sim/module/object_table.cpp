@@ -204,7 +204,8 @@ void ServoModule::buildDictionary(ObjectDictionary& od, uint8_t n) const
             const auto index = uint16_t(base + i);
             b.ro(index, 0, U8, 4);
             b.param(index, 1, U32, invalid | (cob + 0x100 * i + n));
-            b.param(index, 2, U8, 0xFF);
+            // Asynchronous, manufacturer-specific: the type the program offers for its own modules.
+            b.param(index, 2, U8, 0xFE);
             b.param(index, 3, U16, 0);
             b.param(index, 4, U8, 0);
         }
