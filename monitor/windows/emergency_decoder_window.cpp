@@ -1,5 +1,6 @@
 #include "monitor/windows/emergency_decoder_window.h"
 
+#include "shell/ui/client_area_placement.h"
 #include "shell/ui/twips.h"
 
 #include <QCloseEvent>
@@ -134,7 +135,8 @@ void CANErrorFrm::setVisible(bool visible)
 {
     if (visible && !active_) {
         active_ = true;
-        move(twipsToPixels(LeftStartup), twipsToPixels(TopStartup));
+        // The opener gives a point of the main window's client area.
+        shell::PlaceInClientArea(*this, LeftStartup, TopStartup);
     }
     QWidget::setVisible(visible);
 }
