@@ -149,6 +149,9 @@ void DisplayRefresh::refreshStatus(shell::MonitorDisplay& display)
             axes->RefreshStatus();
         return;
     }
+    // A device of another type has no module status words.
+    data_.DeviceActual.ModulStatus1 = 0;
+    data_.DeviceActual.ModulStatus2 = 0;
     if (module)
         module->ClearStatus();
     if (axes)

@@ -2,11 +2,14 @@
 
 #include "comm/dialogs/device_clock_window.h"
 #include "comm/sdo_error_list.h"
+#include "monitor/compare_marks.h"
 #include "monitor/status_texts.h"
 #include "parameters/module_fields.h"
 #include "shell/core/program_state.h"
+#include "shell/core/text_tables.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
+#include "shell/ui/color_code.h"
 #include "shell/ui/fixed_pitch_list.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
@@ -217,6 +220,45 @@ void NerxModuleFrm::Refresh_Form()
         shell::shared().Online = false;
 }
 
+void NerxModuleFrm::PaintCompareColors()
+{
+    const shell::ModelData& m = shell::model();
+    for (const monitor::ControlMark& mark :
+         monitor::ModuleMarks(m.WorkspaceModul, m.DeviceModul, shell::shared().Online, analogChoice_->currentIndex())) {
+        const QString name = mark.index < 0 ? mark.control : QStringLiteral("%1(%2)").arg(mark.control).arg(mark.index);
+        if (auto* control = findChild<QWidget*>(name))
+            shell::PaintBackground(*control, mark.color);
+    }
+}
+
+void NerxModuleFrm::RefreshStatus()
+{
+    const shell::ActualData& d = shell::model().DeviceActual;
+    const std::array<std::int32_t, 2> words{d.ModulStatus1, d.ModulStatus2};
+    if (listedStatus_ != words) {
+        const shell::ErrorTextTables& texts = shell::errorTexts();
+        errors_->clear();
+        errors_->addItems(monitor::StatusLines(d.ModulStatus1, texts.ModulStatus1Texts));
+        warnings_->clear();
+        warnings_->addItems(monitor::StatusLines(d.ModulStatus2, texts.ModulStatus2Texts));
+        listedStatus_ = words;
+    }
+    if (d.DeviceClock != shownClock_) {
+        const monitor::ClockTexts clock = monitor::DeviceClockTexts(d.DeviceClock);
+        TimeDateLbl(0)->setText(clock.time);
+        TimeDateLbl(1)->setText(clock.date);
+        shownClock_ = d.DeviceClock;
+    }
+}
+
+void NerxModuleFrm::ClearStatus()
+{
+    errors_->clear();
+    warnings_->clear();
+    // The next module of a known type lists every word that is not 0.
+    listedStatus_ = std::array<std::int32_t, 2>{0, 0};
+}
+
 void NerxModuleFrm::showField(QLineEdit* field, const std::function<QString()>& storedText,
                               const std::function<void()>& change)
 {
@@ -320,6 +362,8 @@ void NerxModuleFrm::showEvent(QShowEvent* event)
     if (!active_) {
         shell::PlaceInClientArea(*this, 0, 0);
         active_ = true;
+        // A window opened anew lists the module's words even when they did not change.
+        listedStatus_.reset();
         shell::setValueAndRun(*analogChoice_, static_cast<int>(AONumber), [this](int) { AONumberCbo_Click(); });
     }
     QWidget::showEvent(event);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -32,11 +33,9 @@ public:
     // Re-reads every control from the data; showing a value outside a
     // field's limits clamps it in the workspace.
     void Refresh_Form() override;
-    // The comparison colours and the status lists come with the display
-    // refresh's window sections.
-    void PaintCompareColors() override {}
-    void RefreshStatus() override {}
-    void ClearStatus() override {}
+    void PaintCompareColors() override;
+    void RefreshStatus() override;
+    void ClearStatus() override;
 
     // The analog output chosen (0 "none", 1 to 6); kept while the window is closed.
     std::int16_t AONumber = 0;
@@ -99,6 +98,11 @@ private:
     QPushButton* setClock_ = nullptr;
     std::array<QPushButton*, 2> digitalIo_{};
     bool active_ = false;
+    // The status words the error and warning lists were built for; none
+    // while the window has not built them since it was opened.
+    std::optional<std::array<std::int32_t, 2>> listedStatus_;
+    // The device clock the clock labels show through the display refresh.
+    std::int32_t shownClock_ = 0;
 };
 
 } // namespace korvane::parameters

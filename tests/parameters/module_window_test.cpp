@@ -5,6 +5,9 @@
 #include "module_io_fixture.h"
 
 #include "comm/parameter_transfer.h"
+#include "monitor/status_texts.h"
+#include "shell/core/text_tables.h"
+#include "shell/ui/color_code.h"
 #include "shell/windows/status_panel.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -58,6 +62,31 @@ protected:
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(control, &move);
         return window->panel("Status")->text();
+    }
+    static QStringList linesOf(const QListWidget* list)
+    {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    }
+    // The lines of the given bits (0 to 31), numbered from 01, in the order given.
+    static QStringList expectedLines(std::initializer_list<int> bits, const std::array<QString, 33>& texts)
+    {
+        QStringList lines;
+        for (int b : bits)
+            lines << QStringLiteral("%1: ").arg(b + 1, 2, 10, QLatin1Char('0')) + texts[static_cast<std::size_t>(b)];
+        return lines;
+    }
+    // The module reports its status words; the poll reads them and one display refresh runs.
+    void reportWords(std::uint32_t errorWord, std::uint32_t warningWord)
+    {
+        chain->node().withModule([&](ServoModule& sm) {
+            sm.setModuleErrorWord(errorWord);
+            sm.setModuleWarningWord(warningWord);
+        });
+        slowPass();
+        window->RefreshMonitor();
     }
 };
 
@@ -280,6 +309,178 @@ TEST_F(ModuleWindowTest, TheButtonsOpenTheDigitalIoWindowsAndTheClockDialog)
             EXPECT_EQ(dialogs[0].dialogName, QStringLiteral("ChangeRTCFrm"));
         }
     }
+}
+
+TEST_F(ModuleWindowTest, TheStatusListsShowTheModuleWordsAndAreRebuiltOnlyWhenAWordChanges)
+{
+    shell::InitErrorTexts();
+    const shell::ErrorTextTables& texts = shell::errorTexts();
+    attach();
+    shell::shared().DeviceProfile = 100;
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+
+    struct Case {
+        const char* what;
+        std::uint32_t errorWord;
+        std::uint32_t warningWord;
+        std::initializer_list<int> errorBits;
+        std::initializer_list<int> warningBits;
+    };
+    const Case cases[] = {
+        {"bits 0, 4 and 31 of the error word", 0x80000011u, 0, {0, 4, 31}, {}},
+        {"a warning joins", 0x80000011u, 0x40000002u, {0, 4, 31}, {1, 30}},
+        {"the errors go", 0, 0x40000002u, {}, {1, 30}},
+        {"every bit", 0xFFFFFFFFu, 0x80000000u,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+          29, 30, 31},
+         {31}},
+        {"both words back to 0", 0, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reportWords(c.errorWord, c.warningWord);
+        const QStringList errorLines = expectedLines(c.errorBits, texts.ModulStatus1Texts);
+        const QStringList warningLines = expectedLines(c.warningBits, texts.ModulStatus2Texts);
+        EXPECT_EQ(linesOf(m.ErrorList()), errorLines);
+        EXPECT_EQ(linesOf(m.WarningList()), warningLines);
+
+        // Unchanged words leave both lists as they are: neither emptied nor refilled.
+        m.ErrorList()->addItem(QStringLiteral("kept"));
+        m.WarningList()->addItem(QStringLiteral("kept"));
+        reportWords(c.errorWord, c.warningWord);
+        EXPECT_EQ(linesOf(m.ErrorList()), errorLines + QStringList{QStringLiteral("kept")});
+        EXPECT_EQ(linesOf(m.WarningList()), warningLines + QStringList{QStringLiteral("kept")});
+    }
+}
+
+TEST_F(ModuleWindowTest, AWindowOpenedWhileTheWordsStayTheSameShowsThem)
+{
+    shell::InitErrorTexts();
+    const shell::ErrorTextTables& texts = shell::errorTexts();
+    attach();
+    shell::shared().DeviceProfile = 100;
+    // The words are polled and refreshed for a while before the window opens.
+    for (int tick = 0; tick < 2; ++tick)
+        reportWords(0x80000011u, 0x4u);
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    reportWords(0x80000011u, 0x4u);
+    EXPECT_EQ(linesOf(m.ErrorList()), expectedLines({0, 4, 31}, texts.ModulStatus1Texts));
+    EXPECT_EQ(linesOf(m.WarningList()), expectedLines({2}, texts.ModulStatus2Texts));
+
+    // Whatever its lists held when it closed, the window opened again builds them anew, each line once.
+    m.close();
+    m.ErrorList()->clear();
+    m.WarningList()->clear();
+    NerxModuleFrm& again = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    reportWords(0x80000011u, 0x4u);
+    EXPECT_EQ(linesOf(again.ErrorList()), expectedLines({0, 4, 31}, texts.ModulStatus1Texts));
+    EXPECT_EQ(linesOf(again.WarningList()), expectedLines({2}, texts.ModulStatus2Texts));
+}
+
+TEST_F(ModuleWindowTest, ADeviceOfAnotherTypeEmptiesTheListsAndZeroesTheWordsOnEveryTick)
+{
+    shell::InitErrorTexts();
+    attach();
+    shell::shared().DeviceProfile = 100;
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    reportWords(0x11u, 0x2u);
+    ASSERT_EQ(m.ErrorList()->count(), 2);
+    ASSERT_EQ(m.WarningList()->count(), 1);
+
+    shell::shared().DeviceProfile = 0;
+    shell::ActualData& d = shell::model().DeviceActual;
+    for (int tick = 0; tick < 2; ++tick) {
+        SCOPED_TRACE(tick);
+        d.ModulStatus1 = 0x11;
+        d.ModulStatus2 = 0x2;
+        window->RefreshMonitor();
+        EXPECT_EQ(m.ErrorList()->count(), 0);
+        EXPECT_EQ(m.WarningList()->count(), 0);
+        EXPECT_EQ(d.ModulStatus1, 0);
+        EXPECT_EQ(d.ModulStatus2, 0);
+    }
+
+    // Back to a module of a known type whose words did not change: the lists are built again.
+    shell::shared().DeviceProfile = 100;
+    reportWords(0x11u, 0x2u);
+    EXPECT_EQ(m.ErrorList()->count(), 2);
+    EXPECT_EQ(m.WarningList()->count(), 1);
+}
+
+TEST_F(ModuleWindowTest, TheClockLabelsAreWrittenOnlyWhenTheDeviceClockChanges)
+{
+    shell::shared().DeviceProfile = 100;
+    shell::model().WorkspaceComm.NodeID = 1;
+    shell::ActualData& d = shell::model().DeviceActual;
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    struct Case {
+        const char* what;
+        std::int32_t clock;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the clock of program start", 0, false},
+        {"a new clock", 1073741824, true},
+        {"the same clock", 1073741824, false},
+        {"back to 0", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.TimeDateLbl(0)->setText(QStringLiteral("time"));
+        m.TimeDateLbl(1)->setText(QStringLiteral("date"));
+        d.DeviceClock = c.clock;
+        window->RefreshMonitor();
+        const monitor::ClockTexts shown = monitor::DeviceClockTexts(c.clock);
+        EXPECT_EQ(m.TimeDateLbl(0)->text(), c.written ? shown.time : QStringLiteral("time"));
+        EXPECT_EQ(m.TimeDateLbl(1)->text(), c.written ? shown.date : QStringLiteral("date"));
+    }
+    d.DeviceClock = 1073741824;
+    window->RefreshMonitor();
+    EXPECT_EQ(m.TimeDateLbl(0)->text(), QStringLiteral("05:37:04"));
+    EXPECT_EQ(m.TimeDateLbl(1)->text(), QStringLiteral("10. Jan., 2004"));
+}
+
+TEST_F(ModuleWindowTest, FieldsThatDifferFromTheDeviceAreMarkedAndTheAnalogOutputsOnlyWhileOneIsChosen)
+{
+    shell::ModelData& data = shell::model();
+    data.WorkspaceComm.NodeID = 1;
+    shell::shared().Online = true;
+    data.WorkspaceModul.AxesNum = 2;
+    data.DeviceModul = data.WorkspaceModul;
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    choose(m.AONumberCbo(), 2);
+    window->RefreshMonitor();   // going online shows the window's fields anew
+    data.DeviceModul = data.WorkspaceModul;
+    data.DeviceModul.ModelDesc = QStringLiteral("other");
+    data.DeviceModul.AnalogOut[1].Adress += 1;
+    window->RefreshMonitor();
+
+    const auto code = [](QWidget* control) { return shell::BackgroundCode(*control); };
+    EXPECT_EQ(code(m.ModulDescTxt()), shell::DiffColor);
+    EXPECT_EQ(code(m.ModulTypeCbo()), shell::WindowBackgroundColor);
+    EXPECT_EQ(code(m.SetParamAxesTxt()), shell::WindowBackgroundColor);
+    EXPECT_EQ(code(m.AnalogOutputTxt(0)), shell::WindowBackgroundColor);
+    EXPECT_EQ(code(m.AnalogOutputTxt(1)), shell::DiffColor);
+    EXPECT_EQ(code(m.AnalogOutputTxt(2)), shell::WindowBackgroundColor);
+
+    // On "none" the analog output fields keep their colour, though the values now agree.
+    choose(m.AONumberCbo(), 0);
+    data.DeviceModul.AnalogOut[1] = data.WorkspaceModul.AnalogOut[1];
+    window->RefreshMonitor();
+    EXPECT_EQ(code(m.AnalogOutputTxt(1)), shell::DiffColor);
+    EXPECT_EQ(code(m.ModulDescTxt()), shell::DiffColor);
+
+    // "Number 6" compares the sixth output; offline nothing is a difference.
+    choose(m.AONumberCbo(), 6);
+    data.DeviceModul.AnalogOut[5] = data.WorkspaceModul.AnalogOut[5];
+    data.DeviceModul.AnalogOut[5].Gain += 1;
+    window->RefreshMonitor();
+    EXPECT_EQ(code(m.AnalogOutputTxt(1)), shell::WindowBackgroundColor);
+    EXPECT_EQ(code(m.AnalogOutputTxt(2)), shell::DiffColor);
+    shell::shared().Online = false;
+    window->RefreshMonitor();
+    for (QWidget* control : {static_cast<QWidget*>(m.ModulDescTxt()), static_cast<QWidget*>(m.AnalogOutputTxt(2))})
+        EXPECT_EQ(code(control), shell::WindowBackgroundColor) << control->objectName().toStdString();
 }
 
 } // namespace
