@@ -1,11 +1,14 @@
 #include "monitor/windows/user_value_window.h"
 
+#include "monitor/compare_marks.h"
 #include "monitor/user_value_help.h"
 #include "monitor/user_value_layout.h"
 #include "monitor/user_value_lists.h"
 #include "shell/core/program_state.h"
+#include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/choice_combo_box.h"
+#include "shell/ui/color_code.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
@@ -339,6 +342,29 @@ void UserValueFrm::Refresh_Form()
         ValGrid(index(grid))->setRowCount(list.count());
         for (int i = 0; i < list.count(); ++i)
             fillRow(grid, i);
+    }
+}
+
+void UserValueFrm::PaintCompareColors()
+{
+    const shell::ModelData& m = shell::model();
+    const shell::ColorCode wanted =
+        UserValueGridColor(m.UserParReWrite, m.UserParReWriteDevice, shell::shared().Online);
+    QTableWidget* grid = ValGrid(index(UserGrid::ReWrite));
+    if (shell::BackgroundCode(*grid) != wanted)
+        shell::PaintBackground(*grid, wanted);
+}
+
+void UserValueFrm::ShowActualValues()
+{
+    const shell::UserParList& actual = shell::model().UserParActual;
+    for (int i = 0; i < actual.count(); ++i) {
+        const shell::UserPar& e = actual[i];
+        if (e.LastResult != 0)
+            setCell(UserGrid::Actual, i + 1, ValueColumn,
+                    shell::FormatHex(e.LastResult, 8, QStringLiteral("Err: "), QStringLiteral("h")));
+        else
+            setCell(UserGrid::Actual, i + 1, ValueColumn, e.Type == 1 ? e.Value.toString() : ScaledValueText(e));
     }
 }
 

@@ -30,9 +30,10 @@ public:
     QWidget* widget() override { return this; }
     bool Active() const override { return active_; }
     void Refresh_Form() override;
-    // The comparison colours and the actual values are painted by the display refresh later.
-    void PaintCompareColors() override {}
-    void ShowActualValues() override {}
+    // Colours the read-writeable grid when an entry differs from the device's.
+    void PaintCompareColors() override;
+    // The polled values into the actual grid's Value column.
+    void ShowActualValues() override;
 
     QTableWidget* ValGrid(int index) const { return grids_.at(static_cast<std::size_t>(index)); }
     QLineEdit* ValTxt() const { return valTxt_; }

@@ -12,6 +12,7 @@
 #include "monitor/windows/monitor_windows_install.h"
 #include "monitor/windows/user_value_window.h"
 #include "shell/core/user_settings.h"
+#include "shell/ui/color_code.h"
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/twips.h"
 
@@ -672,6 +673,118 @@ TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutOfTheOpenWindowFor
     EXPECT_EQ(layout.Width, shell::pixelsToTwips(540));
     EXPECT_EQ(layout.Height, shell::pixelsToTwips(360));
     EXPECT_EQ(layout.ColWidth[0], shell::pixelsToTwips(150));
+}
+
+TEST_F(UserValueWindowTest, TheActualGridShowsThePolledValuesOrTheErrorOfTheirLastRead)
+{
+    struct Case {
+        const char* what;
+        QVariant value;
+        std::int32_t type;
+        double factor;
+        const char* format;
+        std::int32_t lastResult;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a time-out", 1234, 0, 0.1, "0.0", 10, "Err: 0000000Ah"},
+        {"an abort code", 1234, 0, 0.1, "0.0", static_cast<std::int32_t>(0x06090011u), "Err: 06090011h"},
+        {"a negative result", 5, 1, 1.0, "", -1, "Err: FFFFFFFFh"},
+        {"a text value, unchanged", QStringLiteral("VOK 0.1"), 1, 0.1, "0.0", 0, "VOK 0.1"},
+        {"scaled and formatted", 1234, 0, 0.1, "0.0", 0, "123.4"},
+        {"negative, two decimals", -7, 0, 0.5, "0.00", 0, "-3.50"},
+        {"no pattern", 3, 0, 0.5, "", 0, "1.5"},
+    };
+    shell::UserParList& actual = model().UserParActual;
+    actual.renew(static_cast<int>(std::size(cases)));
+    for (int i = 0; i < actual.count(); ++i) {
+        const Case& c = cases[i];
+        actual[i] = {QStringLiteral("v%1").arg(i), c.value, QString(), 0x210001 + i, c.type, 0, c.factor,
+                     QString::fromLatin1(c.format), c.lastResult};
+    }
+    UserValueFrm& frm = open();
+    shared().Online = true;
+    window->RefreshMonitor();
+    for (int i = 0; i < actual.count(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(cell(frm, 1, i, 1), QString::fromLatin1(cases[i].shown));
+        EXPECT_EQ(cell(frm, 1, i, 0), QStringLiteral("v%1").arg(i)) << "only the Value column is written";
+    }
+    EXPECT_EQ(frm.ValGrid(1)->rowCount(), actual.count()) << "the spare has no row";
+
+    // Every tick writes what the poll read last, changed or not.
+    actual[0].LastResult = 0;
+    actual[4].Value = 99;
+    frm.ValGrid(1)->item(5, 1)->setText(QStringLiteral("stale"));
+    window->RefreshMonitor();
+    EXPECT_EQ(cell(frm, 1, 0, 1), QStringLiteral("123.4"));
+    EXPECT_EQ(cell(frm, 1, 4, 1), QStringLiteral("9.9"));
+    EXPECT_EQ(cell(frm, 1, 5, 1), QStringLiteral("-3.50"));
+
+    // Offline the cells are left alone.
+    shared().Online = false;
+    window->RefreshMonitor();
+    frm.ValGrid(1)->item(4, 1)->setText(QStringLiteral("kept"));
+    window->RefreshMonitor();
+    EXPECT_EQ(cell(frm, 1, 4, 1), QStringLiteral("kept"));
+}
+
+// Counts the palette changes of a control: each is one write of its colour.
+class PaletteWrites : public QObject {
+public:
+    explicit PaletteWrites(QWidget* control) { control->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(UserValueWindowTest, TheReadWriteableGridIsColouredWhileAValueWithAKeyDiffersAndWrittenOnlyOnAChange)
+{
+    shell::UserParList& values = model().UserParReWrite;
+    values.renew(3);
+    for (int i = 0; i < values.count(); ++i)
+        values[i] = {QStringLiteral("v%1").arg(i), 10 * i, QString(), 0x210001 + i, 0, 0, 1.0, QString(), 0};
+    values[2].Index = 0;
+    shell::UserParList& device = model().UserParReWriteDevice;
+    device = values;
+    UserValueFrm& frm = open();
+    PaletteWrites writes(frm.ValGrid(0));
+    PaletteWrites actualWrites(frm.ValGrid(1));
+
+    struct Case {
+        const char* what;
+        bool online;
+        int differing;   // entry whose device value differs, -1: none
+        shell::ColorCode color;
+        int written;
+    };
+    const Case cases[] = {
+        {"equal, never painted", true, -1, shell::WindowBackgroundColor, 0},
+        {"a value with a key differs", true, 1, shell::DiffColor, 1},
+        {"the same again", true, 1, shell::DiffColor, 0},
+        {"only an entry without a key differs", true, 2, shell::WindowBackgroundColor, 1},
+        {"the first entry differs", true, 0, shell::DiffColor, 1},
+        {"offline", false, 0, shell::WindowBackgroundColor, 1},
+        {"still offline", false, 0, shell::WindowBackgroundColor, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device = values;
+        if (c.differing >= 0)
+            device[c.differing].Value = -1;
+        shared().Online = c.online;
+        writes.count = 0;
+        window->RefreshMonitor();
+        EXPECT_EQ(shell::BackgroundCode(*frm.ValGrid(0)), c.color);
+        EXPECT_EQ(writes.count, c.written);
+    }
+    EXPECT_EQ(actualWrites.count, 0) << "the actual grid is never coloured";
 }
 
 } // namespace
