@@ -42,6 +42,18 @@ QString ScaledValueText(const shell::UserPar& entry)
     return FormatUserValue(shell::SafeCDbl(entry.Value) * entry.Factor, entry.Format);
 }
 
+QString ValueText(const shell::UserPar& entry)
+{
+    return entry.Type == 1 ? entry.Value.toString() : ScaledValueText(entry);
+}
+
+QString ActualValueText(const shell::UserPar& entry)
+{
+    if (entry.LastResult != 0)
+        return shell::FormatHex(entry.LastResult, 8, QStringLiteral("Err: "), QStringLiteral("h"));
+    return ValueText(entry);
+}
+
 QString UserValueCellText(const shell::UserPar& entry, UserGrid grid, int column)
 {
     switch (column) {
@@ -49,7 +61,7 @@ QString UserValueCellText(const shell::UserPar& entry, UserGrid grid, int column
     case ValueColumn:
         if (grid == UserGrid::Actual)
             return QString();
-        return entry.Type == 1 ? entry.Value.toString() : ScaledValueText(entry);
+        return ValueText(entry);
     case UnitColumn: return entry.Unit;
     case IndexColumn: return IndexText(entry.Index);
     case TypeColumn: return ChoiceItems(grid, column).at(entry.Type == 1 ? 1 : 0);

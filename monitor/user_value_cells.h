@@ -34,6 +34,11 @@ QStringList UserValueHeaders(UserGrid grid);
 QString UserValueCellText(const shell::UserPar& entry, UserGrid grid, int column);
 // Value x Factor formatted with the entry's pattern (a value that is no number counts as 0).
 QString ScaledValueText(const shell::UserPar& entry);
+// A text value as it stands, a number scaled and formatted.
+QString ValueText(const shell::UserPar& entry);
+// An actual value as the display shows it: "Err: " and the result in eight
+// hexadecimal digits with "h" when the last read failed, else its value text.
+QString ActualValueText(const shell::UserPar& entry);
 // The object key in upper-case hexadecimal without prefix.
 QString IndexText(std::int32_t key);
 

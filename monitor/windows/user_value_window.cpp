@@ -358,14 +358,8 @@ void UserValueFrm::PaintCompareColors()
 void UserValueFrm::ShowActualValues()
 {
     const shell::UserParList& actual = shell::model().UserParActual;
-    for (int i = 0; i < actual.count(); ++i) {
-        const shell::UserPar& e = actual[i];
-        if (e.LastResult != 0)
-            setCell(UserGrid::Actual, i + 1, ValueColumn,
-                    shell::FormatHex(e.LastResult, 8, QStringLiteral("Err: "), QStringLiteral("h")));
-        else
-            setCell(UserGrid::Actual, i + 1, ValueColumn, e.Type == 1 ? e.Value.toString() : ScaledValueText(e));
-    }
+    for (int i = 0; i < actual.count(); ++i)
+        setCell(UserGrid::Actual, i + 1, ValueColumn, ActualValueText(actual[i]));
 }
 
 void UserValueFrm::ReWriteBtn_Click(int index)
