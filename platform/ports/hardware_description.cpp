@@ -147,6 +147,21 @@ const ParallelPortDescription* HardwareDescription::port(int index) const
     return nullptr;
 }
 
+namespace {
+
+ModuleSectionCheck& moduleSectionCheck()
+{
+    static ModuleSectionCheck check;
+    return check;
+}
+
+} // namespace
+
+void setModuleSectionCheck(ModuleSectionCheck check)
+{
+    moduleSectionCheck() = std::move(check);
+}
+
 HardwareDescription parseHardwareDescription(const std::string& text)
 {
     HardwareDescription description;
@@ -205,6 +220,9 @@ HardwareDescription parseHardwareDescription(const std::string& text)
                 description.busLogMaxBytes = static_cast<std::uint64_t>(*maxMB) << 20;
         } else if (isModuleSection(section.name)) {
             description.modules.push_back(section);
+            if (const ModuleSectionCheck& check = moduleSectionCheck())
+                if (auto found = check(section))
+                    problem(section, found->key, found->text);
         } else if (isTrafficSection(section.name)) {
             description.traffic.push_back(parseTrafficSection(
                 section, [&](const std::string& key, const std::string& what) { problem(section, key, what); }));

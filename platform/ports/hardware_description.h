@@ -36,6 +36,7 @@
 #include "platform/ports/traffic_description.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,6 +82,17 @@ struct HardwareDescription {
 
     const ParallelPortDescription* port(int index) const;
 };
+
+// The keys of a [ModuleN] section belong to the module model. It registers a
+// check of them, so that a module section that is not understood is a
+// problem of the description like any other: the key it concerns (empty for
+// the section) and what is wrong; nothing when the section is fine.
+struct SectionProblem {
+    std::string key;
+    std::string text;
+};
+using ModuleSectionCheck = std::function<std::optional<SectionProblem>(const DescriptionSection&)>;
+void setModuleSectionCheck(ModuleSectionCheck check);
 
 HardwareDescription defaultHardwareDescription();
 HardwareDescription parseHardwareDescription(const std::string& text);

@@ -270,6 +270,13 @@ Described& described()
 
 // The world builds the modules of the hardware description through this.
 const bool registered = [] {
+    ports::setModuleSectionCheck([](const ports::DescriptionSection& section) -> std::optional<ports::SectionProblem> {
+        std::string error;
+        std::string key;
+        if (moduleSettingsFrom(section.entries, {}, &error, &key))
+            return std::nullopt;
+        return ports::SectionProblem{key, error};
+    });
     setModuleFactory([](const ports::DescriptionSection& section, CanBus& bus) -> std::shared_ptr<void> {
         const std::string source = ports::hardwareDescription().source;
         const auto folder = source.empty() ? std::filesystem::path() : std::filesystem::path(source).parent_path();

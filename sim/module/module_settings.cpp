@@ -38,16 +38,21 @@ std::optional<uint8_t> bitRateIndexOf(int kbit)
 }
 
 std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std::string, std::string>>& keys,
-                                                 const std::filesystem::path& baseFolder, std::string* error)
+                                                 const std::filesystem::path& baseFolder, std::string* error,
+                                                 std::string* badKey)
 {
     ModuleSettings settings;
     ModuleConfig& c = settings.config;
+    std::string currentKey;
     auto fail = [&](const std::string& why) -> std::optional<ModuleSettings> {
         if (error)
             *error = why;
+        if (badKey)
+            *badKey = currentKey;
         return std::nullopt;
     };
     for (const auto& [rawKey, value] : keys) {
+        currentKey = rawKey;
         const std::string key = lower(rawKey);
         auto number = [&](int64_t min, int64_t max) -> std::optional<int64_t> {
             auto v = integer(value);

@@ -32,8 +32,10 @@ struct ModuleSettings {
 };
 
 // Unknown keys are an error too, so a mistyped option never goes unnoticed.
+// badKey (when given) receives the key that was not understood.
 std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std::string, std::string>>& keys,
-                                                 const std::filesystem::path& baseFolder, std::string* error);
+                                                 const std::filesystem::path& baseFolder, std::string* error,
+                                                 std::string* badKey = nullptr);
 
 // Bit-rate index 0..7 of a rate in kbit/s; nothing for a rate not in the table.
 std::optional<uint8_t> bitRateIndexOf(int kbit);

@@ -2,6 +2,7 @@
 
 #include "module_fixture.h"
 
+#include "platform/ports/hardware_description.h"
 #include "sim/world.h"
 
 #include <thread>
@@ -117,9 +118,22 @@ TEST_F(WorldTest, TwoModulesOnOneBus)
     EXPECT_TRUE(std::filesystem::exists(env.root() / "m7.nvm"));
 }
 
-TEST_F(WorldTest, ModuleThatCannotBeBuiltIsLeftOut)
+TEST_F(WorldTest, ModuleSectionNotUnderstoodStopsWithItsFileAndLine)
 {
-    env.writeHardwareDescription("[Bus]\nTiming=fast\n\n[Module1]\nNode=300\n\n[Module2]\nNode=3\nBootMs=0\n");
+    // Carrying on without the module would commission hardware that is not there.
+    const std::string text = "[Bus]\nTiming=fast\n\n[Module1]\nNode=300\n\n[Module2]\nNode=3\nBootMs=0\nColour=red\n";
+    const ports::HardwareDescription parsed = ports::parseHardwareDescription(text);
+    ASSERT_EQ(parsed.problems.size(), 2u);
+    EXPECT_EQ(parsed.problems[0].line, 5);
+    EXPECT_EQ(parsed.problems[0].text, "[Module1] module setting Node = 300 is not valid");
+    EXPECT_EQ(parsed.problems[1].line, 10);
+    EXPECT_EQ(parsed.problems[1].text, "[Module2] unknown module setting Colour");
+
+    env.writeHardwareDescription(text);
+    EXPECT_EXIT(ports::reloadHardwareDescription(), ::testing::ExitedWithCode(2),
+                "hardware.ini:5: \\[Module1\\] module setting Node = 300");
+    env.writeHardwareDescription("[Bus]\nTiming=fast\n\n[Module1]\nNode=3\nBootMs=0\n");
+    ports::reloadHardwareDescription();
     sim::resetSimulation();
     EXPECT_EQ(sim::world().moduleCount(), 1u);
 }
