@@ -3,12 +3,15 @@
 #include "comm/comm_host.h"
 #include "comm/parameter_transfer.h"
 #include "comm/single_object.h"
+#include "monitor/compare_marks.h"
+#include "monitor/status_texts.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
+#include "shell/ui/color_code.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/twips.h"
@@ -22,12 +25,17 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -63,6 +71,24 @@ QLabel* valueLabel(const QString& name, const QString& toolTip = {})
 }
 
 constexpr int kGridWidths[2] = {170, 280};   // pixels
+constexpr int EmergencyTab = 2;
+
+// The tab picture for "Warning", "Error" or "ErrorWarning" (the error sign
+// with a small warning sign on its corner).
+QIcon statusIcon(const QString& key, const QStyle& style)
+{
+    const QIcon warning = style.standardIcon(QStyle::SP_MessageBoxWarning);
+    if (key == QLatin1String("Warning"))
+        return warning;
+    const QIcon error = style.standardIcon(QStyle::SP_MessageBoxCritical);
+    QPixmap both = error.pixmap(16, 16);
+    if (key == QLatin1String("Error") || both.isNull())
+        return error;
+    QPainter painter(&both);
+    painter.drawPixmap(both.width() / 2, both.height() / 2, warning.pixmap(both.width() / 2, both.height() / 2));
+    painter.end();
+    return QIcon(both);
+}
 
 } // namespace
 
@@ -105,8 +131,11 @@ VOKComFrm::VOKComFrm()
     };
 
     // Key preview: the window sees every key of its controls first.
-    for (QWidget* child : findChildren<QWidget*>())
+    for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
+        if (!child->objectName().isEmpty())
+            namedControls_.emplace(child->objectName(), child);
+    }
     shell::ArrowKeyNavigator::install(this);
 }
 
@@ -897,33 +926,44 @@ void VOKComFrm::setUpErrorGrids()
         QTableWidget* grid = EmergencyErrorGrid[static_cast<std::size_t>(i)];
         const QStringList titles = ErrorHistoryColumns(i);
         grid->clear();
-        grid->setRowCount(0);
         grid->setColumnCount(static_cast<int>(titles.size()));
         grid->setHorizontalHeaderLabels(titles);
         const std::vector<int> widths = ErrorHistoryColumnWidths(i, shell::pixelsToTwips(grid->width()));
         for (std::size_t c = 0; c < widths.size(); ++c)
             grid->setColumnWidth(static_cast<int>(c), shell::twipsToPixels(widths[c]));
-        for (const ErrorHistoryRow& row : ErrorHistoryRows(i))
-            appendGridRow(i, row);
+        fillGrid(i);
     }
     // The emergencies listed now are shown: the display refresh adds only later ones.
     shell::ErrorHistoryHeader& received = model().ErrorHistoryHeaders[1];
     received.FirstIndex = received.WriteIndex;
+    if (received.Count > 0)
+        LastEmergencyIndex = (received.WriteIndex + ErrorRingSize - 1) % ErrorRingSize;
     TotalErrorsLbl[0]->setText(QString::number(model().DeviceComm.PreDefErrorField));
     TotalErrorsLbl[1]->setText(QString::number(model().ErrorHistoryHeaders[1].Count));
 }
 
-void VOKComFrm::appendGridRow(int index, const ErrorHistoryRow& row)
+// Every entry the list holds, newest at the top.
+void VOKComFrm::fillGrid(int index)
+{
+    QTableWidget* grid = EmergencyErrorGrid[static_cast<std::size_t>(index)];
+    {
+        const QSignalBlocker quiet(grid);
+        grid->setRowCount(0);
+    }
+    for (const ErrorHistoryRow& row : ErrorHistoryRows(index))
+        insertGridRow(index, grid->rowCount(), row);
+}
+
+void VOKComFrm::insertGridRow(int index, int at, const ErrorHistoryRow& row)
 {
     QTableWidget* grid = EmergencyErrorGrid[static_cast<std::size_t>(index)];
     const QSignalBlocker quiet(grid);
-    const int r = grid->rowCount();
-    grid->insertRow(r);
+    grid->insertRow(at);
     const QStringList cells = row.text.split(QLatin1Char('\t'));
     for (int c = 0; c < cells.size() && c < grid->columnCount(); ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
         item->setData(Qt::UserRole, row.position);
-        grid->setItem(r, c, item);
+        grid->setItem(at, c, item);
     }
 }
 
@@ -934,6 +974,79 @@ std::vector<int> VOKComFrm::gridPositions(int index) const
     for (int r = 0; r < grid->rowCount(); ++r)
         positions.push_back(grid->item(r, 0)->data(Qt::UserRole).toInt());
     return positions;
+}
+
+QString VOKComFrm::tabPicture(int tab) const
+{
+    return SSTab1->tabBar()->tabData(tab).toString();
+}
+
+void VOKComFrm::setTabPicture(int tab, const QString& key, const QIcon& icon)
+{
+    if (tabPicture(tab) == key)
+        return;
+    SSTab1->tabBar()->setTabData(tab, key);
+    SSTab1->setTabIcon(tab, icon);
+}
+
+// ---------------------------------------------------------------- display refresh
+
+void VOKComFrm::PaintCompareColors()
+{
+    const auto marks = monitor::CommunicationMarks(model().WorkspaceComm, model().DeviceComm, shared().Online);
+    for (const monitor::ControlMark& mark : marks) {
+        const QString name =
+            mark.index < 0 ? mark.control : QStringLiteral("%1(%2)").arg(mark.control).arg(mark.index);
+        if (const auto control = namedControls_.find(name); control != namedControls_.end())
+            shell::PaintBackground(*control->second, mark.color);
+    }
+}
+
+void VOKComFrm::RefreshErrorHistories()
+{
+    if (!active_)
+        return;
+    if (!shared().Online) {
+        setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
+        return;
+    }
+    shell::ModelData& m = model();
+    if (m.ErrorHistoryHeaders[1].Changed)
+        addNewEmergencies();
+    shell::ErrorHistoryHeader& field = m.ErrorHistoryHeaders[0];
+    if (field.Changed) {
+        fillGrid(0);
+        field.Changed = false;
+        TotalErrorsLbl[0]->setText(QString::number(m.DeviceComm.PreDefErrorField));
+    }
+    const QString key = monitor::EmergencyTabPicture(
+        field.Count, m.ErrorHistoryHeaders[1].Count,
+        m.ErrorHistoryEntries[1][static_cast<std::size_t>(LastEmergencyIndex)].ErrorCode);
+    if (key.isEmpty())
+        setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
+    else
+        setTabPicture(EmergencyTab, key, statusIcon(key, *style()));
+}
+
+// The emergencies received since the last tick go on top of their grid, which
+// keeps the newest ErrorRingSize.
+void VOKComFrm::addNewEmergencies()
+{
+    shell::ModelData& m = model();
+    shell::ErrorHistoryHeader& received = m.ErrorHistoryHeaders[1];
+    QTableWidget* grid = EmergencyErrorGrid[1];
+    while (received.FirstIndex != received.WriteIndex) {
+        if (grid->rowCount() >= ErrorRingSize) {
+            const QSignalBlocker quiet(grid);
+            grid->setRowCount(ErrorRingSize - 1);
+        }
+        const int p = received.FirstIndex;
+        insertGridRow(1, 0, {p, ErrorHistoryRowText(1, m.ErrorHistoryEntries[1][static_cast<std::size_t>(p)])});
+        LastEmergencyIndex = p;
+        received.FirstIndex = (p + 1) % ErrorRingSize;
+    }
+    received.Changed = false;
+    TotalErrorsLbl[1]->setText(QString::number(received.Count));
 }
 
 void VOKComFrm::ClearErrorsBtn_Click(int index)

@@ -22,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,10 +40,9 @@ public:
     bool Active() const override { return active_; }
     void Refresh_Form() override;
     void SearchDevice(bool silent) override;
-    // The comparison colours and the per-tick additions to the error grids
-    // come with the display refresh of the parameter windows.
-    void PaintCompareColors() override {}
-    void RefreshErrorHistories() override {}
+    // Run by the display refresh on every tick.
+    void PaintCompareColors() override;
+    void RefreshErrorHistories() override;
 
     std::int16_t& StoreRestorePar() { return commands_.StoreRestorePar; }
     void StoreBtn_Click();
@@ -54,6 +54,8 @@ public:
 
     // The ring position each data row of a grid shows, top row first.
     std::vector<int> gridPositions(int index) const;
+    // The key of the status picture a tab carries; empty for none.
+    QString tabPicture(int tab) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,7 +113,10 @@ private:
     void Form_Unload();
     void closeWindow();
     void setUpErrorGrids();
-    void appendGridRow(int index, const ErrorHistoryRow& row);
+    void fillGrid(int index);
+    void insertGridRow(int index, int at, const ErrorHistoryRow& row);
+    void addNewEmergencies();
+    void setTabPicture(int tab, const QString& key, const QIcon& icon);
     void refreshStep(const std::function<void()>& step);
     void refreshStoreRestore();
     void refreshPdoRows();
@@ -120,6 +125,8 @@ private:
     ComCommands commands_;
     bool active_ = false;
     bool Activated = false;
+    // Ring position of the newest emergency put into its grid.
+    int LastEmergencyIndex = 0;
 
     // Connection area
     QLineEdit* IDTxt = nullptr;
@@ -179,6 +186,8 @@ private:
     // What leaving a text box does (also Enter).
     std::map<QObject*, std::function<void()>> lostFocus_;
     std::vector<QCheckBox*> framedBoxes_;
+    // Every named control, for the comparison marks.
+    std::map<QString, QWidget*> namedControls_;
 };
 
 } // namespace korvane::parameters

@@ -5,6 +5,7 @@
 
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
+#include "monitor/compare_marks.h"
 #include "monitor/device_poll.h"
 #include "parameters/com_commands.h"
 #include "parameters/node_connection.h"
@@ -12,6 +13,7 @@
 #include "parameters/windows/parameters_install.h"
 #include "shell/core/cob_id.h"
 #include "shell/forms/stand_in_forms.h"
+#include "shell/ui/color_code.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
 
@@ -25,6 +27,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace korvane::test {
 namespace {
@@ -647,6 +653,196 @@ TEST_F(ComWindowTest, ANodeOfAnotherTypeOpensOnlyTheRowsItHas)
         EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << "one server SDO only";
     }
     EXPECT_EQ(label("DeviceInfoLbl(0)"), QStringLiteral("401    -32765")) << "bit 31 gives a negative second number";
+}
+
+// One field of each mark kind, made to differ on the device: the controls it
+// marks, online and offline. Every other control of the marks keeps the window
+// background, and every mark finds its control.
+TEST_F(ComWindowTest, CompareColoursMarkEachKindOfField)
+{
+    using shell::CobIdDiffColor;
+    using shell::DiffColor;
+    using shell::WindowBackgroundColor;
+    connectAndUpload();
+    VOKComFrm& w = open();
+    ASSERT_TRUE(shell::shared().Online);
+    shell::CommData& dev = shell::model().DeviceComm;
+    const shell::CommData same = dev;
+
+    struct Case {
+        const char* what;
+        std::function<void(shell::CommData&)> change;
+        std::vector<const char*> marked;
+        shell::ColorCode online;
+        shell::ColorCode offline;
+    };
+    const std::vector<Case> cases = {
+        {"guard time", [](shell::CommData& d) { d.GuardTime += 100; }, {"NodeGuardTxt(0)"}, DiffColor,
+         WindowBackgroundColor},
+        {"transmission type of the fourth transmit PDO", [](shell::CommData& d) { d.TransmitPdo[3].TransmissionType ^= 1; },
+         {"TxPDOTypeCbo(3)"}, DiffColor, WindowBackgroundColor},
+        {"identifier of node guarding", [](shell::CommData& d) { d.NodeGuardingID += 1; }, {"NodeGuardTxt(2)"},
+         CobIdDiffColor, CobIdDiffColor},
+        {"0x7FF against 0x800: identifier and format",
+         [](shell::CommData& d) {
+             d.ServerSdoPar[1].COBIDClientToServer = 0x800;
+             shell::model().WorkspaceComm.ServerSdoPar[1].COBIDClientToServer = 0x7FF;
+         },
+         {"COBIDTxt(0)", "COBID11BitPic(0)"}, CobIdDiffColor, CobIdDiffColor},
+        {"format by bit 29 alone", [](shell::CommData& d) { d.TransmitPdo[1].COBIDusedByPDO ^= 0x20000000; },
+         {"TxPDO11BitPic(1)"}, CobIdDiffColor, CobIdDiffColor},
+        {"bit 31 of a receive PDO", [](shell::CommData& d) { d.ReceivePdo[2].COBIDusedByPDO ^= static_cast<std::int32_t>(0x80000000u); },
+         {"RxPDO11ValidPic(2)"}, CobIdDiffColor, CobIdDiffColor},
+        {"bit 31 of the server SDO", [](shell::CommData& d) { d.ServerSdoPar[1].COBIDServertoClient ^= static_cast<std::int32_t>(0x80000000u); },
+         {"COBIDValidPic"}, CobIdDiffColor, CobIdDiffColor},
+        {"bit 30 of the emergency", [](shell::CommData& d) { d.COBIDEmergencyMes ^= 0x40000000; },
+         {"COBIDEmergencyGenSyncPic"}, CobIdDiffColor, CobIdDiffColor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dev = same;
+        shell::model().WorkspaceComm = same;
+        c.change(dev);
+        for (const bool online : {true, false}) {
+            SCOPED_TRACE(online ? "online" : "offline");
+            shell::shared().Online = online;
+            w.PaintCompareColors();
+            for (const monitor::ControlMark& mark :
+                 monitor::CommunicationMarks(shell::model().WorkspaceComm, dev, online)) {
+                const QString name =
+                    mark.index < 0 ? mark.control : QStringLiteral("%1(%2)").arg(mark.control).arg(mark.index);
+                SCOPED_TRACE(name.toStdString());
+                QWidget* painted = w.findChild<QWidget*>(name);
+                ASSERT_NE(painted, nullptr);
+                const bool marked = std::any_of(c.marked.begin(), c.marked.end(),
+                                                [&](const char* n) { return name == QLatin1String(n); });
+                const shell::ColorCode expected = !marked ? WindowBackgroundColor : online ? c.online : c.offline;
+                EXPECT_EQ(shell::BackgroundCode(*painted), expected);
+                EXPECT_EQ(painted->palette().color(QPalette::Window), shell::ColorOfCode(expected, *painted));
+            }
+        }
+        shell::shared().Online = true;
+    }
+}
+
+// The emergencies arrive over the chain in bursts between ticks: the grid keeps
+// the newest 128, newest on top, each row naming its ring position.
+TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
+{
+    connectAndUpload();
+    shell::shared().PollEnabled = true;
+    VOKComFrm& w = open();
+    auto* grid = control<QTableWidget>("EmergencyErrorGrid(1)");
+    ASSERT_EQ(grid->rowCount(), 0);
+    const shell::ErrorHistoryHeader& received = shell::model().ErrorHistoryHeaders[1];
+    const auto& ring = shell::model().ErrorHistoryEntries[1];
+
+    // Received offline, they wait in the ring.
+    emergencies({0x1000});
+    shell::shared().Online = false;
+    w.RefreshErrorHistories();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_TRUE(received.Changed);
+    shell::shared().Online = true;
+
+    constexpr int total = 130;
+    for (int first = 1; first < total; first += 10) {
+        std::vector<std::uint16_t> burst;
+        for (int n = first; n < first + 10 && n < total; ++n)
+            burst.push_back(static_cast<std::uint16_t>(0x1000 + n));
+        emergencies(burst);
+        w.RefreshErrorHistories();
+        ASSERT_EQ(grid->rowCount(), std::min(first + static_cast<int>(burst.size()), 128));
+        EXPECT_EQ(received.FirstIndex, received.WriteIndex);
+        EXPECT_FALSE(received.Changed);
+    }
+    std::vector<int> expected;
+    for (int n = total - 1; n >= total - 128; --n)
+        expected.push_back(n % 128);
+    EXPECT_EQ(w.gridPositions(1), expected);
+    EXPECT_TRUE(rowText(grid, 0).startsWith(QString::number(0x1000 + total - 1, 16).toUpper() + QLatin1Char('\t')));
+    EXPECT_TRUE(rowText(grid, 127).startsWith(QString::number(0x1000 + total - 128, 16).toUpper() + QLatin1Char('\t')));
+    for (int r : {0, 64, 127})
+        EXPECT_EQ(rowText(grid, r), parameters::ErrorHistoryRowText(1, ring[static_cast<std::size_t>(expected[static_cast<std::size_t>(r)])]));
+    EXPECT_EQ(label("TotalErrorsLbl(1)"), QString::number(received.Count));
+    EXPECT_EQ(received.Count, 128);
+}
+
+TEST_F(ComWindowTest, TheErrorFieldGridIsRebuiltOnlyWhenTheFieldWasRead)
+{
+    connectAndUpload();
+    shell::shared().PollEnabled = true;
+    emergencies({0x8110, 0x2310});
+    comm::ReadErrorField();
+    VOKComFrm& w = open();
+    auto* field = control<QTableWidget>("EmergencyErrorGrid(0)");
+    ASSERT_EQ(field->rowCount(), 2);
+
+    // A new error on the device: the grid waits for the field to be read.
+    emergencies({0x5000});
+    w.RefreshErrorHistories();
+    EXPECT_EQ(field->rowCount(), 2);
+    EXPECT_EQ(label("TotalErrorsLbl(0)"), QStringLiteral("2"));
+
+    comm::ReadErrorField();
+    ASSERT_TRUE(shell::model().ErrorHistoryHeaders[0].Changed);
+    ASSERT_EQ(shell::model().DeviceComm.PreDefErrorField, 3);
+    w.RefreshErrorHistories();
+    EXPECT_FALSE(shell::model().ErrorHistoryHeaders[0].Changed);
+    ASSERT_EQ(field->rowCount(), 3);
+    EXPECT_EQ(w.gridPositions(0), (std::vector<int>{2, 1, 0}));
+    EXPECT_TRUE(rowText(field, 0).startsWith(QStringLiteral("5000\t")));
+    EXPECT_TRUE(rowText(field, 2).startsWith(QStringLiteral("8110\t")));
+    EXPECT_EQ(label("TotalErrorsLbl(0)"), QStringLiteral("3"));
+}
+
+// The emergency tab's picture after each state of the two lists, in this order;
+// offline it takes the first tab's picture and the grids stay.
+TEST_F(ComWindowTest, TheEmergencyTabShowsWhatTheListsHold)
+{
+    connectAndUpload();
+    shell::shared().PollEnabled = true;
+    VOKComFrm& w = open();
+    const QString firstTab = w.tabPicture(0);
+    auto* tabs = control<QTabWidget>("SSTab1");
+    struct Case {
+        int fieldEntries;
+        std::optional<std::uint16_t> newestEmergency;
+        QString picture;   // empty: the first tab's
+    };
+    const std::vector<Case> cases = {
+        {2, 0x2310, "ErrorWarning"},
+        {2, 0x0000, "Warning"},
+        {0, 0x2310, "Error"},
+        {0, 0x0000, {}},
+        {0, std::nullopt, {}},
+        {3, std::nullopt, "Warning"},
+        {0, 0xFF00, "Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fieldEntries);
+        SCOPED_TRACE(c.newestEmergency ? static_cast<int>(*c.newestEmergency) : -1);
+        w.ClearErrorsBtn_Click(1);
+        shell::ErrorHistoryHeader& field = shell::model().ErrorHistoryHeaders[0];
+        field.Count = field.WriteIndex = c.fieldEntries;
+        field.Changed = true;
+        if (c.newestEmergency)
+            emergencies({0x8110, *c.newestEmergency});
+        w.RefreshErrorHistories();
+        const QString expected = c.picture.isEmpty() ? firstTab : c.picture;
+        EXPECT_EQ(w.tabPicture(2), expected);
+        EXPECT_EQ(tabs->tabIcon(2).isNull(), expected.isEmpty());
+    }
+
+    // Offline with errors listed: the grids keep their rows, the tab goes plain.
+    ASSERT_EQ(w.tabPicture(2), QStringLiteral("Error"));
+    const int rows = control<QTableWidget>("EmergencyErrorGrid(1)")->rowCount();
+    ASSERT_GT(rows, 0);
+    shell::shared().Online = false;
+    w.RefreshErrorHistories();
+    EXPECT_EQ(w.tabPicture(2), firstTab);
+    EXPECT_EQ(tabs->tabIcon(2).isNull(), tabs->tabIcon(0).isNull());
+    EXPECT_EQ(control<QTableWidget>("EmergencyErrorGrid(1)")->rowCount(), rows);
 }
 
 } // namespace
