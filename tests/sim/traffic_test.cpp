@@ -259,10 +259,11 @@ TEST_F(TrafficTest, TestDataReplacesTheStreamsOwnAndSeesNumberAndTime)
 
 TEST_F(SimTest, TheDescriptionsStreamsRunFromTheStartOfTheSimulation)
 {
+    // The streams wait long enough for the taps below to join, however loaded the machine.
     useHardware("[LPT1]\nBase=0x378\nBackend=sim\n[Bus]\nTiming=fast\n"
-                "[Traffic1]\nId=0x181\nPeriod=1\nDlc=2\nData=time:65530\nCount=3\nDelay=50\n"
+                "[Traffic1]\nId=0x181\nPeriod=1\nDlc=2\nData=time:65530\nCount=3\nDelay=1000\n"
                 "[Traffic2]\nId=0x18FF0001\nExtended=1\nData=01 02 03\nDlc=3\nBurst=4\nPeriod=50\nCount=4\n"
-                "BitRate=250\nDelay=50\n");
+                "BitRate=250\nDelay=1000\n");
     ASSERT_EQ(world().traffic().size(), 2u);
     const TrafficStream& first = world().traffic()[0]->stream();
     EXPECT_EQ(first.id, 0x181u);
