@@ -156,6 +156,14 @@ void DisplayRefresh::refreshStatus(shell::MonitorDisplay& display)
         module->ClearStatus();
     if (axes)
         axes->ClearStatus();
+    // Nor error and warning words of the axis the axis window shows, open or not.
+    const auto* axisWindow = static_cast<const shell::AxesForm*>(display.form(FormId::NerxAxesFrm));
+    const int shown = axisWindow ? axisWindow->SelectedAxis : 0;
+    if (shown >= 0 && shown < kAxisRecords) {
+        shell::AxisActual& words = data_.DeviceActual.Axis[static_cast<std::size_t>(shown)];
+        words.ErrorRegister = 0;
+        words.WarningRegister = 0;
+    }
 }
 
 void DisplayRefresh::refreshTuningWindow(shell::MonitorDisplay& display, int axis)

@@ -158,6 +158,39 @@ TEST_F(DisplayRefreshTest, ClosedWindowsAreNeitherTouchedNorCreated)
         EXPECT_EQ(w.form(id), nullptr) << shell::formName(id).toStdString();
 }
 
+TEST_F(DisplayRefreshTest, ADeviceOfAnotherTypeHasNoStatusWordsOfTheShownAxis)
+{
+    MainFrm& w = window();
+    shell::model().WorkspaceModul.AxesNum = 3;
+    shared().Online = true;
+    shared().DeviceProfile = 0;
+    auto& axes = shell::model().DeviceActual.Axis;
+    const auto setWords = [&] {
+        for (auto& a : axes)
+            a.ErrorRegister = a.WarningRegister = 0x11;
+    };
+    // Without an axis window, axis 0 is the one shown.
+    setWords();
+    w.RefreshMonitor();
+    EXPECT_EQ(axes[0].ErrorRegister, 0);
+    EXPECT_EQ(axes[0].WarningRegister, 0);
+    EXPECT_EQ(axes[1].ErrorRegister, 0x11);
+    // The axis the window shows, also after the window was closed.
+    auto& window = open<shell::AxesForm>(w, FormId::NerxAxesFrm);
+    window.SelectedAxis = 2;
+    window.widget()->close();
+    setWords();
+    w.RefreshMonitor();
+    EXPECT_EQ(axes[2].ErrorRegister, 0);
+    EXPECT_EQ(axes[2].WarningRegister, 0);
+    EXPECT_EQ(axes[0].ErrorRegister, 0x11);
+    // A module of a known type keeps its words.
+    shared().DeviceProfile = 100;
+    setWords();
+    w.RefreshMonitor();
+    EXPECT_EQ(axes[2].ErrorRegister, 0x11);
+}
+
 TEST_F(DisplayRefreshTest, DataStatusPictureIsWrittenOnlyWhenItChanges)
 {
     MainFrm& w = window();
