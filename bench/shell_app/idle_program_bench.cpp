@@ -1,11 +1,11 @@
 // korvane started as a new user would, then left alone: CPU time over 10 s of
 // idling in the main window (target: under 2 % of one core) and peak memory.
+#include "bench/shell_app/program_home.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,17 +19,8 @@ extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-pid_t startProgram(const fs::path& home)
+pid_t startProgram()
 {
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-    setenv("KORVANE_SYSTEM_DIR", (home / "system").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_directories(home / "run");
     pid_t pid = -1;
     char* argv[] = {const_cast<char*>(KORVANE_PROGRAM), nullptr};
     if (posix_spawn(&pid, KORVANE_PROGRAM, nullptr, nullptr, argv, environ) != 0)
@@ -70,16 +61,15 @@ double peakResidentMiB(pid_t pid)
 
 void BM_IdleMainWindow(benchmark::State& state)
 {
-    const fs::path home = fs::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
-    fs::remove_all(home);
+    const korvane::bench::ProgramHome home("korvane-bench");
     // The first start installs the library and driver (the library greets
     // with a message box); the measured start finds them installed.
-    const pid_t installer = startProgram(home);
+    const pid_t installer = startProgram();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     stopProgram(installer);
 
     for (auto _ : state) {
-        const pid_t pid = startProgram(home);
+        const pid_t pid = startProgram();
         if (pid < 0) {
             state.SkipWithError("korvane could not be started");
             break;
@@ -91,11 +81,13 @@ void BM_IdleMainWindow(benchmark::State& state)
         const double idle = cpuSeconds(pid) - before;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
-        state.counters["cpu_percent_of_one_core"] = 100.0 * idle / elapsed;
+        const double percent = 100.0 * idle / elapsed;
+        state.counters["cpu_percent_of_one_core"] = percent;
+        state.counters["target_percent"] = 2.0;
+        state.counters["ratio_to_target"] = percent / 2.0;
         state.counters["peak_rss_MiB"] = peakResidentMiB(pid);
         stopProgram(pid);
     }
-    fs::remove_all(home);
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+// korvane as a service engineer leaves it once everything is set up:
+// connected to the simulated module through the communication window (its
+// parameters uploaded and taken into the workspace) and every window the
+// menus open on screen; then nothing is touched for 10 s. The program's own
+// start procedure runs here, with its composition root, main loop, device
+// poll and display timer, and the simulated adapter, bus and module run in
+// this process as they do in the program's, so the process's CPU time over
+// those 10 s is the program's (target: under 3 % of one core).
+
+#include "bench/shell_app/program_home.h"
+#include "monitor/device_poll.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
+#include "shell/program_parts.h"
+#include "shell/startup/start_procedure.h"
+#include "shell/startup/tavlink32_binding.h"
+#include "shell/ui/scripted_ui.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
+#include "sim/parallel_adapter.h"
+#include "sim/world.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace korvane;
+using shell::FormId;
+using shell::MainFrm;
+
+// The module powers up with the program and joins the bus after its boot
+// time; a user takes longer than that to connect.
+constexpr int BootMs = 3'000;
+constexpr int IdleMs = 10'000;
+// After the windows opened: their first paint and the first slow poll pass.
+constexpr int SettleMs = 2'000;
+constexpr double TargetPercent = 3.0;
+
+double processCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The program's device poll, counting its working passes on the way.
+class CountedPoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool forced) override
+    {
+        monitor::DevicePoll& poll = monitor::devicePoll();
+        const double last = poll.LastPoll();
+        poll.PollDevice(forced);
+        passes += poll.LastPoll() != last ? 1 : 0;
+    }
+    void CheckDeviceClock() override { monitor::devicePoll().CheckDeviceClock(); }
+
+    int passes = 0;
+};
+
+// As the user connects: View > VOK-Communication, the node number into its
+// box, Offline unticked. With the settings' defaults the device's parameters
+// are then uploaded and taken into the workspace without a question.
+bool connectToModule()
+{
+    MainFrm& window = MainFrm::instance();
+    window.menuEntry(shell::MenuCommunication)->trigger();
+    shell::SubsystemForm* com = window.form(FormId::VOKComFrm);
+    auto* node = com ? com->widget()->findChild<QLineEdit*>(QStringLiteral("IDTxt")) : nullptr;
+    auto* offline = com ? com->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk")) : nullptr;
+    if (!node || !offline)
+        return false;
+    node->setText(QStringLiteral("1"));
+    offline->setChecked(false);
+    return shell::shared().Online && shell::shared().DeviceProfile != 0;
+}
+
+// Every window the menus open (the modal record definition aside) and the
+// emergency decoder of the communication window; the number of windows shown.
+int openEveryWindow()
+{
+    MainFrm& window = MainFrm::instance();
+    const QString entries[] = {
+        shell::MenuModule, QStringLiteral("NerxModuleMnu(1)"), QStringLiteral("NerxModuleMnu(2)"),
+        QStringLiteral("Axis(0)"), shell::MenuRecorder, shell::MenuUserValues, QStringLiteral("TuningAxis(0)"),
+        QStringLiteral("TuningAxis(1)"), QStringLiteral("TuningAxis(2)"), QStringLiteral("ComSetup"),
+        QStringLiteral("OPMODE"), shell::MenuTransfer, QStringLiteral("SDOErrors"), QStringLiteral("VOKStartup"),
+    };
+    for (const QString& entry : entries)
+        if (QAction* action = window.menuEntry(entry))
+            action->trigger();
+    if (auto* interpret = window.form(FormId::VOKComFrm)->widget()->findChild<QPushButton*>(
+            QStringLiteral("InterpretBtn")))
+        interpret->click();
+
+    int shown = 0;
+    for (int id = 0; id < shell::kFormIdCount; ++id)
+        if (shell::SubsystemForm* form = window.form(static_cast<FormId>(id)))
+            shown += form->widget()->isVisible() ? 1 : 0;
+    for (int slot = 0; slot < 4; ++slot)
+        if (shell::TuningForm* tuning = window.tuningWindow(slot))
+            shown += tuning->widget()->isVisible() ? 1 : 0;
+    return shown;
+}
+
+struct IdleSpan {
+    bool connected = false;
+    bool actualized = false;
+    int windows = 0;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    int refreshTicks = 0;
+    int pollPasses = 0;
+    std::uint64_t portAccesses = 0;
+};
+
+// Accesses to the simulated adapter on LPT1 so far.
+std::uint64_t portAccesses()
+{
+    return sim::world().adapter(0)->portAccesses();
+}
+
+void BM_IdleConnectedProgram(benchmark::State& state)
+{
+    const bench::ProgramHome home("korvane-bench-connected");
+    // As the program's main: the application ends with the run, and with it
+    // what the subsystems set up for their end.
+    char name[] = "korvane";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
+    shell::installSubsystemParts();
+    CountedPoll poll;
+    shell::installMonitorServices(&poll);
+
+    for (auto _ : state) {
+        IdleSpan span;
+        QTimer::singleShot(BootMs, [&] {
+            span.connected = connectToModule();
+            span.windows = openEveryWindow();
+            QTimer::singleShot(SettleMs, [&] {
+                MainFrm& window = MainFrm::instance();
+                // The display refresh shows whether workspace and device differ.
+                span.actualized = window.panel(QStringLiteral("DataStatus"))->picture() == QStringLiteral("GreenPoint");
+                const auto ticks = QObject::connect(&window.MainTimer(), &QTimer::timeout,
+                                                    [&span] { ++span.refreshTicks; });
+                const int passesBefore = poll.passes;
+                const std::uint64_t accessesBefore = portAccesses();
+                const double cpuBefore = processCpuSeconds();
+                const auto start = std::chrono::steady_clock::now();
+                QTimer::singleShot(IdleMs, Qt::PreciseTimer, [&, ticks, passesBefore, accessesBefore, cpuBefore, start] {
+                    span.cpuSeconds = processCpuSeconds() - cpuBefore;
+                    span.wallSeconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    span.pollPasses = poll.passes - passesBefore;
+                    span.portAccesses = portAccesses() - accessesBefore;
+                    QObject::disconnect(ticks);
+                    shell::shared().WorkspaceChanged = false;   // ends without the question to save
+                    MainFrm::instance().close();
+                });
+            });
+        });
+        shell::StartOptions options;
+        options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
+        options.installDeviceParts = shell::installDeviceCommunication;
+        options.instanceName = "korvane-bench-" + std::to_string(::getpid());
+        const int code = shell::StartProcedure(options).Main();
+        shell::unloadTavlink32();
+
+        if (code != shell::kEndedNormally || span.wallSeconds == 0) {
+            state.SkipWithError("the program did not run to its end");
+            break;
+        }
+        if (!span.connected || !span.actualized) {
+            state.SkipWithError("not connected to a module of a known type, or the workspace not actualized");
+            break;
+        }
+        state.SetIterationTime(span.wallSeconds);
+        const double percent = 100.0 * span.cpuSeconds / span.wallSeconds;
+        state.counters["cpu_percent_of_one_core"] = percent;
+        state.counters["target_percent"] = TargetPercent;
+        state.counters["ratio_to_target"] = percent / TargetPercent;
+        state.counters["windows_open"] = span.windows;
+        state.counters["refresh_ticks_per_s"] = span.refreshTicks / span.wallSeconds;
+        state.counters["poll_passes_per_s"] = span.pollPasses / span.wallSeconds;
+        // Each access holds the processor as long as a parallel-port access
+        // does (1 us): the share of the core the adapter itself takes.
+        state.counters["port_accesses_per_s"] = static_cast<double>(span.portAccesses) / span.wallSeconds;
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    shell::installMonitorServices(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_IdleConnectedProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
