@@ -12,6 +12,22 @@ namespace {
 
 std::array<int, SDO_CHANNEL_COUNT + 2> heldDepth{};
 
+// Each look at a running transfer reads the adapter's answer object through
+// the parallel port; looking back to back kept a core busy for the whole wait
+// for the device. Between looks the processor is given up for less than the
+// shortest frame takes on the wire (47 bits at 1 Mbit/s), so the answer is
+// still taken up within about a frame of its arrival.
+constexpr double LookPause = 40e-6;
+
+// One more look at the channel after a pause, or false when its transfer ended.
+bool stillRunning(const TavlinkApi& api, std::int32_t channel)
+{
+    if (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) <= 0)
+        return false;
+    host().pause(LookPause);
+    return true;
+}
+
 bool heldBelow(std::int32_t channel)
 {
     return channel >= 0 && channel < static_cast<std::int32_t>(heldDepth.size()) && heldDepth[channel] > 0;
@@ -41,7 +57,7 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
             result = SdoTimeout;
             api.SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0);
+    } while (stillRunning(api, channel));
     return result;
 }
 
@@ -99,7 +115,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
             result = SdoTimeout;
             api->SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (api->StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0);
+    } while (stillRunning(*api, channel));
     return result;
 }
 

@@ -23,6 +23,11 @@ public:
         if (onEvents)
             onEvents();
     }
+    void pause(double seconds) override
+    {
+        pauses.push_back(seconds);
+        ChainHost::pause(seconds);
+    }
     void setBusy(bool busy) override { busyChanges.push_back(busy); }
     void information(const QString& text, const QString& title) override
     {
@@ -44,6 +49,7 @@ public:
 
     int eventPasses = 0;
     std::function<void()> onEvents;
+    std::vector<double> pauses;
     std::vector<bool> busyChanges;
     QStringList messages;
     QStringList titles;

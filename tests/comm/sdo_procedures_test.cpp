@@ -1,5 +1,8 @@
 #include "chain_fixture.h"
 
+#include <fstream>
+#include <functional>
+
 namespace korvane::test {
 namespace {
 
@@ -91,6 +94,60 @@ TEST_F(SdoProceduresTest, FailuresAndTheirResults)
         while (api().GetCANmsgTm(comm::ObjSdoAnswer, &drop) > 0) {
         }
     }
+}
+
+// The library's table with its transfer step counted: each call is one look
+// at a running transfer.
+int transferLooks = 0;
+decltype(&::SDOclientHandler) libraryTransferStep = nullptr;
+std::int32_t countedTransferStep(std::int32_t channel, std::int32_t multiplexor, std::int16_t type, std::int32_t* size,
+                                 void* data, const char* fileName)
+{
+    ++transferLooks;
+    return libraryTransferStep(channel, multiplexor, type, size, data, fileName);
+}
+
+TEST_F(SdoProceduresTest, AWaitingTransferGivesUpTheProcessorBetweenLooks)
+{
+    // A module that thinks before each answer, so that every transfer waits.
+    chain.reset();
+    ModuleDescription slow;
+    slow.options = {"LatencyMs=5"};
+    connect(slow);
+    comm::TavlinkApi counted = api();
+    libraryTransferStep = counted.SDOclientHandler;
+    counted.SDOclientHandler = countedTransferStep;
+    comm::installTavlink(&counted);
+
+    const QString file = QString::fromStdString((env.root() / "segments.bin").string());
+    {
+        std::ofstream out(env.root() / "segments.bin", std::ios::binary);
+        out << std::string(40, 'k');
+    }
+    std::int32_t value = 0;
+    QByteArray text(255, ' ');
+    const struct {
+        const char* name;
+        std::function<std::int32_t()> transfer;
+    } cases[] = {
+        {"expedited read", [&] { return comm::ReadSdoValue(0x100000, value, 0.5); }},
+        {"segmented read", [&] { return comm::ReadSdoString(0x100800, 255, text, 2.0); }},
+        {"file download", [&] { return comm::WriteSdoFile(0x1F5002, file, 5.0f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transferLooks = 0;
+        host.pauses.clear();
+        EXPECT_EQ(c.transfer(), 0);
+        EXPECT_GT(transferLooks, 2) << "the answers were waited for";
+        EXPECT_EQ(host.pauses.size(), static_cast<std::size_t>(transferLooks - 1))
+            << "a pause between every two looks, none after the last";
+        for (const double pause : host.pauses)
+            EXPECT_LT(pause, 47e-6) << "shorter than the shortest frame at 1 Mbit/s";
+    }
+    EXPECT_EQ(value & 0xFFFF, 100);
+    EXPECT_EQ(text.left(8), "VOK Nerx");
+    comm::installTavlink(nullptr);
 }
 
 TEST_F(SdoProceduresTest, NestedCallOnAHeldChannelIsRefusedAtOnce)
