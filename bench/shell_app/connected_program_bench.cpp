@@ -45,6 +45,8 @@ using shell::MainFrm;
 // The module powers up with the program and joins the bus after its boot
 // time; a user takes longer than that to connect.
 constexpr int BootMs = 3'000;
+// Between connecting and opening the windows.
+constexpr int UserPauseMs = 1'000;
 constexpr int IdleMs = 10'000;
 // After the windows opened: their first paint and the first slow poll pass.
 constexpr int SettleMs = 2'000;
@@ -90,7 +92,8 @@ bool connectToModule()
 }
 
 // Every window the menus open (the modal record definition aside) and the
-// emergency decoder of the communication window; the number of windows shown.
+// emergency decoder of the communication window; the number of windows shown,
+// 16 today (the axis, start-up, recorder and tuning windows are stand-ins).
 int openEveryWindow()
 {
     MainFrm& window = MainFrm::instance();
@@ -152,30 +155,35 @@ void BM_IdleConnectedProgram(benchmark::State& state)
 
     for (auto _ : state) {
         IdleSpan span;
+        // Runs the 10 s, then closes the main window, which ends the program.
+        const auto measure = [&] {
+            MainFrm& window = MainFrm::instance();
+            // The display refresh shows whether workspace and device differ.
+            span.actualized = window.panel(QStringLiteral("DataStatus"))->picture() == QStringLiteral("GreenPoint");
+            const auto ticks =
+                QObject::connect(&window.MainTimer(), &QTimer::timeout, [&span] { ++span.refreshTicks; });
+            const int passesBefore = poll.passes;
+            const std::uint64_t accessesBefore = portAccesses();
+            const double cpuBefore = processCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            QTimer::singleShot(IdleMs, Qt::PreciseTimer, [&, ticks, passesBefore, accessesBefore, cpuBefore, start] {
+                span.cpuSeconds = processCpuSeconds() - cpuBefore;
+                span.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                span.pollPasses = poll.passes - passesBefore;
+                span.portAccesses = portAccesses() - accessesBefore;
+                QObject::disconnect(ticks);
+                shell::shared().WorkspaceChanged = false;   // ends without the question to save
+                MainFrm::instance().close();
+            });
+        };
+        const auto openWindows = [&] {
+            span.windows = openEveryWindow();
+            QTimer::singleShot(SettleMs, measure);
+        };
         QTimer::singleShot(BootMs, [&] {
             span.connected = connectToModule();
-            span.windows = openEveryWindow();
-            QTimer::singleShot(SettleMs, [&] {
-                MainFrm& window = MainFrm::instance();
-                // The display refresh shows whether workspace and device differ.
-                span.actualized = window.panel(QStringLiteral("DataStatus"))->picture() == QStringLiteral("GreenPoint");
-                const auto ticks = QObject::connect(&window.MainTimer(), &QTimer::timeout,
-                                                    [&span] { ++span.refreshTicks; });
-                const int passesBefore = poll.passes;
-                const std::uint64_t accessesBefore = portAccesses();
-                const double cpuBefore = processCpuSeconds();
-                const auto start = std::chrono::steady_clock::now();
-                QTimer::singleShot(IdleMs, Qt::PreciseTimer, [&, ticks, passesBefore, accessesBefore, cpuBefore, start] {
-                    span.cpuSeconds = processCpuSeconds() - cpuBefore;
-                    span.wallSeconds =
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                    span.pollPasses = poll.passes - passesBefore;
-                    span.portAccesses = portAccesses() - accessesBefore;
-                    QObject::disconnect(ticks);
-                    shell::shared().WorkspaceChanged = false;   // ends without the question to save
-                    MainFrm::instance().close();
-                });
-            });
+            // The commands that need a connection are enabled by the next display refresh.
+            QTimer::singleShot(UserPauseMs, openWindows);
         });
         shell::StartOptions options;
         options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
