@@ -174,6 +174,8 @@ private:
     void markPending(bool frameOffered); // with mutex_ held
     void run(int self);
     void runAfterDeliveryActions(std::unique_lock<std::mutex>& lock, Transfer& transfer);
+    void releaseWire();
+    void spinForWire(std::unique_lock<std::mutex>& lock);
     bool keepsWirePace() const;
     Transfer transferOnce(std::unique_lock<std::mutex>& lock);
     bool occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end);
@@ -201,6 +203,7 @@ private:
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::shared_ptr<const std::function<void(const BusRecord&)>> observer_;
     int wireOwner_ = -1;         // the bus thread that keeps the wire; the other stands by
+    std::atomic<bool> wireFree_{true}; // wireOwner_ < 0, for a standby thread that spins
     bool standingBy_ = false;
     bool wireOwnerInRoutines_ = false; // hand the wire over when a frame is offered
     int actionRunners_ = 0;      // threads running after-delivery actions
