@@ -253,6 +253,19 @@ std::uint64_t CanBus::transferCount() const
     return transfers_;
 }
 
+void CanBus::countLateDeliveries(Nanoseconds lateness)
+{
+    std::lock_guard lock(mutex_);
+    lateMark_ = lateness;
+    lateDeliveries_ = 0;
+}
+
+std::uint64_t CanBus::lateDeliveries() const
+{
+    std::lock_guard lock(mutex_);
+    return lateDeliveries_;
+}
+
 void CanBus::markPending(bool frameOffered)
 {
     // A node that answers from inside a delivery answers at the frame's end:
@@ -504,6 +517,8 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         deliveries.push_back({event, nodes_[event.slot].errors});
 
     const bool wirePace = keepsWirePace();
+    if (wirePace && lateMark_ && platform::clockNow() - end > *lateMark_)
+        ++lateDeliveries_;
     lock.unlock();
     {
         const DeliveryScope delivering(this, transfer.afterDelivery);

@@ -148,6 +148,10 @@ public:
     // Total time the bus was occupied and number of transfer attempts.
     Nanoseconds busyTime() const;
     std::uint64_t transferCount() const;
+    // In real timing: transfers the host let reach the nodes later than
+    // `lateness` after their end (counted from the call on), and how many.
+    void countLateDeliveries(Nanoseconds lateness);
+    std::uint64_t lateDeliveries() const;
 
     // Two rates match when they differ by at most this fraction.
     static constexpr double rateTolerance = 0.005;
@@ -196,6 +200,8 @@ private:
     std::vector<BusRecord> records_;
     Nanoseconds busyTime_{0};
     std::uint64_t transfers_ = 0;
+    std::optional<Nanoseconds> lateMark_;
+    std::uint64_t lateDeliveries_ = 0;
     Nanoseconds lastEnd_{0};
     bool backToBack_ = false; // the previous transfer ended just before this one
     std::optional<Nanoseconds> requestedAt_; // the first request since the bus last looked
