@@ -11,6 +11,12 @@ namespace korvane::sim {
 
 namespace {
 
+// How long a thread spins on a fully loaded bus: the one standing by for the
+// wire, and the wire's for the rest of its frame (longer frames, of slow bit
+// rates, sleep their first part).
+constexpr auto kStandbySpin = std::chrono::milliseconds(1);
+constexpr Nanoseconds kSaturatedSpin = std::chrono::microseconds(500);
+
 // The bus whose frame this thread is delivering to the nodes, and what is to
 // run once every node has it.
 thread_local const CanBus* deliveringOn = nullptr;
@@ -247,6 +253,19 @@ std::uint64_t CanBus::transferCount() const
     return transfers_;
 }
 
+void CanBus::countLateDeliveries(Nanoseconds lateness)
+{
+    std::lock_guard lock(mutex_);
+    lateMark_ = lateness;
+    lateDeliveries_ = 0;
+}
+
+std::uint64_t CanBus::lateDeliveries() const
+{
+    std::lock_guard lock(mutex_);
+    return lateDeliveries_;
+}
+
 void CanBus::markPending(bool frameOffered)
 {
     // A node that answers from inside a delivery answers at the frame's end:
@@ -258,8 +277,7 @@ void CanBus::markPending(bool frameOffered)
     // the wire, so the frame keeps its time.
     if (wireOwnerInRoutines_ && standingBy_) {
         wireOwnerInRoutines_ = false;
-        wireOwner_ = -1;
-        standby_.notify_one();
+        releaseWire();
     }
 }
 
@@ -275,11 +293,14 @@ void CanBus::run(int self)
     while (!stop_) {
         if (wireOwner_ >= 0) {
             standingBy_ = true;
+            if (keepsWirePace() && backToBack_)
+                spinForWire(lock);
             standby_.wait(lock, [&] { return wireOwner_ < 0 || stop_; });
             standingBy_ = false;
             continue;
         }
         wireOwner_ = self;
+        wireFree_.store(false);
         while (!stop_ && wireOwner_ == self) {
             if (!pending_ || held_) {
                 backToBack_ = false;
@@ -303,14 +324,33 @@ void CanBus::run(int self)
     standby_.notify_all();
 }
 
+void CanBus::releaseWire()
+{
+    wireOwner_ = -1;
+    wireFree_.store(true);
+    standby_.notify_one();
+}
+
+// On a fully loaded bus the wire changes hands with every frame that raises
+// an interrupt: a thread woken for it would often come later than the next
+// frame's end, so the one standing by spins for a while, its lock released.
+void CanBus::spinForWire(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    const auto giveUp = std::chrono::steady_clock::now() + kStandbySpin;
+    for (int spin = 1; !wireFree_.load(); ++spin)
+        if (spin % 64 == 0 && std::chrono::steady_clock::now() > giveUp)
+            break;
+    lock.lock();
+}
+
 // Interrupt edges of a delivery. While they run, the other bus thread keeps
 // the wire: at once when a frame is waiting, else as soon as one is offered.
 void CanBus::runAfterDeliveryActions(std::unique_lock<std::mutex>& lock, Transfer& transfer)
 {
     if (keepsWirePace() && standingBy_) {
         if (transfer.framesWaiting) {
-            wireOwner_ = -1;
-            standby_.notify_one();
+            releaseWire();
         } else {
             wireOwnerInRoutines_ = true;
         }
@@ -335,7 +375,9 @@ bool CanBus::occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end)
         sleepingUntil_.reset();
         return !stop_;
     }
-    return waitForDeadline(wake_, lock, end, [&] { return stop_; });
+    // Back to back, the next deadline is a frame away: sleeping through part of
+    // it risks a wake-up later than the frame's end.
+    return waitForDeadline(wake_, lock, end, [&] { return stop_; }, backToBack_ ? kSaturatedSpin : kSpinStretch);
 }
 
 // One arbitration and transfer attempt; nothing happened when no node had a frame.
@@ -475,6 +517,8 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         deliveries.push_back({event, nodes_[event.slot].errors});
 
     const bool wirePace = keepsWirePace();
+    if (wirePace && lateMark_ && platform::clockNow() - end > *lateMark_)
+        ++lateDeliveries_;
     lock.unlock();
     {
         const DeliveryScope delivering(this, transfer.afterDelivery);

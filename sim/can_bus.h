@@ -148,6 +148,10 @@ public:
     // Total time the bus was occupied and number of transfer attempts.
     Nanoseconds busyTime() const;
     std::uint64_t transferCount() const;
+    // In real timing: transfers the host let reach the nodes later than
+    // `lateness` after their end (counted from the call on), and how many.
+    void countLateDeliveries(Nanoseconds lateness);
+    std::uint64_t lateDeliveries() const;
 
     // Two rates match when they differ by at most this fraction.
     static constexpr double rateTolerance = 0.005;
@@ -174,6 +178,8 @@ private:
     void markPending(bool frameOffered); // with mutex_ held
     void run(int self);
     void runAfterDeliveryActions(std::unique_lock<std::mutex>& lock, Transfer& transfer);
+    void releaseWire();
+    void spinForWire(std::unique_lock<std::mutex>& lock);
     bool keepsWirePace() const;
     Transfer transferOnce(std::unique_lock<std::mutex>& lock);
     bool occupyUntil(std::unique_lock<std::mutex>& lock, Nanoseconds end);
@@ -194,6 +200,8 @@ private:
     std::vector<BusRecord> records_;
     Nanoseconds busyTime_{0};
     std::uint64_t transfers_ = 0;
+    std::optional<Nanoseconds> lateMark_;
+    std::uint64_t lateDeliveries_ = 0;
     Nanoseconds lastEnd_{0};
     bool backToBack_ = false; // the previous transfer ended just before this one
     std::optional<Nanoseconds> requestedAt_; // the first request since the bus last looked
@@ -201,6 +209,7 @@ private:
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::shared_ptr<const std::function<void(const BusRecord&)>> observer_;
     int wireOwner_ = -1;         // the bus thread that keeps the wire; the other stands by
+    std::atomic<bool> wireFree_{true}; // wireOwner_ < 0, for a standby thread that spins
     bool standingBy_ = false;
     bool wireOwnerInRoutines_ = false; // hand the wire over when a frame is offered
     int actionRunners_ = 0;      // threads running after-delivery actions

@@ -21,14 +21,15 @@ inline constexpr platform::Nanoseconds kSpinStretch = std::chrono::microseconds(
 // holds; true when the deadline came. Not for a virtual clock.
 template <typename Interrupted>
 bool waitForDeadline(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
-                     platform::Nanoseconds deadline, Interrupted interrupted)
+                     platform::Nanoseconds deadline, Interrupted interrupted,
+                     platform::Nanoseconds spinStretch = kSpinStretch)
 {
     while (!interrupted()) {
         const platform::Nanoseconds left = deadline - platform::clockNow();
         if (left <= platform::Nanoseconds{0})
             return true;
-        if (left > kSpinStretch) {
-            changed.wait_for(lock, left - kSpinStretch);
+        if (left > spinStretch) {
+            changed.wait_for(lock, left - spinStretch);
             continue;
         }
         lock.unlock();

@@ -54,28 +54,38 @@ std::uint8_t ParallelAdapter::statusFor(std::uint8_t nibble, bool interrupt)
     return static_cast<std::uint8_t>(0x07 | (nibble & 0x07) << 3 | (interrupt ? 0x40 : 0) | ((nibble & 0x08) ? 0 : 0x80));
 }
 
-// The access's own work counts towards its time, as on the real port.
+// The access's own work counts towards its time, as on the real port. An
+// access that follows the previous one at once starts where that one ended on
+// the port's schedule, so the moments the host takes to notice an access is
+// over do not add up over a routine's hundred accesses.
 class ParallelAdapter::PortTime {
 public:
     explicit PortTime(ParallelAdapter& adapter)
-        : length_(adapter.accessTakesTime() ? adapter.portAccess_ : Nanoseconds{0})
-        , start_(length_ > Nanoseconds{0} ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{})
+        : adapter_(adapter)
+        , length_(adapter.accessTakesTime() ? adapter.portAccess_ : Nanoseconds{0})
     {
         adapter.accesses_.fetch_add(1, std::memory_order_relaxed);
+        if (length_ <= Nanoseconds{0})
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::steady_clock::time_point previousEnd(
+            std::chrono::steady_clock::duration(adapter.lastAccessEnd_.load(std::memory_order_relaxed)));
+        until_ = (now >= previousEnd && now - previousEnd < length_ ? previousEnd : now) + length_;
     }
     // Holds the processor until the access has taken its time.
     void complete() const
     {
         if (length_ <= Nanoseconds{0})
             return;
-        const auto until = start_ + length_;
-        while (std::chrono::steady_clock::now() < until) {
+        while (std::chrono::steady_clock::now() < until_) {
         }
+        adapter_.lastAccessEnd_.store(until_.time_since_epoch().count(), std::memory_order_relaxed);
     }
 
 private:
+    ParallelAdapter& adapter_;
     const Nanoseconds length_;
-    const std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point until_{};
 };
 
 bool ParallelAdapter::accessTakesTime() const

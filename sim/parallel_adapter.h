@@ -19,6 +19,7 @@
 #include "sim/i82527.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,8 @@ private:
     std::atomic<bool> irqLevel_{false};   // interrupt line gated by control bit 4
     std::atomic<bool> edgeDeferred_{false};
     std::atomic<std::uint64_t> accesses_{0};
+    // When the last timed access ended on the port's own schedule.
+    std::atomic<std::chrono::steady_clock::rep> lastAccessEnd_{0};
     std::mutex handlerMutex_;
     std::shared_ptr<const std::function<void()>> onEdge_;
 };

@@ -16,6 +16,10 @@
 // recording runs (pause_us 0), or with a pause after each pass, which shows
 // what the reader's own calls into the driver cost the interrupt routine.
 // routine_here_us is what the routine took on this machine (the median).
+// host_late counts the frames the host handed to the adapter so late that the
+// routine could not have read them before the next one: a frame keeps its
+// time on the wire whatever the host does, so such a stall of the host shows
+// as a lost frame, not a slower bus.
 
 #include "bench/support/physical_bound.h"
 #include "bench/support/simulated_machine.h"
@@ -45,6 +49,8 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kId = 0x3A5;
 constexpr auto kLoadTime = 10s;
+// An 8-byte standard data frame without stuff bits, with its interframe space.
+constexpr double kShortestFrameBits = 111;
 
 sim::TrafficStream loadStream(int kbit)
 {
@@ -103,6 +109,8 @@ void recordFullBus(benchmark::State& state)
     const double portAccessSeconds = ports::hardwareDescription().port(0)->portAccessNs * 1e-9;
     const RoutineCost routine = routineCost(kbit);
     const double routineSeconds = routine.accesses * portAccessSeconds;
+    const double slackSeconds = kShortestFrameBits / (kbit * 1e3) - routineSeconds;
+    const bool routineFits = slackSeconds > 0;
 
     const QString folder = QDir::tempPath() + QStringLiteral("/korvane-bench-records-%1/").arg(::getpid());
     QDir().mkpath(folder);
@@ -121,7 +129,7 @@ void recordFullBus(benchmark::State& state)
     setup.RecordTime = 1000000; // longer than the load: the run is stopped after it
     shell::shared().Recorder.RecordDir = folder;
 
-    double sent = 0, captured = 0, reported = 0, frameSeconds = 0;
+    double sent = 0, captured = 0, reported = 0, frameSeconds = 0, lateDeliveries = 0;
     for (auto _ : state) {
         recorder::Capture& capture = recorder::Capture::instance();
         capture.RecordRunning = true;
@@ -131,6 +139,11 @@ void recordFullBus(benchmark::State& state)
             break;
         }
         sim::CanBus& bus = sim::world().bus();
+        // A frame handed to the adapter later than this leaves its routine
+        // too little time before the next one arrives.
+        if (routineFits)
+            bus.countLateDeliveries(std::chrono::duration_cast<sim::Nanoseconds>(
+                std::chrono::duration<double>(slackSeconds)));
         const auto busyBefore = bus.busyTime();
         const auto transfersBefore = bus.transferCount();
         {
@@ -145,6 +158,7 @@ void recordFullBus(benchmark::State& state)
             bus.waitIdle();
             sent = static_cast<double>(load.sentCount());
         }
+        lateDeliveries = static_cast<double>(bus.lateDeliveries());
         std::this_thread::sleep_for(5ms); // the last interrupt routine ends
         frameSeconds = std::chrono::duration<double>(bus.busyTime() - busyBefore).count()
                      / static_cast<double>(bus.transferCount() - transfersBefore);
@@ -163,6 +177,8 @@ void recordFullBus(benchmark::State& state)
     state.counters["captured"] = captured;
     state.counters["lost"] = lost;
     state.counters["loss_reports"] = reported;
+    if (routineFits)
+        state.counters["host_late"] = lateDeliveries;
     state.counters["captured_share"] = captured / sent;
     state.counters["allowed_share"] = std::min(1.0, frameSeconds / routineSeconds);
     if (lost > 0 && reported == 0)

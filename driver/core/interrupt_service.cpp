@@ -3,7 +3,7 @@
 //
 // Bounded everywhere, so a flooded bus cannot hold the lock for ever: at most
 // 100 interrupt-register reads per node and pass, a few re-reads of a frame
-// that keeps arriving while it is read (then the frame counts as lost), and a
+// that keeps arriving while it is read (each one replaced counts as lost), and a
 // handful of message-15 frames per call (the rest stays pending, and the
 // dispatcher runs the loop again while the line is asserted).
 #include "driver/core/can_core.h"
@@ -148,15 +148,16 @@ std::int16_t ReceiveCANobj(tobj* obj)
         obj->overflow = 4;
         return flags(obj);
     }
+    // A frame that arrives while the object is read replaces the one being
+    // read: that one is lost, and the newer one is read again.
     for (int reread = 0;; ++reread) {
         readFrame(obj, obj->fifoWrite, now);
         if (!(InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1NewData))
             break;
         OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrlAllReset);
-        if (reread == kMaxRereads) {
-            obj->lost = 8;
+        obj->lost = 8;
+        if (reread == kMaxRereads)
             break;
-        }
     }
     ++obj->used;
     obj->fifoWrite = fifo::next(obj, obj->fifoWrite);

@@ -21,6 +21,12 @@ namespace {
 // row gets a short pause, so a stuck line cannot spin the processor.
 constexpr int kPassesBeforePause = 1000;
 constexpr auto kStuckLinePause = std::chrono::milliseconds(1);
+// How long the raising thread waits for a request path to let go of the
+// interrupt lock before it leaves the edge to the dispatcher.
+constexpr auto kRequestPathHold = std::chrono::microseconds(100);
+// Passes the raising thread runs while the line stays asserted before the
+// dispatcher takes over (the raising thread may be the bus's own).
+constexpr int kPassesOnRaisingThread = 8;
 
 struct Line;
 
@@ -56,27 +62,49 @@ struct Line {
             std::lock_guard lock(mutex);
             edgePending = true;
         }
-        if (!passOnThisThread())
-            changed.notify_all();
+        for (int pass = 1;; ++pass) {
+            const bool last = pass == kPassesOnRaisingThread;
+            switch (passOnThisThread(last)) {
+            case Pass::Left:
+                changed.notify_all();
+                return;
+            case Pass::Done:
+                return;
+            case Pass::Asserted:
+                if (last)
+                    return; // the dispatcher has it
+                break;
+            }
+        }
     }
 
+    enum class Pass { Left, Done, Asserted };
+
     // Like a processor taking the interrupt at once, the thread that raised the
-    // line runs the routines when the interrupt lock is free and nothing else
-    // is dispatching; everything else is left to the dispatcher. False when the
-    // dispatcher must take the edge.
-    bool passOnThisThread()
+    // line runs the routines when nothing else is dispatching and the interrupt
+    // lock comes free within a request path's few register accesses (waking
+    // the dispatcher would take longer on a busy host), and runs them again
+    // while the line stays asserted, as the processor would. Left: the
+    // dispatcher must take the edge. After the `last` pass a line still
+    // asserted is the dispatcher's.
+    Pass passOnThisThread(bool last)
     {
         {
-            InterruptContext interrupt(std::try_to_lock);
+            std::lock_guard lock(mutex);
+            if (stopping || masked || dispatching)
+                return Pass::Left;
+        }
+        {
+            InterruptContext interrupt(std::try_to_lock, kRequestPathHold);
             std::vector<std::function<void()>> toRun;
             if (!interrupt.owns_lock())
-                return false;
+                return Pass::Left;
             {
                 std::lock_guard lock(mutex);
                 if (stopping || masked || dispatching)
-                    return false;
+                    return Pass::Left;
                 if (!edgePending)
-                    return true;
+                    return Pass::Done;
                 edgePending = false;
                 dispatching = true;
                 running = true;
@@ -86,8 +114,7 @@ struct Line {
             for (const auto& routine : toRun)
                 routine();
         }
-        finishPass();
-        return true;
+        return finishPass(last) ? Pass::Asserted : Pass::Done;
     }
 
     std::vector<std::function<void()>> takeRoutines() const
@@ -99,9 +126,10 @@ struct Line {
         return toRun;
     }
 
-    // After a pass: a line still asserted is the dispatcher's to run again.
-    // True when it is. Only a pending edge or a watcher is worth a wake-up.
-    bool finishPass()
+    // After a pass: a line still asserted is run again, by the dispatcher
+    // unless `forDispatcher` is false. True when it is still asserted. Only a
+    // pending edge the dispatcher is to take or a watcher is worth a wake-up.
+    bool finishPass(bool forDispatcher = true)
     {
         const bool stillAsserted = asserted();
         bool wake = false;
@@ -111,7 +139,7 @@ struct Line {
             dispatching = false;
             if (stillAsserted)
                 edgePending = true;
-            wake = (edgePending && !masked) || watchers > 0;
+            wake = (forDispatcher && edgePending && !masked) || watchers > 0;
         }
         if (wake)
             changed.notify_all();

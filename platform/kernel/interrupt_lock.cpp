@@ -35,7 +35,7 @@ public:
         }
         if (interrupt)
             interruptsWaiting_.fetch_add(1);
-        if (!spinToTake(interrupt)) {
+        if (!spinToTake(interrupt, kSpinLimit)) {
             std::unique_lock guard(mutex_);
             sleepers_.fetch_add(1);
             free_.wait(guard, [&] { return tryTake(interrupt); });
@@ -46,12 +46,16 @@ public:
         depth_ = 1;
     }
 
-    bool tryLockForInterrupt()
+    bool tryLockForInterrupt(std::chrono::microseconds spin)
     {
-        if (depth_ > 0 || !tryTake(true))
+        if (depth_ > 0)
             return false;
-        depth_ = 1;
-        return true;
+        interruptsWaiting_.fetch_add(1);
+        const bool taken = spinToTake(true, spin);
+        interruptsWaiting_.fetch_sub(1);
+        if (taken)
+            depth_ = 1;
+        return taken;
     }
 
     void unlock()
@@ -76,9 +80,9 @@ private:
         return !held_.load(std::memory_order_relaxed) && held_.compare_exchange_strong(expected, true);
     }
 
-    bool spinToTake(bool interrupt)
+    bool spinToTake(bool interrupt, std::chrono::microseconds limit)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + kSpinLimit;
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
         for (int spin = 1;; ++spin) {
             if (tryTake(interrupt))
                 return true;
@@ -122,8 +126,8 @@ InterruptContext::InterruptContext()
     interruptLock().lock(true);
 }
 
-InterruptContext::InterruptContext(std::try_to_lock_t)
-    : owned_(interruptLock().tryLockForInterrupt())
+InterruptContext::InterruptContext(std::try_to_lock_t, std::chrono::microseconds spin)
+    : owned_(interruptLock().tryLockForInterrupt(spin))
 {
 }
 

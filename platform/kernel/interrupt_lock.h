@@ -7,6 +7,7 @@
 // thread that holds it may take it again. Like a real interrupt, the routine
 // goes first: while it waits for the lock no request path can take it.
 
+#include <chrono>
 #include <mutex>
 
 namespace korvane::kernel {
@@ -23,12 +24,13 @@ public:
 };
 
 // Held around an interrupt routine: the same lock, taken ahead of every
-// request path waiting for it. The try form takes it only when it is free at
-// once and this thread does not hold it already.
+// request path waiting for it. The try form takes it only when this thread
+// does not hold it already and it comes free within `spin` (a request path
+// holds it for a few register accesses; waking another thread takes longer).
 class InterruptContext {
 public:
     InterruptContext();
-    explicit InterruptContext(std::try_to_lock_t);
+    InterruptContext(std::try_to_lock_t, std::chrono::microseconds spin);
     ~InterruptContext();
     bool owns_lock() const { return owned_; }
     InterruptContext(const InterruptContext&) = delete;

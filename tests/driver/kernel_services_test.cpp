@@ -12,6 +12,7 @@
 #include "platform/user/clock.h"
 #include "support/test_environment.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -298,17 +299,30 @@ TEST(InterruptLockTest, ExcludesEveryOtherThreadAndNests)
 
 TEST_F(KernelTest, LineLeftAssertedRunsTheRoutineAgain)
 {
-    RunCounter counter;
-    const auto connection = connectInterruptLine(5, [&] {
-        counter.hit();
-        if (counter.runs >= 3)
-            lpt3->lower(); // the third pass finally clears the cause
-    });
-    lpt3->raise();
-    ASSERT_TRUE(counter.waitFor(3));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(counter.count(), 3);
-    disconnectInterruptLine(connection);
+    // The raising thread runs the routine again at once while the line stays
+    // asserted, as a processor would; a line that stays asserted longer than
+    // that is the dispatcher's.
+    constexpr int kPassesOnRaisingThread = 8;
+    for (const int passesToClear : {3, 20}) {
+        SCOPED_TRACE(passesToClear);
+        RunCounter counter;
+        std::vector<std::thread::id> threads;
+        const auto connection = connectInterruptLine(5, [&] {
+            threads.push_back(std::this_thread::get_id());
+            counter.hit();
+            if (counter.runs >= passesToClear)
+                lpt3->lower(); // this pass finally clears the cause
+        });
+        lpt3->raise();
+        if (passesToClear <= kPassesOnRaisingThread)
+            EXPECT_EQ(counter.count(), passesToClear); // all done before raise() returned
+        ASSERT_TRUE(counter.waitFor(passesToClear));
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(counter.count(), passesToClear);
+        disconnectInterruptLine(connection);
+        const auto onRaisingThread = std::count(threads.begin(), threads.end(), std::this_thread::get_id());
+        EXPECT_EQ(onRaisingThread, std::min(passesToClear, kPassesOnRaisingThread));
+    }
 }
 
 TEST_F(KernelTest, MaskedLineKeepsItsEdgeUntilUnmasked)

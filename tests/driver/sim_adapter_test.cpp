@@ -6,9 +6,12 @@
 #include "platform/kernel/interrupt_lines.h"
 #include "platform/kernel/interrupt_lock.h"
 #include "platform/kernel/pool.h"
+#include "platform/ports/port_io.h"
 #include "sim/bus_tap.h"
+#include "sim/parallel_adapter.h"
 #include "sim/world.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -462,6 +465,59 @@ TEST_F(SimInterrupts, ReceiveFifoKeepsOrderAndReportsOverflow)
     }
     tCANmsg msg{};
     EXPECT_EQ(can.getMsg(1, msg), 0);
+}
+
+// Stands between the routing and the adapter and lets one frame arrive at the
+// controller while the routine reads the first data byte of message 1.
+class FrameDuringRead : public ports::PortBackend {
+public:
+    FrameDuringRead(std::shared_ptr<ports::PortBackend> inner, sim::I82527& chip, sim::CanFrame arriving)
+        : inner_(std::move(inner)), chip_(chip), arriving_(arriving)
+    {
+    }
+    std::uint8_t read(Register reg) override { return inner_->read(reg); }
+    void write(Register reg, std::uint8_t value) override
+    {
+        inner_->write(reg, value);
+        if (reg == Data)
+            data_ = value;
+        constexpr std::uint8_t kAddressStrobe = 0x18, kMessage1FirstData = 0x17;
+        if (reg == Control && value == kAddressStrobe && data_ == kMessage1FirstData && !arrived_.exchange(true))
+            chip_.received(arriving_, {});
+    }
+    void setInterruptHandler(std::function<void()> onEdge) override { inner_->setInterruptHandler(std::move(onEdge)); }
+    bool interruptAsserted() const override { return inner_->interruptAsserted(); }
+
+private:
+    std::shared_ptr<ports::PortBackend> inner_;
+    sim::I82527& chip_;
+    const sim::CanFrame arriving_;
+    std::uint8_t data_ = 0;
+    std::atomic<bool> arrived_{false};
+};
+
+TEST_F(SimInterrupts, FrameReplacedWhileBeingReadCountsAsLost)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(1, object(0x7FF, false, 8, 3)), 0);
+    const auto adapter = ports::backendAt(0x378);
+    ports::attachBackend(0x378, std::make_shared<FrameDuringRead>(adapter, *sim::world().adapter(0)->chip(),
+                                                                  frame(0x7FF, 8, 0x80)));
+    sendServed(tap, frame(0x7FF, 8, 0x10));
+    ports::attachBackend(0x378, adapter);
+
+    // The routine keeps the newer frame whole; the one it was reading is gone.
+    ASSERT_EQ(can.level(1), 1);
+    tCANmsg msg{};
+    EXPECT_EQ(can.getMsg(1, msg), 1);
+    EXPECT_EQ(msg.data[0], 0x80);
+    EXPECT_EQ(msg.data[7], 0x87);
+    tCANobjStat objStat{};
+    EXPECT_EQ(can.statusObj(1, objStat), 0);
+    EXPECT_EQ(objStat.lost, 1);
+    EXPECT_EQ(objStat.overflow, 0);
 }
 
 TEST_F(SimInterrupts, TransmitFifoDrainsThroughTheInterrupt)
