@@ -80,6 +80,15 @@ void DevicePoll::PollDevice(bool forced)
     lastPoll_ = host.now();
 }
 
+double DevicePoll::SecondsToNextPoll() const
+{
+    const shell::SharedState& s = shell::shared();
+    const double refresh = s.Settings.RefreshTime;
+    if (!s.PollEnabled)
+        return refresh;
+    return std::clamp(lastPoll_ + refresh - comm::host().now(), 0.0, refresh);
+}
+
 void DevicePoll::readModule()
 {
     const shell::SharedState& s = shell::shared();

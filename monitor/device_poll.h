@@ -28,6 +28,9 @@ inline constexpr int PolledAxes = 4;
 class DevicePoll final : public shell::MonitorServices {
 public:
     void PollDevice(bool forced = false) override;
+    // 0 once the refresh time has passed since the last working pass; one
+    // refresh time while polling is not enabled.
+    double SecondsToNextPoll() const override;
     void CheckDeviceClock() override;
 
     // 0 to 9; the pass that wraps it to 0 is a slow pass.

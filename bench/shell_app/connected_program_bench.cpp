@@ -69,6 +69,7 @@ public:
         poll.PollDevice(forced);
         passes += poll.LastPoll() != last ? 1 : 0;
     }
+    double SecondsToNextPoll() const override { return monitor::devicePoll().SecondsToNextPoll(); }
     void CheckDeviceClock() override { monitor::devicePoll().CheckDeviceClock(); }
 
     int passes = 0;

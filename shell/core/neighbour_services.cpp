@@ -4,7 +4,14 @@
 #include "shell/core/file_paths.h"
 #include "shell/core/program_state.h"
 
+#include <algorithm>
+
 namespace korvane::shell {
+
+double MonitorServices::SecondsToNextPoll() const
+{
+    return shared().Settings.RefreshTime;
+}
 
 namespace {
 
@@ -21,6 +28,11 @@ public:
         s.Online = false;
         s.NodeState = 255;
         lastPassEnd_ = platform::clockSeconds();
+    }
+    double SecondsToNextPoll() const override
+    {
+        const double refresh = shared().Settings.RefreshTime;
+        return std::clamp(lastPassEnd_ + refresh - platform::clockSeconds(), 0.0, refresh);
     }
 
 private:

@@ -21,6 +21,10 @@ public:
     // One device poll: acts when forced, or when PollEnabled is set and more
     // than RefreshTime seconds have passed since the last working pass.
     virtual void PollDevice(bool forced = false) = 0;
+    // Seconds until PollDevice(false) does its next working pass, so that
+    // the main loop, while nothing else happens, wakes just then. By default
+    // one refresh time.
+    virtual double SecondsToNextPoll() const;
     // Compares the device clock's date with the PC's and offers to set the
     // device clock when they differ. Without the monitoring there is no
     // clock to compare, so by default it does nothing.

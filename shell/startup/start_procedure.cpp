@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,11 @@ void driverErrorBox()
 void setRecorderBusyQuery(std::function<bool()> busy)
 {
     recorderBusy = std::move(busy);
+}
+
+int PollWakeMs(double seconds)
+{
+    return std::max(10, static_cast<int>(std::ceil(seconds * 1000.0)) + 1);
 }
 
 StartProcedure::StartProcedure(StartOptions options)
@@ -146,10 +152,13 @@ bool StartProcedure::startUp()
 void StartProcedure::mainLoop()
 {
     SharedState& s = shared();
-    // Wakes the loop for the next device poll while nothing else happens.
+    // Wakes the loop just when the device poll falls due while nothing else
+    // happens. The poll counts its refresh time from the end of its last
+    // pass, so a wake at a fixed interval would find it not yet due every
+    // other time.
     QTimer pollWake;
-    pollWake.setInterval(std::max(10, static_cast<int>(std::lround(s.Settings.RefreshTime * 1000.0))));
-    pollWake.start();
+    pollWake.setSingleShot(true);
+    pollWake.setTimerType(Qt::PreciseTimer);
     auto* dispatcher = QAbstractEventDispatcher::instance();
     bool waitForEvents = false;
     do {
@@ -161,6 +170,7 @@ void StartProcedure::mainLoop()
             && guarded([] { monitorServices().PollDevice(false); });
         if (!passOk)
             return;
+        pollWake.start(PollWakeMs(monitorServices().SecondsToNextPoll()));
         waitForEvents = !(recorderBusy && recorderBusy());
     } while (!s.ExitRequested);
 }

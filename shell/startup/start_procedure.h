@@ -36,6 +36,12 @@ enum StartResult : int {
 // While it answers true the loop does not wait for events (a recording runs).
 void setRecorderBusyQuery(std::function<bool()> busy);
 
+// The main loop's wake, in milliseconds, for a device poll due in `seconds`:
+// just past the due time, as the poll acts only once its refresh time has
+// passed, and never sooner than 10 ms, so that a poll that keeps failing
+// cannot keep the loop busy.
+int PollWakeMs(double seconds);
+
 class StartProcedure {
 public:
     explicit StartProcedure(StartOptions options = {});

@@ -25,6 +25,7 @@ void append(std::vector<ObjectRef>& to, const std::vector<ObjectRef>& more)
 TEST_F(DevicePollTest, TheGateRunsAPassOnlyAfterTheIntervalOrWhenForced)
 {
     attach();
+    EXPECT_EQ(poll.SecondsToNextPoll(), 0.0);
     poll.PollDevice(false);   // the first call after start works at once
     EXPECT_EQ(poll.PollCounter(), 1);
     EXPECT_TRUE(shell::shared().Online);
@@ -35,14 +36,15 @@ TEST_F(DevicePollTest, TheGateRunsAPassOnlyAfterTheIntervalOrWhenForced)
         bool enabled;
         bool forced;
         bool works;
+        double dueSeconds;   // what the main loop is told before the call
     };
     const Step steps[] = {
-        {"within the interval", 50, true, false, false},
-        {"the interval passed", 60, true, false, true},
-        {"right after a pass", 0, true, false, false},
-        {"polling disabled", 200, false, false, false},
-        {"forced while disabled", 0, false, true, true},
-        {"forced within the interval", 0, true, true, true},
+        {"within the interval", 50, true, false, false, 0.05},
+        {"the interval passed", 60, true, false, true, 0.0},
+        {"right after a pass", 0, true, false, false, 0.1},
+        {"polling disabled", 200, false, false, false, 0.1},
+        {"forced while disabled", 0, false, true, true, 0.1},
+        {"forced within the interval", 0, true, true, true, 0.1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -51,6 +53,7 @@ TEST_F(DevicePollTest, TheGateRunsAPassOnlyAfterTheIntervalOrWhenForced)
         shell::shared().PollEnabled = s.enabled;
         const std::int32_t before = poll.PollCounter();
         const double lastBefore = poll.LastPoll();
+        EXPECT_NEAR(poll.SecondsToNextPoll(), s.dueSeconds, 0.002);
         poll.PollDevice(s.forced);
         if (s.works) {
             EXPECT_EQ(poll.PollCounter(), before + 1);

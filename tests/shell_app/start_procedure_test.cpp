@@ -4,6 +4,7 @@
 #include "driver_files.h"
 #include "shell_fixture.h"
 
+#include "platform/user/clock.h"
 #include "platform/user/single_instance.h"
 #include "shell/core/user_settings.h"
 #include "shell/forms/device_commands.h"
@@ -153,6 +154,54 @@ TEST_F(StartProcedureTest, StartsIntoTheMainWindowAndEndsWhenItCloses)
     EXPECT_EQ(commands.closeCount, 1);
     EXPECT_GE(recorder.passes, 1);
     EXPECT_EQ(recorder.closingsAtFinish, std::vector<int>{0}) << "a recording ends once, before the adapter closes";
+}
+
+// A device poll that falls due every 20 ms whatever the refresh time says,
+// and closes the main window after its tenth working pass.
+class TwentyMillisecondPoll final : public MonitorServices {
+public:
+    void PollDevice(bool) override
+    {
+        const double now = korvane::platform::clockSeconds();
+        if (now < due_)
+            return;
+        due_ = now + 0.02;
+        if (++passes == 10)
+            MainFrm::instance().close();
+    }
+    double SecondsToNextPoll() const override { return std::max(0.0, due_ - korvane::platform::clockSeconds()); }
+
+    int passes = 0;
+
+private:
+    double due_ = 0;
+};
+
+TEST_F(StartProcedureTest, TheIdleLoopWakesWhenThePollFallsDue)
+{
+    writeShippedFiles(env.root() / "program");
+    // A loop that woke once a refresh time would need 10 s for the ten passes.
+    SaveSetting("Startup", "RefreshTime", "1000");
+    TwentyMillisecondPoll poll;
+    installMonitorServices(&poll);
+    QObject watch;
+    // Nothing but the poll's wake may wake the loop.
+    QTimer::singleShot(0, &watch, [] { MainFrm::instance().MainTimer().stop(); });
+    QTimer::singleShot(4000, &watch, [] { MainFrm::instance().close(); });
+    EXPECT_EQ(StartProcedure(options()).Main(), kEndedNormally);
+    EXPECT_DOUBLE_EQ(shared().Settings.RefreshTime, 1.0);
+    EXPECT_EQ(poll.passes, 10);
+    installMonitorServices(nullptr);
+}
+
+TEST(PollWakeTest, JustPastTheDueTimeAndNeverSoonerThanTenMilliseconds)
+{
+    const struct {
+        double seconds;
+        int ms;
+    } cases[] = {{1.0, 1001}, {0.1, 101}, {0.0101, 12}, {0.0091, 11}, {0.0089, 10}, {0.0, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PollWakeMs(c.seconds), c.ms) << c.seconds;
 }
 
 TEST_F(StartProcedureTest, StartsOnTheRealLibraryAndDriver)
