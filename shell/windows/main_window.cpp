@@ -6,6 +6,7 @@
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
+#include "shell/ui/menu_keys_first.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/about_dialog.h"
 #include "shell/windows/command_rules.h"
@@ -109,6 +110,7 @@ MainFrm::MainFrm()
     setCentralWidget(mdi_);
     mdi_->viewport()->setMouseTracking(true);
     mdi_->viewport()->installEventFilter(this);
+    QApplication::instance()->installEventFilter(new MenuKeysFirst(this));
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainFrm::onSubWindowActivated);
     resize(1024, 720);
 

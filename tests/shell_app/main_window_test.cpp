@@ -10,6 +10,8 @@
 #include "shell/windows/status_panel.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -18,6 +20,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -505,4 +508,64 @@ TEST(CommandRules, AxisAndCaptionRules)
     EXPECT_TRUE(toggleWindow(true, true).minimise);
     EXPECT_FALSE(toggleWindow(false, true).minimise);
     EXPECT_TRUE(toggleWindow(true, false).hasFocus);
+}
+
+namespace {
+
+// A text box as Qt's are under X11: it claims its editing keys before the
+// menus see them, Ctrl+U among them (it empties the box).
+class X11TextBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent*>(event)->modifiers() == Qt::ControlModifier) {
+            event->accept();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_U && event->modifiers() == Qt::ControlModifier)
+            clear();
+        else
+            QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, AMenuShortcutReachesTheMenuFromATextBox)
+{
+    MainFrm& w = mainWindow();
+    w.show();
+    auto* box = new X11TextBox(QStringLiteral("Line 3, cabinet 2"));
+    w.mdiArea()->addSubWindow(box)->show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    box->setFocus();
+    box->end(false);
+
+    // Ctrl+U is the view menu's; an editing key a Windows text box has stays
+    // the box's even when a menu entry carries it too.
+    QAction* userValues = w.menuEntry(MenuUserValues);
+    QAction* fileNew = w.menuEntry(MenuFileNew);
+    fileNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    int userValueRuns = 0, fileNewRuns = 0;
+    QObject::connect(userValues, &QAction::triggered, [&] { ++userValueRuns; });
+    QObject::connect(fileNew, &QAction::triggered, [&] { ++fileNewRuns; });
+
+    QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(userValueRuns, 1);
+    EXPECT_EQ(box->text(), "Line 3, cabinet 2");
+
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("x"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fileNewRuns, 0);
+    EXPECT_EQ(box->text(), "Line 3, cabinet 2");
 }
