@@ -9,6 +9,7 @@
 
 #include "bench/shell_app/program_home.h"
 #include "monitor/device_poll.h"
+#include "platform/ports/hardware_description.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/program_parts.h"
@@ -211,7 +212,10 @@ void BM_IdleConnectedProgram(benchmark::State& state)
         state.counters["poll_passes_per_s"] = span.pollPasses / span.wallSeconds;
         // Each access holds the processor as long as a parallel-port access
         // does (1 us): the share of the core the adapter itself takes.
-        state.counters["port_accesses_per_s"] = static_cast<double>(span.portAccesses) / span.wallSeconds;
+        const double accessesPerSecond = static_cast<double>(span.portAccesses) / span.wallSeconds;
+        state.counters["port_accesses_per_s"] = accessesPerSecond;
+        state.counters["port_time_percent"] =
+            100.0 * accessesPerSecond * static_cast<double>(ports::hardwareDescription().port(0)->portAccessNs) * 1e-9;
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
