@@ -259,11 +259,14 @@ TEST_F(TrafficTest, TestDataReplacesTheStreamsOwnAndSeesNumberAndTime)
 
 TEST_F(SimTest, TheDescriptionsStreamsRunFromTheStartOfTheSimulation)
 {
-    // The streams wait long enough for the taps below to join, however loaded the machine.
+    // The streams wait long enough for the taps below to join, however loaded
+    // the machine, and one after the other: a stream of the other bit rate
+    // that got through in between would let the tap of its rate destroy the
+    // first stream's frames again, up to bus-off.
     useHardware("[LPT1]\nBase=0x378\nBackend=sim\n[Bus]\nTiming=fast\n"
                 "[Traffic1]\nId=0x181\nPeriod=1\nDlc=2\nData=time:65530\nCount=3\nDelay=1000\n"
                 "[Traffic2]\nId=0x18FF0001\nExtended=1\nData=01 02 03\nDlc=3\nBurst=4\nPeriod=50\nCount=4\n"
-                "BitRate=250\nDelay=1000\n");
+                "BitRate=250\nDelay=2000\n");
     ASSERT_EQ(world().traffic().size(), 2u);
     const TrafficStream& first = world().traffic()[0]->stream();
     EXPECT_EQ(first.id, 0x181u);
@@ -274,9 +277,12 @@ TEST_F(SimTest, TheDescriptionsStreamsRunFromTheStartOfTheSimulation)
 
     BusTap at500(bus(), 500e3);
     BusTap at250(bus(), 250e3);
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
     for (const auto& generator : world().traffic())
-        while (!generator->finished())
+        while (!generator->finished()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "a stream did not get its frames out";
             std::this_thread::sleep_for(1ms);
+        }
     settle();
     std::vector<std::uint32_t> ids500, ids250;
     for (const TappedFrame& f : at500.received())
