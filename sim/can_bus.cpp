@@ -1,5 +1,6 @@
 #include "sim/can_bus.h"
 
+#include "platform/user/process_threads.h"
 #include "sim/deadline_wait.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ CanBus::CanBus(BusTiming timing)
     : timing_(timing)
 {
     for (int self = 0; self < 2; ++self)
-        threads_[self] = std::thread([this, self] { run(self); });
+        threads_[self] = std::thread([this, self] { platform::nameThisThread("sim-bus"); run(self); });
 }
 
 CanBus::~CanBus()

@@ -1,5 +1,6 @@
 #include "sim/traffic_generator.h"
 
+#include "platform/user/process_threads.h"
 #include "sim/deadline_wait.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ TrafficGenerator::TrafficGenerator(CanBus& bus, TrafficStream stream, TrafficDat
     firstGroup_ = platform::clockNow() + stream_.delay;
     nominal_ = firstGroup_;
     nextGroup_ = firstGroup_;
-    timer_ = std::thread([this] { run(); });
+    timer_ = std::thread([this] { platform::nameThisThread("sim-traffic"); run(); });
 }
 
 TrafficGenerator::~TrafficGenerator()

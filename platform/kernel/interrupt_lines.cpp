@@ -3,6 +3,7 @@
 #include "platform/kernel/interrupt_lock.h"
 #include "platform/kernel/machine.h"
 #include "platform/ports/port_io.h"
+#include "platform/user/process_threads.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -266,7 +267,10 @@ InterruptConnection connectInterruptLine(unsigned irq, std::function<void()> rou
             });
         // A line asserted before anyone listened would never give its edge.
         line->edgePending = line->asserted();
-        line->dispatcher = std::thread([keep = line] { keep->dispatch(); });
+        line->dispatcher = std::thread([keep = line] {
+            platform::nameThisThread("irq/" + std::to_string(keep->irq));
+            keep->dispatch();
+        });
     }
     std::lock_guard lineLock(line->mutex);
     line->routines.emplace_back(id, std::move(routine));

@@ -1,6 +1,7 @@
 #include "sim/module/module_node.h"
 
 #include "platform/ports/hardware_description.h"
+#include "platform/user/process_threads.h"
 #include "sim/deadline_wait.h"
 #include "sim/world.h"
 
@@ -88,7 +89,7 @@ ModuleNode::ModuleNode(CanBus& bus, ModuleSettings settings)
     bus_.attach(this);
     if (plcNode_)
         bus_.attach(plcNode_.get());
-    timer_ = std::thread([this] { runTimers(); });
+    timer_ = std::thread([this] { platform::nameThisThread("sim-module"); runTimers(); });
 }
 
 ModuleNode::~ModuleNode()
