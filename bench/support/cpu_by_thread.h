@@ -18,7 +18,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 namespace korvane::bench {
 
