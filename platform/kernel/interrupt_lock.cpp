@@ -41,6 +41,8 @@ public:
             free_.wait(guard, [&] { return tryTake(interrupt); });
             sleepers_.fetch_sub(1);
         }
+        // Holding the lock, this routine frees no sleeper by leaving the
+        // count: its unlock wakes them.
         if (interrupt)
             interruptsWaiting_.fetch_sub(1);
         depth_ = 1;
@@ -58,7 +60,11 @@ public:
         }
         if (const auto hook = giveUpHook_.load())
             hook();
-        interruptsWaiting_.fetch_sub(1);
+        // The lock may have come free after this routine's last look: a
+        // request path that then went to sleep only for it is waiting for
+        // this notice, and no unlock may ever come.
+        if (interruptsWaiting_.fetch_sub(1) == 1)
+            wakeSleepers();
         return false;
     }
 
@@ -95,7 +101,7 @@ private:
         if (!interrupt && interruptsWaiting_.load() > 0)
             return false;
         bool expected = false;
-        return !held_.load(std::memory_order_relaxed) && held_.compare_exchange_strong(expected, true);
+        return !held_.load() && held_.compare_exchange_strong(expected, true);
     }
 
     bool spinToTake(bool interrupt, std::chrono::microseconds limit)
