@@ -176,8 +176,9 @@ struct Line {
         int passesAsserted = 0;
         for (;;) {
             {
-                // An edge raised during another thread's pass waits for its end:
-                // passes never overlap, so the end of one is the end of all.
+                // An edge raised during another thread's pass waits for its
+                // end: with passes one at a time, `running` and `dispatching`
+                // tell of the only pass there is.
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || (edgePending && !masked && !dispatching); });
                 if (stopping)
