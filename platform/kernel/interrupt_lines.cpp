@@ -129,7 +129,9 @@ struct Line {
 
     // After a pass: a line still asserted is run again, by the dispatcher
     // unless `forDispatcher` is false. True when it is still asserted. Only a
-    // pending edge the dispatcher is to take or a watcher is worth a wake-up.
+    // pending edge the dispatcher is to take or a watcher is worth a wake-up;
+    // an edge raised during the pass on a line no longer asserted is the
+    // dispatcher's too, as the raising thread runs again only while asserted.
     bool finishPass(bool forDispatcher = true)
     {
         const bool stillAsserted = asserted();
@@ -140,7 +142,7 @@ struct Line {
             dispatching = false;
             if (stillAsserted)
                 edgePending = true;
-            wake = (forDispatcher && edgePending && !masked) || watchers > 0;
+            wake = ((forDispatcher || !stillAsserted) && edgePending && !masked) || watchers > 0;
         }
         if (wake)
             changed.notify_all();
@@ -175,8 +177,11 @@ struct Line {
         int passesAsserted = 0;
         for (;;) {
             {
+                // An edge raised during another thread's pass waits for its
+                // end: with passes one at a time, `running` and `dispatching`
+                // tell of the only pass there is.
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || (edgePending && !masked); });
+                changed.wait(lock, [&] { return stopping || (edgePending && !masked && !dispatching); });
                 if (stopping)
                     return;
                 edgePending = false;

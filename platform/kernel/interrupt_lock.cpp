@@ -41,6 +41,8 @@ public:
             free_.wait(guard, [&] { return tryTake(interrupt); });
             sleepers_.fetch_sub(1);
         }
+        // Holding the lock, this routine frees no sleeper by leaving the
+        // count: its unlock wakes them.
         if (interrupt)
             interruptsWaiting_.fetch_sub(1);
         depth_ = 1;
@@ -51,11 +53,19 @@ public:
         if (depth_ > 0)
             return false;
         interruptsWaiting_.fetch_add(1);
-        const bool taken = spinToTake(true, spin);
-        interruptsWaiting_.fetch_sub(1);
-        if (taken)
+        if (spinToTake(true, spin)) {
+            interruptsWaiting_.fetch_sub(1);
             depth_ = 1;
-        return taken;
+            return true;
+        }
+        if (const auto hook = giveUpHook_.load())
+            hook();
+        // The lock may have come free after this routine's last look: a
+        // request path that then went to sleep only for it is waiting for
+        // this notice, and no unlock may ever come.
+        if (interruptsWaiting_.fetch_sub(1) == 1)
+            wakeSleepers();
+        return false;
     }
 
     void unlock()
@@ -63,21 +73,35 @@ public:
         if (--depth_ > 0)
             return;
         held_.store(false);
-        // A sleeper counted itself before it last looked at the lock, so
-        // either it saw the lock free or it is waiting for this notice.
+        wakeSleepers();
+    }
+
+    void setGiveUpHook(void (*hook)()) { giveUpHook_.store(hook); }
+
+    int sleepers()
+    {
+        std::lock_guard guard(mutex_);
+        return sleepers_.load();
+    }
+
+private:
+    // After a change that can let a sleeper in. A sleeper counted itself
+    // before it last looked at the lock (every access sequentially
+    // consistent), so either it saw the change or it is waiting for this notice.
+    void wakeSleepers()
+    {
         if (sleepers_.load() > 0) {
             { std::lock_guard guard(mutex_); }
             free_.notify_all();
         }
     }
 
-private:
     bool tryTake(bool interrupt)
     {
         if (!interrupt && interruptsWaiting_.load() > 0)
             return false;
         bool expected = false;
-        return !held_.load(std::memory_order_relaxed) && held_.compare_exchange_strong(expected, true);
+        return !held_.load() && held_.compare_exchange_strong(expected, true);
     }
 
     bool spinToTake(bool interrupt, std::chrono::microseconds limit)
@@ -97,6 +121,7 @@ private:
     std::atomic<int> sleepers_{0};
     std::mutex mutex_;
     std::condition_variable free_;
+    std::atomic<void (*)()> giveUpHook_{nullptr};
     // The holder's nesting depth; the lock is one per process, so per thread.
     static thread_local int depth_;
 };
@@ -119,6 +144,16 @@ void disableInterrupts()
 void enableInterrupts()
 {
     interruptLock().unlock();
+}
+
+void setInterruptTryGiveUpHookForTesting(void (*hook)())
+{
+    interruptLock().setGiveUpHook(hook);
+}
+
+int interruptLockSleepersForTesting()
+{
+    return interruptLock().sleepers();
 }
 
 InterruptContext::InterruptContext()

@@ -40,4 +40,11 @@ private:
     bool owned_ = true;
 };
 
+// Tests reach the lock's races on purpose. The hook runs in a try that has
+// given up, while it still counts as a routine waiting for the lock; null
+// removes it. Process-wide.
+void setInterruptTryGiveUpHookForTesting(void (*hook)());
+// Threads asleep waiting for the lock; a thread counts once it is in its wait.
+int interruptLockSleepersForTesting();
+
 } // namespace korvane::kernel

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -34,7 +35,21 @@ public:
         std::lock_guard lock(mutex_);
         handler_ = std::move(onEdge);
     }
-    bool interruptAsserted() const override { return asserted_; }
+    bool interruptAsserted() const override
+    {
+        std::unique_lock lock(mutex_);
+        looksLetThrough_.wait(lock, [&] { return !looksHeld_; });
+        return asserted_;
+    }
+    // While held, a look at the line waits: the test stops a pass at its end.
+    void holdLooks(bool held)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            looksHeld_ = held;
+        }
+        looksLetThrough_.notify_all();
+    }
 
     void raise()
     {
@@ -58,6 +73,8 @@ private:
     mutable std::mutex mutex_;
     std::function<void()> handler_;
     std::atomic<bool> asserted_{false};
+    mutable std::condition_variable looksLetThrough_;
+    bool looksHeld_ = false;
 };
 
 // Counts routine runs and lets the test wait for them.
@@ -323,6 +340,43 @@ TEST_F(KernelTest, LineLeftAssertedRunsTheRoutineAgain)
         const auto onRaisingThread = std::count(threads.begin(), threads.end(), std::this_thread::get_id());
         EXPECT_EQ(onRaisingThread, std::min(passesToClear, kPassesOnRaisingThread));
     }
+}
+
+TEST_F(KernelTest, AnEdgeRaisedDuringAPassRunsOnceThatPassIsOver)
+{
+    // A pass runs on the raising thread; another thread raises the line
+    // meanwhile and leaves its edge to the dispatcher. The dispatcher must not
+    // start its pass before the first one is over (a disconnect returns once
+    // no pass is running), and must not lose the edge either.
+    std::promise<void> entered, letGo;
+    std::promise<bool> secondRun;
+    std::atomic<int> runs{0};
+    std::atomic<bool> firstPassOver{false};
+    const auto connection = connectInterruptLine(7, [&] {
+        if (++runs == 1) {
+            entered.set_value();
+            letGo.get_future().wait();
+        } else if (runs == 2) {
+            secondRun.set_value(firstPassOver);
+        }
+    });
+    std::thread first([&] { lpt1->raise(); });
+    ASSERT_EQ(entered.get_future().wait_for(5s), std::future_status::ready);
+    std::thread([&] { lpt1->raise(); }).join();
+
+    // The first pass ends and stops at its look at the line.
+    lpt1->lower();
+    lpt1->holdLooks(true);
+    letGo.set_value();
+    auto second = secondRun.get_future();
+    second.wait_for(200ms); // a second pass that overlaps starts now
+    firstPassOver = true;
+    lpt1->holdLooks(false);
+    first.join();
+    ASSERT_EQ(second.wait_for(5s), std::future_status::ready) << "the edge raised during the pass was lost";
+    EXPECT_TRUE(second.get()) << "the dispatcher ran its pass while the first one was running";
+    disconnectInterruptLine(connection);
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(KernelTest, MaskedLineKeepsItsEdgeUntilUnmasked)
