@@ -1,7 +1,7 @@
 #include "parameters/io_bit_write.h"
 
 #include "comm/single_object.h"
-#include "monitor/device_poll.h"
+#include "monitor/configuration_word_reads.h"
 #include "parameters/io_box_states.h"
 #include "shell/core/shared_procedures.h"
 
@@ -34,7 +34,7 @@ BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, boo
         return BitWriteResult::Gated;
     if (word.softwareInput && shell::model().DeviceActual.SoftwareInp[0] <= 0)
         return BitWriteResult::Gated;
-    if (monitor::configurationWordReads().lastReadFailed(word.key))
+    if (!monitor::configurationWordReads().known(word.key))
         return BitWriteResult::LastReadFailed;
     const std::int32_t before = *word.value;
     *word.value = withBit(before, bit, set);
@@ -47,9 +47,12 @@ BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, boo
 
 QString bitWriteRefusedText(const ConfigurationWord& word)
 {
-    return QStringLiteral("Not written: the last read of object %1 sub %2 failed")
-        .arg(shell::FormatHex(word.key >> 8, 4, QStringLiteral("0x")))
-        .arg(word.key & 0xFF);
+    const QString object = QStringLiteral("object %1 sub %2")
+                               .arg(shell::FormatHex(word.key >> 8, 4, QStringLiteral("0x")))
+                               .arg(word.key & 0xFF);
+    if (monitor::configurationWordReads().state(word.key) == monitor::ConfigurationWordReads::State::ReadFailed)
+        return QStringLiteral("Not written: the last read of %1 failed").arg(object);
+    return QStringLiteral("Not written: %1 has not been read since connecting").arg(object);
 }
 
 } // namespace korvane::parameters
