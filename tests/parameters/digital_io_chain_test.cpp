@@ -4,6 +4,7 @@
 // nothing (a refresh, a device of another type, a word whose read failed).
 #include "module_io_fixture.h"
 
+#include "parameters/node_connection.h"
 #include "parameters/windows/led_shape.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/windows/status_panel.h"
@@ -308,6 +309,67 @@ TEST_F(DigitalIoTest, AWordWhoseReadFailedKeepsItsLastValueAndIsNotWrittenUntilA
         in.close();
         chain.reset();
     }
+}
+
+// A word the poll has not read since the node was connected is not the
+// module's: the workspace file's, or the one of the connection before. A
+// click on it writes nothing until the next slow pass has read it.
+TEST_F(DigitalIoTest, AWordNotReadSinceConnectingIsNotWrittenUntilTheNextSlowPass)
+{
+    attach();
+    shell::model().WorkspaceModul.ModulType = 1;
+    shell::ActualData& d = shell::model().DeviceActual;
+    d.DigitalOut[2] = 0x00000010;   // as the workspace file left it
+    parameters::NodeConnection connection;
+    DOFrm& out = open<DOFrm>(FormId::DOFrm);
+
+    struct Case {
+        const char* what;
+        std::uint32_t moduleWord;   // what the module holds meanwhile
+        std::function<void()> connectAgain;
+    };
+    const Case cases[] = {
+        {"right after connecting", 0x01000001u, [&] { connection.SearchDevice(true); }},
+        {"after connecting again", 0x02000002u, [&] { connection.SearchDevice(true); }},
+        {"after the node was lost and came back", 0x04000004u,
+         [&] {
+             setFault(0x1000, 0, {sim::vok::SdoFault::Kind::Silence, {}, 0});
+             poll.PollDevice(true);
+             EXPECT_FALSE(shell::shared().Online);
+             clearFaults();
+             poll.PollDevice(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setModuleNumber(0x2007, 2, c.moduleWord);
+        c.connectAgain();
+        ASSERT_TRUE(shell::shared().Online);
+        ASSERT_NE(poll.PollCounter(), 0) << "no slow pass has read the words";
+        window->RefreshMonitor();
+        const std::int32_t shownWord = d.DigitalOut[2];
+        ASSERT_NE(static_cast<std::uint32_t>(shownWord), c.moduleWord);
+        ASSERT_FALSE(out.DOChk(1, 3)->isChecked());
+
+        chain->clearWire();
+        out.DOChk(1, 3)->click();
+        EXPECT_TRUE(sdoWrites().empty());
+        EXPECT_FALSE(out.DOChk(1, 3)->isChecked()) << "the box flips back";
+        EXPECT_EQ(d.DigitalOut[2], shownWord);
+        EXPECT_EQ(static_cast<std::uint32_t>(moduleWord(0x2007, 2)), c.moduleWord);
+        EXPECT_TRUE(window->panel("Status")->text().contains(QStringLiteral("has not been read since connecting")))
+            << window->panel("Status")->text().toStdString();
+
+        slowPass();
+        window->RefreshMonitor();
+        chain->clearWire();
+        out.DOChk(1, 3)->click();
+        EXPECT_EQ(sdoWrites(), (std::vector<ObjectRef>{{0x2007, 2}}));
+        EXPECT_EQ(static_cast<std::uint32_t>(moduleWord(0x2007, 2)), c.moduleWord | 0x8u);
+        EXPECT_TRUE(out.DOChk(1, 3)->isChecked());
+        out.DOChk(1, 3)->click();   // and back, for the next case
+    }
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(DigitalIoTest, AFailedWriteShowsTheWordAsItWasAgain)
