@@ -18,7 +18,6 @@ class PollPassReads {
 public:
     // Skips every further read of the pass (the pass has stopped the node).
     void end() { ended_ = true; }
-    bool ended() const { return ended_; }
 
     // comm::ReadObject: failures recorded in the SDO error list.
     std::optional<std::int32_t> readObject(std::int32_t key, std::int32_t& field);
