@@ -2,12 +2,14 @@
 
 namespace korvane::monitor {
 
-ConfigurationWordReads::State ConfigurationWordReads::state(std::int32_t key) const
+ConfigurationWordReads::State ConfigurationWordReads::state(std::int32_t key, std::int32_t word) const
 {
-    const auto found = lastReadSucceeded_.find(key);
-    if (found == lastReadSucceeded_.end())
+    const auto found = reported_.find(key);
+    if (found == reported_.end())
         return State::NotRead;
-    return found->second ? State::Read : State::ReadFailed;
+    if (!found->second)
+        return State::ReadFailed;
+    return *found->second == word ? State::Known : State::Replaced;
 }
 
 ConfigurationWordReads& configurationWordReads()

@@ -39,7 +39,7 @@ void readConfigurationWord(PollPassReads& reads, std::int32_t key, std::int32_t&
         return;
     if (*result == 0)
         word = read;
-    configurationWordReads().record(key, *result == 0);
+    configurationWordReads().recordRead(key, *result == 0 ? std::optional(read) : std::nullopt);
 }
 
 // Reads the count (sub 0) of a group of configuration words, limited to the

@@ -30,8 +30,8 @@ enum class BitWriteResult {
     // Nothing to do: the window is refreshing, no module of a known type is
     // recorded, or the module has no software input.
     Gated,
-    // The module's word is not known: it has not been read since connecting,
-    // or its last read failed.
+    // The word is not the module's: it has not been read since connecting,
+    // its last read failed, or it was replaced (by a loaded workspace).
     LastReadFailed,
     Written,
     // The word went back to what it held (the failure is in the SDO error list).
