@@ -179,7 +179,7 @@ void NodeConnection::connect(bool withoutquestion)
         return;
     }
 
-    // Whatever the module held before, only what the poll reads from now on is its.
+    // The I/O words count as the module's again only once the poll has read them.
     monitor::configurationWordReads().forget();
     bool found = false;
     QString name;
