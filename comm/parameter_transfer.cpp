@@ -296,6 +296,9 @@ void UploadAllParameters()
     shell::ModelData& m = shell::model();
     if (!s.Online || !identityConfirmed())
         return;
+    // The axis count is the last node's until the module objects below are
+    // read: the first poll must not read axes this node may not have.
+    m.DeviceModul.AxesNum = 0;
     shell::monitorServices().PollDevice(true);
 
     ReadObject(0x100800, m.DeviceComm.DeviceName);

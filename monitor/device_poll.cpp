@@ -3,10 +3,10 @@
 #include "comm/comm_host.h"
 #include "comm/dialogs/device_clock.h"
 #include "comm/node_probe.h"
-#include "comm/sdo_procedures.h"
-#include "comm/single_object.h"
+#include "monitor/configuration_word_reads.h"
 #include "monitor/device_clock_check.h"
 #include "monitor/emergency_intake.h"
+#include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace korvane::monitor {
 
@@ -29,24 +31,34 @@ constexpr std::int32_t AutoPhasingKey = 0x211100;        // 0x2111 sub n of the 
 constexpr int UserTextLength = 255;
 
 // A configuration word that cannot be read keeps its last good value.
-void readConfigurationWord(std::int32_t key, std::int32_t& word)
+void readConfigurationWord(PollPassReads& reads, std::int32_t key, std::int32_t& word)
 {
     std::int32_t read = 0;
-    const bool succeeded = comm::ReadObject(key, read) == 0;
-    if (succeeded)
+    const std::optional<std::int32_t> result = reads.readObject(key, read);
+    if (!result)
+        return;
+    if (*result == 0)
         word = read;
-    configurationWordReads().record(key, succeeded);
+    configurationWordReads().recordRead(key, *result == 0 ? std::optional(read) : std::nullopt);
 }
 
 // Reads the count (sub 0) of a group of configuration words, limited to the
 // words the record holds, then the words themselves.
 template <std::size_t N>
-void readWordGroup(std::int32_t groupKey, std::array<std::int32_t, N>& words, std::int32_t most)
+void readWordGroup(PollPassReads& reads, std::int32_t groupKey, std::array<std::int32_t, N>& words, std::int32_t most)
 {
-    comm::ReadObject(groupKey, words[0]);
+    if (!reads.readObject(groupKey, words[0]))
+        return;
     words[0] = shell::Clamp(words[0], 0, most);
     for (std::int32_t i = 1; i <= words[0]; ++i)
-        readConfigurationWord(groupKey + i, words[static_cast<std::size_t>(i)]);
+        readConfigurationWord(reads, groupKey + i, words[static_cast<std::size_t>(i)]);
+}
+
+// NMT Stop to the connected node or to every node.
+bool stopsConnectedNode(const shell::NmtQueue& sent)
+{
+    return sent.NmtCommand == shell::NmtStopNode
+        && (sent.NmtNode == 0 || sent.NmtNode == shell::model().WorkspaceComm.NodeID);
 }
 
 } // namespace
@@ -59,24 +71,30 @@ void DevicePoll::PollDevice(bool forced)
         return;
 
     s.Online = comm::CheckDevice();
+    // The configuration words of a node that is gone are no longer known.
+    if (!s.Online)
+        configurationWordReads().forget();
     bool slow = false;
     if (++pollCounter_ >= SlowPassEvery) {
         pollCounter_ = 0;
         slow = true;
     }
     nodeState_.ShowNodeState();
-    nmt_.SendPendingNMT();
+    const shell::NmtQueue sent = nmt_.SendPendingNMT();
     ReadEmergencyMessages();
 
+    PollPassReads reads;
+    if (stopsConnectedNode(sent))
+        reads.end();
     if (s.Online && s.DeviceProfile != 0) {
         if (slow)
-            readModule();
+            readModule(reads);
         const int axes = std::min<int>(shell::model().DeviceModul.AxesNum, PolledAxes);
         for (int a = 0; a < axes; ++a)
-            readAxis(a, slow);
+            readAxis(reads, a, slow);
     }
     if (s.Online)
-        readUserValues(slow);
+        readUserValues(reads, slow);
     lastPoll_ = host.now();
 }
 
@@ -89,51 +107,54 @@ double DevicePoll::SecondsToNextPoll() const
     return std::clamp(lastPoll_ + refresh - comm::host().now(), 0.0, refresh);
 }
 
-void DevicePoll::readModule()
+void DevicePoll::readModule(PollPassReads& reads)
 {
     const shell::SharedState& s = shell::shared();
     shell::ActualData& d = shell::model().DeviceActual;
-    comm::ReadObject(ModuleStatusKey + 1, d.ModulStatus1);
-    comm::ReadObject(ModuleStatusKey + 2, d.ModulStatus2);
-    comm::ReadObject(comm::DeviceClockKey, d.DeviceClock);
-    comm::ReadObject(ModuleStatusKey + 4, d.DigitalOutValue);
-    comm::ReadObject(ModuleStatusKey + 5, d.DigitalInpValue);
-    readWordGroup(DigitalOutKey, d.DigitalOut, 4);
-    readWordGroup(DigitalInpKey, d.DigitalInp, 6);
+    reads.readObject(ModuleStatusKey + 1, d.ModulStatus1);
+    reads.readObject(ModuleStatusKey + 2, d.ModulStatus2);
+    reads.readObject(comm::DeviceClockKey, d.DeviceClock);
+    reads.readObject(ModuleStatusKey + 4, d.DigitalOutValue);
+    reads.readObject(ModuleStatusKey + 5, d.DigitalInpValue);
+    readWordGroup(reads, DigitalOutKey, d.DigitalOut, 4);
+    readWordGroup(reads, DigitalInpKey, d.DigitalInp, 6);
     // Modules without a software input lack 0x2009: no error is recorded for it.
     std::int32_t count = 0;
-    if (comm::ReadSdoValue(SoftwareInpKey, count, s.Settings.SDOVTimeOut) != 0)
+    const std::optional<std::int32_t> result = reads.readValue(SoftwareInpKey, count, s.Settings.SDOVTimeOut);
+    if (!result)
+        return;
+    if (*result != 0)
         count = 0;
     d.SoftwareInp[0] = shell::Clamp(count, 0, 1);
     for (std::int32_t i = 1; i <= d.SoftwareInp[0]; ++i)
-        readConfigurationWord(SoftwareInpKey + i, d.SoftwareInp[static_cast<std::size_t>(i)]);
+        readConfigurationWord(reads, SoftwareInpKey + i, d.SoftwareInp[static_cast<std::size_t>(i)]);
 }
 
-void DevicePoll::readAxis(int axis, bool slow)
+void DevicePoll::readAxis(PollPassReads& reads, int axis, bool slow)
 {
     const shell::SharedState& s = shell::shared();
     shell::ActualData& d = shell::model().DeviceActual;
     shell::AxisActual& a = d.Axis[static_cast<std::size_t>(axis)];
     const std::int32_t key = shell::axisKey(AxisStatusKey, axis);
     if (slow) {
-        comm::ReadObject(key + 1, a.ErrorRegister);
-        comm::ReadObject(key + 2, a.WarningRegister);
-        comm::ReadObject(key + 6, a.MotorLoadLevel);
-        comm::ReadObject(key + 7, a.PWRSectionDriveLoadLevel);
-        comm::ReadObject(key + 8, a.PWRWaterValveOutput);
+        reads.readObject(key + 1, a.ErrorRegister);
+        reads.readObject(key + 2, a.WarningRegister);
+        reads.readObject(key + 6, a.MotorLoadLevel);
+        reads.readObject(key + 7, a.PWRSectionDriveLoadLevel);
+        reads.readObject(key + 8, a.PWRWaterValveOutput);
         if (s.AutoPhaseAxis >= 1 && s.AutoPhaseAxis <= PolledAxes) {
             const std::int32_t phasing = shell::axisKey(AutoPhasingKey, s.AutoPhaseAxis - 1);
             for (std::size_t i = 0; i < d.AutoPhaseStatus.size(); ++i)
-                comm::ReadObject(phasing + static_cast<std::int32_t>(i) + 1, d.AutoPhaseStatus[i]);
+                reads.readObject(phasing + static_cast<std::int32_t>(i) + 1, d.AutoPhaseStatus[i]);
         }
     }
-    comm::ReadObject(key + 3, a.Position);
-    comm::ReadObject(key + 4, a.Velocity);
-    comm::ReadObject(key + 5, a.Torque);
-    comm::ReadObject(key + 9, a.TorqueRes);
+    reads.readObject(key + 3, a.Position);
+    reads.readObject(key + 4, a.Velocity);
+    reads.readObject(key + 5, a.Torque);
+    reads.readObject(key + 9, a.TorqueRes);
 }
 
-void DevicePoll::readUserValues(bool slow)
+void DevicePoll::readUserValues(PollPassReads& reads, bool slow)
 {
     const shell::Settings& settings = shell::shared().Settings;
     shell::UserParList& list = shell::model().UserParActual;
@@ -143,13 +164,20 @@ void DevicePoll::readUserValues(bool slow)
             continue;
         if (p.Type == 1) {
             QByteArray text(UserTextLength, ' ');
-            p.LastResult = comm::ReadSdoString(p.Index, UserTextLength, text, settings.SDOSTimeOut);
+            const std::optional<std::int32_t> result =
+                reads.readText(p.Index, UserTextLength, text, settings.SDOSTimeOut);
+            if (!result)
+                return;
+            p.LastResult = *result;
             while (text.endsWith(' '))
                 text.chop(1);
             p.Value = QString::fromLatin1(text);
         } else {
             std::int32_t v = 0;
-            p.LastResult = comm::ReadSdoValue(p.Index, v, settings.SDOVTimeOut);
+            const std::optional<std::int32_t> result = reads.readValue(p.Index, v, settings.SDOVTimeOut);
+            if (!result)
+                return;
+            p.LastResult = *result;
             p.Value = static_cast<double>(v);
         }
     }
@@ -158,20 +186,6 @@ void DevicePoll::readUserValues(bool slow)
 void DevicePoll::CheckDeviceClock()
 {
     monitor::CheckDeviceClock();
-}
-
-void ConfigurationWordReads::record(std::int32_t key, bool succeeded)
-{
-    if (succeeded)
-        failed_.erase(key);
-    else
-        failed_.insert(key);
-}
-
-ConfigurationWordReads& configurationWordReads()
-{
-    static ConfigurationWordReads reads;
-    return reads;
 }
 
 DevicePoll& devicePoll()

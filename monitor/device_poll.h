@@ -7,16 +7,19 @@
 // working pass; status words, the clock, the digital I/O, load levels,
 // auto-phasing status and "Slow" user values on every tenth.
 //
+// A stopped node answers no SDO: a pass that sends it NMT Stop reads nothing
+// after the command, and a read that times out ends the pass's reads.
+//
 // The gate measures the refresh interval on the program's monotonic clock,
 // so polling goes on across midnight.
 
 #include "monitor/nmt_queue.h"
 #include "monitor/node_state.h"
+#include "monitor/poll_pass_reads.h"
 #include "shell/core/neighbour_services.h"
 
 #include <cstdint>
 #include <limits>
-#include <set>
 
 namespace korvane::monitor {
 
@@ -41,33 +44,15 @@ public:
     NmtQueueSender& nmtQueue() { return nmt_; }
 
 private:
-    void readModule();
-    void readAxis(int axis, bool slow);
-    void readUserValues(bool slow);
+    void readModule(PollPassReads& reads);
+    void readAxis(PollPassReads& reads, int axis, bool slow);
+    void readUserValues(PollPassReads& reads, bool slow);
 
     double lastPoll_ = -std::numeric_limits<double>::infinity();
     std::int32_t pollCounter_ = 0;
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
 };
-
-// The digital I/O configuration words (0x2007 to 0x2009, from sub 1) whose
-// last read failed. The poll keeps such a word's last good value, and the
-// I/O windows write it only after a read succeeded again: a word built on a
-// value the device never reported would overwrite its configuration, the
-// bits no window shows included.
-class ConfigurationWordReads {
-public:
-    bool lastReadFailed(std::int32_t key) const { return failed_.contains(key); }
-    void record(std::int32_t key, bool succeeded);
-    void forget() { failed_.clear(); }
-
-private:
-    std::set<std::int32_t> failed_;
-};
-
-// Shared by every poll and the I/O windows.
-ConfigurationWordReads& configurationWordReads();
 
 // The program's poll, installed as its monitor services (once, at start).
 DevicePoll& devicePoll();

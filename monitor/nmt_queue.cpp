@@ -4,6 +4,7 @@
 #include "comm/comm_host.h"
 #include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
+#include "shell/core/busy_flag.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/program_state.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr std::int16_t NoLibrary = -1;
 
-// Clears the busy flag on every way out.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 bool settlesOnly(std::uint8_t command)
 {
     return command == shell::NmtStartNode || command == shell::NmtStopNode
@@ -38,15 +27,16 @@ bool settlesOnly(std::uint8_t command)
 
 } // namespace
 
-void NmtQueueSender::SendPendingNMT()
+shell::NmtQueue NmtQueueSender::SendPendingNMT()
 {
     if (busy_)
-        return;
-    const BusyFlag busy(busy_);
+        return {};
+    const shell::BusyFlag busy(busy_);
     shell::SharedState& s = shell::shared();
     const shell::NmtQueue sent = s.NmtQueue;
     const std::uint8_t c = sent.NmtCommand;
     const bool resetNode = c == shell::NmtResetNode;
+    shell::NmtQueue delivered{};
 
     if (settlesOnly(c) || resetNode) {
         comm::CommHost& host = comm::host();
@@ -59,6 +49,7 @@ void NmtQueueSender::SendPendingNMT()
         if (lastSendResult_ < 0) {
             comm::AddSdoError(0, lastSendResult_, shell::SdoErrorWrite);
         } else {
+            delivered = sent;
             comm::waitProcessingEvents(resetNode ? s.Settings.NMTTimeOutReset : s.Settings.NMTTimeOut);
             if (resetNode) {
                 const bool withoutQuestion = (s.Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) != 0;
@@ -74,6 +65,7 @@ void NmtQueueSender::SendPendingNMT()
     // A window may have queued the next command while this one settled.
     if (s.NmtQueue.NmtCommand == sent.NmtCommand && s.NmtQueue.NmtNode == sent.NmtNode)
         s.NmtQueue.NmtCommand = 0;
+    return delivered;
 }
 
 } // namespace korvane::monitor

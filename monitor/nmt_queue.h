@@ -5,13 +5,17 @@
 // queued during the wait stays queued for the next pass; a frame the adapter
 // refused is recorded in the SDO error list and nothing waits for it.
 
+#include "shell/core/program_state.h"
+
 #include <cstdint>
 
 namespace korvane::monitor {
 
 class NmtQueueSender {
 public:
-    void SendPendingNMT();
+    // The command this call sent, with its node; NmtCommand 0 when no frame
+    // went out (none queued, an unknown one, a nested call, a refused frame).
+    shell::NmtQueue SendPendingNMT();
 
     bool NmtBusy() const { return busy_; }
     // The adapter's answer to the last frame sent (free FIFO entries, or a

@@ -1,7 +1,7 @@
 #include "parameters/io_bit_write.h"
 
 #include "comm/single_object.h"
-#include "monitor/device_poll.h"
+#include "monitor/configuration_word_reads.h"
 #include "parameters/io_box_states.h"
 #include "shell/core/shared_procedures.h"
 
@@ -34,7 +34,8 @@ BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, boo
         return BitWriteResult::Gated;
     if (word.softwareInput && shell::model().DeviceActual.SoftwareInp[0] <= 0)
         return BitWriteResult::Gated;
-    if (monitor::configurationWordReads().lastReadFailed(word.key))
+    monitor::ConfigurationWordReads& reads = monitor::configurationWordReads();
+    if (reads.state(word.key, *word.value) != monitor::ConfigurationWordReads::State::Known)
         return BitWriteResult::LastReadFailed;
     const std::int32_t before = *word.value;
     *word.value = withBit(before, bit, set);
@@ -42,14 +43,25 @@ BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, boo
         *word.value = before;
         return BitWriteResult::WriteFailed;
     }
+    reads.recordWritten(word.key, *word.value);
     return BitWriteResult::Written;
 }
 
 QString bitWriteRefusedText(const ConfigurationWord& word)
 {
-    return QStringLiteral("Not written: the last read of object %1 sub %2 failed")
-        .arg(shell::FormatHex(word.key >> 8, 4, QStringLiteral("0x")))
-        .arg(word.key & 0xFF);
+    const QString object = QStringLiteral("object %1 sub %2")
+                               .arg(shell::FormatHex(word.key >> 8, 4, QStringLiteral("0x")))
+                               .arg(word.key & 0xFF);
+    switch (monitor::configurationWordReads().state(word.key, *word.value)) {
+    case monitor::ConfigurationWordReads::State::ReadFailed:
+        return QStringLiteral("Not written: the last read of %1 failed").arg(object);
+    case monitor::ConfigurationWordReads::State::Replaced:
+        return QStringLiteral("Not written: %1 holds a value the module has not reported").arg(object);
+    case monitor::ConfigurationWordReads::State::NotRead:
+    case monitor::ConfigurationWordReads::State::Known:
+        break;
+    }
+    return QStringLiteral("Not written: %1 has not been read since connecting").arg(object);
 }
 
 } // namespace korvane::parameters

@@ -2,7 +2,8 @@
 // A click on a box of the digital output or input window: one bit of a
 // configuration word changes in DeviceActual and the whole word goes to the
 // module at once, without read-back. Bits no box shows go with it unchanged,
-// so a word is written only while it holds what the module last reported.
+// so a word is written only while it holds what the module reported since it
+// was connected.
 
 #include "shell/core/program_state.h"
 
@@ -29,7 +30,8 @@ enum class BitWriteResult {
     // Nothing to do: the window is refreshing, no module of a known type is
     // recorded, or the module has no software input.
     Gated,
-    // The word's last read failed: the word it holds is not the module's.
+    // The word is not the module's: it has not been read since connecting,
+    // its last read failed, or it was replaced (by a loaded workspace).
     LastReadFailed,
     Written,
     // The word went back to what it held (the failure is in the SDO error list).
@@ -38,7 +40,7 @@ enum class BitWriteResult {
 
 BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing);
 
-// The status-bar text for a click that could not be written.
+// The status-bar text for a click that could not be written, with the reason.
 QString bitWriteRefusedText(const ConfigurationWord& word);
 
 } // namespace korvane::parameters

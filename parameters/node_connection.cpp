@@ -6,6 +6,8 @@
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_error_list.h"
+#include "monitor/configuration_word_reads.h"
+#include "shell/core/busy_flag.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/program_state.h"
@@ -70,19 +72,6 @@ void offerActualize()
                            shell::MsgButtons::YesNo)
         == shell::MsgResult::Yes)
         comm::ActualizeWorkspace();
-}
-
-// Connects the way the options ask: actualized without a question, or asked.
-void connectWorkspaceNode(NodeConnection& connection)
-{
-    if (shell::shared().Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) {
-        connection.SearchDevice(true);
-        comm::ActualizeWorkspace();
-    } else {
-        connection.SearchDevice(false);
-    }
-    if (shell::shared().DeviceProfile != 0)
-        shell::monitorServices().CheckDeviceClock();
 }
 
 } // namespace
@@ -152,7 +141,30 @@ bool NodeConnection::openOrGoOffline() const
     return false;
 }
 
+void NodeConnection::connectWorkspaceNode()
+{
+    if (busy_)
+        return;
+    const shell::BusyFlag busy(busy_);
+    if (shell::shared().Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) {
+        connect(true);
+        comm::ActualizeWorkspace();
+    } else {
+        connect(false);
+    }
+    if (shell::shared().DeviceProfile != 0)
+        shell::monitorServices().CheckDeviceClock();
+}
+
 void NodeConnection::SearchDevice(bool withoutquestion)
+{
+    if (busy_)
+        return;
+    const shell::BusyFlag busy(busy_);
+    connect(withoutquestion);
+}
+
+void NodeConnection::connect(bool withoutquestion)
 {
     shell::SharedState& s = shell::shared();
     shell::ModelData& m = shell::model();
@@ -167,6 +179,8 @@ void NodeConnection::SearchDevice(bool withoutquestion)
         return;
     }
 
+    // The I/O words count as the module's again only once the poll has read them.
+    monitor::configurationWordReads().forget();
     bool found = false;
     QString name;
     const std::int16_t rate = comm::DetectBaudrate();
@@ -214,6 +228,9 @@ void NodeConnection::SearchAllBtn_Click()
             showSearchButton(SearchButtonIdle());
         return;
     }
+    if (busy_)
+        return;
+    const shell::BusyFlag busy(busy_);
     shell::SharedState& s = shell::shared();
     const std::int32_t workspaceNode = shell::model().WorkspaceComm.NodeID;
     const bool wasConnected = s.Online && ValidNodeNumber(workspaceNode);
@@ -276,8 +293,8 @@ void NodeConnection::IDTxt_LostFocus()
     shell::SharedState& s = shell::shared();
     if (showNodeText)
         showNodeText(QString::number(shell::model().WorkspaceComm.NodeID));
-    if (!comm::CheckDevice() && s.Settings.Offline == 0) {
-        connectWorkspaceNode(*this);
+    if (!busy_ && !comm::CheckDevice() && s.Settings.Offline == 0) {
+        connectWorkspaceNode();
         // The next poll sets it again from its presence check.
         s.Online = false;
     }
@@ -323,7 +340,7 @@ void NodeConnection::OfflineChk_Click(int value)
     if (enableSearchButton)
         enableSearchButton(value == 0);
     if (value == 0)
-        connectWorkspaceNode(*this);
+        connectWorkspaceNode();
 }
 
 void NodeConnection::MasterChk_Click(bool checked)

@@ -12,6 +12,12 @@
 //
 // Node numbers are used only in 1..MaxNodeNumber(): 0 or a number out of range
 // is no node and is never probed, listed or connected.
+//
+// A connection and a bus search let window events run while they wait for the
+// bus. An event that would connect or search again meanwhile (the window's
+// second activation, the node box, the Offline switch, Receive) does not: the
+// bit-rate detection and the probes it would start in the middle of the
+// running ones would leave the adapter at one rate and report another.
 
 #include <QString>
 
@@ -64,12 +70,13 @@ public:
     // Online, OpenCan, upload, and, unless `withoutquestion`, the question
     // "Would you actualize workspace?". Does nothing while Offline. A failed
     // OpenCan leaves Online false. A node number out of range is refused
-    // without touching the bus: not connected, Online false.
+    // without touching the bus: not connected, Online false. The module's
+    // digital I/O words count as unknown until the poll reads them again.
     void SearchDevice(bool withoutquestion = false);
 
     // The search button. While a search runs (a second click reaching it
     // through the probe's event processing) it only stops the search after the
-    // node in hand. Otherwise it probes nodes 1..MaxNodeNumber() into the node
+    // node in hand; while a connection runs it does nothing. Otherwise it probes nodes 1..MaxNodeNumber() into the node
     // list, writes the progress into the status panel, and at the end reopens
     // the adapter for the workspace node when that node was connected (else
     // Online becomes false).
@@ -111,8 +118,16 @@ private:
     void showBaudrate(std::int16_t rate) const;
     // OpenCan for the node in the adapter; Online false when it fails.
     bool openOrGoOffline() const;
+    // SearchDevice without the guard.
+    void connect(bool withoutquestion);
+    // Connects the way the options ask (actualized without a question, or
+    // asked), then checks the device clock; nothing while a connection or a
+    // search runs.
+    void connectWorkspaceNode();
 
     bool searching_ = false;
+    // A connection or a bus search is running.
+    bool busy_ = false;
 };
 
 } // namespace korvane::parameters

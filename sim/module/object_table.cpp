@@ -39,7 +39,8 @@ constexpr Param kMotionParameters[] = {
 const char* const kDriveTypes[] = {"NX-5", "NX-10", "NX-20"};
 const char* const kMotorTypes[] = {"MT-1500", "MT-3000", "MT-4500"};
 
-int moduleTypeCode(Model model)
+// The model's code in the hardware definition file (hwcode).
+int hardwareCode(Model model)
 {
     switch (model) {
     case Model::Nerx: return 0;
@@ -49,9 +50,26 @@ int moduleTypeCode(Model model)
     return 0;
 }
 
+// The module type of object 0x2000 sub 2, as the program's type list numbers
+// it: 1 Nerm 3 kHz, 2 Ners 3 kHz, 3 Ners 9 kHz DSP sampling. The list names
+// no Nerx; the simulated Nerx reports the type no other model takes, so that
+// every entry has a model.
+int moduleType(Model model)
+{
+    switch (model) {
+    case Model::Nerx: return 3;
+    case Model::Ners: return 2;
+    case Model::Nerm: return 1;
+    }
+    return 1;
+}
+
+// The gain of an analog output: 1, within the 0 to 31 the program accepts.
+constexpr int64_t kAnalogOutputGain = 1;
+
 std::string hardwareDefinition(const ModuleConfig& c, uint8_t node, uint8_t rate)
 {
-    std::string s = "[Common]\r\nhwcode=" + std::to_string(moduleTypeCode(c.model)) + "\r\ndate=7/2003\r\n"
+    std::string s = "[Common]\r\nhwcode=" + std::to_string(hardwareCode(c.model)) + "\r\ndate=7/2003\r\n"
         "customer=" + c.customerName + "\r\nserienr=" + c.serialNumber + "\r\n\r\n[Can]\r\nnode_id=-"
         + std::to_string(node) + "\r\nnode_br=" + std::to_string(rate) + "\r\n\r\n[Nerx]\r\naxes="
         + std::to_string(c.axes) + "\r\n";
@@ -217,7 +235,7 @@ void ServoModule::buildDictionary(ObjectDictionary& od, uint8_t n) const
     // Module.
     b.ro(0x2000, 0, U8, 7);
     b.text(0x2000, 1, Access::ReadWrite, std::string(modelName(c.model)) + " servo module", 32);
-    b.param(0x2000, 2, I32, moduleTypeCode(c.model));
+    b.param(0x2000, 2, I32, moduleType(c.model));
     Entry& axes = b.param(0x2000, 3, U8, c.axes);
     axes.min = 1;
     axes.max = 3;
@@ -229,7 +247,7 @@ void ServoModule::buildDictionary(ObjectDictionary& od, uint8_t n) const
         b.ro(index, 0, U8, 3);
         b.param(index, 1, I32, 0);
         b.param(index, 2, I32, index - 0x2001);
-        b.param(index, 3, I32, 100);
+        b.param(index, 3, I32, kAnalogOutputGain);
     }
     b.ro(0x2007, 0, U8, 4);
     for (uint8_t sub = 1; sub <= 4; ++sub)

@@ -1,5 +1,7 @@
 #include "monitor_chain_fixture.h"
 
+#include "comm/parameter_transfer.h"
+#include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
 
 #include <QVariant>
@@ -20,6 +22,16 @@ std::vector<ObjectRef> range(int index, int first, int last)
 void append(std::vector<ObjectRef>& to, const std::vector<ObjectRef>& more)
 {
     to.insert(to.end(), more.begin(), more.end());
+}
+
+// A "Fast" number entry of the actual user values, with a result no read gives.
+shell::UserPar fastUserValue(std::int32_t key)
+{
+    shell::UserPar entry;
+    entry.Index = key;
+    entry.Safety = 1;
+    entry.LastResult = -1;
+    return entry;
 }
 
 TEST_F(DevicePollTest, TheGateRunsAPassOnlyAfterTheIntervalOrWhenForced)
@@ -278,6 +290,121 @@ TEST_F(DevicePollTest, TextUserValuesThatFailKeepTheirResultAndAnEmptyValue)
     EXPECT_EQ(user[1].Value.toDouble(), 0.0);
     EXPECT_EQ(user[1].LastResult, user[0].LastResult);
     EXPECT_TRUE(errors().empty()) << "user values are not entered in the error list";
+}
+
+// A stopped node answers no SDO: the pass that stops it reads nothing after
+// the command, user values included, and records nothing.
+TEST_F(DevicePollTest, APassThatStopsTheNodeReadsNothingAfterTheCommand)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t node;
+        bool readsOn;
+    };
+    const Case cases[] = {
+        {"Stop to the connected node", 1, false},
+        {"Stop to every node", 0, false},
+        {"Stop to another node", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attach();
+        shell::UserParList& user = shell::model().UserParActual;
+        user.resize(1);
+        user[0] = fastUserValue(0x100100);
+        shell::shared().NmtQueue = {shell::NmtStopNode, c.node};
+        const std::size_t errorsBefore = errors().size();
+        const double start = host.now();
+        poll.PollDevice(true);   // each case has a chain and a clock of its own
+        const double took = host.now() - start;
+
+        const std::vector<ObjectRef> reads = sdoReads();
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.front(), (ObjectRef{0x1000, 0})) << "the presence check before the command";
+        EXPECT_EQ(reads.size() > 1, c.readsOn);
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), ObjectRef{0x1001, 0}), c.readsOn ? 1 : 0);
+        EXPECT_EQ(user[0].LastResult, c.readsOn ? 0 : -1);
+        EXPECT_EQ(errors().size(), errorsBefore);
+        EXPECT_LT(took, shell::shared().Settings.NMTTimeOut + shell::shared().Settings.SDOVTimeOut);
+        chain.reset();
+    }
+}
+
+// A read that times out means the node has gone silent: the rest of the
+// pass's reads are skipped, their fields keep their values, and the error
+// list gets one "Time out" entry. An abort is an answer: the pass goes on.
+TEST_F(DevicePollTest, AReadThatTimesOutEndsThePassAndAnAbortDoesNot)
+{
+    using sim::vok::SdoFault;
+    struct Case {
+        const char* what;
+        SdoFault fault;
+        bool readsOn;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"silence", {SdoFault::Kind::Silence, {}, 0}, false, comm::SdoTimeout},
+        {"abort", {SdoFault::Kind::Abort, {}, 0x06090011}, true, SDO_ERR_ABORTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attach();
+        shell::ModelData& m = shell::model();
+        shell::UserParList& user = m.UserParActual;
+        user.resize(1);
+        user[0] = fastUserValue(0x100100);
+        m.DeviceActual.Axis[1].Torque = 77;
+        m.DeviceActual.Axis[2].Position = 77;
+        setFault(0x2120, 4, c.fault);   // the second axis's velocity
+        const std::size_t errorsBefore = errors().size();
+        const double start = host.now();
+        poll.PollDevice(true);   // each case has a chain and a clock of its own
+        const double took = host.now() - start;
+
+        std::vector<ObjectRef> expected{{0x1000, 0}};
+        append(expected, {{0x2110, 3}, {0x2110, 4}, {0x2110, 5}, {0x2110, 9}, {0x2120, 3}, {0x2120, 4}});
+        if (c.readsOn) {
+            append(expected, {{0x2120, 5}, {0x2120, 9}, {0x2130, 3}, {0x2130, 4}, {0x2130, 5}, {0x2130, 9}});
+            append(expected, {{0x1001, 0}});
+        }
+        EXPECT_EQ(sdoReads(), expected);
+        ASSERT_EQ(errors().size(), errorsBefore + 1);
+        EXPECT_EQ(errors().back().ObjectKey, 0x212004);
+        EXPECT_EQ(errors().back().Kind, shell::SdoErrorRead);
+        EXPECT_EQ(errors().back().Code, c.code);
+        EXPECT_EQ(m.DeviceActual.Axis[1].Torque, c.readsOn ? 0 : 77);
+        EXPECT_EQ(m.DeviceActual.Axis[2].Position, c.readsOn ? 0 : 77);
+        EXPECT_EQ(user[0].LastResult, c.readsOn ? 0 : -1);
+        EXPECT_LT(took, 2 * shell::shared().Settings.SDOVTimeOut) << "one time-out, not one per object";
+        chain.reset();
+    }
+}
+
+// Connecting to another node polls before the upload has read the node's
+// axis count: that first poll must not read the axes of the node before.
+TEST_F(DevicePollTest, TheUploadOfAnotherNodePollsOnlyTheAxesThatNodeHas)
+{
+    connect(ChainDescription{{{.node = 1, .axes = 3}, {.node = 5, .axes = 2}}});
+    comm::UploadAllParameters();
+    ASSERT_EQ(shell::model().DeviceModul.AxesNum, 3);
+    ASSERT_TRUE(errors().empty());
+
+    shell::model().WorkspaceComm.NodeID = 5;
+    comm::adapter().CanNodeId = 5;
+    ASSERT_TRUE(comm::OpenCan());
+    chain->clearWire();
+    comm::UploadAllParameters();
+
+    EXPECT_EQ(shell::model().DeviceModul.AxesNum, 2);
+    const std::vector<ObjectRef> reads = sdoReads(5);
+    EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [](const ObjectRef& r) { return r.first >= 0x2030
+                                                                                     && r.first < 0x2040; }),
+              0) << "no parameter of a third axis";
+    EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [](const ObjectRef& r) { return r.first >= 0x2130
+                                                                                     && r.first < 0x2140; }),
+              0) << "no actual value of a third axis";
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), ObjectRef{0x2120, 3}), 1) << "the second axis is polled";
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(DevicePollTest, PollingGoesOnAcrossMidnight)

@@ -4,8 +4,10 @@
 // nothing (a refresh, a device of another type, a word whose read failed).
 #include "module_io_fixture.h"
 
+#include "parameters/node_connection.h"
 #include "parameters/windows/led_shape.h"
 #include "shell/core/workspace_defaults.h"
+#include "shell/core/workspace_file.h"
 #include "shell/windows/status_panel.h"
 
 #include <QCheckBox>
@@ -308,6 +310,79 @@ TEST_F(DigitalIoTest, AWordWhoseReadFailedKeepsItsLastValueAndIsNotWrittenUntilA
         in.close();
         chain.reset();
     }
+}
+
+// A word the module has not reported since it was connected is not the
+// module's: the workspace file's, or the one of the connection before. A
+// click on it writes nothing until the next slow pass has read it.
+TEST_F(DigitalIoTest, AWordTheModuleHasNotReportedIsNotWrittenUntilTheNextSlowPass)
+{
+    attach();
+    shell::model().WorkspaceModul.ModulType = 1;
+    shell::ActualData& d = shell::model().DeviceActual;
+    d.DigitalOut[2] = 0x00000010;   // as the workspace file leaves it
+    const QString workspace = QString::fromStdString((env.root() / "io.vok").string());
+    ASSERT_TRUE(shell::WriteWorkspaceFile(workspace).ok);
+    parameters::NodeConnection connection;
+    DOFrm& out = open<DOFrm>(FormId::DOFrm);
+
+    const char* notRead = "has not been read since connecting";
+    struct Case {
+        const char* what;
+        std::uint32_t moduleWord;   // what the module holds meanwhile
+        std::function<void()> replaceWord;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"right after connecting", 0x01000001u, [&] { connection.SearchDevice(true); }, notRead},
+        {"after connecting again", 0x02000002u, [&] { connection.SearchDevice(true); }, notRead},
+        {"after the node was lost and came back", 0x04000004u,
+         [&] {
+             setFault(0x1000, 0, {sim::vok::SdoFault::Kind::Silence, {}, 0});
+             poll.PollDevice(true);
+             EXPECT_FALSE(shell::shared().Online);
+             clearFaults();
+             poll.PollDevice(true);
+         },
+         notRead},
+        {"after a workspace was loaded", 0x10000001u,
+         [&] {
+             slowPass();
+             poll.PollDevice(true);
+             ASSERT_TRUE(shell::ReadWorkspaceFile(workspace).ok);
+         },
+         "holds a value the module has not reported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setModuleNumber(0x2007, 2, c.moduleWord);
+        c.replaceWord();
+        ASSERT_TRUE(shell::shared().Online);
+        ASSERT_NE(poll.PollCounter(), 0) << "no slow pass has read the words";
+        window->RefreshMonitor();
+        const std::int32_t shownWord = d.DigitalOut[2];
+        ASSERT_NE(static_cast<std::uint32_t>(shownWord), c.moduleWord);
+        ASSERT_FALSE(out.DOChk(1, 3)->isChecked());
+
+        chain->clearWire();
+        out.DOChk(1, 3)->click();
+        EXPECT_TRUE(sdoWrites().empty());
+        EXPECT_FALSE(out.DOChk(1, 3)->isChecked()) << "the box flips back";
+        EXPECT_EQ(d.DigitalOut[2], shownWord);
+        EXPECT_EQ(static_cast<std::uint32_t>(moduleWord(0x2007, 2)), c.moduleWord);
+        EXPECT_TRUE(window->panel("Status")->text().contains(QLatin1String(c.reason)))
+            << window->panel("Status")->text().toStdString();
+
+        slowPass();
+        window->RefreshMonitor();
+        chain->clearWire();
+        out.DOChk(1, 3)->click();
+        EXPECT_EQ(sdoWrites(), (std::vector<ObjectRef>{{0x2007, 2}}));
+        EXPECT_EQ(static_cast<std::uint32_t>(moduleWord(0x2007, 2)), c.moduleWord | 0x8u);
+        EXPECT_TRUE(out.DOChk(1, 3)->isChecked());
+        out.DOChk(1, 3)->click();   // and back, for the next case
+    }
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(DigitalIoTest, AFailedWriteShowsTheWordAsItWasAgain)

@@ -5,6 +5,7 @@
 
 #include "monitor_chain_fixture.h"
 
+#include "monitor/configuration_word_reads.h"
 #include "monitor/device_poll.h"
 #include "monitor/display_refresh.h"
 #include "parameters/windows/digital_input_window.h"

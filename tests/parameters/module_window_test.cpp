@@ -6,6 +6,7 @@
 
 #include "comm/parameter_transfer.h"
 #include "monitor/status_texts.h"
+#include "parameters/module_fields.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/color_code.h"
 #include "shell/windows/status_panel.h"
@@ -481,6 +482,53 @@ TEST_F(ModuleWindowTest, FieldsThatDifferFromTheDeviceAreMarkedAndTheAnalogOutpu
     window->RefreshMonitor();
     for (QWidget* control : {static_cast<QWidget*>(m.ModulDescTxt()), static_cast<QWidget*>(m.AnalogOutputTxt(2))})
         EXPECT_EQ(code(control), shell::WindowBackgroundColor) << control->objectName().toStdString();
+}
+
+
+// Each simulated model reports module data a real module of its kind has:
+// within the window's limits (checked with the window's own rules) and with
+// a type its list knows, so showing every analog output after an upload and
+// Actualize changes nothing and marks nothing.
+TEST_F(ModuleWindowTest, EverySimulatedModelReportsValuesTheWindowAccepts)
+{
+    const auto code = [](QWidget* control) { return shell::BackgroundCode(*control); };
+    const parameters::AnalogField fields[] = {parameters::AnalogField::Value, parameters::AnalogField::Address,
+                                              parameters::AnalogField::Gain};
+    for (const char* model : {"Nerx", "Ners", "Nerm"}) {
+        SCOPED_TRACE(model);
+        attach({.model = model});
+        comm::UploadAllParameters();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        ASSERT_TRUE(errors().empty());
+        const shell::ModulData device = shell::model().DeviceModul;
+
+        const std::optional<int> entry = parameters::moduleTypeEntry(device.ModulType);
+        ASSERT_TRUE(entry.has_value()) << device.ModulType;
+        EXPECT_GE(*entry, 0) << "a type the list shows";
+        EXPECT_EQ(parameters::axesNumberOf(QString::number(device.AxesNum)), device.AxesNum);
+        for (int k = 0; k < 6; ++k) {
+            const shell::AnalogOutPar& output = device.AnalogOut[static_cast<std::size_t>(k)];
+            for (const parameters::AnalogField field : fields) {
+                shell::AnalogOutPar stored = output;
+                parameters::storeAnalogField(stored, field, parameters::analogFieldText(output, field));
+                EXPECT_EQ(stored, output) << "output " << k + 1 << ", field " << static_cast<int>(field);
+            }
+        }
+
+        comm::ActualizeWorkspace();
+        NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+        EXPECT_EQ(m.ModulTypeCbo()->currentIndex(), *entry);
+        for (int k = 1; k <= 6; ++k) {
+            choose(m.AONumberCbo(), k);
+            window->RefreshMonitor();
+            for (int field = 0; field < parameters::AnalogFieldCount; ++field)
+                EXPECT_EQ(code(m.AnalogOutputTxt(field)), shell::WindowBackgroundColor)
+                    << "output " << k << ", field " << field;
+        }
+        EXPECT_EQ(shell::model().WorkspaceModul, device) << "showing clamped nothing";
+        m.close();
+        chain.reset();
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "connection_fixture.h"
 
+#include "comm/can_adapter.h"
 #include "comm/node_probe.h"
 #include "comm/sdo_procedures.h"
+#include "shell/core/option_flags.h"
 #include "shell/forms/subsystem_forms.h"
+
+#include <functional>
 
 namespace korvane::test {
 namespace {
@@ -455,6 +459,56 @@ TEST_F(ConnectionTest, OfflineSwitchClearButtonAndTheNodeHint)
     EXPECT_EQ(list.DeviceListIds[0], 0);
     EXPECT_EQ(list.DeviceListIds[12], 12);   // beyond the nodes in use
     EXPECT_EQ(refreshes, 1);
+}
+
+// A connection lets window events run while it detects the bit rate and
+// uploads. An event that would connect or search again meanwhile (the
+// window's second activation, Receive, the Offline switch, the search button)
+// does nothing: nested, its detection would leave the adapter at the rate it
+// found and the running one would report the rate it was trying.
+TEST_F(ConnectionTest, WhileAConnectionRunsNoEventConnectsOrSearchesAgain)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> nested;
+    };
+    const Case cases[] = {
+        {"the window activated again", [&] { connection.IDTxt_LostFocus(); }},
+        {"Receive", [&] { connection.SearchDevice(true); }},
+        {"Offline switched off", [&] { connection.OfflineChk_Click(0); }},
+        {"the search button", [&] { connection.SearchAllBtn_Click(); }},
+    };
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionAutoActualize;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As after the program's start: no rate found yet, the setting's rate shown.
+        comm::CloseCan();
+        comm::adapter().LastGoodBaudIndex = 0;
+        shell::shared().ComFrm.Baudrate = 1000;
+        shell::shared().Online = false;
+        shell::model().DeviceComm.NodeID = 0;
+        shell::model().WorkspaceComm.NodeID = NerxNode;
+        bool ran = false;
+        host.onEvents = [&] {
+            if (!ran) {
+                ran = true;
+                c.nested();
+            }
+        };
+        connection.IDTxt_LostFocus();
+        host.onEvents = nullptr;
+
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(comm::adapter().CanBaudIndex, 2);
+        EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+        EXPECT_EQ(panel("Baudrate").toStdString(), "500 kBaud on LPT1");
+        EXPECT_EQ(shell::model().DeviceComm.NodeID, NerxNode);
+        EXPECT_FALSE(connection.Searching());
+        EXPECT_TRUE(script.messages().empty());
+        shell::shared().Online = true;   // as the next poll finds it
+        EXPECT_TRUE(comm::CheckDevice()) << "the adapter talks to the node";
+    }
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(ConnectionTest, TheInterpretButtonOpensTheDecoderBelowTheWindowOnce)

@@ -26,7 +26,7 @@ TEST_P(VariantTest, ConfigurationShapesTheDictionary)
     c.softwareVersion = "3.07.0002";
     start(c);
     EXPECT_EQ(readValue(0x1000, 0), 0x000F0191u);
-    EXPECT_EQ(readValue(0x2000, 2), 1u);
+    EXPECT_EQ(readValue(0x2000, 2), 2u) << "Ners 3 kHz in the program's type list";
     EXPECT_EQ(readValue(0x2000, 3), 1u);
     EXPECT_EQ(upload(0x100A, 0), "3.07.0002");
     EXPECT_EQ(readValue(0x2010, 0), 26u);
