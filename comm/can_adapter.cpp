@@ -92,6 +92,10 @@ void BuildCanObjectTable()
     set(ObjSdoAnswer, id(sdo1 ? 0x580 : 0x680), 8, 0, 0, 0, 0);
 }
 
+void SelectCanNode(std::int16_t nodeId) { adapter().CanNodeId = nodeId; }
+
+void SelectBaudIndex(std::int16_t index) { adapter().CanBaudIndex = index; }
+
 bool OpenCan()
 {
     CanAdapter& a = adapter();

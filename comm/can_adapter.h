@@ -41,6 +41,10 @@ std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node);
 // The object table for CanNodeId with the current Master and SDOchannel.
 void BuildCanObjectTable();
 
+// Where the next OpenCan goes: the node-ID talked to and the bit-timing row.
+void SelectCanNode(std::int16_t nodeId);
+void SelectBaudIndex(std::int16_t index);
+
 bool OpenCan();
 void CloseCan();
 

@@ -53,6 +53,48 @@ std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t
     return result;
 }
 
+std::int16_t ReadCanObject(std::int16_t object, std::uint8_t* data)
+{
+    const TavlinkApi* api = tavlink();
+    return api ? api->GetCANobj(object, data) : NoLibrary;
+}
+
+std::int16_t WriteCanObject(std::int16_t object, std::uint8_t* data)
+{
+    const TavlinkApi* api = tavlink();
+    return api ? api->PutCANobj(object, data) : NoLibrary;
+}
+
+std::int16_t PutNmtFrame(std::uint8_t command, std::uint8_t node)
+{
+    std::uint8_t frame[8]{command, node};
+    return WriteCanObject(ObjNmt, frame);
+}
+
+void SetCanObjectId(std::int16_t object, std::uint32_t id)
+{
+    if (const TavlinkApi* api = tavlink(); api && api->SetCANobjID)
+        api->SetCANobjID(object, id);
+    const std::size_t row = static_cast<std::size_t>(object < 0 ? -object : object);
+    if (row < adapter().CanObjectTable.size())
+        adapter().CanObjectTable[row].id = id;
+}
+
+bool ClearCanFifo(std::int16_t object)
+{
+    const TavlinkApi* api = tavlink();
+    return api && api->ClearCANfifo && api->ClearCANfifo(object) >= 0;
+}
+
+bool CanObjectLostFrames(std::int16_t object)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api || !api->StatusCANobj)
+        return false;
+    tCANobjStat status{};
+    return api->StatusCANobj(object, &status) == 0 && (status.overflow != 0 || status.lost != 0);
+}
+
 void resetSharedMessages() { sharedMessages() = SharedMessages{}; }
 
 } // namespace korvane::comm

@@ -3,7 +3,6 @@
 #include "comm/can_adapter.h"
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
-#include "comm/tavlink_api.h"
 #include "shell/core/nmt_commands.h"
 
 namespace korvane::comm {
@@ -14,11 +13,7 @@ void SendNmtCommand(std::int16_t mode)
                                                 shell::NmtResetNode};
     if (mode < NmtModeStart || mode > NmtModeResetNode)
         return;
-    std::uint8_t frame[8]{};
-    frame[0] = commands[mode];
-    frame[1] = static_cast<std::uint8_t>(adapter().CanNodeId);
-    if (const TavlinkApi* api = tavlink())
-        api->PutCANobj(ObjNmt, frame);
+    PutNmtFrame(commands[mode], static_cast<std::uint8_t>(adapter().CanNodeId));
     if (mode == NmtModeResetNode)
         waitProcessingEvents(7.0);
 }

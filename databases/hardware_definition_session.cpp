@@ -116,9 +116,9 @@ bool HardwareDefinitionSession::Send()
     const std::int32_t oldId = m.DeviceComm.NodeID;
     if (switchesNode(definition.DefNodeId)) {
         m.WorkspaceComm.NodeID = definition.DefNodeId;
-        comm::adapter().CanNodeId = static_cast<std::int16_t>(definition.DefNodeId);
+        comm::SelectCanNode(static_cast<std::int16_t>(definition.DefNodeId));
     }
-    comm::adapter().CanBaudIndex = static_cast<std::int16_t>(definition.BaudIndex);
+    comm::SelectBaudIndex(static_cast<std::int16_t>(definition.BaudIndex));
     comm::OpenCan();
 
     status(QStringLiteral("Send all data to device"));

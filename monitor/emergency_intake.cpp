@@ -1,7 +1,6 @@
 #include "monitor/emergency_intake.h"
 
 #include "comm/can_messages.h"
-#include "comm/tavlink_api.h"
 #include "shell/core/program_state.h"
 
 #include <cstdint>
@@ -11,8 +10,7 @@ namespace korvane::monitor {
 bool ReadEmergencyMessages()
 {
     std::uint8_t frame[8]{};
-    const comm::TavlinkApi* api = comm::tavlink();
-    if (!api || api->GetCANobj(comm::ObjEmergency, frame) <= 0)
+    if (comm::ReadCanObject(comm::ObjEmergency, frame) <= 0)
         return false;
 
     shell::ModelData& m = shell::model();

@@ -3,7 +3,6 @@
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/sdo_error_list.h"
-#include "comm/tavlink_api.h"
 #include "shell/core/busy_flag.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/option_flags.h"
@@ -16,8 +15,6 @@
 namespace korvane::monitor {
 
 namespace {
-
-constexpr std::int16_t NoLibrary = -1;
 
 bool settlesOnly(std::uint8_t command)
 {
@@ -43,9 +40,7 @@ shell::NmtQueue NmtQueueSender::SendPendingNMT()
         host.setBusy(true);
         shell::SetStatusText(resetNode ? QStringLiteral("Please wait a moment during resting NODE")
                                        : QStringLiteral("Please wait a moment during sending NMT-message"));
-        std::uint8_t frame[8]{c, sent.NmtNode};
-        const comm::TavlinkApi* api = comm::tavlink();
-        lastSendResult_ = api ? api->PutCANobj(comm::ObjNmt, frame) : NoLibrary;
+        lastSendResult_ = comm::PutNmtFrame(c, sent.NmtNode);
         if (lastSendResult_ < 0) {
             comm::AddSdoError(0, lastSendResult_, shell::SdoErrorWrite);
         } else {

@@ -1,7 +1,6 @@
 #include "monitor/node_state.h"
 
 #include "comm/can_messages.h"
-#include "comm/tavlink_api.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/window_services.h"
 
@@ -13,7 +12,6 @@ namespace korvane::monitor {
 namespace {
 
 constexpr std::uint8_t ToggleBitMask = 0x7F;
-constexpr std::int16_t NoLibrary = -1;
 
 } // namespace
 
@@ -40,10 +38,8 @@ std::uint8_t NodeStateMonitor::ShowNodeState()
     const std::int32_t node = shell::model().WorkspaceComm.NodeID;
     std::int16_t r = 0;
     std::uint8_t buffer[8]{};
-    if (!s.Settings.Offline) {
-        const comm::TavlinkApi* api = comm::tavlink();
-        r = api ? api->GetCANobj(comm::ObjGuarding, buffer) : NoLibrary;
-    }
+    if (!s.Settings.Offline)
+        r = comm::ReadCanObject(comm::ObjGuarding, buffer);
 
     if (r > 0 && s.Online) {
         const auto state = static_cast<std::uint8_t>(buffer[0] & ToggleBitMask);

@@ -265,7 +265,7 @@ void NodeConnection::SearchAllBtn_Click()
     // The probes left the adapter on the last node they tried: Send and Store
     // must reach the connected node again.
     if (wasConnected) {
-        comm::adapter().CanNodeId = static_cast<std::int16_t>(workspaceNode);
+        comm::SelectCanNode(static_cast<std::int16_t>(workspaceNode));
         openOrGoOffline();
     } else {
         s.Online = false;

@@ -1,8 +1,6 @@
 #include "recorder/capture.h"
 
-#include "comm/can_adapter.h"
 #include "comm/can_messages.h"
-#include "comm/tavlink_api.h"
 #include "recorder/recording_files.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/program_state.h"
@@ -20,13 +18,6 @@ namespace {
 // The database engine's version in the summary: the program keeps no such
 // engine for the recorder, and no reader uses the field.
 constexpr std::int32_t kEngineVersion = 0;
-
-void setRecorderId(std::int16_t object, std::uint32_t id)
-{
-    if (const comm::TavlinkApi* api = comm::tavlink(); api && api->SetCANobjID)
-        api->SetCANobjID(object, id);
-    comm::adapter().CanObjectTable[comm::ObjRecorder].id = id;
-}
 
 RecFileRecord stampedRecord(std::int32_t word0, std::int32_t word1, std::int32_t word2, std::int32_t word4)
 {
@@ -86,8 +77,7 @@ bool Capture::step(int& framesTaken)
         // Clearing the FIFO also clears its overflow mark: look at it first.
         if (Data.TakeCount > 0)
             checkOverflow();
-        const comm::TavlinkApi* api = comm::tavlink();
-        if (!api || !api->ClearCANfifo || api->ClearCANfifo(comm::ObjRecorder) < 0)
+        if (!comm::ClearCanFifo(comm::ObjRecorder))
             RecordRunning = false;
         RecordState = StateWaitTrigger;
         if (Data.TriggerEdge == TriggerRise)
@@ -158,7 +148,7 @@ void Capture::finishAndReset()
     Data.TakeCount = 0;
     Data.NextHeader = 1;
     Data.NextSample = kFirstSampleRecord;
-    setRecorderId(-comm::ObjRecorder, kUnarmedId);
+    comm::SetCanObjectId(-comm::ObjRecorder, kUnarmedId);
     RecordState = StateIdle;
 }
 
@@ -216,7 +206,7 @@ bool Capture::startRun()
     r.RecordDir = shell::DirectoryOfPath(Data.FilePath);
     r.RecordFileName = shell::FileNameOfPath(Data.FilePath);
     nextRecord_ = Data.NextSample;
-    setRecorderId(comm::ObjRecorder, static_cast<std::uint32_t>(definition->ID));
+    comm::SetCanObjectId(comm::ObjRecorder, static_cast<std::uint32_t>(definition->ID));
     RecordState = StateArm;
     return true;
 }
@@ -287,11 +277,7 @@ void Capture::closeWithSummary(std::int32_t takes)
 
 void Capture::checkOverflow()
 {
-    const comm::TavlinkApi* api = comm::tavlink();
-    if (!api || !api->StatusCANobj)
-        return;
-    tCANobjStat status{};
-    if (api->StatusCANobj(comm::ObjRecorder, &status) != 0 || (status.overflow == 0 && status.lost == 0))
+    if (!comm::CanObjectLostFrames(comm::ObjRecorder))
         return;
     ++Data.Overflows;
     if (onOverflow)
