@@ -21,8 +21,6 @@ constexpr tCANnode timing(std::int16_t brp, std::int16_t tseg1)
 constexpr std::int16_t StatusTxOk = 0x08;
 constexpr std::int16_t StatusRxOk = 0x10;
 
-// Result of a failure that happened before the library was reached.
-constexpr std::int16_t NoLibrary = -1;
 } // namespace
 
 using shell::OfferedBaudrates;

@@ -86,7 +86,7 @@ struct Installed {
     AxisServices* axes = &axisStandIn;
     SdoErrorServices* sdoErrors = &sdoErrorStandIn;
     DisplayTimer* timer = nullptr;
-    std::array<RefreshableForm*, OpenFormCount> forms{};
+    std::array<RefreshableForm*, kFormIdCount> forms{};
 };
 
 Installed& installed()
@@ -114,9 +114,9 @@ void installSdoErrorServices(SdoErrorServices* services)
     installed().sdoErrors = services ? services : &installed().sdoErrorStandIn;
 }
 void installDisplayTimer(DisplayTimer* timer) { installed().timer = timer; }
-void installForm(OpenForm slot, RefreshableForm* form)
+void installForm(FormId id, RefreshableForm* form)
 {
-    installed().forms[static_cast<std::size_t>(slot)] = form;
+    installed().forms[static_cast<std::size_t>(id)] = form;
 }
 
 MonitorServices& monitorServices() { return *installed().monitor; }
@@ -124,9 +124,9 @@ RecorderServices& recorderServices() { return *installed().recorder; }
 AxisServices& axisServices() { return *installed().axes; }
 SdoErrorServices& sdoErrorServices() { return *installed().sdoErrors; }
 DisplayTimer* displayTimer() { return installed().timer; }
-RefreshableForm* installedForm(OpenForm slot)
+RefreshableForm* installedForm(FormId id)
 {
-    return installed().forms[static_cast<std::size_t>(slot)];
+    return installed().forms[static_cast<std::size_t>(id)];
 }
 
 void resetNeighbourServices()

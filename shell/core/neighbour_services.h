@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "shell/core/form_id.h"
 #include "shell/core/workspace_data.h"
 
 namespace korvane::shell {
@@ -80,9 +81,6 @@ public:
     virtual void Refresh_Form() = 0;
 };
 
-// The windows RefreshOpenForms visits, in its order.
-enum class OpenForm { VOKComFrm, NerxModuleFrm, NerxAxesFrm, UserValueFrm, DOFrm, DIFrm };
-inline constexpr int OpenFormCount = 6;
 
 // Installing nullptr puts the stand-in back.
 void installMonitorServices(MonitorServices* services);
@@ -90,14 +88,14 @@ void installRecorderServices(RecorderServices* services);
 void installAxisServices(AxisServices* services);
 void installSdoErrorServices(SdoErrorServices* services);
 void installDisplayTimer(DisplayTimer* timer);
-void installForm(OpenForm slot, RefreshableForm* form);
+void installForm(FormId id, RefreshableForm* form);
 
 MonitorServices& monitorServices();
 RecorderServices& recorderServices();
 AxisServices& axisServices();
 SdoErrorServices& sdoErrorServices();
 DisplayTimer* displayTimer();   // nullptr while no main window exists
-RefreshableForm* installedForm(OpenForm slot);
+RefreshableForm* installedForm(FormId id);
 
 // Every installation back to its stand-in (tests).
 void resetNeighbourServices();

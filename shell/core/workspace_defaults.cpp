@@ -119,8 +119,8 @@ void ResetWorkspaceData(bool defaultsOnly)
 
 void RefreshOpenForms()
 {
-    for (int i = 0; i < OpenFormCount; ++i) {
-        RefreshableForm* form = installedForm(static_cast<OpenForm>(i));
+    for (const FormId id : kRefreshedForms) {
+        RefreshableForm* form = installedForm(id);
         if (form && form->Active())
             form->Refresh_Form();
     }

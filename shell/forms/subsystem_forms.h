@@ -4,6 +4,7 @@
 // sets or calls. Each subsystem installs a factory for its real window
 // (installFormFactory); until then a stand-in window answers.
 
+#include "shell/core/form_id.h"
 #include "shell/core/neighbour_services.h"
 
 #include <QString>
@@ -16,25 +17,6 @@
 class QWidget;
 
 namespace korvane::shell {
-
-enum class FormId {
-    VOKComFrm,       // communication window (child, toggled)
-    NerxModuleFrm,   // module window (child, toggled)
-    NerxAxesFrm,     // axis window (child)
-    UserValueFrm,    // user-defined values (child, toggled)
-    TransferFrm,     // project transfer (child, toggled)
-    DIFrm,           // digital inputs (child)
-    DOFrm,           // digital outputs (child)
-    RecGraphicFrm,   // message recorder
-    RecMsgDefFrm,    // record message definition (modal)
-    VOKStartupFrm,   // axis start-up
-    ErrorFrm,        // SDO error list
-    ComFrm,          // communication setup
-    OPModeFrm,       // NMT command
-    TuningFrm,       // tuning window of one axis (one instance per axis)
-    CANErrorFrm,     // emergency decoder
-};
-inline constexpr int kFormIdCount = 15;
 
 QString formName(FormId id);
 // Child windows live in the main window's MDI area; the others are windows

@@ -134,8 +134,8 @@ MainFrm::~MainFrm()
         installDisplayTimer(nullptr);
     if (windowServices() == this)
         installWindowServices(nullptr);
-    for (int slot = 0; slot < OpenFormCount; ++slot)
-        installForm(static_cast<OpenForm>(slot), nullptr);
+    for (int id = 0; id < kFormIdCount; ++id)
+        installForm(static_cast<FormId>(id), nullptr);
 }
 
 QAction* MainFrm::addEntry(QMenu* menu, const QString& name, const QString& caption,
@@ -653,15 +653,7 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
         } else if (!isModalForm(id)) {
             window->setParent(this, Qt::Window | Qt::Tool);
         }
-        switch (id) {
-        case FormId::VOKComFrm: installForm(OpenForm::VOKComFrm, slot.get()); break;
-        case FormId::NerxModuleFrm: installForm(OpenForm::NerxModuleFrm, slot.get()); break;
-        case FormId::NerxAxesFrm: installForm(OpenForm::NerxAxesFrm, slot.get()); break;
-        case FormId::UserValueFrm: installForm(OpenForm::UserValueFrm, slot.get()); break;
-        case FormId::DOFrm: installForm(OpenForm::DOFrm, slot.get()); break;
-        case FormId::DIFrm: installForm(OpenForm::DIFrm, slot.get()); break;
-        default: break;
-        }
+        installForm(id, slot.get());
     }
     return *slot;
 }

@@ -99,7 +99,7 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
     std::vector<std::string> journal;
     JournalForm com("VOKComFrm", journal, true);
     JournalAxes axes(journal);
-    installForm(OpenForm::VOKComFrm, &com);
+    installForm(FormId::VOKComFrm, &com);
     installAxisServices(&axes);
     scribble();
 
@@ -173,12 +173,12 @@ TEST_F(WorkspaceDefaultsTest, FullResetCopiesToDeviceAndRefreshes)
     JournalForm digitalIn("DIFrm", journal, true);
     JournalAxes axes(journal);
     // Installed out of order: the refresh order is fixed, not the installation's.
-    installForm(OpenForm::DIFrm, &digitalIn);
-    installForm(OpenForm::UserValueFrm, &user);
-    installForm(OpenForm::VOKComFrm, &com);
-    installForm(OpenForm::NerxModuleFrm, &modul);
-    installForm(OpenForm::NerxAxesFrm, &axesForm);
-    installForm(OpenForm::DOFrm, &digitalOut);
+    installForm(FormId::DIFrm, &digitalIn);
+    installForm(FormId::UserValueFrm, &user);
+    installForm(FormId::VOKComFrm, &com);
+    installForm(FormId::NerxModuleFrm, &modul);
+    installForm(FormId::NerxAxesFrm, &axesForm);
+    installForm(FormId::DOFrm, &digitalOut);
     installAxisServices(&axes);
     scribble();
 

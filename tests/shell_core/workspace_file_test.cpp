@@ -554,7 +554,7 @@ TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
 TEST_F(WorkspaceFileTest, LoadRefreshesWindowsAndTheActiveAxisWindow)
 {
     CountingForm form;
-    installForm(OpenForm::UserValueFrm, &form);
+    installForm(FormId::UserValueFrm, &form);
     ASSERT_TRUE(WriteWorkspaceFile(path).ok);
     const int refreshesBefore = form.refreshes;
     axes.gridRebuilds = 0;
