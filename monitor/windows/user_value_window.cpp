@@ -17,7 +17,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -246,15 +245,6 @@ void UserValueFrm::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     QWidget::closeEvent(event);
-}
-
-void UserValueFrm::hideEvent(QHideEvent* event)
-{
-    // The main window closing at the program's end unloads its child windows
-    // too, before the settings are written.
-    if (active_ && !event->spontaneous() && window() != this && window()->isHidden())
-        Form_Unload();
-    QWidget::hideEvent(event);
 }
 
 void UserValueFrm::Form_Unload()

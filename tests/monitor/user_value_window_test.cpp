@@ -9,6 +9,7 @@
 #include "monitor/user_value_help.h"
 #include "monitor/user_value_layout.h"
 #include "monitor/user_value_lists.h"
+#include "monitor/windows/error_window.h"
 #include "monitor/windows/monitor_windows_install.h"
 #include "monitor/windows/user_value_window.h"
 #include "shell/core/user_settings.h"
@@ -47,7 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        shell::installFormFactory(FormId::UserValueFrm, {});
+        for (FormId id : {FormId::UserValueFrm, FormId::ErrorFrm, FormId::CANErrorFrm})
+            shell::installFormFactory(id, {});
         MainWindowChainTest::TearDown();
     }
 
@@ -659,8 +661,17 @@ TEST_F(UserValueWindowTest, ClosedWithEscapeItReopensFromTheViewMenuAtItsSizeAnd
     EXPECT_EQ(sub->size(), QSize(510, 345));
 }
 
-TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutOfTheOpenWindowForTheSettings)
+TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutsOfItsOpenWindowsForTheSettings)
 {
+    // The error window, a window of its own over the main window: resized, a column widened, maximised.
+    window->menuEntry(QStringLiteral("SDOErrors"))->trigger();
+    auto* errors = dynamic_cast<monitor::ErrorFrm*>(window->form(FormId::ErrorFrm));
+    ASSERT_NE(errors, nullptr);
+    ASSERT_TRUE(errors->Active());
+    errors->resize(620, 300);
+    errors->ErrGrd()->setColumnWidth(4, 210);
+    errors->showMaximized();
+
     UserValueFrm& frm = open();
     QMdiSubWindow* sub = frameOf(frm);
     ASSERT_NE(sub, nullptr);
@@ -669,10 +680,16 @@ TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutOfTheOpenWindowFor
     shared().WorkspaceChanged = false;
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(frm.Active());
+    EXPECT_FALSE(errors->Active());
     const shell::UserValueFormLayout& layout = shared().Settings.UserValueFrmLayout;
     EXPECT_EQ(layout.Width, shell::pixelsToTwips(540));
     EXPECT_EQ(layout.Height, shell::pixelsToTwips(360));
     EXPECT_EQ(layout.ColWidth[0], shell::pixelsToTwips(150));
+    const shell::ErrorFormLayout& errorLayout = shared().Settings.ErrorFrmLayout;
+    EXPECT_EQ(errorLayout.State, 2);
+    EXPECT_EQ(errorLayout.Width, shell::pixelsToTwips(620));
+    EXPECT_EQ(errorLayout.Height, shell::pixelsToTwips(300));
+    EXPECT_EQ(errorLayout.ColWidth[4], shell::pixelsToTwips(210));
 }
 
 TEST_F(UserValueWindowTest, TheActualGridShowsThePolledValuesOrTheErrorOfTheirLastRead)
