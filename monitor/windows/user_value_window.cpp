@@ -646,6 +646,19 @@ bool UserValueFrm::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+bool UserValueFrm::focusNextPrevChild(bool next)
+{
+    // An editor closing while it has the focus hands it back to the grid it
+    // edits; passed on down the focus chain it would land on the upper grid
+    // whichever grid was edited, and the next keys would edit that one.
+    QWidget* focused = focusWidget();
+    if ((focused == valTxt_ || focused == valCbo_) && !(focused->isVisible() && focused->isEnabled())) {
+        ValGrid(index(editGrid_))->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void UserValueFrm::mouseMoveEvent(QMouseEvent* event)
 {
     shell::SetStatusText(windowTitle());

@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QtTest/QTest>
 
 namespace korvane::test {
 namespace {
@@ -535,6 +536,55 @@ TEST_F(UserValueWindowTest, AnEditInTheUpperGridIsStoredWhenTheLowerGridTakesThe
     EXPECT_EQ(cell(frm, 0, 0, 2), "mm");
     EXPECT_TRUE(frm.ValTxt()->isHidden());
     EXPECT_EQ(model().UserParActual[0].Unit, "");
+}
+
+TEST_F(UserValueWindowTest, KeysGoToTheGridThatHasTheFocusAndNeverWriteACellOfTheOther)
+{
+    // The upper grid holds an entry, its current cell on the Format column.
+    model().UserParReWrite.renew(1);
+    model().UserParReWriteDevice.renew(1);
+    model().UserParReWrite[0] = monitor::NewUserValue();
+    model().UserParReWrite[0].Name = QStringLiteral("Vmax");
+    UserValueFrm& frm = open();
+    QTableWidget* upper = frm.ValGrid(0);
+    QTableWidget* lower = frm.ValGrid(1);
+    upper->setCurrentCell(0, 7);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QStringList upperRow = rowTexts(frm, 0, 0);
+
+    // Keys as the keyboard gives them: to whichever control has the focus.
+    const auto keys = [](const QString& text) { QTest::keyClicks(static_cast<QWidget*>(nullptr), text); };
+    const auto enter = [] { QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return); };
+
+    QTest::mouseClick(frm.Actualbtn(0), Qt::LeftButton);
+    ASSERT_EQ(lower->rowCount(), 1);
+    QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualItemRect(lower->item(0, 2)).center());
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+    keys(QStringLiteral("u"));
+    enter();
+    EXPECT_EQ(model().UserParActual[0].Unit, "u");
+    EXPECT_EQ(lower->currentColumn(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+    keys(QStringLiteral("211003"));
+    enter();
+    EXPECT_EQ(model().UserParActual[0].Index, 0x211003);
+    EXPECT_EQ(cell(frm, 1, 0, 3), "211003");
+    EXPECT_EQ(lower->currentColumn(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+
+    // An edit dropped with Escape leaves the focus where it was, too.
+    lower->setCurrentCell(0, 0);
+    keys(QStringLiteral("x"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+    keys(QStringLiteral("Temp"));
+    enter();
+    EXPECT_EQ(model().UserParActual[0].Name, "Temp");
+
+    EXPECT_EQ(rowTexts(frm, 0, 0), upperRow);
+    EXPECT_EQ(model().UserParReWrite[0].Format, "0");
+    EXPECT_EQ(model().UserParReWrite[0].Name, "Vmax");
 }
 
 TEST_F(UserValueWindowTest, LayoutIsKeptInTheSettingsFromClosingToTheNextOpening)
