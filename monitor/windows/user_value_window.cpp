@@ -23,6 +23,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QWhatsThis>
 
@@ -282,9 +284,22 @@ int UserValueFrm::defaultColumnPixels(int grid, int column) const
     constexpr int kMargin = 12;
     int width = std::max(twipsToPixels(kDefaultColumnWidths[static_cast<std::size_t>(column)]),
                          header->fontMetrics().horizontalAdvance(UserValueHeaders(gridAt(grid)).at(column)) + kMargin);
-    for (const QString& item : ChoiceItems(gridAt(grid), column))
+    const QStringList choices = ChoiceItems(gridAt(grid), column);
+    for (const QString& item : choices)
         width = std::max(width, ValGrid(grid)->fontMetrics().horizontalAdvance(item) + kMargin);
-    return width;
+    if (choices.isEmpty())
+        return width;
+    // The choice box laid over a cell of the column shows its longest choice
+    // beside its arrow and inside its frame; the box is a pixel narrower than the cell.
+    int widest = 0;
+    for (const QString& item : choices)
+        widest = std::max(widest, valCbo_->fontMetrics().horizontalAdvance(item));
+    QStyleOptionComboBox option;
+    option.initFrom(valCbo_);
+    option.frame = valCbo_->hasFrame();
+    const QSize box = valCbo_->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest, valCbo_->fontMetrics().height()), valCbo_);
+    return std::max(width, box.width() + 1);
 }
 
 // ---- the grids ----

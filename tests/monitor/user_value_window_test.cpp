@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
@@ -91,7 +93,7 @@ protected:
         ASSERT_FALSE(frm.ValTxt()->isHidden()) << "editor open on " << row << "," << column;
         press(frm.ValTxt(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     }
-    // The design's width of a column, or what its header and its choices need when that is wider.
+    // The design's width of a column, or what its header and its choice box need when that is wider.
     static int defaultWidth(UserValueFrm& frm, int grid, int column)
     {
         QTableWidget* g = frm.ValGrid(grid);
@@ -102,7 +104,19 @@ protected:
                                     g->horizontalHeaderItem(column)->text()) + 12);
         for (const QString& text : texts)
             width = std::max(width, g->fontMetrics().horizontalAdvance(text) + 12);
-        return width;
+        if (texts.isEmpty())
+            return width;
+        // A choice column: the choice box, a pixel narrower than the cell, shows the longest choice.
+        QComboBox* box = frm.ValCbo();
+        int widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(text));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.frame = box->hasFrame();
+        const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                            QSize(widest, box->fontMetrics().height()), box);
+        return std::max(width, needed.width() + 1);
     }
     static QString cell(UserValueFrm& frm, int grid, int row, int column)
     {
@@ -585,6 +599,50 @@ TEST_F(UserValueWindowTest, KeysGoToTheGridThatHasTheFocusAndNeverWriteACellOfTh
     EXPECT_EQ(rowTexts(frm, 0, 0), upperRow);
     EXPECT_EQ(model().UserParReWrite[0].Format, "0");
     EXPECT_EQ(model().UserParReWrite[0].Name, "Vmax");
+}
+
+TEST_F(UserValueWindowTest, TheChoiceEditorsShowTheirWholeChoiceAtTheDefaultColumnWidths)
+{
+    for (shell::UserParList* list : {&model().UserParReWrite, &model().UserParActual}) {
+        list->renew(1);
+        (*list)[0] = monitor::NewUserValue();
+    }
+    model().UserParReWriteDevice.renew(1);
+    UserValueFrm& frm = open();
+    for (const char* widths : {"first opening", "Default vis."}) {
+        if (std::string(widths) == "Default vis.")
+            frm.DefaultVisBtn()->click();
+        for (int g = 0; g < 2; ++g)
+            for (int column : {4, 5}) {
+                const QStringList items = monitor::ChoiceItems(g == 0 ? monitor::UserGrid::ReWrite
+                                                                      : monitor::UserGrid::Actual,
+                                                               column);
+                for (int k = 0; k < items.size(); ++k) {
+                    SCOPED_TRACE(std::string(widths) + ", grid " + std::to_string(g) + ": "
+                                 + items[k].toStdString());
+                    shell::UserPar& entry = (g == 0 ? model().UserParReWrite : model().UserParActual)[0];
+                    (column == 4 ? entry.Type : entry.Safety) = k;
+                    frm.Refresh_Form();
+                    frm.ValGrid(g)->setCurrentCell(0, column);
+                    frm.ValGridBeginEdit(g);
+                    shell::ChoiceComboBox* box = frm.ValCbo();
+                    ASSERT_FALSE(box->isHidden());
+                    ASSERT_EQ(box->currentText(), items[k]);
+                    // Where the box draws its text, beside the arrow and inside its frame.
+                    QStyleOptionComboBox option;
+                    option.initFrom(box);
+                    option.rect = box->rect();
+                    option.currentText = box->currentText();
+                    option.frame = box->hasFrame();
+                    option.subControls = QStyle::SC_All;
+                    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                     QStyle::SC_ComboBoxEditField, box);
+                    EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(items[k]));
+                    EXPECT_GE(field.height(), box->fontMetrics().height());
+                    frm.ValGrid(g)->setFocus();
+                }
+            }
+    }
 }
 
 TEST_F(UserValueWindowTest, LayoutIsKeptInTheSettingsFromClosingToTheNextOpening)
