@@ -10,6 +10,7 @@
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/named_button.h"
+#include "shell/ui/normal_size.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
 
@@ -233,8 +234,7 @@ void UserValueFrm::Form_Resize()
 void UserValueFrm::DefaultVisBtn_Click()
 {
     QWidget* outer = frame();
-    if (outer->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        outer->setWindowState(Qt::WindowNoState);
+    shell::RestoreNormalSize(*outer);
     outer->move(0, 0);
     outer->resize(twipsToPixels(kDefaultWindowWidth), twipsToPixels(kDefaultWindowHeight));
     for (int g = 0; g < 2; ++g)
@@ -266,9 +266,7 @@ void UserValueFrm::Form_QueryUnload()
     QWidget* outer = frame();
     const Qt::WindowStates state = outer->windowState();
     layout.State = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
-    // A child window already at normal size has no size to restore to.
-    if (layout.State != 0)
-        outer->setWindowState(Qt::WindowNoState);
+    shell::RestoreNormalSize(*outer);
     layout.Width = keptTwips(layout.Width, outer->width());
     layout.Height = keptTwips(layout.Height, outer->height());
     for (int g = 0; g < 2; ++g)
