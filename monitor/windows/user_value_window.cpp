@@ -10,6 +10,7 @@
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/named_button.h"
+#include "shell/ui/normal_size.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
 
@@ -17,13 +18,14 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QWhatsThis>
 
@@ -232,8 +234,7 @@ void UserValueFrm::Form_Resize()
 void UserValueFrm::DefaultVisBtn_Click()
 {
     QWidget* outer = frame();
-    if (outer->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        outer->setWindowState(Qt::WindowNoState);
+    shell::RestoreNormalSize(*outer);
     outer->move(0, 0);
     outer->resize(twipsToPixels(kDefaultWindowWidth), twipsToPixels(kDefaultWindowHeight));
     for (int g = 0; g < 2; ++g)
@@ -246,15 +247,6 @@ void UserValueFrm::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     QWidget::closeEvent(event);
-}
-
-void UserValueFrm::hideEvent(QHideEvent* event)
-{
-    // The main window closing at the program's end unloads its child windows
-    // too, before the settings are written.
-    if (active_ && !event->spontaneous() && window() != this && window()->isHidden())
-        Form_Unload();
-    QWidget::hideEvent(event);
 }
 
 void UserValueFrm::Form_Unload()
@@ -274,9 +266,7 @@ void UserValueFrm::Form_QueryUnload()
     QWidget* outer = frame();
     const Qt::WindowStates state = outer->windowState();
     layout.State = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
-    // A child window already at normal size has no size to restore to.
-    if (layout.State != 0)
-        outer->setWindowState(Qt::WindowNoState);
+    shell::RestoreNormalSize(*outer);
     layout.Width = keptTwips(layout.Width, outer->width());
     layout.Height = keptTwips(layout.Height, outer->height());
     for (int g = 0; g < 2; ++g)
@@ -292,9 +282,22 @@ int UserValueFrm::defaultColumnPixels(int grid, int column) const
     constexpr int kMargin = 12;
     int width = std::max(twipsToPixels(kDefaultColumnWidths[static_cast<std::size_t>(column)]),
                          header->fontMetrics().horizontalAdvance(UserValueHeaders(gridAt(grid)).at(column)) + kMargin);
-    for (const QString& item : ChoiceItems(gridAt(grid), column))
+    const QStringList choices = ChoiceItems(gridAt(grid), column);
+    for (const QString& item : choices)
         width = std::max(width, ValGrid(grid)->fontMetrics().horizontalAdvance(item) + kMargin);
-    return width;
+    if (choices.isEmpty())
+        return width;
+    // The choice box laid over a cell of the column shows its longest choice
+    // beside its arrow and inside its frame; the box is a pixel narrower than the cell.
+    int widest = 0;
+    for (const QString& item : choices)
+        widest = std::max(widest, valCbo_->fontMetrics().horizontalAdvance(item));
+    QStyleOptionComboBox option;
+    option.initFrom(valCbo_);
+    option.frame = valCbo_->hasFrame();
+    const QSize box = valCbo_->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest, valCbo_->fontMetrics().height()), valCbo_);
+    return std::max(width, box.width() + 1);
 }
 
 // ---- the grids ----
@@ -654,6 +657,19 @@ bool UserValueFrm::eventFilter(QObject* watched, QEvent* event)
         if (watched == grids_[static_cast<std::size_t>(i)])
             return gridKey(gridAt(i), key);
     return false;
+}
+
+bool UserValueFrm::focusNextPrevChild(bool next)
+{
+    // An editor closing while it has the focus hands it back to the grid it
+    // edits; passed on down the focus chain it would land on the upper grid
+    // whichever grid was edited, and the next keys would edit that one.
+    QWidget* focused = focusWidget();
+    if ((focused == valTxt_ || focused == valCbo_) && !(focused->isVisible() && focused->isEnabled())) {
+        ValGrid(index(editGrid_))->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void UserValueFrm::mouseMoveEvent(QMouseEvent* event)

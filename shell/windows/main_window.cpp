@@ -23,13 +23,17 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <exception>
 #include <functional>
+#include <vector>
 
 namespace korvane::shell {
 
@@ -482,8 +486,35 @@ void MainFrm::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    closeChildWindows();
     Form_Unload();
     event->accept();
+}
+
+void MainFrm::closeChildWindows()
+{
+    // Every window of the program unloads before the frame, so each stores
+    // its layout while the settings are still to be written. One that fails
+    // or refuses neither keeps the others open nor the program from ending.
+    std::vector<QPointer<QWidget>> windows;
+    const auto addLoaded = [&](const auto& held) {
+        for (const auto& f : held)
+            if (f && f->Active())
+                windows.emplace_back(subWindowOf(*f) ? static_cast<QWidget*>(subWindowOf(*f)) : f->widget());
+    };
+    addLoaded(forms_);
+    addLoaded(tuningWindows_);
+    // Windows the forms do not hold, the print window among them.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible() && std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.emplace_back(w);
+    for (const QPointer<QWidget>& w : windows) {
+        try {
+            if (w)
+                w->close();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event)

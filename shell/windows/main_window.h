@@ -153,6 +153,8 @@ private:
     void ShowAboutFrm();
     void ShowModal(FormId id);
     void Form_Unload();
+    // Closes every open window of the program before the main window unloads.
+    void closeChildWindows();
 
     QMdiArea* mdi_;
     QToolBar* toolbar_ = nullptr;

@@ -9,6 +9,7 @@
 #include "monitor/user_value_help.h"
 #include "monitor/user_value_layout.h"
 #include "monitor/user_value_lists.h"
+#include "monitor/windows/error_window.h"
 #include "monitor/windows/monitor_windows_install.h"
 #include "monitor/windows/user_value_window.h"
 #include "shell/core/user_settings.h"
@@ -25,7 +26,10 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QtTest/QTest>
 
 namespace korvane::test {
 namespace {
@@ -47,7 +51,8 @@ protected:
     }
     void TearDown() override
     {
-        shell::installFormFactory(FormId::UserValueFrm, {});
+        for (FormId id : {FormId::UserValueFrm, FormId::ErrorFrm, FormId::CANErrorFrm})
+            shell::installFormFactory(id, {});
         MainWindowChainTest::TearDown();
     }
 
@@ -88,7 +93,7 @@ protected:
         ASSERT_FALSE(frm.ValTxt()->isHidden()) << "editor open on " << row << "," << column;
         press(frm.ValTxt(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     }
-    // The design's width of a column, or what its header and its choices need when that is wider.
+    // The design's width of a column, or what its header and its choice box need when that is wider.
     static int defaultWidth(UserValueFrm& frm, int grid, int column)
     {
         QTableWidget* g = frm.ValGrid(grid);
@@ -99,7 +104,19 @@ protected:
                                     g->horizontalHeaderItem(column)->text()) + 12);
         for (const QString& text : texts)
             width = std::max(width, g->fontMetrics().horizontalAdvance(text) + 12);
-        return width;
+        if (texts.isEmpty())
+            return width;
+        // A choice column: the choice box, a pixel narrower than the cell, shows the longest choice.
+        QComboBox* box = frm.ValCbo();
+        int widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(text));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.frame = box->hasFrame();
+        const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                            QSize(widest, box->fontMetrics().height()), box);
+        return std::max(width, needed.width() + 1);
     }
     static QString cell(UserValueFrm& frm, int grid, int row, int column)
     {
@@ -535,6 +552,99 @@ TEST_F(UserValueWindowTest, AnEditInTheUpperGridIsStoredWhenTheLowerGridTakesThe
     EXPECT_EQ(model().UserParActual[0].Unit, "");
 }
 
+TEST_F(UserValueWindowTest, KeysGoToTheGridThatHasTheFocusAndNeverWriteACellOfTheOther)
+{
+    // The upper grid holds an entry, its current cell on the Format column.
+    model().UserParReWrite.renew(1);
+    model().UserParReWriteDevice.renew(1);
+    model().UserParReWrite[0] = monitor::NewUserValue();
+    model().UserParReWrite[0].Name = QStringLiteral("Vmax");
+    UserValueFrm& frm = open();
+    QTableWidget* upper = frm.ValGrid(0);
+    QTableWidget* lower = frm.ValGrid(1);
+    upper->setCurrentCell(0, 7);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QStringList upperRow = rowTexts(frm, 0, 0);
+
+    // Keys as the keyboard gives them: to whichever control has the focus.
+    const auto keys = [](const QString& text) { QTest::keyClicks(static_cast<QWidget*>(nullptr), text); };
+    const auto enter = [] { QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return); };
+
+    QTest::mouseClick(frm.Actualbtn(0), Qt::LeftButton);
+    ASSERT_EQ(lower->rowCount(), 1);
+    QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, lower->visualItemRect(lower->item(0, 2)).center());
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+    keys(QStringLiteral("u"));
+    enter();
+    EXPECT_EQ(model().UserParActual[0].Unit, "u");
+    EXPECT_EQ(lower->currentColumn(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+    keys(QStringLiteral("211003"));
+    enter();
+    EXPECT_EQ(model().UserParActual[0].Index, 0x211003);
+    EXPECT_EQ(cell(frm, 1, 0, 3), "211003");
+    EXPECT_EQ(lower->currentColumn(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+
+    // An edit dropped with Escape leaves the focus where it was, too.
+    lower->setCurrentCell(0, 0);
+    keys(QStringLiteral("x"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), lower);
+    keys(QStringLiteral("Temp"));
+    enter();
+    EXPECT_EQ(model().UserParActual[0].Name, "Temp");
+
+    EXPECT_EQ(rowTexts(frm, 0, 0), upperRow);
+    EXPECT_EQ(model().UserParReWrite[0].Format, "0");
+    EXPECT_EQ(model().UserParReWrite[0].Name, "Vmax");
+}
+
+TEST_F(UserValueWindowTest, TheChoiceEditorsShowTheirWholeChoiceAtTheDefaultColumnWidths)
+{
+    for (shell::UserParList* list : {&model().UserParReWrite, &model().UserParActual}) {
+        list->renew(1);
+        (*list)[0] = monitor::NewUserValue();
+    }
+    model().UserParReWriteDevice.renew(1);
+    UserValueFrm& frm = open();
+    for (const char* widths : {"first opening", "Default vis."}) {
+        if (std::string(widths) == "Default vis.")
+            frm.DefaultVisBtn()->click();
+        for (int g = 0; g < 2; ++g)
+            for (int column : {4, 5}) {
+                const QStringList items = monitor::ChoiceItems(g == 0 ? monitor::UserGrid::ReWrite
+                                                                      : monitor::UserGrid::Actual,
+                                                               column);
+                for (int k = 0; k < items.size(); ++k) {
+                    SCOPED_TRACE(std::string(widths) + ", grid " + std::to_string(g) + ": "
+                                 + items[k].toStdString());
+                    shell::UserPar& entry = (g == 0 ? model().UserParReWrite : model().UserParActual)[0];
+                    (column == 4 ? entry.Type : entry.Safety) = k;
+                    frm.Refresh_Form();
+                    frm.ValGrid(g)->setCurrentCell(0, column);
+                    frm.ValGridBeginEdit(g);
+                    shell::ChoiceComboBox* box = frm.ValCbo();
+                    ASSERT_FALSE(box->isHidden());
+                    ASSERT_EQ(box->currentText(), items[k]);
+                    // Where the box draws its text, beside the arrow and inside its frame.
+                    QStyleOptionComboBox option;
+                    option.initFrom(box);
+                    option.rect = box->rect();
+                    option.currentText = box->currentText();
+                    option.frame = box->hasFrame();
+                    option.subControls = QStyle::SC_All;
+                    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                     QStyle::SC_ComboBoxEditField, box);
+                    EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(items[k]));
+                    EXPECT_GE(field.height(), box->fontMetrics().height());
+                    frm.ValGrid(g)->setFocus();
+                }
+            }
+    }
+}
+
 TEST_F(UserValueWindowTest, LayoutIsKeptInTheSettingsFromClosingToTheNextOpening)
 {
     using shell::pixelsToTwips;
@@ -659,8 +769,17 @@ TEST_F(UserValueWindowTest, ClosedWithEscapeItReopensFromTheViewMenuAtItsSizeAnd
     EXPECT_EQ(sub->size(), QSize(510, 345));
 }
 
-TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutOfTheOpenWindowForTheSettings)
+TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutsOfItsOpenWindowsForTheSettings)
 {
+    // The error window, a window of its own over the main window: resized, a column widened, maximised.
+    window->menuEntry(QStringLiteral("SDOErrors"))->trigger();
+    auto* errors = dynamic_cast<monitor::ErrorFrm*>(window->form(FormId::ErrorFrm));
+    ASSERT_NE(errors, nullptr);
+    ASSERT_TRUE(errors->Active());
+    errors->resize(620, 300);
+    errors->ErrGrd()->setColumnWidth(4, 210);
+    errors->showMaximized();
+
     UserValueFrm& frm = open();
     QMdiSubWindow* sub = frameOf(frm);
     ASSERT_NE(sub, nullptr);
@@ -669,10 +788,16 @@ TEST_F(UserValueWindowTest, ClosingTheMainWindowKeepsTheLayoutOfTheOpenWindowFor
     shared().WorkspaceChanged = false;
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(frm.Active());
+    EXPECT_FALSE(errors->Active());
     const shell::UserValueFormLayout& layout = shared().Settings.UserValueFrmLayout;
     EXPECT_EQ(layout.Width, shell::pixelsToTwips(540));
     EXPECT_EQ(layout.Height, shell::pixelsToTwips(360));
     EXPECT_EQ(layout.ColWidth[0], shell::pixelsToTwips(150));
+    const shell::ErrorFormLayout& errorLayout = shared().Settings.ErrorFrmLayout;
+    EXPECT_EQ(errorLayout.State, 2);
+    EXPECT_EQ(errorLayout.Width, shell::pixelsToTwips(620));
+    EXPECT_EQ(errorLayout.Height, shell::pixelsToTwips(300));
+    EXPECT_EQ(errorLayout.ColWidth[4], shell::pixelsToTwips(210));
 }
 
 TEST_F(UserValueWindowTest, TheActualGridShowsThePolledValuesOrTheErrorOfTheirLastRead)

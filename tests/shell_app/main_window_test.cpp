@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 using namespace korvane::shell;
 using korvane::test::ShellTest;
 using namespace korvane::test;
@@ -367,6 +370,97 @@ TEST_F(MainWindowTest, UnchangedWorkspaceClosesWithoutAsking)
     // The window still exists for the last loop pass and the shutdown.
     EXPECT_EQ(MainFrm::existing(), &w);
     w.SetStatusText("shutting down");
+}
+
+namespace {
+
+// A window that notes its unload, as its close, and closes, refuses or fails there.
+enum class Unload { Closes, Refuses, Fails };
+
+struct UnloadNote {
+    QString window;
+    bool exitRequested;   // the main window had already unloaded
+};
+std::vector<UnloadNote>& unloadNotes()
+{
+    static std::vector<UnloadNote> notes;
+    return notes;
+}
+
+class UnloadingForm : public StandInForm {
+public:
+    UnloadingForm(FormId id, Unload how) : StandInForm(id), how_(how) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        unloadNotes().push_back({objectName(), shared().ExitRequested});
+        if (how_ == Unload::Refuses) {
+            event->ignore();
+            return;
+        }
+        if (how_ == Unload::Fails)
+            throw std::runtime_error("a layout that cannot be stored");
+        StandInForm::closeEvent(event);
+    }
+
+private:
+    Unload how_;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ClosingUnloadsEveryOpenWindowFirstWhateverOneOfThemDoes)
+{
+    struct Case {
+        FormId id;
+        Unload how;
+    };
+    // In the order the main window holds them: the failing one comes first.
+    const Case cases[] = {
+        {FormId::VOKComFrm, Unload::Fails},       // child window
+        {FormId::NerxModuleFrm, Unload::Closes},  // child window
+        {FormId::UserValueFrm, Unload::Refuses},  // child window
+        {FormId::DOFrm, Unload::Closes},          // child window, minimised
+        {FormId::ErrorFrm, Unload::Closes},       // window of its own
+        {FormId::OPModeFrm, Unload::Closes},      // child window
+    };
+    struct FactoriesBack {
+        ~FactoriesBack()
+        {
+            for (FormId id : {FormId::ErrorFrm, FormId::OPModeFrm})
+                installFormFactory(id, {});
+            installCountingStandIns();
+        }
+    } factoriesBack;
+    for (const Case& c : cases)
+        installFormFactory(c.id, [c] { return std::make_unique<UnloadingForm>(c.id, c.how); });
+    installFormFactory(FormId::DIFrm, [] { return std::make_unique<UnloadingForm>(FormId::DIFrm, Unload::Closes); });
+
+    MainFrm& w = mainWindow();
+    for (const Case& c : cases)
+        w.ShowForm(c.id, true);
+    qobject_cast<QMdiSubWindow*>(w.form(FormId::DOFrm)->widget()->parentWidget())->showMinimized();
+    w.menuEntry("TuningAxis(1)")->trigger();
+    w.toolButton("Print")->trigger();
+    w.ShowForm(FormId::DIFrm, true);
+    w.form(FormId::DIFrm)->widget()->close();   // closed before: not unloaded again
+    ASSERT_EQ(unloadNotes().size(), 1u);
+    unloadNotes().clear();
+
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(shared().ExitRequested);
+    ASSERT_EQ(unloadNotes().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(formName(cases[i].id).toStdString());
+        EXPECT_EQ(unloadNotes()[i].window, formName(cases[i].id));
+        EXPECT_FALSE(unloadNotes()[i].exitRequested);
+        EXPECT_EQ(w.form(cases[i].id)->Active(), cases[i].how != Unload::Closes);
+    }
+    EXPECT_FALSE(w.tuningWindow(1)->Active());
+    EXPECT_FALSE(PrintFrm::instance().isVisible());
+    // The print window's unload stored its choices.
+    EXPECT_EQ(GetSetting("Startup", "PrnFrm1", "unset"), "1");
 }
 
 TEST_F(MainWindowTest, DisplayRefreshEnablesTheDeviceCommands)

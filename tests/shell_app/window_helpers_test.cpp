@@ -4,6 +4,7 @@
 
 #include "shell/core/poll_pause.h"
 #include "shell/ui/named_button.h"
+#include "shell/ui/normal_size.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/window_services.h"
 #include "shell/windows/status_panel.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <stdexcept>
@@ -157,6 +159,49 @@ TEST_F(WindowHelpersTest, PollPauseRestoresPollAndTimerOnEveryWayOut)
         EXPECT_FALSE(shell::shared().PollEnabled);
     }
     EXPECT_TRUE(shell::shared().PollEnabled);
+}
+
+TEST_F(WindowHelpersTest, RestoringAWindowKeepsTheSizeOfOneAlreadyAtNormalSize)
+{
+    enum class Start { ActiveChild, InactiveChild, MinimisedChild, MaximisedChild, MaximisedWindow };
+    const std::pair<Start, const char*> cases[] = {
+        {Start::ActiveChild, "child window at normal size, active"},
+        {Start::InactiveChild, "child window at normal size, another one active"},
+        {Start::MinimisedChild, "minimised child window"},
+        {Start::MaximisedChild, "maximised child window"},
+        {Start::MaximisedWindow, "maximised window of its own"},
+    };
+    shell::MainFrm& main = mainWindow();
+    QMdiArea* area = main.mdiArea();
+    const QSize normal(420, 260);
+    for (const auto& [start, name] : cases) {
+        SCOPED_TRACE(name);
+        QWidget* frame = nullptr;
+        if (start == Start::MaximisedWindow) {
+            frame = new QWidget(&main, Qt::Window | Qt::Tool);
+            frame->resize(normal);
+            frame->show();
+            frame->showMaximized();
+        } else {
+            frame = area->addSubWindow(new QWidget);
+            frame->resize(normal);
+            frame->show();
+            QMdiSubWindow* other = area->addSubWindow(new QWidget);
+            other->show();
+            area->setActiveSubWindow(start == Start::InactiveChild ? other : static_cast<QMdiSubWindow*>(frame));
+            if (start == Start::MinimisedChild)
+                frame->showMinimized();
+            if (start == Start::MaximisedChild)
+                frame->showMaximized();
+        }
+        shell::RestoreNormalSize(*frame);
+        EXPECT_FALSE(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+        EXPECT_EQ(frame->size(), normal);
+        for (QMdiSubWindow* sub : area->subWindowList())
+            delete sub;
+        if (start == Start::MaximisedWindow)
+            delete frame;
+    }
 }
 
 } // namespace
