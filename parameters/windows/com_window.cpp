@@ -41,8 +41,8 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <stdexcept>
