@@ -3,6 +3,7 @@
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -150,7 +151,15 @@ void CANErrorFrm::closeEvent(QCloseEvent* event)
 void CANErrorFrm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && active_ && !isActiveWindow())
+    if (event->type() != QEvent::ActivationChange || !active_ || isActiveWindow())
+        return;
+    // Its opener hands the focus back at once and the user then picks the
+    // entries in the opener's grids: the focus going back to the window that
+    // holds the opener (or, for a moment, to no window of the program) is no
+    // leaving. Another window of the program taking the focus is.
+    const QWidget* now = QApplication::activeWindow();
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (now != nullptr && now != owner)
         close();
 }
 

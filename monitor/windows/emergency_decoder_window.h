@@ -1,7 +1,8 @@
 #pragma once
 // CANErrorFrm, the emergency decoder: a small window of its own that explains
 // one entry of an error history (texts from monitor/emergency_texts). It
-// closes when it loses the focus or on Esc.
+// closes on Esc and when another window than the one that holds its opener
+// takes the focus.
 
 #include "monitor/emergency_texts.h"
 #include "shell/forms/subsystem_forms.h"

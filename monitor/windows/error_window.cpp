@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
+
 namespace korvane::monitor {
 
 namespace {
@@ -150,7 +152,7 @@ ErrorFrm::ErrorFrm(QWidget* parent)
     bottom->addLayout(controls);
     column->addLayout(bottom);
 
-    resize(twipsToPixels(kDefaultErrorWindowSize.width()), twipsToPixels(kDefaultErrorWindowSize.height()));
+    resizeToDefault();
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -243,9 +245,19 @@ void ErrorFrm::DefaultVisualisation_Click()
 {
     setWindowState(Qt::WindowNoState);
     move(PlaceOverMainWindow(mainWindowFrame(), size()));
-    resize(twipsToPixels(kDefaultErrorWindowSize.width()), twipsToPixels(kDefaultErrorWindowSize.height()));
+    resizeToDefault();
+    // Wide enough for the rows' usual texts in this font, and for the title.
+    const QFontMetrics text = grid_->fontMetrics();
     for (int c = 0; c < kErrorGridColumns; ++c)
-        grid_->setColumnWidth(c, twipsToPixels(kDefaultErrorGridWidths[static_cast<std::size_t>(c)]));
+        grid_->setColumnWidth(c, std::max(twipsToPixels(kDefaultErrorGridWidths[static_cast<std::size_t>(c)], text),
+                                          grid_->horizontalHeader()->sectionSizeHint(c)));
+}
+
+void ErrorFrm::resizeToDefault()
+{
+    // The default size fits the grid's text as the default column widths do.
+    const QFontMetrics text = grid_->fontMetrics();
+    resize(twipsToPixels(kDefaultErrorWindowSize.width(), text), twipsToPixels(kDefaultErrorWindowSize.height(), text));
 }
 
 void ErrorFrm::ErrOnChk_Click(bool checked)

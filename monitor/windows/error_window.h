@@ -60,6 +60,7 @@ private:
     void showNewest();
     // Stores the column widths, and the size unless it is invalid.
     void storeSizeAndColumns(const QSize& windowSize);
+    void resizeToDefault();
 
     QTableWidget* grid_ = nullptr;
     QCheckBox* errOnChk_ = nullptr;

@@ -12,6 +12,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
+#include "shell/ui/fixed_dialog_border.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/twips.h"
@@ -41,6 +42,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <stdexcept>
@@ -205,6 +207,17 @@ VOKComFrm::CobIdBox& VOKComFrm::addCobIdBox(CobIdField kind, int index, QLineEdi
             + CobIdFields::HintSuffix(kind);
     });
     return cobIdBoxes_.back();
+}
+
+void VOKComFrm::showHint(QWidget* watched, QPoint at)
+{
+    // A control passes the mouse moves it does not use on to its frame, and
+    // each has its own hint: the innermost control under the mouse speaks.
+    for (QWidget* w = watched->childAt(at); w != nullptr && w != watched; w = w->parentWidget())
+        if (hints_.count(w))
+            return;
+    if (const auto hint = hints_.find(watched); hint != hints_.end())
+        shell::SetStatusText(hint->second());
 }
 
 void VOKComFrm::addNumberBox(NumberField kind, int index, QLineEdit* text)
@@ -753,6 +766,23 @@ void VOKComFrm::InterpretBtn_Click()
     const QRect g = frame->geometry();
     connection_.InterpretBtn_Click(shell::pixelsToTwips(g.left()), shell::pixelsToTwips(g.top()),
                                    shell::pixelsToTwips(g.height()));
+    takeFocusBackFromLateDecoder();
+}
+
+void VOKComFrm::takeFocusBackFromLateDecoder()
+{
+    // A window that the window system has not mapped yet takes the focus it
+    // was given only once it is mapped, after this window has taken the focus
+    // back. Take it back again then; a click of the user's own in the decoder
+    // ends the watch.
+    shell::WindowServices* main = shell::windowServices();
+    QWidget* decoder = main ? main->ensureForm(shell::FormId::CANErrorFrm).widget() : nullptr;
+    if (decoder == nullptr || !decoder->isVisible() || decoder->isActiveWindow() || !decoder->windowHandle())
+        return;
+    if (lateDecoder_)
+        lateDecoder_->removeEventFilter(this);
+    lateDecoder_ = decoder->windowHandle();
+    lateDecoder_->installEventFilter(this);
 }
 
 void VOKComFrm::showSearchButton(const ButtonTexts& texts)
@@ -814,10 +844,7 @@ bool VOKComFrm::event(QEvent* event)
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
             connect(frame, &QMdiSubWindow::aboutToActivate, this, &VOKComFrm::Form_Activate,
                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-            // A fixed dialog border: no maximise button.
-            frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                  | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                  | Qt::WindowCloseButtonHint);
+            shell::GiveFixedDialogBorder(*this, true);
         }
         break;
     default:
@@ -866,11 +893,23 @@ void VOKComFrm::Form_Unload()
 
 bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lateDecoder_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn || type == QEvent::MouseButtonPress || type == QEvent::Hide) {
+            lateDecoder_->removeEventFilter(this);
+            lateDecoder_.clear();
+            if (type == QEvent::FocusIn)
+                QTimer::singleShot(0, this, [this] { connection_.focusWindow(); });
+        }
+        return false;
+    }
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::MouseMove:
-        if (const auto hint = hints_.find(watched); hint != hints_.end())
-            shell::SetStatusText(hint->second());
+        if (hints_.count(watched)) {
+            const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event);
+            showHint(static_cast<QWidget*>(watched), pointer ? pointer->position().toPoint() : QPoint(-1, -1));
+        }
         break;
     case QEvent::FocusIn:
         if (auto* box = qobject_cast<QLineEdit*>(watched); box && lostFocus_.count(box))

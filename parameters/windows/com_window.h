@@ -11,6 +11,7 @@
 #include "parameters/node_connection.h"
 #include "shell/forms/subsystem_forms.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -28,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QWindow;
 
 namespace korvane::parameters {
 
@@ -89,6 +91,8 @@ private:
     QTableWidget* errorGrid(int index);
     QWidget* picture(const QString& name, QCheckBox* box);
     void setHint(QWidget* control, std::function<QString()> hint);
+    // The hint of the control under the mouse at `at` (in `watched`).
+    void showHint(QWidget* watched, QPoint at);
 
     // Handlers of the field boxes.
     void cobIdChange(const CobIdBox& box);
@@ -106,6 +110,7 @@ private:
     void AllDevicesCbo_Click();
     int selectedNode() const;
     void InterpretBtn_Click();
+    void takeFocusBackFromLateDecoder();
     void StoreRestoreCbo_Click();
     void showSearchButton(const ButtonTexts& texts);
 
@@ -183,6 +188,8 @@ private:
 
     std::vector<CobIdBox> cobIdBoxes_;
     std::map<QObject*, std::function<QString()>> hints_;
+    // The decoder window while its activation is still to come.
+    QPointer<QWindow> lateDecoder_;
     // What leaving a text box does (also Enter).
     std::map<QObject*, std::function<void()>> lostFocus_;
     std::vector<QCheckBox*> framedBoxes_;

@@ -3,6 +3,7 @@
 #include "parameters/windows/led_shape.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
+#include "shell/ui/fixed_dialog_border.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
@@ -188,6 +189,13 @@ void DigitalIoWindow::showEvent(QShowEvent* event)
         Refresh_Form();
     }
     QWidget::showEvent(event);
+}
+
+bool DigitalIoWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        shell::GiveFixedDialogBorder(*this, false);
+    return QWidget::event(event);
 }
 
 void DigitalIoWindow::closeEvent(QCloseEvent* event)

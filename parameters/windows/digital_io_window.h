@@ -81,6 +81,8 @@ protected:
     std::vector<LedShape*> rowLeds_;
     std::vector<LedShape*> wordLeds_;
 
+    // As a child window of the main window: a fixed dialog border.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

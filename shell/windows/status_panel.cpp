@@ -1,5 +1,7 @@
 #include "shell/windows/status_panel.h"
 
+#include "shell/windows/command_rules.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,6 +34,22 @@ QPixmap statusPicture(const QString& key)
     return pixmap;
 }
 
+const QString kFreeTextPanel = QStringLiteral("Status");
+
+// The widest text a panel shows, where it shows more than its design text.
+QString widestText(const QString& key)
+{
+    if (key == QLatin1String("Baudrate"))
+        return baudratePanelText(1000, 3);
+    if (key == QLatin1String("OPMODE"))
+        return QStringLiteral("NODE 127: Disconnected (boot)");   // the longest node state
+    if (key == QLatin1String("Date"))
+        return QStringLiteral("00.00.0000");
+    if (key == QLatin1String("Time"))
+        return QStringLiteral("00:00");
+    return {};
+}
+
 } // namespace
 
 StatusPanel::StatusPanel(const QString& key, const QString& text, const QString& toolTip, QWidget* parent)
@@ -46,6 +64,27 @@ StatusPanel::StatusPanel(const QString& key, const QString& text, const QString&
     layout->addWidget(pictureLabel_);
     layout->addWidget(textLabel_, 1);
     pictureLabel_->hide();
+    // The bar's texts are laid out for 8-point text, as the design's.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    if (key == kFreeTextPanel) {
+        textLabel_->setSizePolicy(QSizePolicy::Ignored, textLabel_->sizePolicy().verticalPolicy());
+        return;
+    }
+    holdWidthOf(widestText(key));
+    holdWidthOf(text);
+}
+
+void StatusPanel::holdWidthOf(const QString& text)
+{
+    // The width the label itself asks for the text.
+    const QString shown = textLabel_->text();
+    textLabel_->setText(text);
+    const int width = textLabel_->sizeHint().width();
+    textLabel_->setText(shown);
+    if (width > textLabel_->minimumWidth())
+        textLabel_->setMinimumWidth(width);
 }
 
 QString StatusPanel::text() const
@@ -56,6 +95,8 @@ QString StatusPanel::text() const
 void StatusPanel::setText(const QString& text)
 {
     textLabel_->setText(text);
+    if (key() != kFreeTextPanel)
+        holdWidthOf(text);
 }
 
 void StatusPanel::setPicture(const QString& pictureKey)

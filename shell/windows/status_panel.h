@@ -1,6 +1,11 @@
 #pragma once
 // One panel of the main window's status bar: a text, an optional status
 // picture addressed by key ("GreenPoint", "RedPoint", ...) and a click.
+//
+// A panel is as wide as the widest text it shows, whatever it shows now, so
+// that no panel moves when another one's text changes. The "Status" panel
+// takes what the others leave and cuts a text that is longer still rather
+// than pushing them away.
 
 #include <QFrame>
 
@@ -27,6 +32,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Keeps the panel at least as wide as `text` needs.
+    void holdWidthOf(const QString& text);
+
     QLabel* pictureLabel_;
     QLabel* textLabel_;
     QString picture_;

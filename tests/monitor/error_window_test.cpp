@@ -22,10 +22,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,16 @@ protected:
             widths.push_back(twipsToPixels(w));
         return widths;
     }
+    // The default widths, which fit the grid's text and the titles.
+    std::vector<int> defaultPixels() const
+    {
+        std::vector<int> widths;
+        for (int c = 0; c < monitor::kErrorGridColumns; ++c)
+            widths.push_back(std::max(twipsToPixels(monitor::kDefaultErrorGridWidths[static_cast<std::size_t>(c)],
+                                                    window.ErrGrd()->fontMetrics()),
+                                      window.ErrGrd()->horizontalHeader()->sectionSizeHint(c)));
+        return widths;
+    }
 
     monitor::ErrorFrm window;
 };
@@ -261,8 +274,8 @@ TEST_F(ErrorWindowTest, OpensWithTheStoredLayoutOrTheDefaultWidths)
         std::vector<int> widths;
     };
     const Case cases[] = {
-        {"fresh settings", {}, pixels(monitor::kDefaultErrorGridWidths)},
-        {"one width missing", {600, 0, 900, 900, 900, 900, 900, 900, 900, 0}, pixels(monitor::kDefaultErrorGridWidths)},
+        {"fresh settings", {}, defaultPixels()},
+        {"one width missing", {600, 0, 900, 900, 900, 900, 900, 900, 900, 0}, defaultPixels()},
         {"all stored", {600, 1500, 900, 1200, 3000, 750, 2400, 1050, 900, 0},
          pixels({600, 1500, 900, 1200, 3000, 750, 2400, 1050, 900})},
     };
@@ -296,8 +309,33 @@ TEST_F(ErrorWindowTest, OpensWithTheStoredLayoutOrTheDefaultWidths)
     // Default Visualisation gives the default size and widths.
     window.show();
     window.DefaultVisualisation()->click();
-    EXPECT_EQ(window.size(), QSize(twipsToPixels(8175), twipsToPixels(3900)));
-    EXPECT_EQ(columnWidths(), pixels(monitor::kDefaultErrorGridWidths));
+    const QFontMetrics text = window.ErrGrd()->fontMetrics();
+    EXPECT_EQ(window.size(), QSize(twipsToPixels(8175, text), twipsToPixels(3900, text)));
+    EXPECT_EQ(columnWidths(), defaultPixels());
+}
+
+TEST_F(ErrorWindowTest, TheDefaultColumnsHoldTheirTitlesAndTheTextsTheyShow)
+{
+    // A row of every kind, with the widest texts of the narrow columns.
+    comm::CreateSdoErrorList(100);
+    comm::AddSdoError(0x210001, 10, shell::SdoErrorRead);
+    comm::AddSdoError(0x140102, 4096, shell::SdoErrorOverflow);
+    comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
+    comm::AddSdoError(0x100000, 2, shell::SdoErrorInstall);
+    comm::AddSdoError(0, 0, -1, 1, 0, 75);
+    window.show();
+    ASSERT_EQ(window.ErrGrd()->rowCount(), 5);
+    ASSERT_EQ(window.ErrGrd()->item(0, 1)->text(), "Communication");
+
+    const QHeaderView* header = window.ErrGrd()->horizontalHeader();
+    const QAbstractItemView* rows = window.ErrGrd();
+    for (int c = 0; c < monitor::kErrorGridColumns; ++c) {
+        SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(window.ErrGrd()->columnWidth(c), header->sectionSizeHint(c)) << "the title";
+        // The object names and the error texts are free texts; their tool tips show them whole.
+        if (c != 4 && c != 6)
+            EXPECT_GE(window.ErrGrd()->columnWidth(c), rows->sizeHintForColumn(c)) << "the rows";
+    }
 }
 
 TEST_F(ErrorWindowTest, RowsClearAndRenumberingAfterFiveAtOnce)

@@ -7,6 +7,7 @@
 #include "comm/parameter_transfer.h"
 #include "monitor/compare_marks.h"
 #include "monitor/device_poll.h"
+#include "monitor/windows/emergency_decoder_window.h"
 #include "parameters/com_commands.h"
 #include "parameters/node_connection.h"
 #include "parameters/windows/com_window.h"
@@ -17,6 +18,7 @@
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,9 +26,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <functional>
@@ -553,6 +557,129 @@ TEST_F(ComWindowTest, HoverTextsReachTheStatusPanel)
         QCoreApplication::sendEvent(control<QWidget>(c.control), &enter);
         EXPECT_EQ(window->panel(QStringLiteral("Status"))->text(), c.text);
     }
+}
+
+TEST_F(ComWindowTest, TheMouseOverAControlInAFrameShowsTheControlsOwnHint)
+{
+    connectAndUpload();
+    open();
+    struct Case {
+        const char* control;
+        QString text;
+    };
+    const Case cases[] = {
+        {"SearchAllBtn", QStringLiteral("Searches all devices on the CAN-Bus")},
+        {"ClearDeviceListBtn", QStringLiteral("Clears the devicelist except the selected devices")},
+        {"OfflineChk", QStringLiteral("With offline communication can explicit activated or deactivated")},
+        {"SendCOBIDBtn", QStringLiteral("Send COB-ID of tab to device (only blue marked items will be sent)")},
+        {"IDTxt", parameters::NodeIdHint()},
+    };
+    auto* status = window->panel(QStringLiteral("Status"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        status->setText({});
+        auto* w = control<QWidget>(c.control);
+        QTest::mouseMove(w, w->rect().center());
+        EXPECT_EQ(status->text(), c.text);
+    }
+
+    // Where no control is, the frame speaks.
+    auto* frame = control<QWidget>("ComFrames(0)");
+    const QPoint free(frame->width() - 2, frame->height() - 2);
+    ASSERT_EQ(frame->childAt(free), nullptr);
+    QTest::mouseMove(frame, free);
+    EXPECT_EQ(status->text(), QStringLiteral("Choose a device to communicate with by \"Search\""));
+}
+
+// The real decoder beside the window, driven with the mouse as a user drives it.
+class ComWindowDecoderTest : public ComWindowTest {
+protected:
+    void SetUp() override
+    {
+        ComWindowTest::SetUp();
+        shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<monitor::CANErrorFrm>(); });
+    }
+    monitor::CANErrorFrm& decoder()
+    {
+        return static_cast<monitor::CANErrorFrm&>(window->ensureForm(FormId::CANErrorFrm));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static void clickRow(QTableWidget* grid, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+        settle();
+    }
+};
+
+TEST_F(ComWindowDecoderTest, InterpretOpensTheDecoderAndTheRowsClickedInEitherGridAreExplained)
+{
+    connectAndUpload();
+    shell::shared().PollEnabled = true;
+    emergencies({0x8110, 0xFF00, 0x2310});
+    comm::ReadErrorField();
+    open();
+    control<QTabWidget>("SSTab1")->setCurrentIndex(2);
+    settle();
+
+    control<QPushButton>("InterpretBtn")->click();
+    monitor::CANErrorFrm& d = decoder();
+    ASSERT_TRUE(d.isVisible());
+    // A window system that maps a new window late (X11 does) hands it the
+    // focus it was given only after the communication window took it back.
+    d.activateWindow();
+    settle();
+    ASSERT_TRUE(d.Active());
+    EXPECT_EQ(QApplication::activeWindow(), window) << "the focus is back at the communication window";
+
+    struct Case {
+        int grid;
+        int row;
+        QString code;
+        QString classText;
+        bool withRegister;   // an emergency message; the error field has none
+    };
+    const Case cases[] = {
+        {1, 2, "8110", "CAN Overrun (Object lost)", true},
+        {0, 0, "2310", "Current, deevice output side", false},
+        {1, 1, "FF00", "Device specific", true},
+        {0, 2, "8110", "CAN Overrun (Object lost)", false},
+    };
+    bool userFocusedTheDecoder = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid * 10 + c.row);
+        if (userFocusedTheDecoder) {
+            // The user was in the decoder; the window system activates the
+            // window clicked into before the click arrives.
+            window->activateWindow();
+            settle();
+        }
+        clickRow(control<QTableWidget>(c.grid == 0 ? "EmergencyErrorGrid(0)" : "EmergencyErrorGrid(1)"), c.row);
+        ASSERT_TRUE(d.Active()) << "a click in the grid keeps the decoder";
+        EXPECT_EQ(d.Lbl(0)->text(), c.code);
+        EXPECT_EQ(d.Lbl(3)->text(), c.classText);
+        EXPECT_EQ(d.ErrLst(0)->isHidden(), !c.withRegister);
+        // Next time the user has clicked into the decoder first.
+        d.activateWindow();
+        settle();
+        ASSERT_TRUE(d.isActiveWindow());
+        userFocusedTheDecoder = true;
+    }
+
+    // The keyboard moves through a grid row by row, and the decoder follows.
+    window->activateWindow();
+    settle();
+    auto* received = control<QTableWidget>("EmergencyErrorGrid(1)");
+    clickRow(received, 0);
+    QTest::keyClick(received, Qt::Key_Down);
+    EXPECT_EQ(d.Lbl(0)->text(), "FF00");
+
+    // Esc in the decoder closes it.
+    QTest::keyClick(d.ErrLst(1), Qt::Key_Escape);
+    EXPECT_FALSE(d.Active());
 }
 
 TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)

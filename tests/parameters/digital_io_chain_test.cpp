@@ -11,6 +11,10 @@
 #include "shell/windows/status_panel.h"
 
 #include <QCheckBox>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <string>
@@ -118,6 +122,36 @@ TEST_F(DigitalIoTest, ModuleTypeAndSoftwareInputDecideWhichBoxesTakeClicks)
         out.close();
         in.close();
         chain.reset();
+    }
+}
+
+TEST_F(DigitalIoTest, BothWindowsHaveAFixedDialogBorderWithoutMinimiseOrMaximise)
+{
+    for (const FormId id : {FormId::DOFrm, FormId::DIFrm}) {
+        window->ShowForm(id, false);
+        QWidget* io = window->form(id)->widget();
+        SCOPED_TRACE(io->objectName().toStdString());
+        auto* frame = qobject_cast<QMdiSubWindow*>(io->parentWidget());
+        ASSERT_NE(frame, nullptr) << "a child window of the main window";
+        const Qt::WindowFlags flags = frame->windowFlags();
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        for (QAction* entry : frame->systemMenu()->actions())
+            if (entry->text().contains(QStringLiteral("Mi&nimize")) || entry->text().contains(QStringLiteral("Ma&ximize")))
+                EXPECT_FALSE(entry->isVisible() && entry->isEnabled()) << entry->text().toStdString();
+
+        // The border is fixed: the frame keeps its size, and a double click
+        // on the title does not maximise it.
+        const QSize shown = frame->size();
+        frame->resize(shown + QSize(40, 40));
+        EXPECT_EQ(frame->size(), shown);
+        const int title = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+        QTest::mouseDClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, title / 2));
+        EXPECT_FALSE(frame->isMaximized());
+        EXPECT_EQ(frame->size(), shown);
+        frame->close();
     }
 }
 
