@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -94,7 +95,7 @@ QIcon statusIcon(const QString& key, const QStyle& style)
 
 } // namespace
 
-VOKComFrm::VOKComFrm()
+VOKComFrm::VOKComFrm() : page_(model().WorkspaceComm, model().DeviceComm, shared().WorkspaceChanged)
 {
     setObjectName(QStringLiteral("VOKComFrm"));
     setWindowTitle(QStringLiteral("VOK-Communication"));
@@ -117,10 +118,7 @@ VOKComFrm::VOKComFrm()
     connection_.refreshForm = [this] { Refresh_Form(); };
     connection_.showSearchButton = [this](const ButtonTexts& texts) { showSearchButton(texts); };
     connection_.enableSearchButton = [this](bool enabled) { SearchAllBtn->setEnabled(enabled); };
-    connection_.showNodeText = [this](const QString& text) {
-        const QSignalBlocker quiet(IDTxt);
-        IDTxt->setText(text);
-    };
+    connection_.showNodeText = [this](const QString& text) { showText(IDTxt, text); };
     connection_.focusWindow = [this] {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);
@@ -153,15 +151,38 @@ QLineEdit* VOKComFrm::textBox(const QString& name, const QString& toolTip)
     return box;
 }
 
-QCheckBox* VOKComFrm::checkBox(const QString& name, const QString& toolTip, std::function<void(bool)> click)
+void VOKComFrm::onEdit(QLineEdit* box, std::function<void(const QString&)> change)
+{
+    connect(box, &QLineEdit::textChanged, this, [this, change = std::move(change)](const QString& text) {
+        if (!showing_)
+            change(text);
+    });
+}
+
+void VOKComFrm::onEdit(QAbstractButton* box, std::function<void(bool)> click)
+{
+    connect(box, &QAbstractButton::toggled, this, [this, click = std::move(click)](bool checked) {
+        if (!showing_)
+            click(checked);
+    });
+}
+
+QCheckBox* VOKComFrm::checkBox(const QString& name, const QString& toolTip)
 {
     auto* box = new QCheckBox;
     box->setObjectName(name);
     box->setToolTip(toolTip);
     box->installEventFilter(this);
-    connect(box, &QCheckBox::toggled, this, std::move(click));
     framedBoxes_.push_back(box);
     return box;
+}
+
+QCheckBox* VOKComFrm::flagBox(const QString& name, const QString& toolTip, FlagBox box, CobIdField kind, int index)
+{
+    QCheckBox* control = checkBox(name, toolTip);
+    onEdit(control, [this, box, kind, index](bool checked) { page_.setFlag(box, kind, index, checked); });
+    flagBoxes_.push_back({box, kind, index, control});
+    return control;
 }
 
 QPushButton* VOKComFrm::defaultButton(const QString& name, const QString& toolTip, std::function<void()> click)
@@ -195,17 +216,9 @@ void VOKComFrm::setHint(QWidget* control, std::function<QString()> hint)
 VOKComFrm::CobIdBox& VOKComFrm::addCobIdBox(CobIdField kind, int index, QLineEdit* text, QCheckBox* bitBox)
 {
     cobIdBoxes_.push_back({kind, index, text, bitBox});
-    connect(text, &QLineEdit::textChanged, this, [this, kind, index] { cobIdChange(cobIdBox(kind, index)); });
-    connect(bitBox, &QCheckBox::toggled, this, [kind, index](bool checked) {
-        std::int32_t& field = CobIdFields::field(model().WorkspaceComm, kind, index);
-        field = CobIdFields::ApplyBitBox(field, checked);
-    });
+    onEdit(text, [this, kind, index](const QString&) { cobIdChange(cobIdBox(kind, index)); });
     lostFocus_[text] = [this, kind, index] { cobIdLostFocus(cobIdBox(kind, index)); };
-    setHint(text, [kind, index] {
-        return QStringLiteral("Device value: ")
-            + CobIdFields::IdentifierText(CobIdFields::field(model().DeviceComm, kind, index))
-            + CobIdFields::HintSuffix(kind);
-    });
+    setHint(text, [this, kind, index] { return page_.cobIdHint(kind, index); });
     return cobIdBoxes_.back();
 }
 
@@ -222,18 +235,10 @@ void VOKComFrm::showHint(QWidget* watched, QPoint at)
 
 void VOKComFrm::addNumberBox(NumberField kind, int index, QLineEdit* text)
 {
-    connect(text, &QLineEdit::textChanged, this, [this, kind, index](const QString& t) { numberChange(kind, index, t); });
-    lostFocus_[text] = [this, kind, index] { numberLostFocus(kind, index); };
-    setHint(text, [kind, index] {
-        shell::CommData& device = model().DeviceComm;
-        std::int32_t value = 0;
-        switch (kind) {
-        case NumberField::GuardTime: value = device.GuardTime; break;
-        case NumberField::LifeTimeFactor: value = device.LifeTimeFactor; break;
-        case NumberField::InhibitTime: value = device.TransmitPdo[static_cast<std::size_t>(index)].InhibitTime; break;
-        }
-        return QStringLiteral("Device value: ") + QString::number(value) + CobIdFields::NumberHintSuffix(kind);
-    });
+    numberBoxes_.push_back({kind, index, text});
+    onEdit(text, [this, kind, index](const QString& typed) { page_.typeNumber(kind, index, typed); });
+    lostFocus_[text] = [this, kind, index] { numberLostFocus(numberBox(kind, index)); };
+    setHint(text, [this, kind, index] { return page_.numberHint(kind, index); });
 }
 
 QWidget* VOKComFrm::buildConnectionFrame()
@@ -245,7 +250,7 @@ QWidget* VOKComFrm::buildConnectionFrame()
 
     IDTxt = textBox(QStringLiteral("IDTxt"), QStringLiteral("Node ID to connect with"));
     IDTxt->setMaximumWidth(50);
-    connect(IDTxt, &QLineEdit::textChanged, this, &VOKComFrm::IDTxt_Change);
+    onEdit(IDTxt, [this](const QString&) { IDTxt_Change(); });
     lostFocus_[IDTxt] = [this] { connection_.IDTxt_LostFocus(); };
     setHint(IDTxt, [] { return NodeIdHint(); });
 
@@ -274,13 +279,13 @@ QWidget* VOKComFrm::buildConnectionFrame()
     MasterChk = new QCheckBox(QStringLiteral("&Master"));
     MasterChk->setObjectName(QStringLiteral("MasterChk"));
     MasterChk->setToolTip(QStringLiteral("Makes Korvane to MASTER"));
-    connect(MasterChk, &QCheckBox::toggled, this, [this](bool checked) { connection_.MasterChk_Click(checked); });
+    onEdit(MasterChk, [this](bool checked) { connection_.MasterChk_Click(checked); });
 
     OfflineChk = new QCheckBox(QStringLiteral("&Offline"));
     OfflineChk->setObjectName(QStringLiteral("OfflineChk"));
     OfflineChk->setToolTip(QStringLiteral("Go Offline to deactivate communication "));
     setHint(OfflineChk, [] { return QStringLiteral("With offline communication can explicit activated or deactivated"); });
-    connect(OfflineChk, &QCheckBox::toggled, this, [this](bool checked) { connection_.OfflineChk_Click(checked ? 1 : 0); });
+    onEdit(OfflineChk, [this](bool checked) { connection_.OfflineChk_Click(checked ? 1 : 0); });
 
     auto* grid = new QGridLayout(frame);
     grid->addWidget(label(QStringLiteral("ID")), 0, 0);
@@ -355,13 +360,11 @@ QWidget* VOKComFrm::buildNodeGuardingPage()
     NodeGuardTxt[2] = textBox(indexed("NodeGuardTxt", 2), QStringLiteral("COB-ID Node guarding (Hex)"));
     addNumberBox(NumberField::GuardTime, 0, NodeGuardTxt[0]);
     addNumberBox(NumberField::LifeTimeFactor, 0, NodeGuardTxt[1]);
-    NodeGuardBitChk = checkBox(QStringLiteral("NodeGuardBitChk"), QStringLiteral("Change between 11 Bit and 29 Bit value"),
-                               [](bool) {});
+    NodeGuardBitChk = flagBox(QStringLiteral("NodeGuardBitChk"), QStringLiteral("Change between 11 Bit and 29 Bit value"),
+                              FlagBox::Format, CobIdField::NodeGuarding);
     addCobIdBox(CobIdField::NodeGuarding, 0, NodeGuardTxt[2], NodeGuardBitChk);
-    NodeGuardValidChk = checkBox(QStringLiteral("NodeGuardValidChk"), QStringLiteral("Valid or not valid"), [](bool checked) {
-        std::int32_t& id = model().WorkspaceComm.NodeGuardingID;
-        id = CobIdFields::ApplyValidBox(id, checked);
-    });
+    NodeGuardValidChk = flagBox(QStringLiteral("NodeGuardValidChk"), QStringLiteral("Valid or not valid"), FlagBox::Valid,
+                                CobIdField::NodeGuarding);
     QPushButton* defaults = defaultButton(QStringLiteral("COBIDNodeGuardDefaultBtn"), QStringLiteral("Default COB-ID"),
                                           [this] { cobIdDefault(cobIdBox(CobIdField::NodeGuarding)); });
 
@@ -449,19 +452,15 @@ QWidget* VOKComFrm::buildEmergencyPage()
 {
     auto* page = new QWidget;
     COBIDEmergencyTxt = textBox(QStringLiteral("COBIDEmergencyTxt"), QStringLiteral("COB-ID of Emergency message (Hex)"));
-    COBIDEmergency11BitChk = checkBox(QStringLiteral("COBIDEmergency11BitChk"),
-                                      QStringLiteral("Change between 11 Bit and 29 Bit value"), [](bool) {});
+    COBIDEmergency11BitChk = flagBox(QStringLiteral("COBIDEmergency11BitChk"),
+                                     QStringLiteral("Change between 11 Bit and 29 Bit value"), FlagBox::Format,
+                                     CobIdField::Emergency);
     addCobIdBox(CobIdField::Emergency, 0, COBIDEmergencyTxt, COBIDEmergency11BitChk);
-    COBIDEmergencyConSyncChk = checkBox(QStringLiteral("COBIDEmergencyConSyncChk"),
-                                        QStringLiteral("Change between 11 Bit and 29 Bit value"), [](bool checked) {
-        std::int32_t& id = model().WorkspaceComm.COBIDEmergencyMes;
-        id = CobIdFields::WithBit(id, CobIdFields::NotValidBit, checked);
-    });
-    COBIDEmergencyGenSyncChk = checkBox(QStringLiteral("COBIDEmergencyGenSyncChk"), QStringLiteral("Valid or not valid"),
-                                        [](bool checked) {
-        std::int32_t& id = model().WorkspaceComm.COBIDEmergencyMes;
-        id = CobIdFields::WithBit(id, CobIdFields::NoRemoteBit, checked);
-    });
+    COBIDEmergencyConSyncChk = flagBox(QStringLiteral("COBIDEmergencyConSyncChk"),
+                                       QStringLiteral("Change between 11 Bit and 29 Bit value"), FlagBox::ConsumeSync,
+                                       CobIdField::Emergency);
+    COBIDEmergencyGenSyncChk = flagBox(QStringLiteral("COBIDEmergencyGenSyncChk"), QStringLiteral("Valid or not valid"),
+                                       FlagBox::GenerateSync, CobIdField::Emergency);
     QPushButton* defaults = defaultButton(QStringLiteral("COBIDEmergencyDefaultBtn"), QStringLiteral("Default COB-ID "),
                                           [this] { cobIdDefault(cobIdBox(CobIdField::Emergency)); });
     QPushButton* interpret = shell::namedButton(nullptr, QStringLiteral("InterpretBtn"), QStringLiteral("Interpret errors"));
@@ -519,17 +518,18 @@ QWidget* VOKComFrm::buildSdoPage()
         COBIDLbl[static_cast<std::size_t>(i)] = valueLabel(indexed("COBIDLbl", i), QString::fromLatin1(firstTips[i]));
         COBIDTxt[static_cast<std::size_t>(i)] = textBox(indexed("COBIDTxt", i), QString::fromLatin1(secondTips[i]));
     }
-    SDOClientServerBitChk = checkBox(QStringLiteral("SDOClientServerBitChk"),
-                                     QStringLiteral("Change between 11 Bit and 29 Bit value"), [](bool) {});
-    SDOServerClientBitChk = checkBox(QStringLiteral("SDOServerClientBitChk"),
-                                     QStringLiteral("Change between 11 Bit and 29 Bit value"), [](bool) {});
+    SDOClientServerBitChk = flagBox(QStringLiteral("SDOClientServerBitChk"),
+                                    QStringLiteral("Change between 11 Bit and 29 Bit value"), FlagBox::Format,
+                                    CobIdField::SdoClientToServer);
+    SDOServerClientBitChk = flagBox(QStringLiteral("SDOServerClientBitChk"),
+                                    QStringLiteral("Change between 11 Bit and 29 Bit value"), FlagBox::Format,
+                                    CobIdField::SdoServerToClient);
     addCobIdBox(CobIdField::SdoClientToServer, 0, COBIDTxt[0], SDOClientServerBitChk);
     addCobIdBox(CobIdField::SdoServerToClient, 0, COBIDTxt[1], SDOServerClientBitChk);
-    SDOServerValidChk = checkBox(QStringLiteral("SDOServerValidChk"), QStringLiteral("Valid or not valid"), [](bool checked) {
-        shell::ServerSdoPar& sdo = model().WorkspaceComm.ServerSdoPar[1];
-        sdo.COBIDClientToServer = CobIdFields::ApplyValidBox(sdo.COBIDClientToServer, checked);
-        sdo.COBIDServertoClient = CobIdFields::ApplyValidBox(sdo.COBIDServertoClient, checked);
-    });
+    SDOServerValidChk = flagBox(QStringLiteral("SDOServerValidChk"), QStringLiteral("Valid or not valid"), FlagBox::Valid,
+                                CobIdField::SdoClientToServer);
+    // One box for both COB-IDs: each one's field shows it.
+    flagBoxes_.push_back({FlagBox::Valid, CobIdField::SdoServerToClient, 0, SDOServerValidChk});
     COBIDDefaultValuesBtn[0] = defaultButton(indexed("COBIDDefaultValuesBtn", 0), QStringLiteral("Default COB-ID "),
                                              [this] { cobIdDefault(cobIdBox(CobIdField::SdoClientToServer)); });
     COBIDDefaultValuesBtn[1] = defaultButton(indexed("COBIDDefaultValuesBtn", 1), QStringLiteral("Default COB-ID "),
@@ -583,14 +583,11 @@ QWidget* VOKComFrm::buildPdoPage(bool transmit)
         const QString tip = transmit ? QStringLiteral("Transmit PDO COB-ID %1 (Hex)").arg(i + 1)
                                      : QStringLiteral("Receive PDO COB-ID %1 (Hex)").arg(i + 1) + (i == 0 ? QStringLiteral(" ") : QString());
         PdoTxt[t][n] = textBox(QStringLiteral("%1PDOTxt(%2)").arg(QLatin1String(prefix)).arg(i), tip);
-        Pdo11BitChk[t][n] = checkBox(QStringLiteral("%1PDO11BitChk(%2)").arg(QLatin1String(prefix)).arg(i),
-                                     QStringLiteral("Change between 11 Bit and 29 Bit value"), [](bool) {});
+        Pdo11BitChk[t][n] = flagBox(QStringLiteral("%1PDO11BitChk(%2)").arg(QLatin1String(prefix)).arg(i),
+                                    QStringLiteral("Change between 11 Bit and 29 Bit value"), FlagBox::Format, kind, i);
         addCobIdBox(kind, i, PdoTxt[t][n], Pdo11BitChk[t][n]);
-        Pdo11ValidChk[t][n] = checkBox(QStringLiteral("%1PDO11ValidChk(%2)").arg(QLatin1String(prefix)).arg(i),
-                                       QStringLiteral("Valid or not valid"), [kind, i](bool checked) {
-            std::int32_t& id = CobIdFields::field(model().WorkspaceComm, kind, i);
-            id = CobIdFields::ApplyValidBox(id, checked);
-        });
+        Pdo11ValidChk[t][n] = flagBox(QStringLiteral("%1PDO11ValidChk(%2)").arg(QLatin1String(prefix)).arg(i),
+                                      QStringLiteral("Valid or not valid"), FlagBox::Valid, kind, i);
         PdoDefaultBtn[t][n] = defaultButton(QStringLiteral("%1PDODefaultBtn(%2)").arg(QLatin1String(prefix)).arg(i),
                                             QStringLiteral("Default COB-ID "), [this, kind, i] { cobIdDefault(cobIdBox(kind, i)); });
         PdoTypeCbo[t][n] = new QComboBox;
@@ -631,95 +628,91 @@ VOKComFrm::CobIdBox& VOKComFrm::cobIdBox(CobIdField kind, int index)
     throw std::out_of_range("no such COB-ID box");
 }
 
+VOKComFrm::NumberBox& VOKComFrm::numberBox(NumberField kind, int index)
+{
+    for (NumberBox& box : numberBoxes_)
+        if (box.kind == kind && box.index == index)
+            return box;
+    throw std::out_of_range("no such number box");
+}
+
 void VOKComFrm::cobIdChange(const CobIdBox& box)
 {
-    std::int32_t& field = CobIdFields::field(model().WorkspaceComm, box.kind, box.index);
-    const CobIdTextResult result = CobIdFields::ApplyText(field, box.text->text());
-    field = result.field;
-    box.bitBox->setChecked(result.bitBoxChecked);
-    box.bitBox->setEnabled(result.bitBoxEnabled);
+    const CobIdTextResult result = page_.typeCobId(box.kind, box.index, box.text->text());
+    showFormat(box, result.bitBoxChecked, result.bitBoxEnabled);
 }
 
 void VOKComFrm::cobIdLostFocus(const CobIdBox& box)
 {
-    box.text->setText(CobIdFields::IdentifierText(CobIdFields::field(model().WorkspaceComm, box.kind, box.index)));
+    showText(box.text, page_.leaveCobId(box.kind, box.index));
     box.text->selectAll();
-    if (CobIdFields::LeavingMarksChanged(box.kind))
-        shared().WorkspaceChanged = true;
 }
 
 void VOKComFrm::cobIdDefault(const CobIdBox& box)
 {
-    shell::CommData& ws = model().WorkspaceComm;
-    std::int32_t& field = CobIdFields::field(ws, box.kind, box.index);
-    field = CobIdFields::DefaultCobId(box.kind, ws.NodeID, box.index);
-    box.text->setText(CobIdFields::IdentifierText(field));
-    switch (box.kind) {
-    case CobIdField::Emergency:
-        COBIDEmergencyConSyncChk->setChecked(false);
-        COBIDEmergencyGenSyncChk->setChecked(false);
-        break;
-    case CobIdField::NodeGuarding:
-        NodeGuardValidChk->setChecked(true);
-        NodeGuardBitChk->setChecked(true);
-        break;
-    case CobIdField::SdoClientToServer:
-    case CobIdField::SdoServerToClient:
-        SDOServerValidChk->setChecked(true);
-        break;
-    case CobIdField::ReceivePdo:
-    case CobIdField::TransmitPdo:
-        Pdo11ValidChk[box.kind == CobIdField::TransmitPdo][static_cast<std::size_t>(box.index)]->setChecked(true);
-        break;
-    }
-    cobIdChange(box);
-    cobIdLostFocus(box);
+    page_.restoreDefault(box.kind, box.index);
+    showCobId(box);
+    box.text->selectAll();
 }
 
-void VOKComFrm::numberChange(NumberField kind, int index, const QString& text)
+void VOKComFrm::numberLostFocus(const NumberBox& box)
 {
-    shell::CommData& ws = model().WorkspaceComm;
-    const std::int32_t value = CobIdFields::ParseNumber(kind, text);
-    switch (kind) {
-    case NumberField::GuardTime: ws.GuardTime = value; break;
-    case NumberField::LifeTimeFactor: ws.LifeTimeFactor = static_cast<std::uint8_t>(value); break;
-    case NumberField::InhibitTime: ws.TransmitPdo.at(static_cast<std::size_t>(index)).InhibitTime = value; break;
-    }
-}
-
-void VOKComFrm::numberLostFocus(NumberField kind, int index)
-{
-    const shell::CommData& ws = model().WorkspaceComm;
-    QLineEdit* box = nullptr;
-    std::int32_t value = 0;
-    switch (kind) {
-    case NumberField::GuardTime: box = NodeGuardTxt[0]; value = ws.GuardTime; break;
-    case NumberField::LifeTimeFactor: box = NodeGuardTxt[1]; value = ws.LifeTimeFactor; break;
-    case NumberField::InhibitTime:
-        box = InhibitTimeTxt[static_cast<std::size_t>(index)];
-        value = ws.TransmitPdo[static_cast<std::size_t>(index)].InhibitTime;
-        break;
-    }
-    box->setText(QString::number(value));
-    box->selectAll();
-    shared().WorkspaceChanged = true;
+    showText(box.text, page_.leaveNumber(box.kind, box.index));
+    box.text->selectAll();
 }
 
 void VOKComFrm::inhibitTimeDefault(int index)
 {
-    model().WorkspaceComm.TransmitPdo.at(static_cast<std::size_t>(index)).InhibitTime = 0;
-    InhibitTimeTxt[static_cast<std::size_t>(index)]->setText(QStringLiteral("0"));
-    numberLostFocus(NumberField::InhibitTime, index);
+    page_.restoreInhibitTimeDefault(index);
+    const NumberBox& box = numberBox(NumberField::InhibitTime, index);
+    showNumber(box);
+    box.text->selectAll();
 }
 
 void VOKComFrm::typeClick(bool transmit, int index)
 {
     QComboBox* list = PdoTypeCbo[transmit][static_cast<std::size_t>(index)];
-    if (list->currentIndex() < 0)
-        return;
-    shell::CommData& ws = model().WorkspaceComm;
-    auto& pdo = transmit ? ws.TransmitPdo : ws.ReceivePdo;
-    pdo.at(static_cast<std::size_t>(index)).TransmissionType = static_cast<std::uint8_t>(list->currentData().toInt());
+    if (list->currentIndex() >= 0)
+        page_.chooseType(transmit, index, static_cast<std::uint8_t>(list->currentData().toInt()));
+}
+
+void VOKComFrm::showCobId(const CobIdBox& box)
+{
+    const QScopedValueRollback<bool> showing(showing_, true);
+    const CobIdView view = page_.showCobId(box.kind, box.index);
+    box.text->setText(view.text);
+    showFormat(box, view.formatChecked, view.formatEnabled);
+    for (const FlagBoxControl& flag : flagBoxes_)
+        if (flag.kind == box.kind && flag.index == box.index && flag.box != FlagBox::Format)
+            flag.control->setChecked(page_.flagChecked(flag.box, flag.kind, flag.index));
+}
+
+void VOKComFrm::showFormat(const CobIdBox& box, bool checked, bool enabled)
+{
+    const QScopedValueRollback<bool> showing(showing_, true);
+    box.bitBox->setChecked(checked);
+    box.bitBox->setEnabled(enabled);
+}
+
+void VOKComFrm::showNumber(const NumberBox& box)
+{
+    showText(box.text, page_.numberText(box.kind, box.index));
+}
+
+void VOKComFrm::showText(QLineEdit* box, const QString& text)
+{
+    const QScopedValueRollback<bool> showing(showing_, true);
+    box->setText(text);
+}
+
+void VOKComFrm::showTypeList(bool transmit, int index)
+{
+    const TypeListView view = page_.showTypeList(transmit, index, shared().Online, shared().DeviceProfile);
+    QComboBox* list = PdoTypeCbo[transmit][static_cast<std::size_t>(index)];
+    list->clear();
+    for (const TransmissionType& type : view.offered)
+        list->addItem(type.text, type.code);
+    list->setCurrentIndex(view.selected);
 }
 
 void VOKComFrm::ShowFocusFrame(QWidget* control)
@@ -742,10 +735,8 @@ void VOKComFrm::ShowFocusFrame(QWidget* control)
 void VOKComFrm::IDTxt_Change()
 {
     const QString text = connection_.IDTxt_Change(IDTxt->text());
-    if (text != IDTxt->text()) {
-        const QSignalBlocker quiet(IDTxt);
-        IDTxt->setText(text);
-    }
+    if (text != IDTxt->text())
+        showText(IDTxt, text);
 }
 
 int VOKComFrm::selectedNode() const
@@ -1146,6 +1137,7 @@ void VOKComFrm::refreshStep(const std::function<void()>& step)
 
 void VOKComFrm::Refresh_Form()
 {
+    const QScopedValueRollback<bool> showing(showing_, true);
     const shell::CommData& ws = model().WorkspaceComm;
     const shell::CommData& dev = model().DeviceComm;
     auto& devices = shared().Devices;
@@ -1198,46 +1190,28 @@ void VOKComFrm::Refresh_Form()
     });
     refreshStep([&] { IDTxt->setText(QString::number(ws.NodeID)); });
     refreshStep([&] {
-        NodeGuardTxt[0]->setText(QString::number(ws.GuardTime));
-        NodeGuardTxt[1]->setText(QString::number(ws.LifeTimeFactor));
-        const CobIdBox& box = cobIdBox(CobIdField::NodeGuarding);
-        box.text->setText(CobIdFields::IdentifierText(ws.NodeGuardingID));
-        cobIdChange(box);
-        NodeGuardValidChk->setChecked(CobIdFields::IsValid(ws.NodeGuardingID));
+        showNumber(numberBox(NumberField::GuardTime));
+        showNumber(numberBox(NumberField::LifeTimeFactor));
+        showCobId(cobIdBox(CobIdField::NodeGuarding));
     });
     refreshStep([&] {
         LastAllStoreDateLbl->setText(LastStoreDateText(dev.ConfigDate));
         LastAllStoreTimeLbl->setText(LastStoreTimeText(dev.ConfigTime));
     });
     refreshStep([&] { refreshStoreRestore(); });
-    refreshStep([&] {
-        const CobIdBox& box = cobIdBox(CobIdField::Emergency);
-        box.text->setText(CobIdFields::IdentifierText(ws.COBIDEmergencyMes));
-        cobIdChange(box);
-        COBIDEmergencyConSyncChk->setChecked((ws.COBIDEmergencyMes & CobIdFields::NotValidBit) != 0);
-        COBIDEmergencyGenSyncChk->setChecked((ws.COBIDEmergencyMes & CobIdFields::NoRemoteBit) != 0);
-    });
+    refreshStep([&] { showCobId(cobIdBox(CobIdField::Emergency)); });
     refreshStep([&] {
         COBIDLbl[0]->setText(CobIdFields::IdentifierText(ws.ServerSdoPar[0].COBIDClientToServer));
         COBIDLbl[1]->setText(CobIdFields::IdentifierText(ws.ServerSdoPar[0].COBIDServertoClient));
-        for (CobIdField kind : {CobIdField::SdoClientToServer, CobIdField::SdoServerToClient}) {
-            const CobIdBox& box = cobIdBox(kind);
-            box.text->setText(CobIdFields::IdentifierText(CobIdFields::field(ws, kind)));
-        }
-        cobIdChange(cobIdBox(CobIdField::SdoClientToServer));
-        cobIdChange(cobIdBox(CobIdField::SdoServerToClient));
+        showCobId(cobIdBox(CobIdField::SdoClientToServer));
+        showCobId(cobIdBox(CobIdField::SdoServerToClient));
     });
     refreshStep([&] {
-        const bool enabled = dev.NumOfServerSdos >= 2 || !shared().Online || shared().DeviceProfile != 0;
+        const bool enabled = page_.secondServerSdoOpen(shared().Online, shared().DeviceProfile);
         for (QWidget* w : std::initializer_list<QWidget*>{COBIDTxt[0], COBIDTxt[1], SDOClientServerBitChk,
                                                           SDOServerClientBitChk, SDOServerValidChk,
                                                           COBIDDefaultValuesBtn[0], COBIDDefaultValuesBtn[1]})
             w->setEnabled(enabled);
-    });
-    refreshStep([&] {
-        const shell::ServerSdoPar& sdo = ws.ServerSdoPar[1];
-        SDOServerValidChk->setChecked(CobIdFields::IsValid(sdo.COBIDServertoClient)
-                                      && CobIdFields::IsValid(sdo.COBIDClientToServer));
     });
     refreshStep([&] { refreshPdoRows(); });
 }
@@ -1277,36 +1251,13 @@ void VOKComFrm::refreshStoreRestore()
         shell::setValueAndRun(*StoreRestoreCbo, index, [this](int) { StoreRestoreCbo_Click(); });
 }
 
-void VOKComFrm::fillTypeList(bool transmit, int index)
-{
-    const auto t = static_cast<std::size_t>(transmit);
-    const auto n = static_cast<std::size_t>(index);
-    const shell::CommData& ws = model().WorkspaceComm;
-    const shell::PdoCommPar& pdo = transmit ? ws.TransmitPdo[n] : ws.ReceivePdo[n];
-    QComboBox* list = PdoTypeCbo[t][n];
-    {
-        const QSignalBlocker quiet(list);
-        list->clear();
-        for (const TransmissionType& type : CobIdFields::OfferedTypes(shared().Online, shared().DeviceProfile, pdo.COBIDusedByPDO))
-            list->addItem(type.text, type.code);
-    }
-    int selected = shell::FindItemData(*list, QVariant(static_cast<int>(pdo.TransmissionType)));
-    if (selected < 0)
-        selected = 0;
-    shell::setValueAndRun(*list, selected, [this, transmit, index](int) { typeClick(transmit, index); });
-}
-
 void VOKComFrm::refreshPdoRows()
 {
-    const shell::CommData& ws = model().WorkspaceComm;
-    const shell::CommData& dev = model().DeviceComm;
-    const bool limited = shared().Online && shared().DeviceProfile == 0;
-    // Each direction is filled up to its own count of PDOs.
-    const int bounds[2] = {limited ? std::min(dev.NumOfRxPdos - 1, 3) : 3, limited ? std::min(dev.NumOfTxPdos - 1, 3) : 3};
+    const std::array<int, 2> lastOpen = page_.lastOpenPdoRows(shared().Online, shared().DeviceProfile);
     for (int t = 0; t < 2; ++t) {
         for (int i = 0; i < 4; ++i) {
             const auto n = static_cast<std::size_t>(i);
-            const bool enabled = i <= bounds[t];
+            const bool enabled = i <= lastOpen[static_cast<std::size_t>(t)];
             for (QWidget* w : std::initializer_list<QWidget*>{PdoTxt[t][n], Pdo11BitChk[t][n], Pdo11ValidChk[t][n],
                                                               PdoDefaultBtn[t][n], PdoTypeCbo[t][n]})
                 w->setEnabled(enabled);
@@ -1316,19 +1267,14 @@ void VOKComFrm::refreshPdoRows()
             }
         }
     }
+    // Each direction is filled up to its own last open row.
     for (int t = 0; t < 2; ++t) {
         const bool transmit = t == 1;
-        const CobIdField kind = transmit ? CobIdField::TransmitPdo : CobIdField::ReceivePdo;
-        for (int i = 0; i <= bounds[t]; ++i) {
-            const auto n = static_cast<std::size_t>(i);
-            const shell::PdoCommPar& pdo = transmit ? ws.TransmitPdo[n] : ws.ReceivePdo[n];
-            const CobIdBox& box = cobIdBox(kind, i);
-            box.text->setText(CobIdFields::IdentifierText(pdo.COBIDusedByPDO));
-            fillTypeList(transmit, i);
+        for (int i = 0; i <= lastOpen[static_cast<std::size_t>(t)]; ++i) {
+            showCobId(cobIdBox(transmit ? CobIdField::TransmitPdo : CobIdField::ReceivePdo, i));
+            showTypeList(transmit, i);
             if (transmit)
-                InhibitTimeTxt[n]->setText(QString::number(pdo.InhibitTime));
-            cobIdChange(box);
-            Pdo11ValidChk[t][n]->setChecked(CobIdFields::IsValid(pdo.COBIDusedByPDO));
+                showNumber(numberBox(NumberField::InhibitTime, i));
         }
     }
 }

@@ -1,12 +1,13 @@
 #pragma once
 // VOKComFrm, the communication window: the connection area, the device
 // information and six pages of communication-profile parameters with the
-// two error histories. It only wires its controls: the connection rules,
-// the writing commands and the field rules live in the plain classes of the
-// parameters folder.
+// two error histories. It lays out and wires its controls: the connection
+// rules, the writing commands and the pages' fields live in the plain
+// classes of the parameters folder. Writing a control to show a value runs
+// none of its edit handlers.
 
-#include "parameters/cob_id_fields.h"
 #include "parameters/com_commands.h"
+#include "parameters/com_page_model.h"
 #include "parameters/error_history_rows.h"
 #include "parameters/node_connection.h"
 #include "shell/forms/subsystem_forms.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -73,6 +75,18 @@ private:
         QLineEdit* text;
         QCheckBox* bitBox;
     };
+    // A flag box on the field of a COB-ID box (the 11-bit boxes too).
+    struct FlagBoxControl {
+        FlagBox box;
+        CobIdField kind;
+        int index;
+        QCheckBox* control;
+    };
+    struct NumberBox {
+        NumberField kind;
+        int index;
+        QLineEdit* text;
+    };
 
     QWidget* buildConnectionFrame();
     QWidget* buildInformationFrame();
@@ -83,8 +97,13 @@ private:
     QWidget* buildSdoPage();
     QWidget* buildPdoPage(bool transmit);
 
+    // The edit handlers of the controls; none runs while the window shows values.
+    void onEdit(QLineEdit* box, std::function<void(const QString&)> change);
+    void onEdit(QAbstractButton* box, std::function<void(bool)> click);
+
     QLineEdit* textBox(const QString& name, const QString& toolTip = {});
-    QCheckBox* checkBox(const QString& name, const QString& toolTip, std::function<void(bool)> click);
+    QCheckBox* checkBox(const QString& name, const QString& toolTip);
+    QCheckBox* flagBox(const QString& name, const QString& toolTip, FlagBox box, CobIdField kind, int index = 0);
     CobIdBox& addCobIdBox(CobIdField kind, int index, QLineEdit* text, QCheckBox* bitBox);
     void addNumberBox(NumberField kind, int index, QLineEdit* text);
     QPushButton* defaultButton(const QString& name, const QString& toolTip, std::function<void()> click);
@@ -98,12 +117,18 @@ private:
     void cobIdChange(const CobIdBox& box);
     void cobIdLostFocus(const CobIdBox& box);
     void cobIdDefault(const CobIdBox& box);
-    void numberChange(NumberField kind, int index, const QString& text);
-    void numberLostFocus(NumberField kind, int index);
+    void numberLostFocus(const NumberBox& box);
     void inhibitTimeDefault(int index);
     void typeClick(bool transmit, int index);
-    void fillTypeList(bool transmit, int index);
     CobIdBox& cobIdBox(CobIdField kind, int index = 0);
+    NumberBox& numberBox(NumberField kind, int index = 0);
+
+    // Writing the controls of a field from the workspace.
+    void showCobId(const CobIdBox& box);
+    void showFormat(const CobIdBox& box, bool checked, bool enabled);
+    void showNumber(const NumberBox& box);
+    void showText(QLineEdit* box, const QString& text);
+    void showTypeList(bool transmit, int index);
     void ShowFocusFrame(QWidget* control);
 
     void IDTxt_Change();
@@ -128,6 +153,9 @@ private:
 
     NodeConnection connection_;
     ComCommands commands_;
+    ComPageModel page_;
+    // Set while the window writes its controls to show values.
+    bool showing_ = false;
     bool active_ = false;
     bool Activated = false;
     // Ring position of the newest emergency put into its grid.
@@ -187,6 +215,8 @@ private:
     std::array<QPushButton*, 4> InhibitTimeDefaultBtn{};
 
     std::vector<CobIdBox> cobIdBoxes_;
+    std::vector<FlagBoxControl> flagBoxes_;
+    std::vector<NumberBox> numberBoxes_;
     std::map<QObject*, std::function<QString()>> hints_;
     // The decoder window while its activation is still to come.
     QPointer<QWindow> lateDecoder_;

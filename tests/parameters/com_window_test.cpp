@@ -435,6 +435,55 @@ TEST_F(ComWindowTest, NumberBoxesClampAndMarkOnLeaving)
     }
 }
 
+// A display refresh shows the workspace and takes nothing back from the boxes
+// it writes. Each case holds a value that the box's change handler would
+// rewrite (clamp, or spread to the other field of the pair) had it run.
+TEST_F(ComWindowTest, ADisplayRefreshRunsNoChangeHandlerOfTheBoxesItWrites)
+{
+    connectAndUpload();
+    VOKComFrm& w = open();
+    shell::CommData& ws = shell::model().WorkspaceComm;
+    const auto notValid = static_cast<std::int32_t>(0x80000000u);
+    struct Case {
+        const char* what;
+        std::function<void(shell::CommData&)> set;
+        const char* control;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"guard time above the box's limit", [](shell::CommData& c) { c.GuardTime = 40000; }, "NodeGuardTxt(0)",
+         QStringLiteral("40000")},
+        {"inhibit time above the box's limit", [](shell::CommData& c) { c.TransmitPdo[1].InhibitTime = 70000; },
+         "InhibitTimeTxt(1)", QStringLiteral("70000")},
+        {"node number above the highest node", [](shell::CommData& c) { c.NodeID = parameters::MaxNodeNumber() + 1; },
+         "IDTxt", QString::number(parameters::MaxNodeNumber() + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set(ws);
+        const shell::CommData before = ws;
+        shell::shared().WorkspaceChanged = false;
+        w.Refresh_Form();
+        EXPECT_EQ(text(c.control)->text(), c.shown);
+        EXPECT_TRUE(ws == before) << "the refresh changed the workspace";
+        EXPECT_FALSE(shell::shared().WorkspaceChanged);
+    }
+
+    // The second server SDO's valid box stands for both COB-IDs: shown
+    // unticked for one that is not valid, it leaves the other valid.
+    shell::ServerSdoPar& sdo = ws.ServerSdoPar[1];
+    sdo.COBIDClientToServer &= ~notValid;
+    sdo.COBIDServertoClient &= ~notValid;
+    w.Refresh_Form();
+    ASSERT_TRUE(box("SDOServerValidChk")->isChecked());
+    sdo.COBIDServertoClient |= notValid;
+    const shell::CommData before = ws;
+    w.Refresh_Form();
+    EXPECT_FALSE(box("SDOServerValidChk")->isChecked());
+    EXPECT_EQ(sdo.COBIDClientToServer & notValid, 0) << "the refresh took the box back into the other COB-ID";
+    EXPECT_TRUE(ws == before);
+}
+
 TEST_F(ComWindowTest, ClearingTheFieldWritesTheDeviceAndReadsItBack)
 {
     ServoModule& m = connectAndUpload();
