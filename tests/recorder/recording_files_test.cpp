@@ -19,7 +19,6 @@ class RecordingFilesTest : public IsolatedTest, public RecorderFixture {
 protected:
     RecordingFilesTest() : RecorderFixture(env) {}
 
-
     // A complete recording: setup, one definition, record data.
     void makeRecording(const QString& title, const QByteArray& data, std::int16_t records = 5)
     {
@@ -31,6 +30,17 @@ protected:
         writeBytes(path(title + QStringLiteral(".rec")), data);
     }
 };
+
+// The one default record: what the program's recorder starts with.
+TEST_F(RecordingFilesTest, TheStateStartsWithTheSetupDefaults)
+{
+    const RecorderState fresh;
+    EXPECT_EQ(fields(fresh.Setup), std::tuple(std::int32_t{1000}, std::int16_t{1}, std::int16_t{1}, 0.0, 1000.0,
+                                              std::int16_t{10}, 0.0, 0, 0, 0, 0, std::int16_t{1}));
+    EXPECT_TRUE(fresh.RecordDir.isEmpty());
+    EXPECT_TRUE(fresh.RecordFileName.isEmpty());
+    EXPECT_TRUE(fresh.RecMsgDefPath.isEmpty());
+}
 
 TEST_F(RecordingFilesTest, SetupFileOfTheDefaultsMatchesTheGoldenFile)
 {

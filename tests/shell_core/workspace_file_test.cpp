@@ -417,6 +417,7 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         model().UserParReWrite.renew(3);
         model().UserParReWriteDevice.renew(3);
         shared().ComFrm = {125, 1};
+        recorderState().RecMsgDefPath = "/current.mdf";
         shared().WorkspaceChanged = true;
         shared().PollEnabled = true;
         const ModelData before = model();
@@ -434,6 +435,7 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         EXPECT_EQ(model().UserParReWrite, before.UserParReWrite) << c.what;
         EXPECT_EQ(model().FileDescription, before.FileDescription) << c.what;
         EXPECT_EQ(shared().ComFrm.Baudrate, 125) << c.what;
+        EXPECT_EQ(recorderState().RecMsgDefPath, "/current.mdf") << c.what << ": a section's keys are staged too";
         EXPECT_TRUE(shared().WorkspaceChanged) << c.what;
         EXPECT_TRUE(shared().PollEnabled) << c.what;
     }
