@@ -13,28 +13,7 @@ std::vector<FileSection*>& installed()
     return sections;
 }
 
-void walkAll(SectionIo& io, const QString& pathsSection)
-{
-    walkPathSections(io, pathsSection);
-    walkOwnSections(io);
-}
-
 using StagedValues = std::map<std::pair<QString, QString>, QString>;
-
-class Staging final : public SectionIo {
-public:
-    Staging(SectionIo& read, StagedValues& staged) : read_(read), staged_(staged) {}
-    void text(const QString& section, const QString& key, QString&) override
-    {
-        QString value;
-        read_.text(section, key, value);
-        staged_[{section, key}] = value;
-    }
-
-private:
-    SectionIo& read_;
-    StagedValues& staged_;
-};
 
 class Replay final : public SectionIo {
 public:
@@ -79,16 +58,18 @@ void walkOwnSections(SectionIo& io)
         s->walkOwnSections(io);
 }
 
-void StagedSectionRead::read(SectionIo& read, const QString& pathsSection)
+void StagedSectionRead::text(const QString& section, const QString& key, QString&)
 {
-    Staging staging(read, staged_);
-    walkAll(staging, pathsSection);
+    QString value;
+    read_.text(section, key, value);
+    staged_[{section, key}] = value;
 }
 
 void StagedSectionRead::commit(const QString& pathsSection)
 {
     Replay replay(staged_);
-    walkAll(replay, pathsSection);
+    walkPathSections(replay, pathsSection);
+    walkOwnSections(replay);
 }
 
 } // namespace korvane::shell

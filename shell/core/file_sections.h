@@ -42,16 +42,18 @@ void removeFileSections();
 void walkPathSections(SectionIo& io, const QString& section);
 void walkOwnSections(SectionIo& io);
 
-// A read that gives the sections nothing until commit(): a workspace that
-// fails half-way leaves every subsystem's values as they were.
-class StagedSectionRead {
+// A read that gives the sections nothing until commit(): walked in place of
+// the reading walker, it keeps what that one reads, so a workspace that fails
+// half-way leaves every subsystem's values as they were.
+class StagedSectionRead final : public SectionIo {
 public:
-    // Reads every key through `read` into the copy.
-    void read(SectionIo& read, const QString& pathsSection);
-    // The values read go to the sections.
+    explicit StagedSectionRead(SectionIo& read) : read_(read) {}
+    void text(const QString& section, const QString& key, QString& value) override;
+    // The values read go to the installed sections.
     void commit(const QString& pathsSection);
 
 private:
+    SectionIo& read_;
     std::map<std::pair<QString, QString>, QString> staged_;   // (section, key) to value
 };
 

@@ -343,7 +343,7 @@ void walkStartup(Io& io, ModelData& m)
 }
 
 template <class Io>
-void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried)
+void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried, SectionIo& sections)
 {
     io.text("Global", "PrnTitle", m.PrnTitle);
     io.text("Global", "PrnProducer", m.PrnProducer);
@@ -354,11 +354,7 @@ void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried)
         io.text("Global", "ViewerPath", carried.ViewerPath);
     io.text("Global", "ProjectPath", carried.TransferFrm.ProjectPath);
     io.text("Global", "BackupPath", carried.TransferFrm.BackupPath);
-    // A read stages the sections' keys apart (StagedSectionRead).
-    if constexpr (!Io::reading) {
-        SectionIoOver<Io> sections(io);
-        walkPathSections(sections, kGlobal);
-    }
+    walkPathSections(sections, kGlobal);
     io.integer("Global", "Baudrate", carried.ComFrm.Baudrate, 1000);
     io.integer("Global", "Port", carried.ComFrm.Port, 0);
 }
@@ -450,7 +446,8 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
             ModelData& m = model();
             CarriedSettings carried = CarriedSettings::current();
             FileWriter io;
-            walkGlobal(io, m, carried);
+            SectionIoOver<FileWriter> sections(io);
+            walkGlobal(io, m, carried, sections);
             writeDescription(io, m.FileDescription);
             walkComm(io, m.WorkspaceComm, m.DeviceComm);
             walkModul(io, m.WorkspaceModul, m.DeviceActual);
@@ -458,7 +455,6 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
                 walkAxis(io, a + 1, m.WorkspaceAxes[a]);
             walkUserLists(io, m);
             walkStartup(io, m);
-            SectionIoOver<FileWriter> sections(io);
             walkOwnSections(sections);
             const auto saved = io.document.save(path.toStdString());
             if (!saved)
@@ -488,7 +484,9 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
 
         ModelData staged = model();
         CarriedSettings carried = CarriedSettings::current();
-        walkGlobal(io, staged, carried);
+        SectionIoOver<FileReader> reader(io);
+        StagedSectionRead sections(reader);
+        walkGlobal(io, staged, carried, sections);
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
         walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
@@ -511,9 +509,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         }
         walkUserLists(io, staged);
         walkStartup(io, staged);
-        StagedSectionRead sections;
-        SectionIoOver<FileReader> reader(io);
-        sections.read(reader, kGlobal);
+        walkOwnSections(sections);
 
         model() = std::move(staged);
         SharedState& s = shared();
