@@ -191,8 +191,8 @@ void SaveRecording(RecorderState& state, const QString& path)
 
     const QString target = recordingFile(dir, title, QStringLiteral("rec"));
     const QString currentTitle = shell::FileTitleOfPath(state.RecordFileName);
-    const QString current = currentTitle.isEmpty() ? QString()
-                                                    : recordingFile(state.RecordDir, currentTitle, QStringLiteral("rec"));
+    const QString current =
+        currentTitle.isEmpty() ? QString() : recordingFile(state.RecordDir, currentTitle, QStringLiteral("rec"));
     const bool currentExists = !current.isEmpty() && shell::FileExists(current);
     if (currentExists && !sameFile(current, target)) {
         copyOver(current, target);

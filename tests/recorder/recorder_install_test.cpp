@@ -33,8 +33,8 @@ TEST_F(RecorderInstallTest, TheHandedStateTravelsWithTheSettings)
     state().RecordDir = QStringLiteral("/other/");
     state().RecordFileName.clear();
     ASSERT_TRUE(shell::WriteSettings());
-    EXPECT_NE(readTextFile(shell::settingsFile().toStdString()).find("[MSGrecord]\r\nFilePath=/other/\r\nFileName=\r\n"),
-              std::string::npos);
+    const std::string stored = readTextFile(shell::settingsFile().toStdString());
+    EXPECT_NE(stored.find("[MSGrecord]\r\nFilePath=/other/\r\nFileName=\r\n"), std::string::npos) << stored;
     EXPECT_EQ(shell::recorderServices().CurrentRecording(), QStringLiteral("/other/"));
 }
 
