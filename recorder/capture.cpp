@@ -3,7 +3,6 @@
 #include "comm/can_messages.h"
 #include "recorder/recording_files.h"
 #include "shell/core/file_paths.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
 #include <QDateTime>
@@ -47,6 +46,7 @@ void Capture::reset()
     c.Data = CaptureData{};
     c.pending_.clear();
     c.onOverflow = nullptr;
+    c.state_ = nullptr;
 }
 
 void Capture::RecordMessages()
@@ -154,7 +154,7 @@ void Capture::finishAndReset()
 
 bool Capture::startRun()
 {
-    shell::RecorderState& r = shell::shared().Recorder;
+    RecorderState& r = *state_;
     auto refuse = [&](const QString& why) {
         RecordRunning = false;
         showRecordError(why);
@@ -188,7 +188,7 @@ bool Capture::startRun()
     Data.FilePath = r.RecordDir + runFileName();
 
     try {
-        SaveRecording(Data.FilePath);
+        SaveRecording(r, Data.FilePath);
         auto file = std::make_unique<QFile>(Data.FilePath);
         QByteArray headers;
         for (std::int32_t n = 1; n <= kSummaryRecord; ++n)

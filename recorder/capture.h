@@ -12,6 +12,7 @@
 #include "canlib/Tavlink32.h"
 #include "recorder/message_definitions.h"
 #include "recorder/record_file.h"
+#include "recorder/recorder_state.h"
 
 #include <QFile>
 #include <QString>
@@ -60,6 +61,9 @@ public:
     static Capture& instance();
     // Program start (tests): state 0, nothing open, all copies cleared.
     static void reset();
+    // The recorder's state a run reads its setup from and names its recording
+    // in; handed over before the first pass.
+    void useState(RecorderState& state) { state_ = &state; }
 
     // Set by the recorder window to start a run, cleared to stop it.
     bool RecordRunning = false;
@@ -91,6 +95,7 @@ private:
     void checkOverflow();
     void abortRun(const QString& why);
 
+    RecorderState* state_ = nullptr;
     std::unique_ptr<QFile> file_;
     QByteArray pending_;                 // samples not yet written
     std::int32_t pendingStart_ = 0;      // record number of the first pending sample

@@ -1,6 +1,5 @@
 #include "recorder/record_parameters.h"
 
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 #include <cmath>
@@ -8,8 +7,6 @@
 namespace korvane::recorder {
 
 namespace {
-
-shell::RecordSetup& setup() { return shell::shared().Recorder.Setup; }
 
 double wholeIn(const QString& text, double low, double high)
 {
@@ -20,7 +17,7 @@ double wholeIn(const QString& text, double low, double high)
 
 QString RecordParameters::validate(int box, const QString& text)
 {
-    shell::RecordSetup& s = setup();
+    RecordSetup& s = setup_;
     switch (box) {
     case RecordsBox:
         s.Records = static_cast<std::int16_t>(wholeIn(text, 1, 99));
@@ -45,7 +42,7 @@ QString RecordParameters::validate(int box, const QString& text)
 
 QString RecordParameters::refresh(int box)
 {
-    const shell::RecordSetup& s = setup();
+    const RecordSetup& s = setup_;
     switch (box) {
     case RecordsBox:
         return validate(box, QString::number(s.Records));
@@ -71,12 +68,12 @@ QStringList RecordParameters::triggerNames()
     return names;
 }
 
-RecMsgValue* RecordParameters::triggerVariable()
+RecMsgValue* RecordParameters::triggerVariable() const
 {
-    return const_cast<RecMsgValue*>(valueAt(currentDefinitionForEdit(), setup().TriggerSel));
+    return const_cast<RecMsgValue*>(valueAt(currentDefinitionForEdit(), setup_.TriggerSel));
 }
 
-void RecordParameters::chooseTrigger(std::int32_t valueIndex) { setup().TriggerSel = valueIndex; }
+void RecordParameters::chooseTrigger(std::int32_t valueIndex) { setup_.TriggerSel = valueIndex; }
 
 void RecordParameters::chooseEdge(std::int32_t edge)
 {
@@ -84,7 +81,7 @@ void RecordParameters::chooseEdge(std::int32_t edge)
         trigger->TriggerEdge = edge;
 }
 
-QString RecordParameters::triggerUnitText()
+QString RecordParameters::triggerUnitText() const
 {
     const RecMsgValue* trigger = triggerVariable();
     return u'[' + (trigger ? trigger->Unit : QString()) + u']';

@@ -6,6 +6,7 @@
 // dialog brings the values into their ranges.
 
 #include "recorder/message_definitions.h"
+#include "recorder/recorder_state.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,20 +19,27 @@ class RecordParameters {
 public:
     enum Box { RecordsBox = 1, CycleBox = 2, RecordTimeBox = 3, TriggerLevelBox = 4 };
 
+    explicit RecordParameters(RecordSetup& setup) : setup_(setup) {}
+
     // Validates the text of a box: stores the value and returns the text the
     // box then shows.
-    static QString validate(int box, const QString& text);
+    QString validate(int box, const QString& text);
     // The box's stored value shown and validated again.
-    static QString refresh(int box);
+    QString refresh(int box);
 
     // The names of the current definition's values, in order (the trigger list).
     static QStringList triggerNames();
     // The trigger variable, null when the current definition has none at TriggerSel.
-    static RecMsgValue* triggerVariable();
-    static void chooseTrigger(std::int32_t valueIndex);
-    static void chooseEdge(std::int32_t edge);
+    RecMsgValue* triggerVariable() const;
+    // The trigger variable's place in the definition's values.
+    std::int32_t triggerSelection() const { return setup_.TriggerSel; }
+    void chooseTrigger(std::int32_t valueIndex);
+    void chooseEdge(std::int32_t edge);
     // "[" unit "]" of the trigger variable; "[]" without one.
-    static QString triggerUnitText();
+    QString triggerUnitText() const;
+
+private:
+    RecordSetup& setup_;
 };
 
 } // namespace korvane::recorder

@@ -86,11 +86,9 @@ void copyOver(const QString& source, const QString& target)
 
 } // namespace
 
-shell::RecordSetup defaultRecordSetup() { return {1000, 1, 1, 0.0, 1000.0, 10, 0.0, 0, 0, 0, 0, 1}; }
-
-void clampRecordSetup(shell::RecordSetup& s)
+void clampRecordSetup(RecordSetup& s)
 {
-    const shell::RecordSetup d = defaultRecordSetup();
+    const RecordSetup d;
     s.RecordTime = shell::Clamp(s.RecordTime, 1, 1000000);
     s.Cycle = shell::Clamp<std::int16_t>(s.Cycle, 1, 9999);
     s.Records = shell::Clamp<std::int16_t>(s.Records, 1, 99);
@@ -104,9 +102,9 @@ void clampRecordSetup(shell::RecordSetup& s)
     s.DrawLineWidth = shell::Clamp<std::int16_t>(s.DrawLineWidth, 1, 4);
 }
 
-shell::RecordSetup readRecordSetupFile(const QString& path)
+RecordSetup readRecordSetupFile(const QString& path)
 {
-    shell::RecordSetup s = defaultRecordSetup();
+    RecordSetup s;
     forEachKey(s, [&](const char* name, auto& field) {
         const double read =
             shell::ReadIniValue(kSection, QString::fromLatin1(name), keyValue(field).toDouble(), path).toDouble();
@@ -119,7 +117,7 @@ shell::RecordSetup readRecordSetupFile(const QString& path)
     return s;
 }
 
-void writeRecordSetupFile(const QString& path, const shell::RecordSetup& setup)
+void writeRecordSetupFile(const QString& path, const RecordSetup& setup)
 {
     platform::IniDocument document;
     const std::filesystem::path file = path.toStdString();
@@ -152,7 +150,7 @@ QString defaultRecordFolder()
     return folder;
 }
 
-void LoadRecording(const QString& path)
+void LoadRecording(RecorderState& state, const QString& path)
 {
     if (path.isEmpty())
         return;
@@ -174,29 +172,27 @@ void LoadRecording(const QString& path)
     if (!missing.isEmpty())
         shell::showMessage(QStringLiteral("Following files could not be found:\r") + missing,
                            QStringLiteral("File not found"), shell::MsgIcon::Exclamation);
-    shell::RecorderState& r = shell::shared().Recorder;
     if (shell::FileExists(setupFile))
-        r.Setup = readRecordSetupFile(setupFile);
+        state.Setup = readRecordSetupFile(setupFile);
     if (shell::FileExists(definitionFile))
         LoadDefinitionFile(definitionFile, true, true);
-    r.RecordDir = dir;
-    r.RecordFileName = shell::FileNameOfPath(path);
+    state.RecordDir = dir;
+    state.RecordFileName = shell::FileNameOfPath(path);
 }
 
-void SaveRecording(const QString& path)
+void SaveRecording(RecorderState& state, const QString& path)
 {
     if (path.isEmpty())
         return;
-    shell::RecorderState& r = shell::shared().Recorder;
     const QString dir = shell::DirectoryOfPath(path);
     const QString title = shell::FileTitleOfPath(path);
-    writeRecordSetupFile(recordingFile(dir, title, QStringLiteral("grh")), r.Setup);
+    writeRecordSetupFile(recordingFile(dir, title, QStringLiteral("grh")), state.Setup);
     SaveDefinitionFile(recordingFile(dir, title, QStringLiteral("mdf")), true, false, true);
 
     const QString target = recordingFile(dir, title, QStringLiteral("rec"));
-    const QString currentTitle = shell::FileTitleOfPath(r.RecordFileName);
-    const QString current = currentTitle.isEmpty() ? QString()
-                                                    : recordingFile(r.RecordDir, currentTitle, QStringLiteral("rec"));
+    const QString currentTitle = shell::FileTitleOfPath(state.RecordFileName);
+    const QString current =
+        currentTitle.isEmpty() ? QString() : recordingFile(state.RecordDir, currentTitle, QStringLiteral("rec"));
     const bool currentExists = !current.isEmpty() && shell::FileExists(current);
     if (currentExists && !sameFile(current, target)) {
         copyOver(current, target);
@@ -204,8 +200,8 @@ void SaveRecording(const QString& path)
         // A record data file of an earlier recording must not pass for this one's.
         throw RecordingFileError("Could not remove " + target.toStdString());
     }
-    r.RecordDir = dir;
-    r.RecordFileName = shell::FileNameOfPath(path);
+    state.RecordDir = dir;
+    state.RecordFileName = shell::FileNameOfPath(path);
 }
 
 } // namespace korvane::recorder

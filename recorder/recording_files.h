@@ -4,7 +4,7 @@
 // and saving move the three together and name the current recording
 // (RecordDir, RecordFileName).
 
-#include "shell/core/program_state.h"
+#include "recorder/recorder_state.h"
 
 #include <QString>
 
@@ -18,17 +18,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The defaults of the recorder setup.
-shell::RecordSetup defaultRecordSetup();
 // Brings every field into its range (a take at least 1 ms, a cycle at least 1,
 // at most 99 takes, ...); values that are no number take their default.
-void clampRecordSetup(shell::RecordSetup& setup);
+void clampRecordSetup(RecordSetup& setup);
 
 // The setup file's section: missing keys keep their defaults, everything clamped.
-shell::RecordSetup readRecordSetupFile(const QString& path);
+RecordSetup readRecordSetupFile(const QString& path);
 // Writes the twelve keys into the file, keeping its other content; the old
 // file survives a failure whole. Throws RecordingFileError.
-void writeRecordSetupFile(const QString& path, const shell::RecordSetup& setup);
+void writeRecordSetupFile(const QString& path, const RecordSetup& setup);
 
 // The file of a recording with folder `dir` (with its separator), `title` and
 // extension `ext` (without the point): an existing file whose name matches
@@ -41,11 +39,11 @@ QString defaultRecordFolder();
 // RecGraphicFrm.Load: reads the setup and the definitions beside `path` (any
 // of the three files), reports missing ones in one message, and names the
 // recording current. Nothing for an empty path; refused while a run is open.
-void LoadRecording(const QString& path);
+void LoadRecording(RecorderState& state, const QString& path);
 // RecGraphicFrm.Save: the current setup and definitions and a copy of the
 // current record data under the name of `path`, which becomes current. The
 // current recording's own files are never removed or overwritten by a copy.
 // Throws RecordingFileError.
-void SaveRecording(const QString& path);
+void SaveRecording(RecorderState& state, const QString& path);
 
 } // namespace korvane::recorder

@@ -5,7 +5,6 @@
 #include "recorder/record_file.h"
 #include "recorder/recording_files.h"
 #include "shell/core/file_paths.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 #include <QCoreApplication>
@@ -82,10 +81,9 @@ private:
 
 } // namespace
 
-std::int32_t ExportRec(const ExportRequest& request)
+std::int32_t ExportRec(const RecorderState& r, const ExportRequest& request)
 {
-    const shell::RecorderState& r = shell::shared().Recorder;
-    const shell::RecordSetup& setup = r.Setup;
+    const RecordSetup& setup = r.Setup;
     const QString title = shell::FileTitleOfPath(r.RecordFileName);
     const QString dataFile = recordingFile(r.RecordDir, title, QStringLiteral("rec"));
     if (title.isEmpty() || !shell::FileExists(dataFile))

@@ -3,6 +3,8 @@
 // (the recording, its variables, trigger and graph settings) and one file per
 // exported take with the decoded values of the four traces.
 
+#include "recorder/recorder_state.h"
+
 #include <QString>
 
 #include <array>
@@ -33,6 +35,6 @@ enum ExportResult : std::int32_t { ExportWritten = 0, ExportNoRecordData = 1, Ex
 
 // RecGraphicFrm.ExportRec. Failed also when a file to write is one of the
 // current recording's own; files already written stay.
-std::int32_t ExportRec(const ExportRequest& request);
+std::int32_t ExportRec(const RecorderState& state, const ExportRequest& request);
 
 } // namespace korvane::recorder

@@ -8,11 +8,19 @@
 #include "monitor/display_refresh.h"
 #include "monitor/windows/monitor_windows_install.h"
 #include "parameters/windows/parameters_install.h"
+#include "recorder/recorder_state.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/program_comm_host.h"
 
 namespace korvane::shell {
+
+namespace {
+
+// The subsystems' own state for the program's run.
+recorder::RecorderState recorderState;
+
+} // namespace
 
 void installSubsystemParts()
 {
@@ -21,7 +29,7 @@ void installSubsystemParts()
     monitor::installDisplayRefresh();
     monitor::installMonitorWindows();
     parameters::installParameterWindows();
-    recorder::installRecorder();
+    recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
 }
 

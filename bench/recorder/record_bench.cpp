@@ -28,7 +28,7 @@
 #include "recorder/capture.h"
 #include "recorder/message_definitions.h"
 #include "recorder/record_file.h"
-#include "shell/core/program_state.h"
+#include "recorder/recorder_state.h"
 #include "sim/parallel_adapter.h"
 #include "sim/traffic_generator.h"
 #include "sim/world.h"
@@ -114,7 +114,9 @@ void recordFullBus(benchmark::State& state)
 
     const QString folder = QDir::tempPath() + QStringLiteral("/korvane-bench-records-%1/").arg(::getpid());
     QDir().mkpath(folder);
+    recorder::RecorderState recording;
     recorder::Capture::reset();
+    recorder::Capture::instance().useState(recording);
     recorder::resetDefinitions();
     recorder::RecMsgValue counter;
     counter.Name = QStringLiteral("counter");
@@ -122,12 +124,12 @@ void recordFullBus(benchmark::State& state)
     counter.Factor = 1;
     counter.TriggerEdge = recorder::TriggerOff;
     recorder::definitions().RecMsgDefs = {recorder::RecMsgDef{kId, QStringLiteral("load"), {counter}}};
-    shell::RecordSetup& setup = shell::shared().Recorder.Setup;
+    recorder::RecordSetup& setup = recording.Setup;
     setup.Records = 1;
     setup.Cycle = 1;
     setup.TriggerSel = 0;
     setup.RecordTime = 1000000; // longer than the load: the run is stopped after it
-    shell::shared().Recorder.RecordDir = folder;
+    recording.RecordDir = folder;
 
     double sent = 0, captured = 0, reported = 0, frameSeconds = 0, lateDeliveries = 0;
     for (auto _ : state) {

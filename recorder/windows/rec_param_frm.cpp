@@ -1,7 +1,6 @@
 #include "recorder/windows/rec_param_frm.h"
 
 #include "recorder/record_parameters.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/window_services.h"
@@ -36,8 +35,9 @@ const BoxText boxTexts[] = {
 
 } // namespace
 
-RecParamFrm::RecParamFrm(QWidget* parent)
+RecParamFrm::RecParamFrm(RecordSetup& setup, QWidget* parent)
     : QDialog(parent)
+    , rules_(setup)
 {
     setObjectName(QStringLiteral("RecParamFrm"));
     setWindowTitle(QStringLiteral("Record Parameter"));
@@ -122,13 +122,13 @@ void RecParamFrm::Form_Activate()
         SetValueTxb_LostFocus(-box);
     QComboBox* triggers = lists_[0];
     triggers->clear();
-    const QStringList names = RecordParameters::triggerNames();
+    const QStringList names = rules_.triggerNames();
     for (int i = 0; i < names.size(); ++i)
         triggers->addItem(names[i], i);
-    triggers->setCurrentIndex(shell::FindItemData(*triggers, shell::shared().Recorder.Setup.TriggerSel));
+    triggers->setCurrentIndex(shell::FindItemData(*triggers, rules_.triggerSelection()));
     if (triggers->currentIndex() < 0) {
         lists_[1]->setCurrentIndex(-1);
-        unitLabel_->setText(RecordParameters::triggerUnitText());
+        unitLabel_->setText(rules_.triggerUnitText());
     }
     Cbo_Click(0);
 }
@@ -139,15 +139,15 @@ void RecParamFrm::Cbo_Click(int index)
     if (list->currentIndex() < 0)
         return;
     if (index == 1) {
-        RecordParameters::chooseEdge(list->currentData().toInt());
+        rules_.chooseEdge(list->currentData().toInt());
         return;
     }
-    RecordParameters::chooseTrigger(list->currentData().toInt());
+    rules_.chooseTrigger(list->currentData().toInt());
     SetValueTxb_LostFocus(-RecordParameters::TriggerLevelBox);
-    const RecMsgValue* trigger = RecordParameters::triggerVariable();
+    const RecMsgValue* trigger = rules_.triggerVariable();
     lists_[1]->setCurrentIndex(trigger ? shell::FindItemData(*lists_[1], trigger->TriggerEdge) : -1);
     Cbo_Click(1);
-    unitLabel_->setText(RecordParameters::triggerUnitText());
+    unitLabel_->setText(rules_.triggerUnitText());
 }
 
 void RecParamFrm::SetValueTxb_Change(int index)
@@ -164,10 +164,10 @@ void RecParamFrm::SetValueTxb_LostFocus(int index)
         return;
     QLineEdit* field = boxes_[static_cast<std::size_t>(box)];
     filling_ = true;
-    field->setText(refresh ? RecordParameters::refresh(box) : RecordParameters::validate(box, field->text()));
+    field->setText(refresh ? rules_.refresh(box) : rules_.validate(box, field->text()));
     // Without a trigger variable there is no level to edit.
     if (box == RecordParameters::TriggerLevelBox)
-        field->setEnabled(RecordParameters::triggerVariable() != nullptr);
+        field->setEnabled(rules_.triggerVariable() != nullptr);
     filling_ = false;
     edited_[static_cast<std::size_t>(box)] = false;
 }

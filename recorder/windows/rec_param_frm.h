@@ -4,6 +4,8 @@
 // level). Thin over RecordParameters: every value is stored when its box is
 // left or Enter is pressed, every list choice at once; there is no cancel.
 
+#include "recorder/record_parameters.h"
+
 #include <QDialog>
 
 #include <array>
@@ -17,7 +19,7 @@ namespace korvane::recorder {
 class RecParamFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit RecParamFrm(QWidget* parent = nullptr);
+    explicit RecParamFrm(RecordSetup& setup, QWidget* parent = nullptr);
 
     QLineEdit* SetValueTxb(int index) const { return boxes_.at(static_cast<std::size_t>(index)); }
     QComboBox* Cbo(int index) const { return lists_.at(static_cast<std::size_t>(index)); }
@@ -40,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    RecordParameters rules_;
     std::array<QLineEdit*, 5> boxes_{};   // 1..4 used
     std::array<bool, 5> edited_{};
     std::array<QComboBox*, 2> lists_{};

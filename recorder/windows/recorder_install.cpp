@@ -1,10 +1,13 @@
 #include "recorder/windows/recorder_install.h"
 
 #include "recorder/capture.h"
+#include "recorder/recorder_file_section.h"
 #include "recorder/recording_files.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/ui/window_services.h"
+
+#include <optional>
 
 namespace korvane::recorder {
 
@@ -12,9 +15,14 @@ namespace {
 
 class RecorderServices final : public shell::RecorderServices {
 public:
+    explicit RecorderServices(RecorderState& state) : state_(state) {}
     void RecordMessages() override { Capture::instance().RecordMessages(); }
-    void LoadRecording(const QString& path) override { recorder::LoadRecording(path); }
+    void LoadRecording(const QString& path) override { recorder::LoadRecording(state_, path); }
+    QString CurrentRecording() const override { return state_.RecordDir + state_.RecordFileName; }
     void FinishRecording() override { Capture::instance().finishRun(); }
+
+private:
+    RecorderState& state_;
 };
 
 void showOverflow(std::int32_t overflows)
@@ -25,10 +33,15 @@ void showOverflow(std::int32_t overflows)
 
 } // namespace
 
-void installRecorder()
+void installRecorder(RecorderState& state)
 {
-    static RecorderServices services;
-    shell::installRecorderServices(&services);
+    static std::optional<RecorderServices> services;
+    static std::optional<RecorderFileSection> section;
+    services.emplace(state);
+    section.emplace(state);
+    shell::installRecorderServices(&*services);
+    shell::installFileSection(&*section);
+    Capture::instance().useState(state);
     shell::setRecorderBusyQuery([] { return Capture::instance().busy(); });
     Capture::instance().onOverflow = showOverflow;
 }

@@ -3,9 +3,12 @@
 // runs from the main loop, recordings load at start and with workspaces, and
 // a run still open when the program ends is closed with its summary.
 
+#include "recorder/recorder_state.h"
+
 namespace korvane::recorder {
 
-// Once, at start.
-void installRecorder();
+// Once, at start, with the state the recorder keeps for the program's run;
+// its keys go into the settings and the workspace file from then on.
+void installRecorder(RecorderState& state);
 
 } // namespace korvane::recorder

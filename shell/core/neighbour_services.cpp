@@ -1,7 +1,6 @@
 #include "shell/core/neighbour_services.h"
 
 #include "platform/user/clock.h"
-#include "shell/core/file_paths.h"
 #include "shell/core/program_state.h"
 
 #include <algorithm>
@@ -39,18 +38,19 @@ private:
     double lastPassEnd_ = -1e300;
 };
 
-// No recording ever runs; loading a recording takes over its folder and name.
+// No recording ever runs; loading a recording names it current.
 class RecorderStandIn final : public RecorderServices {
 public:
     void RecordMessages() override {}
     void LoadRecording(const QString& path) override
     {
-        if (path.isEmpty())
-            return;
-        RecorderState& r = shared().Recorder;
-        r.RecordDir = DirectoryOfPath(path);
-        r.RecordFileName = FileNameOfPath(path);
+        if (!path.isEmpty())
+            current_ = path;
     }
+    QString CurrentRecording() const override { return current_; }
+
+private:
+    QString current_;
 };
 
 // No axis window and no profile save window exist.
@@ -134,6 +134,7 @@ void resetNeighbourServices()
     Installed& i = installed();
     i.monitorStandIn = MonitorStandIn{};
     i.monitor = &i.monitorStandIn;
+    i.recorderStandIn = RecorderStandIn{};
     i.recorder = &i.recorderStandIn;
     i.axes = &i.axisStandIn;
     i.sdoErrors = &i.sdoErrorStandIn;

@@ -40,6 +40,8 @@ public:
     virtual void RecordMessages() = 0;
     // RecGraphicFrm.Load: loads the recording at path (nothing for "").
     virtual void LoadRecording(const QString& path) = 0;
+    // The current recording's record data file ("" when there is none).
+    virtual QString CurrentRecording() const = 0;
     // The program ends: a recording still running is closed.
     virtual void FinishRecording() {}
 };

@@ -1,5 +1,7 @@
 #include "shell/core/program_state.h"
 
+#include "shell/core/file_sections.h"
+
 namespace korvane::shell {
 
 namespace {
@@ -22,6 +24,7 @@ void resetProgramState()
 {
     modelInstance() = ModelData{};
     sharedInstance() = SharedState{};
+    removeFileSections();
 }
 
 void InitErrorHistories()

@@ -131,29 +131,6 @@ struct NmtQueue {
     std::uint8_t NmtNode = 0;      // 0: all nodes
 };
 
-struct RecordSetup {
-    std::int32_t RecordTime = 0;   // ms
-    std::int16_t Cycle = 0;
-    std::int16_t Records = 0;
-    double TimeVmin = 0.0;
-    double TimeVmax = 0.0;
-    std::int16_t TimeVsubdiv = 0;
-    double CouplePos = 0.0;
-    std::int32_t CoupleSel = 0;
-    std::int32_t CoupleOn = 0;
-    std::int32_t CoupleDelay = 0;
-    std::int32_t TriggerSel = 0;
-    std::int16_t DrawLineWidth = 0;
-};
-
-// The message recorder's shared values (owner: the recorder).
-struct RecorderState {
-    QString RecordDir;        // ends with the path separator
-    QString RecordFileName;   // empty: no current recording
-    QString RecMsgDefPath;    // RecMsgDefFrm.FileName
-    RecordSetup Setup;
-};
-
 // Nodes answering the last bus search (owner: the communication window).
 struct DeviceListState {
     std::array<QString, 129> DeviceList;
@@ -199,9 +176,6 @@ struct SharedState {
     // Project transfer window
     TransferPaths TransferFrm;
 
-    // Message recorder
-    RecorderState Recorder;
-
     // Per-user settings
     ::korvane::shell::Settings Settings;
 
@@ -216,7 +190,8 @@ SharedState& shared();
 // flags stay).
 void InitErrorHistories();
 
-// Back to the state of a process that has just started (tests).
+// Back to the state of a process that has just started, with no file
+// sections installed (tests).
 void resetProgramState();
 
 } // namespace korvane::shell

@@ -12,6 +12,7 @@
 
 #include "platform/user/ini_file.h"
 #include "shell/core/can_bit_rates.h"
+#include "shell/core/file_sections.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/program_state.h"
 #include "shell/core/value_fit.h"
@@ -23,7 +24,6 @@ namespace {
 const QString startup = "Startup";
 const QString errorFrm = "Startup/ErrorFrm";
 const QString userValueFrm = "Startup/UserValueFrm";
-const QString msgRecord = "MSGrecord";
 
 constexpr int errorFrmColumns = 9;
 constexpr int userValueFrmColumns = 16;
@@ -94,6 +94,19 @@ private:
     platform::IniDocument document_;
 };
 
+// The subsystems' keys read as every other text key.
+class SectionReader final : public SectionIo {
+public:
+    explicit SectionReader(const SettingsReader& in) : in_(in) {}
+    void text(const QString& section, const QString& key, QString& value) override
+    {
+        value = in_.text(section, key, "");
+    }
+
+private:
+    const SettingsReader& in_;
+};
+
 class SettingsWriter {
 public:
     explicit SettingsWriter(const QString& file)
@@ -118,6 +131,15 @@ public:
 
     platform::IniDocument document;
     QString error;
+};
+
+class SectionWriter final : public SectionIo {
+public:
+    explicit SectionWriter(SettingsWriter& out) : out_(out) {}
+    void text(const QString& section, const QString& key, QString& value) override { out_.text(section, key, value); }
+
+private:
+    SettingsWriter& out_;
 };
 
 template <class Layout>
@@ -171,7 +193,8 @@ void ReadSettings()
     s.ComFrm.Baudrate = isOfferedBaudrate(baudrate) ? baudrate : 1000;
     s.TransferFrm.ProjectPath = in.text(startup, "ProjectPath", "");
     s.TransferFrm.BackupPath = in.text(startup, "BackupPath", "");
-    s.Recorder.RecMsgDefPath = in.text(startup, "RecMsgDefPath", "");
+    SectionReader sections(in);
+    walkPathSections(sections, startup);
     model().WorkspaceComm.NodeID = in.integer<std::int32_t>(startup, "LastNodeID", 0, 0, 127);
     o.ViewerPath = in.text(startup, "ViewerPath", "Notepad");
     o.RefreshTime = in.seconds("RefreshTime", 100, 0.01, 1);
@@ -197,8 +220,7 @@ void ReadSettings()
     readLayout(in, errorFrm, o.ErrorFrmLayout, 10000, 5000, errorFrmColumns);
     readLayout(in, userValueFrm, o.UserValueFrmLayout, 7185, 4875, userValueFrmColumns);
 
-    s.Recorder.RecordDir = in.text(msgRecord, "FilePath", "");
-    s.Recorder.RecordFileName = in.text(msgRecord, "FileName", "");
+    walkOwnSections(sections);
 }
 
 bool WriteSettings(QString* error)
@@ -213,7 +235,8 @@ bool WriteSettings(QString* error)
     out.number(startup, "Baudrate", s.ComFrm.Baudrate);
     out.text(startup, "ProjectPath", s.TransferFrm.ProjectPath);
     out.text(startup, "BackupPath", s.TransferFrm.BackupPath);
-    out.text(startup, "RecMsgDefPath", s.Recorder.RecMsgDefPath);
+    SectionWriter sections(out);
+    walkPathSections(sections, startup);
     out.number(startup, "LastNodeID", model().WorkspaceComm.NodeID);
     out.text(startup, "ViewerPath", o.ViewerPath);
     out.milliseconds("RefreshTime", o.RefreshTime);
@@ -230,9 +253,7 @@ bool WriteSettings(QString* error)
     out.number(startup, "Toolbar", o.OptionMasks.ToolbarMask);
     out.number(startup, "Statusbar", o.OptionMasks.StatusbarMask);
     out.number(startup, "Available", o.OptionMasks.OptionFlags);
-    out.text(msgRecord, "FilePath", s.Recorder.RecordDir);
-    // Written even when empty, so a new folder is never paired with an old name.
-    out.text(msgRecord, "FileName", s.Recorder.RecordFileName);
+    walkOwnSections(sections);
 
     if (out.error.isEmpty()) {
         const auto saved = out.document.save(file.toStdString());

@@ -4,8 +4,8 @@
 //
 // The store is an INI file per program version in the user's configuration
 // folder ($XDG_CONFIG_HOME/korvane/<AppName>.ini), with the sections
-// "Startup", "Startup/ErrorFrm", "Startup/UserValueFrm" and "MSGrecord" as
-// they are named. (QSettings would turn "Startup/ErrorFrm" into keys of
+// "Startup", "Startup/ErrorFrm", "Startup/UserValueFrm" and those of the
+// installed file sections (file_sections.h) as they are named. (QSettings would turn "Startup/ErrorFrm" into keys of
 // "Startup" and escape values on its own.) A new version has its own file
 // and starts from the defaults.
 //

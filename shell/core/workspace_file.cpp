@@ -10,6 +10,7 @@
 
 #include "platform/user/ini_file.h"
 #include "shell/core/file_paths.h"
+#include "shell/core/file_sections.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/poll_pause.h"
@@ -37,18 +38,16 @@ private:
 struct CarriedSettings {
     QString ViewerPath;
     TransferPaths TransferFrm;
-    QString RecMsgDefPath;
     ComSetup ComFrm;
-    QString RecordDir;
-    QString RecordFileName;
 
     static CarriedSettings current()
     {
         const SharedState& s = shared();
-        return {s.Settings.ViewerPath, s.TransferFrm, s.Recorder.RecMsgDefPath, s.ComFrm,
-                s.Recorder.RecordDir, s.Recorder.RecordFileName};
+        return {s.Settings.ViewerPath, s.TransferFrm, s.ComFrm};
     }
 };
+
+const QString kGlobal = QStringLiteral("Global");
 
 QString numbered(const char* name, int number) { return QString(name) + QString::number(number); }
 
@@ -125,6 +124,17 @@ public:
     }
 
     platform::IniDocument document;
+};
+
+// The installed sections' keys, read and written as every other text key.
+template <class Io>
+class SectionIoOver final : public SectionIo {
+public:
+    explicit SectionIoOver(Io& io) : io_(io) {}
+    void text(const QString& section, const QString& key, QString& value) override { io_.text(section, key, value); }
+
+private:
+    Io& io_;
 };
 
 template <class Io>
@@ -324,18 +334,16 @@ void walkUserLists(Io& io, ModelData& m)
 }
 
 template <class Io>
-void walkStartupAndRecorder(Io& io, ModelData& m, CarriedSettings& carried)
+void walkStartup(Io& io, ModelData& m)
 {
     for (int a = 0; a < 3; ++a)
         for (int k = 0; k < 10; ++k)
             io.integer("VOKDeviceStartup", QString("Axis%1Value%2").arg(a + 1).arg(k + 1),
                        m.StartupSettings[a].Values[k]);
-    io.text("MSGrecord", "FilePath", carried.RecordDir);
-    io.text("MSGrecord", "FileName", carried.RecordFileName);
 }
 
 template <class Io>
-void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried)
+void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried, SectionIo& sections)
 {
     io.text("Global", "PrnTitle", m.PrnTitle);
     io.text("Global", "PrnProducer", m.PrnProducer);
@@ -346,7 +354,7 @@ void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried)
         io.text("Global", "ViewerPath", carried.ViewerPath);
     io.text("Global", "ProjectPath", carried.TransferFrm.ProjectPath);
     io.text("Global", "BackupPath", carried.TransferFrm.BackupPath);
-    io.text("Global", "RecMsgDefPath", carried.RecMsgDefPath);
+    walkPathSections(sections, kGlobal);
     io.integer("Global", "Baudrate", carried.ComFrm.Baudrate, 1000);
     io.integer("Global", "Port", carried.ComFrm.Port, 0);
 }
@@ -438,14 +446,16 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
             ModelData& m = model();
             CarriedSettings carried = CarriedSettings::current();
             FileWriter io;
-            walkGlobal(io, m, carried);
+            SectionIoOver<FileWriter> sections(io);
+            walkGlobal(io, m, carried, sections);
             writeDescription(io, m.FileDescription);
             walkComm(io, m.WorkspaceComm, m.DeviceComm);
             walkModul(io, m.WorkspaceModul, m.DeviceActual);
             for (int a = 0; a < 3; ++a)
                 walkAxis(io, a + 1, m.WorkspaceAxes[a]);
             walkUserLists(io, m);
-            walkStartupAndRecorder(io, m, carried);
+            walkStartup(io, m);
+            walkOwnSections(sections);
             const auto saved = io.document.save(path.toStdString());
             if (!saved)
                 throw WorkspaceFileError(FileAccessError, saved.error);
@@ -474,7 +484,9 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
 
         ModelData staged = model();
         CarriedSettings carried = CarriedSettings::current();
-        walkGlobal(io, staged, carried);
+        SectionIoOver<FileReader> reader(io);
+        StagedSectionRead sections(reader);
+        walkGlobal(io, staged, carried, sections);
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
         walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
@@ -496,15 +508,14 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
             staged.DeviceActual.Axis[a] = AxisActual{};
         }
         walkUserLists(io, staged);
-        walkStartupAndRecorder(io, staged, carried);
+        walkStartup(io, staged);
+        walkOwnSections(sections);
 
         model() = std::move(staged);
         SharedState& s = shared();
         s.TransferFrm = carried.TransferFrm;
-        s.Recorder.RecMsgDefPath = carried.RecMsgDefPath;
         s.ComFrm = carried.ComFrm;
-        s.Recorder.RecordDir = carried.RecordDir;
-        s.Recorder.RecordFileName = carried.RecordFileName;
+        sections.commit(kGlobal);
     } catch (const WorkspaceFileError& error) {
         recordFailure(result, error.number(), QString::fromStdString(error.what()),
                       "Could not load data from file!");
@@ -515,7 +526,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         return result;
     }
 
-    const QString recording = shared().Recorder.RecordDir + shared().Recorder.RecordFileName;
+    const QString recording = recorderServices().CurrentRecording();
     if (FileExists(recording))
         recorderServices().LoadRecording(recording);
     shared().WorkspaceChanged = false;

@@ -128,14 +128,10 @@ bool StartProcedure::startUp()
             s.WorkspaceChanged = false;
             s.AutoPhaseAxis = 0;
         },
-        [&s] {
-            RecordSetup& r = s.Recorder.Setup;
-            r = {1000, 1, 1, 0.0, 1000.0, 10, 0.0, 0, 0, 0, 0, 1};
-        },
         [&s] { s.AppName = MakeAppName(); },
         [] { ReadSettings(); },
         [] { InitErrorHistories(); },
-        [&s] { recorderServices().LoadRecording(s.Recorder.RecordDir + s.Recorder.RecordFileName); },
+        [] { recorderServices().LoadRecording(recorderServices().CurrentRecording()); },
         [] {
             MainFrm& window = MainFrm::instance();
             window.Form_Load();

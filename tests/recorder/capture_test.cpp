@@ -47,8 +47,8 @@ protected:
     {
         CommChainTest::SetUp();
         definitions().RecMsgDefs.clear();
-        shell::shared().Recorder.Setup = defaultRecordSetup();
-        shell::shared().Recorder.RecordDir = folder();
+        state().Setup = RecordSetup{};
+        state().RecordDir = folder();
         connect();
         source = std::make_unique<sim::BusTap>(chain->bus(), 500e3);
         restart();
@@ -71,7 +71,7 @@ protected:
     }
 
     Capture& capture() { return Capture::instance(); }
-    shell::RecordSetup& setup() { return shell::shared().Recorder.Setup; }
+    RecordSetup& setup() { return state().Setup; }
 
     // One definition: word 0 as the trigger variable (times factor), word 1 as a second value.
     void define(std::int32_t edge, double level, double factor = 1.0, std::int32_t id = kId)
@@ -211,8 +211,8 @@ TEST_F(CaptureTest, TakeWithoutTriggerRecordsFromTheFirstFrameUntilItsTimeIsOver
         EXPECT_FALSE(capture().RecordRunning);
         EXPECT_EQ(capture().RecordState, StateIdle);
         EXPECT_EQ(comm::adapter().CanObjectTable[comm::ObjRecorder].id, kUnarmedId);
-        EXPECT_EQ(shell::shared().Recorder.RecordDir, folder());
-        EXPECT_EQ(shell::shared().Recorder.RecordFileName, runFileName());
+        EXPECT_EQ(state().RecordDir, folder());
+        EXPECT_EQ(state().RecordFileName, runFileName());
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("RECORD.grh"))));
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("RECORD.mdf"))));
         EXPECT_TRUE(ui.messages().empty());
@@ -454,12 +454,12 @@ TEST_F(CaptureTest, QuittingDuringARunWritesTheSummary)
 
 TEST_F(CaptureTest, WithoutARecordFolderTheRunGoesToTheDefaultFolder)
 {
-    shell::shared().Recorder.RecordDir.clear();
+    state().RecordDir.clear();
     define(TriggerOff, 0);
     takes(1, 10);
     startRun();
     play({{0, 1}, {20, 2}});
-    const QString dir = shell::shared().Recorder.RecordDir;
+    const QString dir = state().RecordDir;
     EXPECT_EQ(dir, defaultRecordFolder());
     EXPECT_TRUE(dir.startsWith(QString::fromStdString(env.root().string())));
     EXPECT_EQ(RecordFileReader(dir + runFileName()).summary().takes, 1);
@@ -520,7 +520,7 @@ TEST_F(CaptureTest, TheModulesTransmitPdosInOperationalAreRecorded)
 
 TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
 {
-    installRecorder();
+    installRecorder(state());
     shell::MainFrm& main = shell::MainFrm::instance();
     define(TriggerOff, 0);
     takes(3, 10);
@@ -532,7 +532,7 @@ TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
     const QString definitionsBefore = definitions().RecMsgDefs[0].Name;
     shell::recorderServices().LoadRecording(path(QStringLiteral("other.grh")));
     EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Load error")});
-    EXPECT_EQ(shell::shared().Recorder.RecordFileName, runFileName());
+    EXPECT_EQ(state().RecordFileName, runFileName());
 
     // Lost frames are shown in the status panel.
     stream(std::vector<std::int16_t>(4100, 7), 1, 4100);

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    shell::RecordSetup& setup() { return shell::shared().Recorder.Setup; }
+    RecordSetup& setup() { return state().Setup; }
     const RecMsgValue& value(int i) { return definitions().RecMsgDefs[0].Values.at(static_cast<std::size_t>(i)); }
 
     // Types into a box and leaves it, as a user would.
@@ -56,18 +56,18 @@ TEST_F(RecParamFrmTest, TypedValuesAreClampedRoundedAndStoredAtOnce)
         int box;
         const char* typed;
         const char* shown;
-        std::function<std::int32_t(const shell::RecordSetup&)> stored;
+        std::function<std::int32_t(const RecordSetup&)> stored;
     };
-    auto records = [](const shell::RecordSetup& s) { return std::int32_t{s.Records}; };
-    auto cycle = [](const shell::RecordSetup& s) { return std::int32_t{s.Cycle}; };
-    auto time = [](const shell::RecordSetup& s) { return s.RecordTime; };
+    auto records = [](const RecordSetup& s) { return std::int32_t{s.Records}; };
+    auto cycle = [](const RecordSetup& s) { return std::int32_t{s.Cycle}; };
+    auto time = [](const RecordSetup& s) { return s.RecordTime; };
     const Case cases[] = {
         {1, "150", "99", records}, {1, "no number", "1", records}, {1, "2.5", "2", records},
         {1, "3.5", "4", records},  {2, "0", "1", cycle},           {2, "12345", "9999", cycle},
         {2, "17", "17", cycle},    {3, "0", "1", time},            {3, "2000000", "1000000", time},
         {3, "250.4", "250", time},
     };
-    RecParamFrm form;
+    RecParamFrm form(setup());
     form.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -87,7 +87,7 @@ TEST_F(RecParamFrmTest, OpeningBringsStoredValuesIntoRange)
     setup().Records = 500;
     setup().RecordTime = -4;
     setup().TriggerSel = 1;
-    RecParamFrm form;
+    RecParamFrm form(setup());
     form.show();
     EXPECT_EQ(setup().Cycle, 1);
     EXPECT_EQ(setup().Records, 99);
@@ -101,7 +101,7 @@ TEST_F(RecParamFrmTest, OpeningBringsStoredValuesIntoRange)
 
 TEST_F(RecParamFrmTest, TriggerChoiceShowsAndStoresTheVariablesSettings)
 {
-    RecParamFrm form;
+    RecParamFrm form(setup());
     form.show();
     ASSERT_EQ(form.Cbo(0)->count(), 2);
     EXPECT_EQ(form.Cbo(0)->itemText(1), QStringLiteral("Current"));
@@ -142,9 +142,9 @@ TEST_F(RecParamFrmTest, WithoutATriggerVariableTheDialogStillWorks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        setup() = defaultRecordSetup();
+        setup() = RecordSetup{};
         c.prepare();
-        RecParamFrm form;
+        RecParamFrm form(setup());
         form.show();
         EXPECT_EQ(form.Cbo(0)->currentIndex(), -1);
         EXPECT_EQ(form.Cbo(1)->currentIndex(), -1);
@@ -160,7 +160,7 @@ TEST_F(RecParamFrmTest, WithoutATriggerVariableTheDialogStillWorks)
 
 TEST_F(RecParamFrmTest, KeysTypedIntoABoxAreCommittedByEnter)
 {
-    RecParamFrm form;
+    RecParamFrm form(setup());
     form.show();
     QLineEdit* box = form.SetValueTxb(2);
     box->setFocus();
@@ -179,7 +179,7 @@ TEST_F(RecParamFrmTest, KeysTypedIntoABoxAreCommittedByEnter)
 
 TEST_F(RecParamFrmTest, ControlsCarryTheirNames)
 {
-    RecParamFrm form;
+    RecParamFrm form(setup());
     EXPECT_EQ(form.objectName(), QStringLiteral("RecParamFrm"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Record Parameter"));
     for (int box = 1; box <= 4; ++box)

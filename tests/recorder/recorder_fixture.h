@@ -1,10 +1,11 @@
 #pragma once
-// A fresh recorder per test: no definitions, the setup's defaults, the
-// capture at its start, message boxes answered by a script, and a folder for
+// A fresh recorder per test: no definitions, a state of its own with the
+// setup's defaults, the capture at its start over that state, message boxes answered by a script, and a folder for
 // the recording's files.
 
 #include "recorder/capture.h"
 #include "recorder/message_definitions.h"
+#include "recorder/recorder_state.h"
 #include "recorder/recording_files.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
@@ -25,11 +26,12 @@ protected:
         shell::resetProgramState();
         recorder::resetDefinitions();
         recorder::Capture::reset();
-        shell::shared().Recorder.Setup = recorder::defaultRecordSetup();
+        recorder::Capture::instance().useState(state_);
         QDir().mkpath(folder_);
     }
     ~RecorderFixture() { recorder::Capture::reset(); }
 
+    recorder::RecorderState& state() { return state_; }
     QString folder() const { return folder_; }
     QString path(const QString& name) const { return folder_ + name; }
 
@@ -57,6 +59,7 @@ protected:
     shell::ScriptedUi ui;
 
 private:
+    recorder::RecorderState state_;
     QString folder_;
 };
 

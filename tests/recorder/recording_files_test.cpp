@@ -9,7 +9,7 @@ namespace {
 
 using namespace recorder;
 
-auto fields(const shell::RecordSetup& s)
+auto fields(const RecordSetup& s)
 {
     return std::tuple(s.RecordTime, s.Cycle, s.Records, s.TimeVmin, s.TimeVmax, s.TimeVsubdiv, s.CouplePos,
                       s.CoupleSel, s.CoupleOn, s.CoupleDelay, s.TriggerSel, s.DrawLineWidth);
@@ -19,12 +19,10 @@ class RecordingFilesTest : public IsolatedTest, public RecorderFixture {
 protected:
     RecordingFilesTest() : RecorderFixture(env) {}
 
-    shell::RecorderState& state() { return shell::shared().Recorder; }
-
     // A complete recording: setup, one definition, record data.
     void makeRecording(const QString& title, const QByteArray& data, std::int16_t records = 5)
     {
-        shell::RecordSetup s = defaultRecordSetup();
+        RecordSetup s = RecordSetup{};
         s.Records = records;
         writeRecordSetupFile(path(title + QStringLiteral(".grh")), s);
         definitions().RecMsgDefs = {RecMsgDef{0x181, title, {variable(QStringLiteral("v"), 0, 15)}}};
@@ -33,19 +31,30 @@ protected:
     }
 };
 
+// The one default record: what the program's recorder starts with.
+TEST_F(RecordingFilesTest, TheStateStartsWithTheSetupDefaults)
+{
+    const RecorderState fresh;
+    EXPECT_EQ(fields(fresh.Setup), std::tuple(std::int32_t{1000}, std::int16_t{1}, std::int16_t{1}, 0.0, 1000.0,
+                                              std::int16_t{10}, 0.0, 0, 0, 0, 0, std::int16_t{1}));
+    EXPECT_TRUE(fresh.RecordDir.isEmpty());
+    EXPECT_TRUE(fresh.RecordFileName.isEmpty());
+    EXPECT_TRUE(fresh.RecMsgDefPath.isEmpty());
+}
+
 TEST_F(RecordingFilesTest, SetupFileOfTheDefaultsMatchesTheGoldenFile)
 {
     const QString file = path(QStringLiteral("defaults.grh"));
-    writeRecordSetupFile(file, defaultRecordSetup());
+    writeRecordSetupFile(file, RecordSetup{});
     EXPECT_EQ(readBytes(file), readBytes(QStringLiteral(KORVANE_RECORDER_GOLDEN "/defaults.grh")));
-    EXPECT_EQ(fields(readRecordSetupFile(file)), fields(defaultRecordSetup()));
+    EXPECT_EQ(fields(readRecordSetupFile(file)), fields(RecordSetup{}));
 }
 
 TEST_F(RecordingFilesTest, SetupRoundTripKeepsOtherSectionsOfTheFile)
 {
     const QString file = path(QStringLiteral("kept.grh"));
     writeBytes(file, "[Other]\r\nKeep=yes\r\n[msg_rec_GRAPHIC]\r\nCycle=7\r\n");
-    const shell::RecordSetup s{250, 3, 12, -20.5, 880.25, 8, 1.5, 2, 1, 40, 3, 2};
+    const RecordSetup s{250, 3, 12, -20.5, 880.25, 8, 1.5, 2, 1, 40, 3, 2};
     writeRecordSetupFile(file, s);
     EXPECT_EQ(fields(readRecordSetupFile(file)), fields(s));
     EXPECT_TRUE(readBytes(file).startsWith("[Other]\r\nKeep=yes\r\n[msg_rec_GRAPHIC]\r\nCycle=3\r\n"));
@@ -56,7 +65,7 @@ TEST_F(RecordingFilesTest, SetupValuesReadAreClamped)
     struct Case {
         const char* what;
         QByteArray lines;
-        std::function<bool(const shell::RecordSetup&)> holds;
+        std::function<bool(const RecordSetup&)> holds;
     };
     const Case cases[] = {
         {"missing subdivisions take the default", "Cycle=2\r\n", [](auto& s) { return s.TimeVsubdiv == 10 && s.Cycle == 2; }},
@@ -86,7 +95,7 @@ TEST_F(RecordingFilesTest, LoadReadsTheThreeFilesOfTheTitleUpToTheFirstPoint)
 {
     makeRecording(QStringLiteral("my"), QByteArray(2400, '\0'), 7);
     definitions().RecMsgDefs.clear();
-    LoadRecording(path(QStringLiteral("my.data.grh")));
+    LoadRecording(state(), path(QStringLiteral("my.data.grh")));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(state().Setup.Records, 7);
     ASSERT_EQ(definitions().RecMsgDefs.size(), 1u);
@@ -97,10 +106,10 @@ TEST_F(RecordingFilesTest, LoadReadsTheThreeFilesOfTheTitleUpToTheFirstPoint)
 
 TEST_F(RecordingFilesTest, LoadListsMissingFilesInOneMessageAndReadsTheRest)
 {
-    shell::RecordSetup s = defaultRecordSetup();
+    RecordSetup s = RecordSetup{};
     s.RecordTime = 333;
     writeRecordSetupFile(path(QStringLiteral("part.grh")), s);
-    LoadRecording(path(QStringLiteral("part.rec")));
+    LoadRecording(state(), path(QStringLiteral("part.rec")));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("File not found"));
     EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
@@ -111,7 +120,7 @@ TEST_F(RecordingFilesTest, LoadListsMissingFilesInOneMessageAndReadsTheRest)
     EXPECT_EQ(state().RecordFileName, QStringLiteral("part.rec"));
 
     ui.clear();
-    LoadRecording(QString());
+    LoadRecording(state(), QString());
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(state().RecordFileName, QStringLiteral("part.rec")) << "an empty path does nothing";
 }
@@ -122,9 +131,9 @@ TEST_F(RecordingFilesTest, FilesAreFoundWhateverTheCaseOfTheirExtension)
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.grh")), path(QStringLiteral("Upper.GRH"))));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.mdf")), path(QStringLiteral("Upper.Mdf"))));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.rec")), path(QStringLiteral("Upper.REC"))));
-    state().Setup = defaultRecordSetup();
+    state().Setup = RecordSetup{};
     definitions().RecMsgDefs.clear();
-    LoadRecording(path(QStringLiteral("Upper.rec")));
+    LoadRecording(state(), path(QStringLiteral("Upper.rec")));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(state().Setup.Records, 4);
     EXPECT_EQ(definitions().RecMsgDefs.size(), 1u);
@@ -134,16 +143,16 @@ TEST_F(RecordingFilesTest, SaveCarriesTheRecordDataOverWithoutTouchingTheCurrent
 {
     const QByteArray data(2448, '\x5A');
     makeRecording(QStringLiteral("run"), data);
-    LoadRecording(path(QStringLiteral("run.grh")));
+    LoadRecording(state(), path(QStringLiteral("run.grh")));
 
     // Saving under its own name copies and deletes nothing.
-    SaveRecording(path(QStringLiteral("run.rec")));
+    SaveRecording(state(), path(QStringLiteral("run.rec")));
     EXPECT_EQ(readBytes(path(QStringLiteral("run.rec"))), data);
 
     // A new name gets a copy; an older file of that name is replaced.
     writeBytes(path(QStringLiteral("copy.rec")), "stale");
     state().Setup.Records = 9;
-    SaveRecording(path(QStringLiteral("copy.xyz")));
+    SaveRecording(state(), path(QStringLiteral("copy.xyz")));
     EXPECT_EQ(readBytes(path(QStringLiteral("copy.rec"))), data);
     EXPECT_EQ(readBytes(path(QStringLiteral("run.rec"))), data);
     EXPECT_EQ(readRecordSetupFile(path(QStringLiteral("copy.grh"))).Records, 9);
@@ -153,21 +162,21 @@ TEST_F(RecordingFilesTest, SaveCarriesTheRecordDataOverWithoutTouchingTheCurrent
 
     // The same file reached through a link is still the same file.
     ASSERT_TRUE(QFile::link(path(QStringLiteral("copy.rec")), path(QStringLiteral("alias.rec"))));
-    SaveRecording(path(QStringLiteral("alias.grh")));
+    SaveRecording(state(), path(QStringLiteral("alias.grh")));
     EXPECT_EQ(readBytes(path(QStringLiteral("copy.rec"))), data);
 
     // Without a current record data file, an older one of the new name goes.
     state().RecordFileName.clear();
     writeBytes(path(QStringLiteral("fresh.rec")), "older recording");
-    SaveRecording(path(QStringLiteral("fresh.grh")));
+    SaveRecording(state(), path(QStringLiteral("fresh.grh")));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("fresh.rec"))));
 }
 
 TEST_F(RecordingFilesTest, SaveThatCannotWriteRaisesAndLeavesTheCurrentRecording)
 {
     makeRecording(QStringLiteral("here"), QByteArray(2400, '\0'));
-    LoadRecording(path(QStringLiteral("here.grh")));
-    EXPECT_THROW(SaveRecording(path(QStringLiteral("missing/folder/x.grh"))), RecordingFileError);
+    LoadRecording(state(), path(QStringLiteral("here.grh")));
+    EXPECT_THROW(SaveRecording(state(), path(QStringLiteral("missing/folder/x.grh"))), RecordingFileError);
     EXPECT_EQ(state().RecordFileName, QStringLiteral("here.grh"));
 }
 

@@ -23,10 +23,10 @@ protected:
             RecMsgDef{0x3A5, QStringLiteral("test message"), {value, variable(QStringLiteral("mark"), 16, 31)}}};
         Capture::instance().Data.TriggerEdge = TriggerRise;
         Capture::instance().Data.TriggerSel = 0;
-        shell::RecordSetup& s = shell::shared().Recorder.Setup;
+        RecordSetup& s = state().Setup;
         s.RecordTime = 250;
-        shell::shared().Recorder.RecordDir = folder();
-        shell::shared().Recorder.RecordFileName = QStringLiteral("exp.grh");
+        state().RecordDir = folder();
+        state().RecordFileName = QStringLiteral("exp.grh");
         writeRecording({{2, 3, 0, 36526, 0}, 50000});
         QDir().mkpath(path(QStringLiteral("out")));
     }
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(TextExportTest, KnownRecordingGivesItsDescriptionAndTakeFiles)
 {
-    ASSERT_EQ(ExportRec(request()), ExportWritten);
+    ASSERT_EQ(ExportRec(state(), request()), ExportWritten);
     EXPECT_EQ(out("run.xls"), lines({"Record file description file\trun",
                                      "",
                                      "Record date\t01.01.2000",
@@ -106,13 +106,13 @@ TEST_F(TextExportTest, KnownRecordingGivesItsDescriptionAndTakeFiles)
 TEST_F(TextExportTest, ValuesUseTheRegionalDecimalSeparator)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_EQ(ExportRec(request()), ExportWritten);
+    ASSERT_EQ(ExportRec(state(), request()), ExportWritten);
     EXPECT_TRUE(out("run01.xls").contains("123,400\t7,000\t\t\t0\r\n"));
 }
 
 TEST_F(TextExportTest, NamesTakeTheTitleUpToTheFirstPointAndTheExtensionAfterTheLast)
 {
-    ASSERT_EQ(ExportRec(request(QStringLiteral("out/my.data.txt"))), ExportWritten);
+    ASSERT_EQ(ExportRec(state(), request(QStringLiteral("out/my.data.txt"))), ExportWritten);
     EXPECT_TRUE(out("my.data.txt").startsWith("Record file description file\tmy\r\n"));
     EXPECT_TRUE(out("my.data.txt").contains("Record file names\tmy01.txt - my02.txt\r\n"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/my01.txt"))));
@@ -124,7 +124,7 @@ TEST_F(TextExportTest, OnlySelectedTakesAreWritten)
     ExportRequest r = request();
     r.allTakes = false;
     r.takes = {2};
-    ASSERT_EQ(ExportRec(r), ExportWritten);
+    ASSERT_EQ(ExportRec(state(), r), ExportWritten);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/run01.xls"))));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/run02.xls"))));
     EXPECT_TRUE(out("run.xls").contains("Record file names\trun01.xls - run02.xls\r\n"));
@@ -133,7 +133,7 @@ TEST_F(TextExportTest, OnlySelectedTakesAreWritten)
 TEST_F(TextExportTest, RecordingStillRunningExportsItsCompleteTakes)
 {
     writeRecording(kEmptyRecord);
-    ASSERT_EQ(ExportRec(request()), ExportWritten);
+    ASSERT_EQ(ExportRec(state(), request()), ExportWritten);
     EXPECT_TRUE(out("run.xls").contains("Record date\t30.12.1899\r\nRecord time\t00:00:00\r\n"
                                         "Record file names\trun01.xls - run-01.xls\r\nCycle of records\t0\r\n"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/run02.xls"))));
@@ -154,7 +154,7 @@ TEST_F(TextExportTest, TriggerLinesFollowTheLastRunsEdge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
         Capture::instance().Data.TriggerEdge = c.edge;
-        ASSERT_EQ(ExportRec(request()), ExportWritten);
+        ASSERT_EQ(ExportRec(state(), request()), ExportWritten);
         EXPECT_TRUE(out("run.xls").contains(c.expected)) << out("run.xls").toStdString();
     }
 }
@@ -182,23 +182,23 @@ TEST_F(TextExportTest, FailuresLeaveTheRecordingAlone)
         SCOPED_TRACE(c.what);
         ExportRequest r = request();
         c.change(r);
-        EXPECT_EQ(ExportRec(r), ExportFailed);
+        EXPECT_EQ(ExportRec(state(), r), ExportFailed);
         EXPECT_EQ(readBytes(path(QStringLiteral("exp.rec"))), recordData);
         EXPECT_EQ(readBytes(path(QStringLiteral("exp.grh"))), QByteArray("[msg_rec_GRAPHIC]\r\n"));
     }
 
     writeRecording({{2, 3, 0, 36526, 0}, 50000}, {{2, 103, 9999, 36527, 0}, 25000});
-    EXPECT_EQ(ExportRec(request()), ExportFailed) << "a header beyond the file";
+    EXPECT_EQ(ExportRec(state(), request()), ExportFailed) << "a header beyond the file";
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/run02.xls"))));
 }
 
 TEST_F(TextExportTest, NoRecordDataWritesNothing)
 {
     QFile::remove(path(QStringLiteral("exp.rec")));
-    EXPECT_EQ(ExportRec(request()), ExportNoRecordData);
+    EXPECT_EQ(ExportRec(state(), request()), ExportNoRecordData);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/run.xls"))));
-    shell::shared().Recorder.RecordFileName.clear();
-    EXPECT_EQ(ExportRec(request()), ExportNoRecordData);
+    state().RecordFileName.clear();
+    EXPECT_EQ(ExportRec(state(), request()), ExportNoRecordData);
 }
 
 } // namespace

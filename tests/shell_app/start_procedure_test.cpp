@@ -77,6 +77,7 @@ public:
     explicit CountingRecorder(const CountingDeviceCommands& commands) : commands_(commands) {}
     void RecordMessages() override { ++passes; }
     void LoadRecording(const QString&) override {}
+    QString CurrentRecording() const override { return {}; }
     void FinishRecording() override { closingsAtFinish.push_back(commands_.closeCount); }
 
     int passes = 0;
@@ -147,8 +148,6 @@ TEST_F(StartProcedureTest, StartsIntoTheMainWindowAndEndsWhenItCloses)
     EXPECT_EQ(shared().AppName, MakeAppName());
     EXPECT_TRUE(shared().ExitRequested);
     EXPECT_FALSE(shared().PollEnabled);
-    EXPECT_EQ(shared().Recorder.Setup.RecordTime, 1000);
-    EXPECT_DOUBLE_EQ(shared().Recorder.Setup.TimeVmax, 1000.0);
     EXPECT_TRUE(settingsWritten());
     EXPECT_EQ(GetSetting("Startup", "MainToolbar"), "-1");
     EXPECT_EQ(commands.closeCount, 1);

@@ -7,6 +7,7 @@
 
 #include "platform/user/clock.h"
 #include "shell/core/day_values.h"
+#include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
@@ -155,10 +156,10 @@ TEST_F(NeighbourServicesTest, SdoErrorStandInKeepsARing)
 TEST_F(NeighbourServicesTest, RecorderStandInTakesOverThePath)
 {
     recorderServices().LoadRecording("");
-    EXPECT_TRUE(shared().Recorder.RecordDir.isEmpty());
+    EXPECT_TRUE(DirectoryOfPath(recorderServices().CurrentRecording()).isEmpty());
     recorderServices().LoadRecording("/data/rec/trace.rec");
-    EXPECT_EQ(shared().Recorder.RecordDir, "/data/rec/");
-    EXPECT_EQ(shared().Recorder.RecordFileName, "trace.rec");
+    EXPECT_EQ(DirectoryOfPath(recorderServices().CurrentRecording()), "/data/rec/");
+    EXPECT_EQ(FileNameOfPath(recorderServices().CurrentRecording()), "trace.rec");
 }
 
 } // namespace

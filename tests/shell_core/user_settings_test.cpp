@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recorder_keys.h"
 #include "shell/core/program_state.h"
 #include "shell/core/user_settings.h"
 #include "support/test_environment.h"
@@ -16,6 +17,7 @@ protected:
     void SetUp() override
     {
         resetProgramState();
+        recorderKeys.install();
         shared().AppName = MakeAppName(1, 4);
     }
     void TearDown() override
@@ -25,6 +27,9 @@ protected:
     }
     std::filesystem::path store() const { return settingsFile().toStdString(); }
     void writeStore(const std::string& text) const { test::writeTextFile(store(), text); }
+    recorder::RecorderState& recorderState() { return recorderKeys.state; }
+
+    test::RecorderKeys recorderKeys;
 };
 
 TEST_F(UserSettingsTest, AppNameAndPlace)
@@ -45,7 +50,7 @@ TEST_F(UserSettingsTest, FirstStartGivesTheDefaults)
     EXPECT_EQ(s.ComFrm.Baudrate, 1000);
     EXPECT_TRUE(s.TransferFrm.ProjectPath.isEmpty());
     EXPECT_TRUE(s.TransferFrm.BackupPath.isEmpty());
-    EXPECT_TRUE(s.Recorder.RecMsgDefPath.isEmpty());
+    EXPECT_TRUE(recorderState().RecMsgDefPath.isEmpty());
     EXPECT_EQ(model().WorkspaceComm.NodeID, 0);
     EXPECT_EQ(o.ViewerPath, "Notepad");
     EXPECT_DOUBLE_EQ(o.RefreshTime, 0.1);
@@ -65,8 +70,8 @@ TEST_F(UserSettingsTest, FirstStartGivesTheDefaults)
     EXPECT_EQ(o.ErrorFrmLayout.State, 0);
     EXPECT_EQ(o.UserValueFrmLayout.Width, 7185);
     EXPECT_EQ(o.UserValueFrmLayout.Height, 4875);
-    EXPECT_TRUE(s.Recorder.RecordDir.isEmpty());
-    EXPECT_TRUE(s.Recorder.RecordFileName.isEmpty());
+    EXPECT_TRUE(recorderState().RecordDir.isEmpty());
+    EXPECT_TRUE(recorderState().RecordFileName.isEmpty());
     // Derived at start.
     EXPECT_EQ(s.SdoErrors.SdoErrorList.size(), 101);
     EXPECT_EQ(s.SdoErrors.SdoErrorCount, 0);
@@ -193,14 +198,14 @@ TEST_F(UserSettingsTest, RecordingNameIsWrittenEvenWhenEmpty)
 {
     writeStore("[MSGrecord]\r\nFilePath=/old/\r\nFileName=old.rec\r\n");
     ReadSettings();
-    EXPECT_EQ(shared().Recorder.RecordDir, "/old/");
-    EXPECT_EQ(shared().Recorder.RecordFileName, "old.rec");
-    shared().Recorder.RecordDir = "/new/";
-    shared().Recorder.RecordFileName.clear();
+    EXPECT_EQ(recorderState().RecordDir, "/old/");
+    EXPECT_EQ(recorderState().RecordFileName, "old.rec");
+    recorderState().RecordDir = "/new/";
+    recorderState().RecordFileName.clear();
     ASSERT_TRUE(WriteSettings());
     ReadSettings();
-    EXPECT_EQ(shared().Recorder.RecordDir, "/new/");
-    EXPECT_TRUE(shared().Recorder.RecordFileName.isEmpty());
+    EXPECT_EQ(recorderState().RecordDir, "/new/");
+    EXPECT_TRUE(recorderState().RecordFileName.isEmpty());
 }
 
 TEST_F(UserSettingsTest, SingleKeysOfOtherWindows)

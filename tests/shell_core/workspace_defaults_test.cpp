@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recorder_keys.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
@@ -37,10 +38,13 @@ private:
 
 class WorkspaceDefaultsTest : public ::testing::Test {
 protected:
+    test::RecorderKeys recorderKeys;
+
     void SetUp() override
     {
         resetProgramState();
         resetNeighbourServices();
+        recorderKeys.install();
     }
     void TearDown() override
     {
@@ -48,8 +52,10 @@ protected:
         resetProgramState();
     }
 
+    recorder::RecorderState& recorderState() { return recorderKeys.state; }
+
     // Puts something other than the default into every field the reset owns.
-    static void scribble()
+    void scribble()
     {
         ModelData& m = model();
         SharedState& s = shared();
@@ -87,7 +93,7 @@ protected:
         m.UserParReWrite.resize(2);
         m.UserParReWriteDevice.resize(2);
         m.UserParActual.resize(2);
-        s.Recorder.RecordDir = "/rec/";
+        recorderState().RecordDir = "/rec/";
         s.Settings.ViewerPath = "viewer";
         s.TransferFrm.ProjectPath = "p.prj";
         s.WorkspaceChanged = true;
@@ -155,7 +161,7 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
     EXPECT_EQ(m.UserParReWrite.count(), 0);
     EXPECT_EQ(m.UserParReWriteDevice.count(), 0);
     EXPECT_EQ(m.UserParActual.count(), 0);
-    EXPECT_EQ(s.Recorder.RecordDir, "/rec/");
+    EXPECT_EQ(recorderState().RecordDir, "/rec/");
     EXPECT_EQ(s.Settings.ViewerPath, "viewer");
     EXPECT_EQ(s.TransferFrm.ProjectPath, "p.prj");
     EXPECT_TRUE(s.WorkspaceChanged);

@@ -13,6 +13,7 @@
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
+#include "recorder_keys.h"
 #include "support/file_bytes.h"
 #include "support/test_environment.h"
 
@@ -56,6 +57,7 @@ protected:
     {
         resetProgramState();
         resetNeighbourServices();
+        recorderKeys.install();
         installDisplayTimer(&timer);
         installAxisServices(&axes);
         shared().Settings.SDOErrorListSize = 100;
@@ -75,7 +77,7 @@ protected:
     }
 
     // Fills every kind of field with a value that is easy to get wrong.
-    static void fillTrickyWorkspace()
+    void fillTrickyWorkspace()
     {
         ModelData& m = model();
         SharedState& s = shared();
@@ -85,7 +87,7 @@ protected:
         s.Settings.ViewerPath = "/usr/bin/mousepad";
         s.TransferFrm.ProjectPath = "/projects/" + QString(300, u'p') + "/job.prj";
         s.TransferFrm.BackupPath = "/backup/";
-        s.Recorder.RecMsgDefPath = "/rec/defs.mdf";
+        recorderState().RecMsgDefPath = "/rec/defs.mdf";
         s.ComFrm = {250, 2};
         m.WorkspaceComm.DeviceType = 0x20192;
         m.WorkspaceComm.ErrorReg = 255;
@@ -127,10 +129,13 @@ protected:
         m.UserParActual[0] = {"Current", 5.0, "A", 0x21010101, 0, 0, 0.001, "0.000", 0};
         for (int a = 0; a < 3; ++a)
             m.StartupSettings[a].Values[9] = 500 + a;
-        s.Recorder.RecordDir = "/rec/";
-        s.Recorder.RecordFileName = "trace.rec";
+        recorderState().RecordDir = "/rec/";
+        recorderState().RecordFileName = "trace.rec";
     }
 
+    recorder::RecorderState& recorderState() { return recorderKeys.state; }
+
+    test::RecorderKeys recorderKeys;
     CountingTimer timer;
     RecordingAxes axes;
     QString folder;
@@ -191,7 +196,7 @@ TEST_F(WorkspaceFileTest, RoundTripOfTrickyValues)
     EXPECT_EQ(s.Settings.ViewerPath, "Notepad") << "never taken from a workspace";
     EXPECT_EQ(s.TransferFrm.ProjectPath, writtenShared.TransferFrm.ProjectPath);
     EXPECT_EQ(s.TransferFrm.BackupPath, "/backup/");
-    EXPECT_EQ(s.Recorder.RecMsgDefPath, "/rec/defs.mdf");
+    EXPECT_EQ(recorderState().RecMsgDefPath, "/rec/defs.mdf");
     EXPECT_EQ(s.ComFrm.Baudrate, 250);
     EXPECT_EQ(s.ComFrm.Port, 2);
 
@@ -231,8 +236,8 @@ TEST_F(WorkspaceFileTest, RoundTripOfTrickyValues)
     EXPECT_EQ(m.UserParActual[0].Value, QVariant(QString(""))) << "values are not stored";
     for (int a = 0; a < 3; ++a)
         EXPECT_EQ(m.StartupSettings[a].Values[9], 500 + a);
-    EXPECT_EQ(s.Recorder.RecordDir, "/rec/");
-    EXPECT_EQ(s.Recorder.RecordFileName, "trace.rec");
+    EXPECT_EQ(recorderState().RecordDir, "/rec/");
+    EXPECT_EQ(recorderState().RecordFileName, "trace.rec");
     EXPECT_FALSE(s.WorkspaceChanged);
 }
 
@@ -296,7 +301,7 @@ TEST_F(WorkspaceFileTest, MissingKeysTakeTheirReadDefaults)
     EXPECT_EQ(m.StartupSettings[0].Values[9], 0) << "the reader's default is 0";
     EXPECT_EQ(m.StartupSettings[0].Values[2], 0);
     EXPECT_EQ(m.StartupSettings[0].Mode, 1) << "not stored";
-    EXPECT_TRUE(s.Recorder.RecordDir.isEmpty());
+    EXPECT_TRUE(recorderState().RecordDir.isEmpty());
     EXPECT_EQ(s.Settings.ViewerPath, "/usr/bin/mousepad");
 }
 
@@ -412,6 +417,7 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         model().UserParReWrite.renew(3);
         model().UserParReWriteDevice.renew(3);
         shared().ComFrm = {125, 1};
+        recorderState().RecMsgDefPath = "/current.mdf";
         shared().WorkspaceChanged = true;
         shared().PollEnabled = true;
         const ModelData before = model();
@@ -429,6 +435,7 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         EXPECT_EQ(model().UserParReWrite, before.UserParReWrite) << c.what;
         EXPECT_EQ(model().FileDescription, before.FileDescription) << c.what;
         EXPECT_EQ(shared().ComFrm.Baudrate, 125) << c.what;
+        EXPECT_EQ(recorderState().RecMsgDefPath, "/current.mdf") << c.what << ": a section's keys are staged too";
         EXPECT_TRUE(shared().WorkspaceChanged) << c.what;
         EXPECT_TRUE(shared().PollEnabled) << c.what;
     }
@@ -470,7 +477,7 @@ TEST_F(WorkspaceFileTest, FileCutShortGivesDefaultsForWhatIsMissing)
         EXPECT_EQ(m.WorkspaceAxes[1].Desc, c.axis2Desc) << c.what;
         EXPECT_EQ(m.WorkspaceAxes[1].ResolverPoles, 2) << c.what;
         EXPECT_EQ(m.StartupSettings[0].Values[9], c.startupValue) << c.what;
-        EXPECT_EQ(shared().Recorder.RecordFileName, c.recordFile) << c.what;
+        EXPECT_EQ(recorderState().RecordFileName, c.recordFile) << c.what;
         EXPECT_FALSE(shared().WorkspaceChanged) << c.what;
     }
 }
@@ -568,14 +575,14 @@ TEST_F(WorkspaceFileTest, LoadRefreshesWindowsAndTheActiveAxisWindow)
     EXPECT_EQ(axes.gridRebuilds, 1);
 
     // The recording named in the file is loaded when it exists.
-    shared().Recorder.RecordDir = folder;
-    shared().Recorder.RecordFileName = "trace.rec";
+    recorderState().RecordDir = folder;
+    recorderState().RecordFileName = "trace.rec";
     ASSERT_TRUE(WriteWorkspaceFile(path).ok);
     writeBytes(folder + "trace.rec", "x");
-    shared().Recorder = RecorderState{};
+    recorderState() = recorder::RecorderState{};
     ASSERT_TRUE(ReadWorkspaceFile(path).ok);
-    EXPECT_EQ(shared().Recorder.RecordDir, folder);
-    EXPECT_EQ(shared().Recorder.RecordFileName, "trace.rec");
+    EXPECT_EQ(recorderState().RecordDir, folder);
+    EXPECT_EQ(recorderState().RecordFileName, "trace.rec");
 }
 
 TEST_F(WorkspaceFileTest, DefaultName)

@@ -1,0 +1,36 @@
+#pragma once
+// The recorder's own state: the setup of a run, its one default record, and
+// the current recording's folder, name and definitions file. The composition
+// root owns the one instance and hands it to the recorder's classes.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace korvane::recorder {
+
+// A run's setup as the setup file (.grh) holds it; the initial values are
+// the defaults.
+struct RecordSetup {
+    std::int32_t RecordTime = 1000;   // ms
+    std::int16_t Cycle = 1;
+    std::int16_t Records = 1;
+    double TimeVmin = 0.0;
+    double TimeVmax = 1000.0;
+    std::int16_t TimeVsubdiv = 10;
+    double CouplePos = 0.0;
+    std::int32_t CoupleSel = 0;
+    std::int32_t CoupleOn = 0;
+    std::int32_t CoupleDelay = 0;
+    std::int32_t TriggerSel = 0;
+    std::int16_t DrawLineWidth = 1;
+};
+
+struct RecorderState {
+    QString RecordDir;        // ends with the path separator
+    QString RecordFileName;   // empty: no current recording
+    QString RecMsgDefPath;    // RecMsgDefFrm.FileName
+    RecordSetup Setup;
+};
+
+} // namespace korvane::recorder

@@ -1,0 +1,60 @@
+#pragma once
+// The keys a subsystem keeps in the settings and in the workspace file. The
+// subsystem holds the values in its own state and installs a FileSection; the
+// shell still walks each file once, in its fixed order, and hands its walker
+// to every installed section at two places of that walk: among the file's
+// paths, and after the file's own sections. The files' text stays as it is
+// whoever owns the values.
+
+#include <QString>
+
+#include <map>
+#include <utility>
+
+namespace korvane::shell {
+
+// Reads a key into `value` (the empty text when it is missing) or writes the
+// value under the key, as the walk in progress does.
+class SectionIo {
+public:
+    virtual ~SectionIo() = default;
+    virtual void text(const QString& section, const QString& key, QString& value) = 0;
+};
+
+class FileSection {
+public:
+    virtual ~FileSection() = default;
+    // The subsystem's keys among the file's paths, in `section` (the
+    // settings' "Startup", a workspace's "Global").
+    virtual void walkPaths(SectionIo& io, const QString& section) = 0;
+    // The subsystem's own sections, after the file's.
+    virtual void walkOwnSections(SectionIo& io) = 0;
+};
+
+// Both files carry an installed section from then on; installing one twice
+// keeps one entry.
+void installFileSection(FileSection* section);
+void removeFileSection(FileSection* section);
+// All of them (a process that has just started).
+void removeFileSections();
+
+// Every installed section in the order of installation.
+void walkPathSections(SectionIo& io, const QString& section);
+void walkOwnSections(SectionIo& io);
+
+// A read that gives the sections nothing until commit(): walked in place of
+// the reading walker, it keeps what that one reads, so a workspace that fails
+// half-way leaves every subsystem's values as they were.
+class StagedSectionRead final : public SectionIo {
+public:
+    explicit StagedSectionRead(SectionIo& read) : read_(read) {}
+    void text(const QString& section, const QString& key, QString& value) override;
+    // The values read go to the installed sections.
+    void commit(const QString& pathsSection);
+
+private:
+    SectionIo& read_;
+    std::map<std::pair<QString, QString>, QString> staged_;   // (section, key) to value
+};
+
+} // namespace korvane::shell

@@ -1,0 +1,42 @@
+// The recorder as the composition root installs it: over the state it is
+// handed, its keys travel with the settings and it names the current recording.
+#include "recorder_fixture.h"
+
+#include "recorder/windows/recorder_install.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/user_settings.h"
+
+namespace korvane::test {
+namespace {
+
+class RecorderInstallTest : public IsolatedTest, public RecorderFixture {
+protected:
+    RecorderInstallTest() : RecorderFixture(env) {}
+    void TearDown() override
+    {
+        shell::resetNeighbourServices();
+        shell::resetProgramState();
+    }
+};
+
+TEST_F(RecorderInstallTest, TheHandedStateTravelsWithTheSettings)
+{
+    recorder::installRecorder(state());
+    writeTextFile(shell::settingsFile().toStdString(),
+                  "[Startup]\r\nRecMsgDefPath=/defs/a.mdf\r\n[MSGrecord]\r\nFilePath=/rec/\r\nFileName=run.rec\r\n");
+    shell::ReadSettings();
+    EXPECT_EQ(state().RecMsgDefPath, QStringLiteral("/defs/a.mdf"));
+    EXPECT_EQ(state().RecordDir, QStringLiteral("/rec/"));
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("run.rec"));
+    EXPECT_EQ(shell::recorderServices().CurrentRecording(), QStringLiteral("/rec/run.rec"));
+
+    state().RecordDir = QStringLiteral("/other/");
+    state().RecordFileName.clear();
+    ASSERT_TRUE(shell::WriteSettings());
+    const std::string stored = readTextFile(shell::settingsFile().toStdString());
+    EXPECT_NE(stored.find("[MSGrecord]\r\nFilePath=/other/\r\nFileName=\r\n"), std::string::npos) << stored;
+    EXPECT_EQ(shell::recorderServices().CurrentRecording(), QStringLiteral("/other/"));
+}
+
+} // namespace
+} // namespace korvane::test
