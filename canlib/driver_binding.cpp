@@ -17,7 +17,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace korvane::canlib {
@@ -143,18 +142,8 @@ bool bindDriver()
     return true;
 }
 
-// Set by the exit handlers, which run before the unload at process end but
-// after it when the library is unloaded on its own.
-bool processEnding = false;
-
-void noteProcessEnd()
-{
-    processEnding = true;
-}
-
 __attribute__((constructor)) void attachLibrary()
 {
-    std::atexit(noteProcessEnd);
     korvane_report_attach(bindDriver() ? 1 : 0);
 }
 
@@ -163,8 +152,9 @@ __attribute__((destructor)) void detachLibrary()
     DriverLink& link = driverLink();
     // At process end the kernel stand-in, the ports and the simulation have
     // already been torn down by their exit handlers, and the nodes end with
-    // the process: nothing is left to close through them.
-    if (link.handle == kernel::kInvalidHandle || processEnding)
+    // the process: nothing is left to close through them. The library keeps
+    // no exit handler of its own to learn this: one could outlive its unload.
+    if (link.handle == kernel::kInvalidHandle || kernel::namespaceTornDown())
         return;
     CloseAllCANnodes();
     kernel::closeHandle(link.handle);

@@ -3,10 +3,15 @@
 namespace korvane::sim {
 
 BusTap::BusTap(CanBus& bus, double bitRate)
+    : BusTap(bus, bitRate, Unattached{})
+{
+    attach();
+}
+
+BusTap::BusTap(CanBus& bus, double bitRate, Unattached)
     : bus_(bus)
     , bitRate_(bitRate)
 {
-    bus_.attach(this);
 }
 
 BusTap::~BusTap()

@@ -37,6 +37,15 @@ public:
     void transmitted(int tag, Nanoseconds endTime) override;
     void received(const CanFrame& frame, Nanoseconds endTime) override;
 
+protected:
+    // For a node built on the tap: it calls attach() at the end of its own
+    // constructor and detach() first in its destructor, so that the bus
+    // thread never calls it while it is half built or half destroyed.
+    struct Unattached {};
+    BusTap(CanBus& bus, double bitRate, Unattached);
+    void attach() { bus_.attach(this); }
+    void detach() { bus_.detach(this); }
+
 private:
     CanBus& bus_;
     mutable std::mutex mutex_;

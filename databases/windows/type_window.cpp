@@ -92,7 +92,8 @@ TypeFrm::TypeFrm(TypeDatabase& db, QWidget* parent)
             groups << f.group;
     auto* left = numberGrid();
     auto* middle = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
+    // Made only when there are groups: a layout never added to the window has no owner.
+    QVBoxLayout* right = groups.isEmpty() ? nullptr : new QVBoxLayout;
     std::vector<QGridLayout*> groupGrids;
     for (int g = 0; g < groups.size(); ++g) {
         auto* frame = new QGroupBox(groups[g], this);
@@ -113,13 +114,14 @@ TypeFrm::TypeFrm(TypeDatabase& db, QWidget* parent)
     left->setRowStretch(left->rowCount(), 1);
     middle->addWidget(new QLabel(QStringLiteral("Description"), this));
     middle->addWidget(description_, 1);
-    right->addStretch(1);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(middle, 1);
-    if (!groups.isEmpty())
+    if (right) {
+        right->addStretch(1);
         columns->addLayout(right);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(second);

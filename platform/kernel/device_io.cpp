@@ -36,7 +36,12 @@ struct OpenHandle {
     bool deleteOnClose = false;
 };
 
+// A plain flag, readable after the namespace itself is gone.
+bool tornDown = false;
+
 struct Namespace {
+    ~Namespace() { tornDown = true; }
+
     std::recursive_mutex mutex;
     std::map<std::string, std::unique_ptr<nt::DeviceObject>> devices; // by upper-case name
     std::map<std::string, std::string> links;                          // upper-case link -> device
@@ -252,6 +257,11 @@ bool closeHandle(Handle handle)
     irp.majorFunction = nt::IRP_MJ_CLOSE;
     callDriver(entry.device, irp);
     return true;
+}
+
+bool namespaceTornDown()
+{
+    return tornDown;
 }
 
 void shutdownKernel()

@@ -49,4 +49,9 @@ void setLastError(std::uint32_t error);
 // forgets the boot, so the next open boots again. For tests and process end.
 void shutdownKernel();
 
+// True once the process end has torn the device namespace down, and with it
+// every handle: nothing can be sent or closed any more. A library's unload
+// routine asks this to tell process end from an unload on its own.
+bool namespaceTornDown();
+
 } // namespace korvane::kernel

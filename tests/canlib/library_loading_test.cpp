@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace korvane::canlib::test {
 namespace {
 
@@ -43,18 +46,22 @@ TEST_F(LibraryTest, FirstLoadOnNtInstallsTheServiceAndSaysSoOnce)
     EXPECT_EQ(again.CloseCANnode(1), CAN_ERR_NODE_NOT_OPEN);
 }
 
-TEST_F(LibraryTest, ProgramEndingWithTheLibraryLoadedExitsCleanly)
+TEST_F(LibraryTest, ProgramEndingWithTheLibraryLoadedOrUnloadedExitsCleanly)
 {
     describe("[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=fast\n");
     installNtImage();
     for (const char* family : {"nt", "9x"}) {
-        SCOPED_TRACE(family);
         platformIs(family);
         if (std::string(family) == "9x")
             installVxdImage();
-        // Twice: the first run installs the NT service, the second finds it.
-        for (int run = 0; run < 2; ++run) {
-            auto client = platform::ChildProcess::start(KORVANE_UNLOADING_CLIENT, {Tavlink32Library::shipped()});
+        // The library left loaded, then unloaded before the end; the first
+        // run installs the NT service, the later ones find it.
+        for (const bool unload : {false, true, false, true}) {
+            SCOPED_TRACE(std::string(family) + (unload ? " unloaded" : " loaded"));
+            std::vector<std::string> arguments{Tavlink32Library::shipped()};
+            if (unload)
+                arguments.push_back("unload");
+            auto client = platform::ChildProcess::start(KORVANE_UNLOADING_CLIENT, arguments);
             ASSERT_TRUE(client);
             const platform::ExitStatus status = client->waitForExit();
             EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;

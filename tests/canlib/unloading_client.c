@@ -1,16 +1,18 @@
 /* A program of another maker using the library the way its header allows:
  * load it, open a node and an object, send a frame, and end by returning from
- * main without unloading the library or closing anything.
+ * main without unloading the library or closing anything; with "unload" as
+ * second argument it unloads the library first and then returns.
  * Exit status 0 when every call succeeded; the process end must keep it. */
 #include "canlib/Tavlink32.h"
 
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <libTavlink32.so>\n", argv[0]);
+    if (argc != 2 && !(argc == 3 && strcmp(argv[2], "unload") == 0)) {
+        fprintf(stderr, "usage: %s <libTavlink32.so> [unload]\n", argv[0]);
         return 2;
     }
     void* library = dlopen(argv[1], RTLD_NOW);
@@ -33,5 +35,9 @@ int main(int argc, char** argv)
     const int16_t objectOpened = openObject(1, &object);
     const int16_t sent = putObject(1, data);
     printf("node %d object %d sent %d\n", opened, objectOpened, sent);
+    if (argc == 3 && dlclose(library) != 0) {
+        fprintf(stderr, "%s\n", dlerror());
+        return 5;
+    }
     return opened == 0 && objectOpened == 0 && sent > 0 ? 0 : 1;
 }

@@ -184,9 +184,10 @@ TEST_F(BusTest, RealTimingUnderAVirtualClockIsSteppedByTheTest)
 
 // Answers 0x100 with 0x200: either from inside the delivery, or from another
 // thread once the bus thread has been held inside the delivery for a while.
-class Answerer : public BusTap {
+class Answerer final : public BusTap {
 public:
-    explicit Answerer(CanBus& bus) : BusTap(bus, 1000000) {}
+    explicit Answerer(CanBus& bus) : BusTap(bus, 1000000, Unattached{}) { attach(); }
+    ~Answerer() override { detach(); }
     bool answerFromDelivery = true;
 
     void received(const CanFrame& f, Nanoseconds endTime) override

@@ -89,10 +89,13 @@ protected:
                 std::this_thread::sleep_for(1ms);
                 continue;
             }
-            if (const auto next = generator.nextGroupTime(); next && *next > platform::clockNow())
-                platform::advanceVirtualClock(*next - platform::clockNow());
+            // What is due now is offered and on the wire before the clock
+            // moves on: the generator's thread may have offered its first
+            // group and set the next group's time before we looked.
             EXPECT_TRUE(generator.settle());
             EXPECT_TRUE(bus.waitIdle());
+            if (const auto next = generator.nextGroupTime(); next && *next > platform::clockNow())
+                platform::advanceVirtualClock(*next - platform::clockNow());
         }
         EXPECT_TRUE(bus.waitIdle());
         return bus.records();
