@@ -1,6 +1,6 @@
 #include "shell/windows/main_window.h"
 
-#include "comm/can_messages.h"
+#include "shell/core/can_objects.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
@@ -800,8 +800,8 @@ void MainFrm::OpenTuning(int axis)
     window.Commtmout = shared().Settings.SDOVTimeOut;
     window.Axis = axis;
     // The program sends on the module's receive PDOs and reads its transmit PDOs.
-    window.TxPDO = comm::ObjRxPdo1 + axis;
-    window.RxPDO = comm::ObjTxPdo1 + axis;
+    window.TxPDO = ObjRxPdo1 + axis;
+    window.RxPDO = ObjTxPdo1 + axis;
     window.ApplySettings();
     window.widget()->show();
     window.widget()->activateWindow();

@@ -10,18 +10,17 @@
 #include <filesystem>
 #include <string>
 
-namespace korvane::shell {
-
-// The installed library: the system directory's libTavlink32.so.
-std::filesystem::path installedTavlink32();
+namespace korvane::program {
 
 // Loads the library at `path` (once; later calls return the first result).
 // False, with the reason in `error`, when it is missing, refuses to load or
 // lacks an export.
 bool loadTavlink32(const std::filesystem::path& path, std::string* error = nullptr);
+// Loads the library and makes the first call into it, which binds the driver.
+bool startTavlink32(const std::filesystem::path& path);
 // Null while the library is not loaded.
 const comm::TavlinkApi* tavlink32();
 // Tests: forget a loaded library.
 void unloadTavlink32();
 
-} // namespace korvane::shell
+} // namespace korvane::program

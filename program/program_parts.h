@@ -1,7 +1,9 @@
 #pragma once
 // The program's composition root: every subsystem's install call in one place.
 
-namespace korvane::shell {
+#include "shell/startup/start_procedure.h"
+
+namespace korvane::program {
 
 // The windows and services of the subsystems built so far, in place of their
 // stand-ins; before the start procedure runs.
@@ -11,4 +13,8 @@ void installSubsystemParts();
 // start procedure runs it once the CAN library is loaded.
 void installDeviceCommunication();
 
-} // namespace korvane::shell
+// The start procedure's options for the real program: the CAN library's
+// binding and the device communication above.
+shell::StartOptions startOptions();
+
+} // namespace korvane::program

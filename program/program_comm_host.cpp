@@ -1,4 +1,4 @@
-#include "shell/startup/program_comm_host.h"
+#include "program/program_comm_host.h"
 
 #include "shell/ui/ui_service.h"
 #include "shell/windows/main_window.h"
@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-namespace korvane::shell {
+namespace korvane::program {
 
 void ProgramCommHost::setBusy(bool busy)
 {
@@ -18,34 +18,34 @@ void ProgramCommHost::setBusy(bool busy)
 
 void ProgramCommHost::information(const QString& text, const QString& title)
 {
-    showMessage(text, title, MsgIcon::Information);
+    shell::showMessage(text, title, shell::MsgIcon::Information);
 }
 
 void ProgramCommHost::errorListFlagged()
 {
     // A failure during start or shutdown has no window to show it in; the
     // ring keeps it.
-    if (MainFrm* window = MainFrm::existing())
+    if (shell::MainFrm* window = shell::MainFrm::existing())
         window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("RedPoint"));
 }
 
 void ProgramCommHost::errorListSeen()
 {
-    if (MainFrm* window = MainFrm::existing())
+    if (shell::MainFrm* window = shell::MainFrm::existing())
         window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("GreenPoint"));
 }
 
-void ProgramCommHost::showError(const SdoErrorEntry& /*entry*/)
+void ProgramCommHost::showError(const shell::SdoErrorEntry& /*entry*/)
 {
-    MainFrm* window = MainFrm::existing();
+    shell::MainFrm* window = shell::MainFrm::existing();
     if (!window)
         return;
     // An open error window takes the new rows; opening it lists the whole ring.
-    auto* errors = dynamic_cast<ErrorListForm*>(window->form(FormId::ErrorFrm));
+    auto* errors = dynamic_cast<shell::ErrorListForm*>(window->form(shell::FormId::ErrorFrm));
     if (errors && errors->Active())
         errors->AddErrorToErrGrd();
     else
-        window->ShowForm(FormId::ErrorFrm);
+        window->ShowForm(shell::FormId::ErrorFrm);
 }
 
-} // namespace korvane::shell
+} // namespace korvane::program

@@ -1,8 +1,6 @@
-#include "shell/startup/tavlink32_binding.h"
+#include "program/tavlink32_binding.h"
 
-namespace korvane::shell {
-
-std::filesystem::path installedTavlink32() { return comm::installedTavlink(); }
+namespace korvane::program {
 
 bool loadTavlink32(const std::filesystem::path& path, std::string* error)
 {
@@ -12,8 +10,16 @@ bool loadTavlink32(const std::filesystem::path& path, std::string* error)
     return loaded;
 }
 
+bool startTavlink32(const std::filesystem::path& path)
+{
+    if (!loadTavlink32(path))
+        return false;
+    tavlink32()->InpCANreg(0);
+    return true;
+}
+
 const comm::TavlinkApi* tavlink32() { return comm::loadedTavlink(); }
 
 void unloadTavlink32() { comm::unloadTavlink(); }
 
-} // namespace korvane::shell
+} // namespace korvane::program

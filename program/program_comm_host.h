@@ -5,7 +5,7 @@
 
 #include "comm/comm_host.h"
 
-namespace korvane::shell {
+namespace korvane::program {
 
 class ProgramCommHost final : public comm::CommHost {
 public:
@@ -13,7 +13,7 @@ public:
     void information(const QString& text, const QString& title) override;
     void errorListFlagged() override;
     void errorListSeen() override;
-    void showError(const SdoErrorEntry& entry) override;
+    void showError(const shell::SdoErrorEntry& entry) override;
 };
 
-} // namespace korvane::shell
+} // namespace korvane::program

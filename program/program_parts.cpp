@@ -1,4 +1,4 @@
-#include "shell/program_parts.h"
+#include "program/program_parts.h"
 
 #include "comm/device_commands.h"
 #include "comm/dialogs/dialog_forms.h"
@@ -9,10 +9,11 @@
 #include "monitor/windows/monitor_windows_install.h"
 #include "parameters/windows/parameters_install.h"
 #include "recorder/windows/recorder_install.h"
+#include "program/program_comm_host.h"
+#include "program/tavlink32_binding.h"
 #include "shell/forms/device_commands.h"
-#include "shell/startup/program_comm_host.h"
 
-namespace korvane::shell {
+namespace korvane::program {
 
 void installSubsystemParts()
 {
@@ -29,8 +30,17 @@ void installDeviceCommunication()
 {
     static ProgramCommHost host;
     comm::installHost(&host);
-    installDeviceCommands(&comm::deviceCommands());
+    shell::installDeviceCommands(&comm::deviceCommands());
     comm::installSdoErrorList();
 }
 
-} // namespace korvane::shell
+shell::StartOptions startOptions()
+{
+    shell::StartOptions options;
+    options.installer.loadLibrary = startTavlink32;
+    options.loadLibrary = startTavlink32;
+    options.installDeviceParts = installDeviceCommunication;
+    return options;
+}
+
+} // namespace korvane::program

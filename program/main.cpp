@@ -1,7 +1,6 @@
 // korvane: the commissioning and service program.
-#include "shell/program_parts.h"
-#include "shell/startup/start_procedure.h"
-#include "shell/startup/tavlink32_binding.h"
+#include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 
 #include <QApplication>
 
@@ -13,12 +12,10 @@ int main(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("Korvane"));
         // The start procedure's loop ends the program, not the last window.
         QApplication::setQuitOnLastWindowClosed(false);
-        korvane::shell::installSubsystemParts();
-        korvane::shell::StartOptions options;
-        options.installDeviceParts = korvane::shell::installDeviceCommunication;
-        code = korvane::shell::StartProcedure(options).Main();
+        korvane::program::installSubsystemParts();
+        code = korvane::shell::StartProcedure(korvane::program::startOptions()).Main();
     }
     // Unloading the library closes every CAN node and the driver handle.
-    korvane::shell::unloadTavlink32();
+    korvane::program::unloadTavlink32();
     return code;
 }
