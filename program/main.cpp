@@ -1,6 +1,7 @@
 // korvane: the commissioning and service program.
 #include "program/program_parts.h"
 #include "program/tavlink32_binding.h"
+#include "shell/ui/qt_ui_service.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("Korvane"));
         // The start procedure's loop ends the program, not the last window.
         QApplication::setQuitOnLastWindowClosed(false);
+        korvane::shell::QtUiService dialogs;
+        korvane::shell::setProgramUiService(&dialogs);
         korvane::program::installSubsystemParts();
         code = korvane::shell::StartProcedure(korvane::program::startOptions()).Main();
     }

@@ -1,7 +1,7 @@
 #include "program/program_parts.h"
 
 #include "comm/device_commands.h"
-#include "comm/dialogs/dialog_forms.h"
+#include "comm/windows/dialog_forms.h"
 #include "comm/sdo_error_list.h"
 #include "databases/databases_install.h"
 #include "monitor/device_poll.h"

@@ -6,6 +6,7 @@
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
+#include "shell/forms/stand_in_forms.h"
 #include "shell/ui/menu_keys_first.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/about_dialog.h"

@@ -1,11 +1,12 @@
 #include "chain_fixture.h"
 #include "node_open_counter.h"
 
+#include "shell/forms/stand_in_forms.h"
 #include "shell/ui/choice_combo_box.h"
-#include "comm/dialogs/com_setup.h"
-#include "comm/dialogs/com_setup_window.h"
-#include "comm/dialogs/dialog_forms.h"
-#include "comm/dialogs/nmt_command_window.h"
+#include "comm/com_setup.h"
+#include "comm/windows/com_setup_window.h"
+#include "comm/windows/dialog_forms.h"
+#include "comm/windows/nmt_command_window.h"
 #include "comm/node_probe.h"
 
 #include <QAbstractItemView>

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace korvane::comm {
@@ -66,5 +67,10 @@ private:
     int shownMonth_ = 0;
     int shownDay_ = 0;
 };
+
+// The clock dialog, modal; its window is installed with the other windows
+// of comm/windows (installDialogForms). Nothing opens before that.
+void installClockDialog(std::function<void()> open);
+void OpenClockDialog();
 
 } // namespace korvane::comm

@@ -1,7 +1,7 @@
-#include "comm/dialogs/nmt_command_window.h"
+#include "comm/windows/nmt_command_window.h"
 
 #include "shell/ui/client_area_placement.h"
-#include "comm/dialogs/nmt_command.h"
+#include "comm/nmt_command.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/named_button.h"
 

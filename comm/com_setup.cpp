@@ -1,4 +1,4 @@
-#include "comm/dialogs/com_setup.h"
+#include "comm/com_setup.h"
 
 #include "comm/can_adapter.h"
 #include "comm/node_probe.h"

@@ -2,7 +2,7 @@
 // ChangeRTCFrm: the modal dialog "Change RTC Time and Date" that shows the
 // module's clock beside the PC clock and sets the module's clock.
 
-#include "comm/dialogs/device_clock.h"
+#include "comm/device_clock.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "comm/dialogs/node_id_change_window.h"
+#include "comm/windows/node_id_change_window.h"
 
-#include "comm/dialogs/com_setup.h"
+#include "comm/com_setup.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"

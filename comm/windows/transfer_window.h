@@ -2,7 +2,7 @@
 // TransferFrm, the project list window: the project file's list, the backup
 // folder, and the commands that open the transfer status window.
 
-#include "comm/dialogs/project_list.h"
+#include "comm/project_list.h"
 #include "shell/forms/subsystem_forms.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "comm/dialogs/transfer_status.h"
+#include "comm/transfer_status.h"
 
 namespace korvane::comm {
 

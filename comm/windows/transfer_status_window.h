@@ -2,8 +2,8 @@
 // TransferStatusFrm: the modal window that runs the download or backup of the
 // application files and shows each file's progress.
 
-#include "comm/dialogs/application_transfer.h"
-#include "comm/dialogs/transfer_status.h"
+#include "comm/application_transfer.h"
+#include "comm/transfer_status.h"
 #include "shell/core/poll_pause.h"
 
 #include <QDialog>

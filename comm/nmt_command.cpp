@@ -1,4 +1,4 @@
-#include "comm/dialogs/nmt_command.h"
+#include "comm/nmt_command.h"
 
 #include "comm/can_adapter.h"
 #include "shell/core/nmt_commands.h"

@@ -1,4 +1,4 @@
-#include "comm/dialogs/application_transfer.h"
+#include "comm/application_transfer.h"
 
 #include "comm/comm_host.h"
 #include "comm/sdo_error_list.h"

@@ -1,6 +1,6 @@
-#include "comm/dialogs/project_list.h"
+#include "comm/project_list.h"
 
-#include "comm/dialogs/application_transfer.h"
+#include "comm/application_transfer.h"
 #include "shell/core/file_paths.h"
 
 namespace korvane::comm {

@@ -1,4 +1,4 @@
-#include "comm/dialogs/device_clock_window.h"
+#include "comm/windows/device_clock_window.h"
 
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"

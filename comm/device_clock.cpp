@@ -1,4 +1,4 @@
-#include "comm/dialogs/device_clock.h"
+#include "comm/device_clock.h"
 
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
@@ -101,6 +101,25 @@ std::int32_t DeviceClockDialog::write(std::int32_t seconds)
     const std::int32_t r = WriteSdoValue(DeviceClockKey, seconds, shell::shared().Settings.SDOVTimeOut);
     AddSdoError(DeviceClockKey, r, shell::SdoErrorWrite);
     return r;
+}
+
+namespace {
+std::function<void()>& clockDialog()
+{
+    static std::function<void()> open;
+    return open;
+}
+} // namespace
+
+void installClockDialog(std::function<void()> open)
+{
+    clockDialog() = std::move(open);
+}
+
+void OpenClockDialog()
+{
+    if (clockDialog())
+        clockDialog()();
 }
 
 } // namespace korvane::comm

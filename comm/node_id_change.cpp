@@ -1,7 +1,7 @@
-#include "comm/dialogs/node_id_change.h"
+#include "comm/node_id_change.h"
 
 #include "comm/can_adapter.h"
-#include "comm/dialogs/com_setup.h"
+#include "comm/com_setup.h"
 #include "comm/nmt_send.h"
 #include "comm/node_probe.h"
 #include "comm/sdo_error_list.h"

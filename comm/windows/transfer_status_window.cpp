@@ -1,4 +1,4 @@
-#include "comm/dialogs/transfer_status_window.h"
+#include "comm/windows/transfer_status_window.h"
 
 #include "comm/can_adapter.h"
 #include "shell/core/nmt_commands.h"

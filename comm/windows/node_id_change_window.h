@@ -3,7 +3,7 @@
 // node's state, detects the bit rate and searches the bus; OK gives the
 // connected node its new node-ID and bit rate.
 
-#include "comm/dialogs/node_id_change.h"
+#include "comm/node_id_change.h"
 #include "shell/core/poll_pause.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "comm/dialogs/transfer_window.h"
+#include "comm/windows/transfer_window.h"
 
-#include "comm/dialogs/transfer_status_window.h"
+#include "comm/windows/transfer_status_window.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"

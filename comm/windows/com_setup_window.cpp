@@ -1,9 +1,9 @@
-#include "comm/dialogs/com_setup_window.h"
+#include "comm/windows/com_setup_window.h"
 
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/client_area_placement.h"
-#include "comm/dialogs/com_setup.h"
-#include "comm/dialogs/node_id_change_window.h"
+#include "comm/com_setup.h"
+#include "comm/windows/node_id_change_window.h"
 #include "shell/ui/ui_service.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"

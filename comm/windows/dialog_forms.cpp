@@ -1,8 +1,11 @@
-#include "comm/dialogs/dialog_forms.h"
+#include "comm/windows/dialog_forms.h"
 
-#include "comm/dialogs/com_setup_window.h"
-#include "comm/dialogs/nmt_command_window.h"
-#include "comm/dialogs/transfer_window.h"
+#include "comm/device_clock.h"
+#include "comm/windows/com_setup_window.h"
+#include "comm/windows/device_clock_window.h"
+#include "comm/windows/nmt_command_window.h"
+#include "comm/windows/transfer_window.h"
+#include "shell/ui/ui_service.h"
 
 namespace korvane::comm {
 
@@ -11,6 +14,10 @@ void installDialogForms()
     shell::installFormFactory(shell::FormId::ComFrm, [] { return std::make_unique<ComFrm>(); });
     shell::installFormFactory(shell::FormId::OPModeFrm, [] { return std::make_unique<OPModeFrm>(); });
     shell::installFormFactory(shell::FormId::TransferFrm, [] { return std::make_unique<TransferFrm>(); });
+    installClockDialog([] {
+        ChangeRTCFrm dialog;
+        shell::ui().execDialog(dialog);
+    });
 }
 
 } // namespace korvane::comm
