@@ -69,7 +69,7 @@ private:
 };
 
 // The clock dialog, modal; its window is installed with the other windows
-// of comm/windows (installDialogForms). Nothing opens before that.
+// of comm/windows (installComm). Nothing opens before that.
 void installClockDialog(std::function<void()> open);
 void OpenClockDialog();
 

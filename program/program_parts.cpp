@@ -1,26 +1,22 @@
 #include "program/program_parts.h"
 
 #include "comm/device_commands.h"
-#include "comm/windows/dialog_forms.h"
 #include "comm/sdo_error_list.h"
+#include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
-#include "monitor/device_poll.h"
-#include "monitor/display_refresh.h"
-#include "monitor/windows/monitor_windows_install.h"
+#include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
-#include "recorder/windows/recorder_install.h"
 #include "program/program_comm_host.h"
 #include "program/tavlink32_binding.h"
+#include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
 
 namespace korvane::program {
 
 void installSubsystemParts()
 {
-    comm::installDialogForms();
-    monitor::installDevicePoll();
-    monitor::installDisplayRefresh();
-    monitor::installMonitorWindows();
+    comm::installComm();
+    monitor::installMonitor();
     parameters::installParameterWindows();
     recorder::installRecorder();
     databases::installTypeDatabases();

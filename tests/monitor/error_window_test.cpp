@@ -11,7 +11,7 @@
 #include "monitor/sdo_error_grid.h"
 #include "monitor/sdo_error_rows.h"
 #include "monitor/windows/error_window.h"
-#include "monitor/windows/monitor_windows_install.h"
+#include "monitor/windows/monitor_install.h"
 #include "shell/core/day_values.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/text_tables.h"

@@ -1,5 +1,7 @@
-#include "monitor/windows/monitor_windows_install.h"
+#include "monitor/windows/monitor_install.h"
 
+#include "monitor/device_poll.h"
+#include "monitor/display_refresh.h"
 #include "monitor/windows/emergency_decoder_window.h"
 #include "monitor/windows/error_window.h"
 #include "monitor/windows/user_value_window.h"
@@ -14,6 +16,13 @@ void installMonitorWindows()
     shell::installFormFactory(shell::FormId::ErrorFrm, [] { return std::make_unique<ErrorFrm>(); });
     shell::installFormFactory(shell::FormId::CANErrorFrm, [] { return std::make_unique<CANErrorFrm>(); });
     shell::installFormFactory(shell::FormId::UserValueFrm, [] { return std::make_unique<UserValueFrm>(); });
+}
+
+void installMonitor()
+{
+    installDevicePoll();
+    installDisplayRefresh();
+    installMonitorWindows();
 }
 
 } // namespace korvane::monitor

@@ -1,4 +1,4 @@
-#include "comm/windows/dialog_forms.h"
+#include "comm/windows/comm_install.h"
 
 #include "comm/device_clock.h"
 #include "comm/windows/com_setup_window.h"
@@ -9,7 +9,7 @@
 
 namespace korvane::comm {
 
-void installDialogForms()
+void installComm()
 {
     shell::installFormFactory(shell::FormId::ComFrm, [] { return std::make_unique<ComFrm>(); });
     shell::installFormFactory(shell::FormId::OPModeFrm, [] { return std::make_unique<OPModeFrm>(); });
