@@ -1,7 +1,6 @@
 #include "monitor/device_clock_check.h"
 
-#include "comm/dialogs/device_clock.h"
-#include "comm/dialogs/device_clock_window.h"
+#include "comm/device_clock.h"
 #include "comm/single_object.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/day_values.h"
@@ -38,8 +37,7 @@ void CheckDeviceClock(const QDate& today)
                            shell::MsgButtons::YesNo)
         != shell::MsgResult::Yes)
         return;
-    comm::ChangeRTCFrm dialog;
-    shell::ui().execDialog(dialog);
+    comm::OpenClockDialog();
 }
 
 void CheckDeviceClock()

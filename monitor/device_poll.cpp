@@ -1,7 +1,7 @@
 #include "monitor/device_poll.h"
 
 #include "comm/comm_host.h"
-#include "comm/dialogs/device_clock.h"
+#include "comm/device_clock.h"
 #include "comm/node_probe.h"
 #include "monitor/configuration_word_reads.h"
 #include "monitor/device_clock_check.h"

@@ -1,6 +1,6 @@
 #include "monitor/status_texts.h"
 
-#include "comm/dialogs/device_clock.h"
+#include "comm/device_clock.h"
 #include "shell/core/day_values.h"
 
 namespace korvane::monitor {

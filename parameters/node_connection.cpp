@@ -2,7 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
-#include "comm/dialogs/node_id_change.h"
+#include "comm/node_id_change.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_error_list.h"

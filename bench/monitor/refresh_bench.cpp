@@ -10,7 +10,7 @@
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
 #include "monitor/display_refresh.h"
-#include "monitor/windows/monitor_windows_install.h"
+#include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"

@@ -17,9 +17,9 @@
 #include "platform/ports/hardware_description.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
-#include "shell/program_parts.h"
+#include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"
-#include "shell/startup/tavlink32_binding.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
@@ -148,7 +148,7 @@ void BM_IdleConnectedProgram(benchmark::State& state)
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setQuitOnLastWindowClosed(false);
     shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
-    shell::installSubsystemParts();
+    program::installSubsystemParts();
     CountedPoll poll;
     shell::installMonitorServices(&poll);
 
@@ -188,12 +188,11 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             // The commands that need a connection are enabled by the next display refresh.
             QTimer::singleShot(UserPauseMs, openWindows);
         });
-        shell::StartOptions options;
+        shell::StartOptions options = program::startOptions();
         options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
-        options.installDeviceParts = shell::installDeviceCommunication;
         options.instanceName = "korvane-bench-" + std::to_string(::getpid());
         const int code = shell::StartProcedure(options).Main();
-        shell::unloadTavlink32();
+        program::unloadTavlink32();
 
         if (code != shell::kEndedNormally || span.wallSeconds == 0) {
             state.SkipWithError("the program did not run to its end");

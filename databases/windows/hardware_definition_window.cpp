@@ -1,6 +1,6 @@
 #include "databases/windows/hardware_definition_window.h"
 
-#include "comm/dialogs/com_setup.h"
+#include "comm/com_setup.h"
 #include "databases/data_folder.h"
 #include "databases/type_databases.h"
 #include "databases/windows/type_window.h"

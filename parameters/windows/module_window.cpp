@@ -1,6 +1,6 @@
 #include "parameters/windows/module_window.h"
 
-#include "comm/dialogs/device_clock_window.h"
+#include "comm/windows/device_clock_window.h"
 #include "comm/sdo_error_list.h"
 #include "monitor/compare_marks.h"
 #include "monitor/status_texts.h"

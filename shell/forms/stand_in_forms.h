@@ -110,5 +110,7 @@ public:
 };
 
 std::unique_ptr<SubsystemForm> createStandInForm(FormId id);
+// The installed window of `id`, or its stand-in.
+std::unique_ptr<SubsystemForm> createForm(FormId id);
 
 } // namespace korvane::shell

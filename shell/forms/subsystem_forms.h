@@ -2,7 +2,8 @@
 // The windows of the other subsystems as the main window sees them: what it
 // opens from its menus, tool bar and status bar, and the public members it
 // sets or calls. Each subsystem installs a factory for its real window
-// (installFormFactory); until then a stand-in window answers.
+// (installFormFactory); until then a stand-in window answers (createForm,
+// with the stand-ins in stand_in_forms.h).
 
 #include "shell/core/form_id.h"
 #include "shell/core/neighbour_services.h"
@@ -141,6 +142,7 @@ using FormFactory = std::function<std::unique_ptr<SubsystemForm>()>;
 // Installs the real window of a subsystem; an empty factory puts the
 // stand-in back. Windows already created are not replaced.
 void installFormFactory(FormId id, FormFactory factory);
-std::unique_ptr<SubsystemForm> createForm(FormId id);
+// The factory installed for `id`; empty while the stand-in answers.
+const FormFactory& installedFormFactory(FormId id);
 
 } // namespace korvane::shell

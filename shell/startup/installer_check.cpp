@@ -3,7 +3,6 @@
 #include "platform/user/process.h"
 #include "platform/user/system_directory.h"
 #include "platform/user/win_platform.h"
-#include "shell/startup/tavlink32_binding.h"
 #include "shell/ui/ui_service.h"
 
 #include <QCoreApplication>
@@ -124,12 +123,6 @@ InstallerActions defaultInstallerActions()
     actions.runRegistryTool = [](const fs::path& tool, const fs::path& script) {
         auto child = platform::ChildProcess::start(tool.string(), {script.string()});
         return child && child->waitForExit().succeeded();
-    };
-    actions.loadLibrary = [](const fs::path& library) {
-        if (!loadTavlink32(library))
-            return false;
-        tavlink32()->InpCANreg(0);
-        return true;
     };
     return actions;
 }

@@ -43,11 +43,11 @@ struct InstallerActions {
     // Applies the registry script with the registry tool; false when it failed.
     std::function<bool(const fs::path& tool, const fs::path& script)> runRegistryTool;
     // Loads the installed library (the first call into it); false when it
-    // cannot be loaded.
+    // cannot be loaded. The program's composition root gives it.
     std::function<bool(const fs::path& library)> loadLibrary;
 };
 
-// The program's folder and the real actions.
+// The program's folder and the real registry tool run.
 fs::path programDirectory();
 InstallerActions defaultInstallerActions();
 

@@ -1,6 +1,7 @@
 #include "shell/startup/start_procedure.h"
 
 #include "platform/user/single_instance.h"
+#include "platform/user/system_directory.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
@@ -8,7 +9,6 @@
 #include "shell/core/user_settings.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
-#include "shell/startup/tavlink32_binding.h"
 #include "shell/ui/platform_message_boxes.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/global_error_dialog.h"
@@ -101,7 +101,8 @@ int StartProcedure::Main()
     // The library shows its own messages while it binds the driver.
     installPlatformMessageBoxes();
     if (InstallCanDriver(options_.programDir, options_.installer) == 0
-        || !options_.loadLibrary(installedTavlink32())) {
+        || !options_.loadLibrary(
+            driverFilePaths(GetWindowsKind(), platform::systemDirectory(), options_.programDir).installedLibrary)) {
         driverErrorBox();
         return kDriverError;
     }

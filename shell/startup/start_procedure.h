@@ -16,8 +16,9 @@ namespace korvane::shell {
 struct StartOptions {
     std::filesystem::path programDir = programDirectory();
     InstallerActions installer = defaultInstallerActions();
-    // The first call into the library when the installer check did not load it.
-    std::function<bool(const std::filesystem::path& library)> loadLibrary = defaultInstallerActions().loadLibrary;
+    // The first call into the library when the installer check did not load it
+    // (the program's composition root gives it, as it gives the installer's).
+    std::function<bool(const std::filesystem::path& library)> loadLibrary;
     // Installs the device communication once the library is loaded (the
     // program's composition root gives it).
     std::function<void()> installDeviceParts;

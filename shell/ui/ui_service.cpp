@@ -1,17 +1,26 @@
 #include "shell/ui/ui_service.h"
 
-#include "shell/ui/qt_ui_service.h"
+#include <QtGlobal>
 
 namespace korvane::shell {
 
 namespace {
+UiService* program = nullptr;
 UiService* installed = nullptr;
 }
 
 UiService& ui()
 {
-    static QtUiService real;
-    return installed ? *installed : real;
+    if (installed)
+        return *installed;
+    if (!program)
+        qFatal("No UI service is installed");
+    return *program;
+}
+
+void setProgramUiService(UiService* service)
+{
+    program = service;
 }
 
 void setUiService(UiService* service)

@@ -1,8 +1,9 @@
 #pragma once
 // Every message box, input box, file dialog, help request, process start, print
 // job and modal window of the program goes through one service. The program
-// uses the Qt implementation; tests install a scripted responder that answers
-// and records each request, so every window runs headless.
+// installs the Qt implementation (shell/ui/qt_ui_service.h); tests install a
+// scripted responder that answers and records each request, so every window
+// runs headless.
 
 #include <QString>
 #include <QStringList>
@@ -75,9 +76,11 @@ public:
     virtual int execDialog(QDialog& dialog) = 0;
 };
 
-// The service in use: the Qt implementation unless a test installed another.
+// The service in use: the program's unless a test installed another.
 UiService& ui();
-// Installs a service (not owned); nullptr returns to the Qt implementation.
+// The program's service (not owned): main installs the Qt implementation.
+void setProgramUiService(UiService* service);
+// Installs a service (not owned) over the program's; nullptr returns to it.
 void setUiService(UiService* service);
 
 // Shorthand for the common one-button message box.

@@ -1,11 +1,12 @@
 #include "shell/windows/main_window.h"
 
-#include "comm/can_messages.h"
+#include "shell/core/can_objects.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
+#include "shell/forms/stand_in_forms.h"
 #include "shell/ui/menu_keys_first.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/about_dialog.h"
@@ -800,8 +801,8 @@ void MainFrm::OpenTuning(int axis)
     window.Commtmout = shared().Settings.SDOVTimeOut;
     window.Axis = axis;
     // The program sends on the module's receive PDOs and reads its transmit PDOs.
-    window.TxPDO = comm::ObjRxPdo1 + axis;
-    window.RxPDO = comm::ObjTxPdo1 + axis;
+    window.TxPDO = ObjRxPdo1 + axis;
+    window.RxPDO = ObjTxPdo1 + axis;
     window.ApplySettings();
     window.widget()->show();
     window.widget()->activateWindow();

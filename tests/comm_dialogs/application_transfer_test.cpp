@@ -1,8 +1,8 @@
 #include "chain_fixture.h"
 #include "support/file_bytes.h"
 
-#include "comm/dialogs/application_transfer.h"
-#include "comm/dialogs/project_list.h"
+#include "comm/application_transfer.h"
+#include "comm/project_list.h"
 #include "sim/module/sdo_server.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // adapter, bus and modules.
 #include "chain_fixture.h"
 
-#include "comm/dialogs/application_transfer.h"
-#include "comm/dialogs/device_clock.h"
-#include "comm/dialogs/device_clock_window.h"
-#include "comm/dialogs/node_id_change_window.h"
+#include "comm/application_transfer.h"
+#include "comm/device_clock.h"
+#include "comm/windows/device_clock_window.h"
+#include "comm/windows/node_id_change_window.h"
 #include "comm/node_probe.h"
 #include "shell/ui/scripted_ui.h"
 

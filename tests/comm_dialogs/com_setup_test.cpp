@@ -1,11 +1,12 @@
 #include "chain_fixture.h"
 #include "node_open_counter.h"
 
+#include "shell/forms/stand_in_forms.h"
 #include "shell/ui/choice_combo_box.h"
-#include "comm/dialogs/com_setup.h"
-#include "comm/dialogs/com_setup_window.h"
-#include "comm/dialogs/dialog_forms.h"
-#include "comm/dialogs/nmt_command_window.h"
+#include "comm/com_setup.h"
+#include "comm/windows/com_setup_window.h"
+#include "comm/windows/comm_install.h"
+#include "comm/windows/nmt_command_window.h"
 #include "comm/node_probe.h"
 
 #include <QAbstractItemView>
@@ -204,7 +205,7 @@ namespace {
 
 TEST(DialogForms, TheMainWindowCreatesTheRealWindows)
 {
-    comm::installDialogForms();
+    comm::installComm();
     const auto setup = shell::createForm(shell::FormId::ComFrm);
     const auto nmt = shell::createForm(shell::FormId::OPModeFrm);
     EXPECT_EQ(setup->widget()->objectName(), QStringLiteral("ComFrm"));

@@ -1,8 +1,8 @@
 #include "chain_fixture.h"
 #include "counting_poll.h"
 
-#include "comm/dialogs/device_clock.h"
-#include "comm/dialogs/device_clock_window.h"
+#include "comm/device_clock.h"
+#include "comm/windows/device_clock_window.h"
 #include "shell/core/day_values.h"
 #include "shell/ui/scripted_ui.h"
 #include "sim/module/sdo_server.h"

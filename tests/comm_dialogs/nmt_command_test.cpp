@@ -1,5 +1,5 @@
 #include "comm/can_adapter.h"
-#include "comm/dialogs/nmt_command_window.h"
+#include "comm/windows/nmt_command_window.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
 #include "support/test_environment.h"

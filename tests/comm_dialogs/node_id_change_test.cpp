@@ -1,9 +1,9 @@
 #include "chain_fixture.h"
 #include "node_open_counter.h"
 
-#include "comm/dialogs/com_setup_window.h"
-#include "comm/dialogs/node_id_change.h"
-#include "comm/dialogs/node_id_change_window.h"
+#include "comm/windows/com_setup_window.h"
+#include "comm/node_id_change.h"
+#include "comm/windows/node_id_change_window.h"
 #include "comm/node_probe.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"

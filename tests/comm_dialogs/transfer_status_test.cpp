@@ -1,5 +1,5 @@
 // The Start/Stop button's steps of the transfer status window, without the window.
-#include "comm/dialogs/transfer_status.h"
+#include "comm/transfer_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "chain_fixture.h"
 #include "support/file_bytes.h"
 
-#include "comm/dialogs/transfer_status_window.h"
-#include "comm/dialogs/transfer_window.h"
+#include "comm/windows/transfer_status_window.h"
+#include "comm/windows/transfer_window.h"
 #include "shell/ui/scripted_ui.h"
 #include "sim/module/sdo_server.h"
 

@@ -1,6 +1,6 @@
 // Where the main window opens the communication setup, the NMT window and the
 // project list: each at its own point of the main window's client area.
-#include "comm/dialogs/dialog_forms.h"
+#include "comm/windows/comm_install.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/windows/main_window.h"
@@ -33,7 +33,7 @@ protected:
     {
         shell::resetProgramState();
         shell::resetNeighbourServices();
-        comm::installDialogForms();
+        comm::installComm();
     }
     void TearDown() override
     {

@@ -1,8 +1,9 @@
 #include "database_chain_fixture.h"
 
-#include "comm/dialogs/com_setup.h"
+#include "comm/com_setup.h"
 #include "comm/node_probe.h"
 #include "databases/windows/hardware_definition_window.h"
+#include "shell/forms/stand_in_forms.h"
 #include "shell/ui/window_services.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "chain_fixture.h"
 
-#include "comm/dialogs/device_clock.h"
-#include "comm/dialogs/transfer_window.h"
+#include "comm/device_clock.h"
+#include "comm/windows/comm_install.h"
+#include "comm/windows/transfer_window.h"
 #include "monitor/device_clock_check.h"
 #include "shell/core/day_values.h"
 #include "shell/ui/scripted_ui.h"
@@ -41,6 +42,7 @@ protected:
         CommChainTest::SetUp();
         QLocale::setDefault(QLocale::c());
         shell::installMonitorServices(&poll);
+        comm::installComm();   // the clock dialog, as the program installs it
         connect();
     }
     // Sets the module's clock over the bus, as the clock dialog does.

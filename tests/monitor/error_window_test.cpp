@@ -11,11 +11,11 @@
 #include "monitor/sdo_error_grid.h"
 #include "monitor/sdo_error_rows.h"
 #include "monitor/windows/error_window.h"
-#include "monitor/windows/monitor_windows_install.h"
+#include "monitor/windows/monitor_install.h"
 #include "shell/core/day_values.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/text_tables.h"
-#include "shell/startup/program_comm_host.h"
+#include "program/program_comm_host.h"
 #include "shell/ui/twips.h"
 #include "shell/windows/status_panel.h"
 #include "support/fresh_comm_state.h"
@@ -431,7 +431,7 @@ public:
     void errorListSeen() override { program.errorListSeen(); }
     void showError(const SdoErrorEntry& entry) override { program.showError(entry); }
 
-    shell::ProgramCommHost program;
+    korvane::program::ProgramCommHost program;
 };
 
 class DirectErrorMessageTest : public MainWindowChainTest {

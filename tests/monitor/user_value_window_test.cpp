@@ -10,7 +10,7 @@
 #include "monitor/user_value_layout.h"
 #include "monitor/user_value_lists.h"
 #include "monitor/windows/error_window.h"
-#include "monitor/windows/monitor_windows_install.h"
+#include "monitor/windows/monitor_install.h"
 #include "monitor/windows/user_value_window.h"
 #include "shell/core/user_settings.h"
 #include "shell/ui/color_code.h"

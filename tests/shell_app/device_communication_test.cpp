@@ -7,11 +7,11 @@
 
 #include "comm/comm_host.h"
 #include "comm/single_object.h"
+#include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 #include "shell/forms/device_commands.h"
 #include "shell/forms/subsystem_forms.h"
-#include "shell/program_parts.h"
 #include "shell/startup/start_procedure.h"
-#include "shell/startup/tavlink32_binding.h"
 #include "shell/windows/global_error_dialog.h"
 #include "shell/windows/status_panel.h"
 
@@ -40,7 +40,7 @@ protected:
     {
         korvane::comm::installHost(nullptr);
         installDeviceCommands(nullptr);
-        unloadTavlink32();
+        korvane::program::unloadTavlink32();
         ShellTest::TearDown();
     }
     // Runs the program; `during` runs once inside its loop, then the main
@@ -51,8 +51,7 @@ protected:
             during();
             MainFrm::instance().close();
         });
-        StartOptions o;
-        o.installDeviceParts = installDeviceCommunication;
+        StartOptions o = korvane::program::startOptions();
         o.programDir = env.root() / "program";
         o.instanceName = "korvane-test-" + std::to_string(::getpid());
         return StartProcedure(o).Main();

@@ -7,13 +7,15 @@
 #include "platform/kernel/nt_kernel.h"
 #include "platform/kernel/service_manager.h"
 #include "platform/user/file_version.h"
+#include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 #include "shell/startup/installer_check.h"
-#include "shell/startup/tavlink32_binding.h"
 
 #include <gtest/gtest.h>
 
 
 using namespace korvane::shell;
+using namespace korvane::program;
 using korvane::test::ShellTest;
 using korvane::test::writeShippedFiles;
 using korvane::test::writeStampedCopy;
@@ -39,7 +41,7 @@ protected:
         auto v = korvane::platform::readFileVersion(file);
         return v ? v->text() : "missing";
     }
-    std::int16_t check() { return InstallCanDriver(program(), defaultInstallerActions()); }
+    std::int16_t check() { return InstallCanDriver(program(), korvane::program::startOptions().installer); }
 };
 
 } // namespace

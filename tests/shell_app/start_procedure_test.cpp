@@ -6,11 +6,12 @@
 
 #include "platform/user/clock.h"
 #include "platform/user/single_instance.h"
+#include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 #include "shell/core/user_settings.h"
 #include "shell/forms/device_commands.h"
 #include "support/counting_stand_ins.h"
 #include "shell/startup/start_procedure.h"
-#include "shell/startup/tavlink32_binding.h"
 #include "shell/windows/global_error_dialog.h"
 
 #include <QPushButton>
@@ -31,6 +32,7 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 using namespace korvane::shell;
+using namespace korvane::program;
 using korvane::test::ShellTest;
 using namespace korvane::test;
 using korvane::test::writeShippedFiles;
@@ -55,7 +57,7 @@ protected:
     }
     StartOptions options()
     {
-        StartOptions o;
+        StartOptions o = korvane::program::startOptions();
         o.programDir = env.root() / "program";
         o.instanceName = "korvane-test-" + std::to_string(::getpid());
         o.installDeviceParts = [this] { installDeviceCommands(&commands); };

@@ -91,6 +91,8 @@ TEST(ScriptedUi, RecordsFileInputHelpProcessAndDialogs)
 
 TEST(ScriptedUi, InstallsItselfAndRestoresTheRealService)
 {
+    QtUiService dialogs;   // as the program's main installs it
+    setProgramUiService(&dialogs);
     UiService* real = &ui();
     {
         ScriptedUi script;
@@ -98,6 +100,7 @@ TEST(ScriptedUi, InstallsItselfAndRestoresTheRealService)
     }
     EXPECT_EQ(&ui(), real);
     EXPECT_NE(dynamic_cast<QtUiService*>(real), nullptr);
+    setProgramUiService(nullptr);
 }
 
 TEST(QtFileFilter, TurnsCommonDialogFiltersIntoQtFilters)

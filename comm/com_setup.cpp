@@ -1,0 +1,81 @@
+#include "comm/com_setup.h"
+
+#include "comm/can_adapter.h"
+#include "comm/node_probe.h"
+#include "shell/core/program_state.h"
+
+namespace korvane::comm {
+
+QString BaudEntryText(int index)
+{
+    return QStringLiteral("%1 k").arg(BaudEntryRate(index));
+}
+
+std::int32_t BaudEntryRate(int index)
+{
+    return BaudTimingTable.at(static_cast<std::size_t>(index)).rate;
+}
+
+int BaudEntryOf(std::int32_t kBaud)
+{
+    for (int i = 0; i < BaudEntryCount; ++i)
+        if (BaudEntryRate(i) == kBaud)
+            return i;
+    return -1;
+}
+
+QString PortEntryText(int port)
+{
+    return QStringLiteral("LPT %1").arg(port + 1);
+}
+
+QString BaudratePanelText()
+{
+    const shell::ComSetup& c = shell::shared().ComFrm;
+    return QStringLiteral("%1 kBaud on LPT%2").arg(c.Baudrate).arg(c.Port + 1);
+}
+
+bool ChangeParamAllowed()
+{
+    const shell::SharedState& s = shell::shared();
+    return shell::changeParamEnabled(s.DeviceProfile, s.Settings.OptionMasks.OptionFlags);
+}
+
+namespace {
+
+void reconnect()
+{
+    shell::SharedState& s = shell::shared();
+    if (s.Online)
+        OpenCan();
+    s.Online = CheckDevice();
+}
+
+} // namespace
+
+QString TakeBaudrate(int index)
+{
+    shell::SharedState& s = shell::shared();
+    const std::int32_t v = BaudEntryRate(index);
+    if (v != s.ComFrm.Baudrate)
+        s.WorkspaceChanged = true;
+    s.ComFrm.Baudrate = v;
+    const QString panel = BaudratePanelText();
+    adapter().CanBaudIndex = static_cast<std::int16_t>(index);
+    reconnect();
+    return panel;
+}
+
+QString TakePort(int port)
+{
+    shell::SharedState& s = shell::shared();
+    if (port != s.ComFrm.Port)
+        s.WorkspaceChanged = true;
+    s.ComFrm.Port = port;
+    s.CanPortWord = static_cast<std::int16_t>((s.CanPortWord & 0xFF) + port * 256);
+    const QString panel = BaudratePanelText();
+    reconnect();
+    return panel;
+}
+
+} // namespace korvane::comm

@@ -1,0 +1,51 @@
+#include "program/program_comm_host.h"
+
+#include "shell/ui/ui_service.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
+
+#include <QApplication>
+
+namespace korvane::program {
+
+void ProgramCommHost::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void ProgramCommHost::information(const QString& text, const QString& title)
+{
+    shell::showMessage(text, title, shell::MsgIcon::Information);
+}
+
+void ProgramCommHost::errorListFlagged()
+{
+    // A failure during start or shutdown has no window to show it in; the
+    // ring keeps it.
+    if (shell::MainFrm* window = shell::MainFrm::existing())
+        window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("RedPoint"));
+}
+
+void ProgramCommHost::errorListSeen()
+{
+    if (shell::MainFrm* window = shell::MainFrm::existing())
+        window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("GreenPoint"));
+}
+
+void ProgramCommHost::showError(const shell::SdoErrorEntry& /*entry*/)
+{
+    shell::MainFrm* window = shell::MainFrm::existing();
+    if (!window)
+        return;
+    // An open error window takes the new rows; opening it lists the whole ring.
+    auto* errors = dynamic_cast<shell::ErrorListForm*>(window->form(shell::FormId::ErrorFrm));
+    if (errors && errors->Active())
+        errors->AddErrorToErrGrd();
+    else
+        window->ShowForm(shell::FormId::ErrorFrm);
+}
+
+} // namespace korvane::program

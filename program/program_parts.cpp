@@ -1,0 +1,50 @@
+#include "program/program_parts.h"
+
+#include "comm/device_commands.h"
+#include "comm/sdo_error_list.h"
+#include "comm/windows/comm_install.h"
+#include "databases/databases_install.h"
+#include "monitor/windows/monitor_install.h"
+#include "parameters/windows/parameters_install.h"
+#include "program/program_comm_host.h"
+#include "program/tavlink32_binding.h"
+#include "recorder/recorder_state.h"
+#include "recorder/windows/recorder_install.h"
+#include "shell/forms/device_commands.h"
+
+namespace korvane::program {
+
+namespace {
+
+// The subsystems' own state for the program's run.
+recorder::RecorderState recorderState;
+
+} // namespace
+
+void installSubsystemParts()
+{
+    comm::installComm();
+    monitor::installMonitor();
+    parameters::installParameterWindows();
+    recorder::installRecorder(recorderState);
+    databases::installTypeDatabases();
+}
+
+void installDeviceCommunication()
+{
+    static ProgramCommHost host;
+    comm::installHost(&host);
+    shell::installDeviceCommands(&comm::deviceCommands());
+    comm::installSdoErrorList();
+}
+
+shell::StartOptions startOptions()
+{
+    shell::StartOptions options;
+    options.installer.loadLibrary = startTavlink32;
+    options.loadLibrary = startTavlink32;
+    options.installDeviceParts = installDeviceCommunication;
+    return options;
+}
+
+} // namespace korvane::program
