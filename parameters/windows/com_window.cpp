@@ -1,6 +1,7 @@
 #include "parameters/windows/com_window.h"
 
 #include "comm/comm_host.h"
+#include "comm/node_list.h"
 #include "comm/parameter_transfer.h"
 #include "comm/single_object.h"
 #include "monitor/compare_marks.h"
@@ -1148,10 +1149,10 @@ void VOKComFrm::Refresh_Form()
 {
     const shell::CommData& ws = model().WorkspaceComm;
     const shell::CommData& dev = model().DeviceComm;
-    auto& devices = shared().Devices;
+    const comm::NodeList& devices = comm::nodeList();
 
     refreshStep([&] { MasterChk->setChecked(shared().Master == 1); });
-    refreshStep([&] { DeviceNoLbl->setText(QString::number(devices.DeviceCount)); });
+    refreshStep([&] { DeviceNoLbl->setText(QString::number(devices.count())); });
     refreshStep([&] {
         {
             const QSignalBlocker quiet(AllDevicesCbo);
@@ -1162,7 +1163,7 @@ void VOKComFrm::Refresh_Form()
             shell::setValueAndRun(*AllDevicesCbo, index, [this](int) { AllDevicesCbo_Click(); });
             connection_.SkipDeviceListClick = false;
         };
-        if (devices.DeviceCount == 0) {
+        if (devices.count() == 0) {
             AllDevicesCbo->setEnabled(false);
             {
                 const QSignalBlocker quiet(AllDevicesCbo);
@@ -1175,18 +1176,18 @@ void VOKComFrm::Refresh_Form()
         {
             const QSignalBlocker quiet(AllDevicesCbo);
             for (int n = 0; n <= MaxNodeNumber(); ++n)
-                if (devices.DeviceListIds[static_cast<std::size_t>(n)] > 0)
-                    AllDevicesCbo->addItem(devices.DeviceList[static_cast<std::size_t>(n)], n);
+                if (devices.listed(n))
+                    AllDevicesCbo->addItem(devices.entry(n), n);
             AllDevicesCbo->setCurrentIndex(-1);
         }
-        for (int i = 0; i < devices.DeviceCount && i < AllDevicesCbo->count(); ++i) {
+        for (int i = 0; i < devices.count() && i < AllDevicesCbo->count(); ++i) {
             if (AllDevicesCbo->itemData(i).toInt() == ws.NodeID) {
                 select(i);
                 break;
             }
         }
     });
-    refreshStep([&] { ClearDeviceListBtn->setEnabled(devices.DeviceCount > 1); });
+    refreshStep([&] { ClearDeviceListBtn->setEnabled(devices.count() > 1); });
     refreshStep([&] {
         DeviceInfoLbl[0]->setText(QString::number(dev.DeviceType & 0xFFFF) + QStringLiteral("    ")
                                   + QString::number(dev.DeviceType / 65536));

@@ -154,13 +154,6 @@ struct RecorderState {
     RecordSetup Setup;
 };
 
-// Nodes answering the last bus search (owner: the communication window).
-struct DeviceListState {
-    std::array<QString, 129> DeviceList;
-    std::array<std::int16_t, 129> DeviceListIds{};
-    std::int16_t DeviceCount = 0;
-};
-
 // The values the shell and the subsystems built so far share. It takes no new
 // fields: a new subsystem keeps its own state in its own folder and passes it
 // to its plain classes.
@@ -185,7 +178,6 @@ struct SharedState {
     ::korvane::shell::NmtQueue NmtQueue;
     SdoErrorRing SdoErrors;
     ComSetup ComFrm;
-    DeviceListState Devices;
 
     // Monitoring
     std::int32_t NodeState = 255;   // 255: no device or offline

@@ -3,6 +3,7 @@
 // and the error histories with their hand-over to the emergency decoder.
 #include "main_window_chain_fixture.h"
 
+#include "comm/node_list.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "monitor/compare_marks.h"
@@ -90,11 +91,10 @@ protected:
         ServoModule& m = connect(module);
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
-        auto& devices = shell::shared().Devices;
-        devices.DeviceList[static_cast<std::size_t>(module.node)] =
-            parameters::DeviceListEntry(module.node, shell::model().DeviceComm.DeviceName);
-        devices.DeviceListIds[static_cast<std::size_t>(module.node)] = static_cast<std::int16_t>(module.node);
-        devices.DeviceCount = 1;
+        comm::NodeList& devices = comm::nodeList();
+        devices.add(module.node, shell::model().DeviceComm.DeviceName);
+        devices.restartCount();
+        devices.countOne();
         return m;
     }
 
@@ -194,7 +194,7 @@ TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
     EXPECT_EQ(text("IDTxt")->text(), QStringLiteral("1"));
     auto* devices = control<QComboBox>("AllDevicesCbo");
     EXPECT_TRUE(devices->isEnabled());
-    EXPECT_EQ(devices->currentText(), parameters::DeviceListEntry(1, dev.DeviceName));
+    EXPECT_EQ(devices->currentText(), comm::NodeList::EntryText(1, dev.DeviceName));
     EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
     EXPECT_FALSE(control<QPushButton>("ClearDeviceListBtn")->isEnabled()) << "one node only";
     EXPECT_EQ(label("DeviceInfoLbl(0)"),
@@ -688,7 +688,7 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
     shell::shared().Online = false;
     shell::model().WorkspaceComm.NodeID = 0;
     VOKComFrm& w = open();
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 0);
+    EXPECT_EQ(comm::nodeList().count(), 0);
     auto* devices = control<QComboBox>("AllDevicesCbo");
     EXPECT_FALSE(devices->isEnabled());
     EXPECT_EQ(items(devices), QStringList{"No Device connected"});
@@ -702,14 +702,14 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
     leave(id);
 
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 1) << "found, opened and uploaded";
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(comm::nodeList().count(), 1);
     EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
     const std::vector<shell::MessageRequest> asked = script.messages();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("New connection"));
     EXPECT_EQ(shell::model().WorkspaceComm.DeviceName, shell::model().DeviceComm.DeviceName) << "Yes actualized";
     // The window shows the new node.
-    EXPECT_EQ(devices->currentText(), parameters::DeviceListEntry(1, shell::model().DeviceComm.DeviceName));
+    EXPECT_EQ(devices->currentText(), comm::NodeList::EntryText(1, shell::model().DeviceComm.DeviceName));
     EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
     EXPECT_TRUE(w.Active());
 }
@@ -722,7 +722,7 @@ TEST_F(ComWindowTest, TheFirstActivationConnectsOnlyOnce)
     shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionAutoConnect;
     script.answerMessage(shell::MsgResult::No);
     VOKComFrm& w = open();
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(comm::nodeList().count(), 1);
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 1);
     ASSERT_EQ(script.messages().size(), 1u);
 
