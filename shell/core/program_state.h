@@ -68,8 +68,6 @@ struct ModelData {
 
     UserParList UserParActual;
     std::array<StartupAxisSetting, 4> StartupSettings{};   // 0 to 2 used
-    std::array<ErrorHistoryHeader, 3> ErrorHistoryHeaders{};
-    std::array<std::array<ErrorHistoryEntry, 129>, 3> ErrorHistoryEntries{};
     QString PrnTitle;
     QString PrnProducer;
     QString PrnFirm;
@@ -203,10 +201,6 @@ struct SharedState {
 
 ModelData& model();
 SharedState& shared();
-
-// Error histories 0 and 1 empty with room for 128 entries (their Changed
-// flags stay).
-void InitErrorHistories();
 
 // Back to the state of a process that has just started (tests).
 void resetProgramState();

@@ -134,7 +134,6 @@ bool StartProcedure::startUp()
         },
         [&s] { s.AppName = MakeAppName(); },
         [] { ReadSettings(); },
-        [] { InitErrorHistories(); },
         [&s] { recorderServices().LoadRecording(s.Recorder.RecordDir + s.Recorder.RecordFileName); },
         [] {
             MainFrm& window = MainFrm::instance();

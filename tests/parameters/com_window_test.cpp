@@ -3,6 +3,7 @@
 // and the error histories with their hand-over to the emergency decoder.
 #include "main_window_chain_fixture.h"
 
+#include "comm/error_history.h"
 #include "comm/node_list.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
@@ -248,7 +249,7 @@ TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
     EXPECT_TRUE(rowText(received, 0).endsWith(QStringLiteral("05  04  03  02  10")));
     EXPECT_TRUE(rowText(received, 2).startsWith(QStringLiteral("8110\t")));
     EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("3"));
-    EXPECT_EQ(shell::model().ErrorHistoryHeaders[1].FirstIndex, 3) << "listed once, not again by the refresh";
+    EXPECT_EQ(comm::errorHistories()[comm::EmergencyHistory].firstIndex(), 3) << "listed once, not again by the refresh";
     ASSERT_EQ(field->rowCount(), 3);
     EXPECT_EQ(rowText(field, 0), QStringLiteral("2310\t02  10"));
     EXPECT_EQ(rowText(field, 2), QStringLiteral("8110\t02  10"));
@@ -451,8 +452,8 @@ TEST_F(ComWindowTest, ClearingTheFieldWritesTheDeviceAndReadsItBack)
     EXPECT_EQ(downloads(0x1003, 0), 0u);
     EXPECT_EQ(control<QTableWidget>("EmergencyErrorGrid(1)")->rowCount(), 0);
     EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("0"));
-    const shell::ErrorHistoryHeader& received = shell::model().ErrorHistoryHeaders[1];
-    EXPECT_EQ(received.Count + received.WriteIndex + received.FirstIndex, 0);
+    const comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    EXPECT_EQ(received.count() + received.writeIndex() + received.firstIndex(), 0);
     std::int32_t held = -1;
     ASSERT_EQ(comm::ReadSdoValue(0x100300, held, 1.0), 0);
     EXPECT_EQ(held, 2) << "the device's field is untouched";
@@ -464,7 +465,7 @@ TEST_F(ComWindowTest, ClearingTheFieldWritesTheDeviceAndReadsItBack)
     ASSERT_EQ(comm::ReadSdoValue(0x100300, left, 1.0), 0);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(shell::model().DeviceComm.PreDefErrorField, 0) << "read back";
-    EXPECT_TRUE(shell::model().ErrorHistoryHeaders[0].Changed);
+    EXPECT_TRUE(comm::errorHistories()[comm::FieldHistory].changed());
     EXPECT_TRUE(errors().empty());
 
     // Offline the field's clear only empties the grid.
@@ -525,9 +526,9 @@ TEST_F(ComWindowTest, EscapeClosesTheWindowAndTheDecoder)
     EXPECT_FALSE(window->ensureForm(FormId::CANErrorFrm).Active());
 
     // Reopened: the grids are built again from the lists.
-    shell::model().ErrorHistoryHeaders[1].WriteIndex = 1;
-    shell::model().ErrorHistoryHeaders[1].Count = 1;
-    shell::model().ErrorHistoryEntries[1][0].ErrorCode = 0x1234;
+    comm::ErrorHistoryEntry arrived;
+    arrived.ErrorCode = 0x1234;
+    comm::errorHistories()[comm::EmergencyHistory].push(arrived);
     open();
     EXPECT_TRUE(w.Active());
     EXPECT_EQ(w.gridPositions(1), std::vector<int>{0});
@@ -861,15 +862,14 @@ TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
     VOKComFrm& w = open();
     auto* grid = control<QTableWidget>("EmergencyErrorGrid(1)");
     ASSERT_EQ(grid->rowCount(), 0);
-    const shell::ErrorHistoryHeader& received = shell::model().ErrorHistoryHeaders[1];
-    const auto& ring = shell::model().ErrorHistoryEntries[1];
+    const comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
 
     // Received offline, they wait in the ring.
     emergencies({0x1000});
     shell::shared().Online = false;
     w.RefreshErrorHistories();
     EXPECT_EQ(grid->rowCount(), 0);
-    EXPECT_TRUE(received.Changed);
+    EXPECT_TRUE(received.changed());
     shell::shared().Online = true;
 
     constexpr int total = 130;
@@ -880,8 +880,8 @@ TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
         emergencies(burst);
         w.RefreshErrorHistories();
         ASSERT_EQ(grid->rowCount(), std::min(first + static_cast<int>(burst.size()), 128));
-        EXPECT_EQ(received.FirstIndex, received.WriteIndex);
-        EXPECT_FALSE(received.Changed);
+        EXPECT_EQ(received.firstIndex(), received.writeIndex());
+        EXPECT_FALSE(received.changed());
     }
     std::vector<int> expected;
     for (int n = total - 1; n >= total - 128; --n)
@@ -890,9 +890,9 @@ TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
     EXPECT_TRUE(rowText(grid, 0).startsWith(QString::number(0x1000 + total - 1, 16).toUpper() + QLatin1Char('\t')));
     EXPECT_TRUE(rowText(grid, 127).startsWith(QString::number(0x1000 + total - 128, 16).toUpper() + QLatin1Char('\t')));
     for (int r : {0, 64, 127})
-        EXPECT_EQ(rowText(grid, r), parameters::ErrorHistoryRowText(1, ring[static_cast<std::size_t>(expected[static_cast<std::size_t>(r)])]));
-    EXPECT_EQ(label("TotalErrorsLbl(1)"), QString::number(received.Count));
-    EXPECT_EQ(received.Count, 128);
+        EXPECT_EQ(rowText(grid, r), parameters::ErrorHistoryRowText(1, received.at(expected[static_cast<std::size_t>(r)])));
+    EXPECT_EQ(label("TotalErrorsLbl(1)"), QString::number(received.count()));
+    EXPECT_EQ(received.count(), 128);
 }
 
 TEST_F(ComWindowTest, TheErrorFieldGridIsRebuiltOnlyWhenTheFieldWasRead)
@@ -912,10 +912,10 @@ TEST_F(ComWindowTest, TheErrorFieldGridIsRebuiltOnlyWhenTheFieldWasRead)
     EXPECT_EQ(label("TotalErrorsLbl(0)"), QStringLiteral("2"));
 
     comm::ReadErrorField();
-    ASSERT_TRUE(shell::model().ErrorHistoryHeaders[0].Changed);
+    ASSERT_TRUE(comm::errorHistories()[comm::FieldHistory].changed());
     ASSERT_EQ(shell::model().DeviceComm.PreDefErrorField, 3);
     w.RefreshErrorHistories();
-    EXPECT_FALSE(shell::model().ErrorHistoryHeaders[0].Changed);
+    EXPECT_FALSE(comm::errorHistories()[comm::FieldHistory].changed());
     ASSERT_EQ(field->rowCount(), 3);
     EXPECT_EQ(w.gridPositions(0), (std::vector<int>{2, 1, 0}));
     EXPECT_TRUE(rowText(field, 0).startsWith(QStringLiteral("5000\t")));
@@ -950,9 +950,13 @@ TEST_F(ComWindowTest, TheEmergencyTabShowsWhatTheListsHold)
         SCOPED_TRACE(c.fieldEntries);
         SCOPED_TRACE(c.newestEmergency ? static_cast<int>(*c.newestEmergency) : -1);
         w.ClearErrorsBtn_Click(1);
-        shell::ErrorHistoryHeader& field = shell::model().ErrorHistoryHeaders[0];
-        field.Count = field.WriteIndex = c.fieldEntries;
-        field.Changed = true;
+        comm::ErrorHistory& field = comm::errorHistories()[comm::FieldHistory];
+        field.clear();
+        for (int n = 0; n < c.fieldEntries; ++n)
+            field.push({});
+        ASSERT_EQ(field.count(), c.fieldEntries);
+        ASSERT_EQ(field.writeIndex(), c.fieldEntries);
+        field.setChanged(true);
         if (c.newestEmergency)
             emergencies({0x8110, *c.newestEmergency});
         w.RefreshErrorHistories();
