@@ -55,7 +55,7 @@ TEST_F(ConnectionTest, SearchDeviceFindsListsOrRefusesEachNodeOnTheBus)
         EXPECT_EQ(list.count(), c.found ? 1 : 0);
         EXPECT_EQ(list.listed(c.node), c.found);
         const std::size_t module = c.node == NerxNode ? NerxModule : ForeignModule;
-        EXPECT_EQ(list.entry(std::size_t(c.node)), c.found ? entryOf(c.node, module) : QString());
+        EXPECT_EQ(list.entry(c.node), c.found ? entryOf(c.node, module) : QString());
         if (c.found) {
             EXPECT_EQ(shell::model().DeviceComm.NodeID, c.node);   // uploaded
             EXPECT_EQ(comm::adapter().CanNodeId, c.node);
