@@ -3,6 +3,7 @@
 #include "comm/can_adapter.h"
 #include "comm/com_setup.h"
 #include "comm/nmt_send.h"
+#include "comm/node_list.h"
 #include "comm/node_probe.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
@@ -18,11 +19,6 @@
 namespace korvane::comm {
 
 namespace {
-
-QString listEntry(int id, const QString& name)
-{
-    return QStringLiteral("%1 ").arg(id, 3, 10, QLatin1Char('0')) + name;
-}
 
 // Device list entries 1..127 exist; anything else is left alone.
 bool validListId(int id)
@@ -67,8 +63,8 @@ std::int16_t NodeIdChange::DetectRate()
 bool NodeIdChange::Search()
 {
     shell::SharedState& s = shell::shared();
-    shell::DeviceListState& list = s.Devices;
-    list.DeviceCount = 0;
+    NodeList& list = nodeList();
+    list.restartCount();
     s.ComFrm.Baudrate = NewBaudrate;
     if (showBaudrate)
         showBaudrate();
@@ -77,15 +73,13 @@ bool NodeIdChange::Search()
     for (int id = 1; id <= maxNode; ++id) {
         const QString name = ProbeNode(static_cast<std::int16_t>(id));
         if (!name.isEmpty()) {
-            ++list.DeviceCount;
-            list.DeviceList[static_cast<std::size_t>(id)] = listEntry(id, name);
-            list.DeviceListIds[static_cast<std::size_t>(id)] = static_cast<std::int16_t>(id);
+            list.countOne();
+            list.add(id, name);
         } else {
-            list.DeviceList[static_cast<std::size_t>(id)].clear();
-            list.DeviceListIds[static_cast<std::size_t>(id)] = 0;
+            list.remove(id);
         }
         status(QStringLiteral("Search for connected devices -> %1 ID found of %2 by a maximum of %3 IDs")
-                   .arg(list.DeviceCount)
+                   .arg(list.count())
                    .arg(id)
                    .arg(maxNode));
         if (continueSearch && !continueSearch()) {
@@ -111,12 +105,10 @@ NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
     const int maxNode = MaxNode();
     newId = std::clamp(newId, 1, maxNode);
     baudIndex = std::clamp(baudIndex, 0, BaudEntryCount - 1);
-    for (int i = 1; i <= maxNode; ++i) {
-        if (s.Devices.DeviceListIds[static_cast<std::size_t>(i)] == newId && newId != m.WorkspaceComm.NodeID) {
-            shell::showMessage(QStringLiteral("Node-ID already exists!"), QStringLiteral("Node-ID Error"),
-                               shell::MsgIcon::Exclamation);
-            return Outcome::IdExists;
-        }
+    if (nodeList().listed(newId) && newId != m.WorkspaceComm.NodeID) {
+        shell::showMessage(QStringLiteral("Node-ID already exists!"), QStringLiteral("Node-ID Error"),
+                           shell::MsgIcon::Exclamation);
+        return Outcome::IdExists;
     }
     const std::int32_t value = baudIndex * 256 + newId;
     if (WriteObject(NodeIdBaudKey, value, s.Settings.SDOSTimeOut) != 0) {
@@ -135,12 +127,9 @@ NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
         writing(false);
 
     const int oldId = m.DeviceComm.NodeID;
-    if (validListId(oldId)) {
-        s.Devices.DeviceListIds[static_cast<std::size_t>(oldId)] = 0;
-        s.Devices.DeviceList[static_cast<std::size_t>(oldId)].clear();
-    }
-    s.Devices.DeviceListIds[static_cast<std::size_t>(newId)] = static_cast<std::int16_t>(newId);
-    s.Devices.DeviceList[static_cast<std::size_t>(newId)] = listEntry(newId, m.DeviceComm.DeviceName);
+    if (validListId(oldId))
+        nodeList().remove(oldId);
+    nodeList().add(newId, m.DeviceComm.DeviceName);
     m.DeviceComm.NodeID = m.WorkspaceComm.NodeID;
     s.ComFrm.Baudrate = BaudEntryRate(baudIndex);
     if (showBaudrate)

@@ -1,6 +1,7 @@
 #include "comm/parameter_transfer.h"
 
 #include "comm/comm_host.h"
+#include "comm/error_history.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_map.h"
 #include "comm/sdo_error_list.h"
@@ -248,25 +249,20 @@ void ReadErrorField()
     if (!shell::shared().Online)
         return;
     ReadObject(0x100300, m.DeviceComm.PreDefErrorField);
-    shell::ErrorHistoryHeader& header = m.ErrorHistoryHeaders[0];
-    auto& entries = m.ErrorHistoryEntries[0];
-    header.WriteIndex = 0;
-    header.FirstIndex = 0;
-    header.Count = 0;
-    header.Changed = true;
-    // Subindices are one byte.
+    ErrorHistory& history = errorHistories()[FieldHistory];
+    history.clear();
+    history.setChanged(true);
+    // Subindices are one byte; the newest Size + 1 are read, the ring keeps Size.
     const int n = std::clamp<std::int32_t>(m.DeviceComm.PreDefErrorField, 0, 255);
-    for (int sub = n; sub >= 1 && sub >= n - 128; --sub) {
+    for (int sub = n; sub >= 1 && sub >= n - ErrorHistory::Size; --sub) {
         std::int32_t value = 0;
         if (ReadObject(0x100300 + sub, value) != 0)
             continue;
-        shell::ErrorHistoryEntry& e = entries[header.WriteIndex];
+        ErrorHistoryEntry e;
         e.ErrorCode = value & 0xFFFF;
         e.Data[0] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
         e.Data[1] = static_cast<std::uint8_t>((value >> 24) & 0xFF);
-        if (++header.WriteIndex >= 128)
-            header.WriteIndex = 0;
-        header.Count = std::min(header.Count + 1, 128);
+        history.push(e);
     }
 }
 

@@ -10,7 +10,7 @@ namespace korvane::comm {
 // a supported device); part of the upload.
 std::int32_t ReadProfilesInDevice();
 void UploadAllParameters();
-// The device's pre-defined error field into error history list 0.
+// The device's pre-defined error field into the field history (error_history.h).
 void ReadErrorField();
 void DownloadAllParameters();
 

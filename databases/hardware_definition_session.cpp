@@ -3,6 +3,7 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/nmt_send.h"
+#include "comm/node_list.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "databases/data_folder.h"
@@ -125,16 +126,9 @@ bool HardwareDefinitionSession::Send()
     comm::SendWorkspaceToDevice();
 
     const std::int32_t newId = m.WorkspaceComm.NodeID;
-    shell::DeviceListState& list = s.Devices;
-    if (oldId >= 0 && oldId < static_cast<std::int32_t>(list.DeviceList.size())) {
-        list.DeviceList[static_cast<std::size_t>(oldId)].clear();
-        list.DeviceListIds[static_cast<std::size_t>(oldId)] = 0;
-    }
-    if (switchesNode(newId)) {
-        list.DeviceListIds[static_cast<std::size_t>(newId)] = static_cast<std::int16_t>(newId);
-        list.DeviceList[static_cast<std::size_t>(newId)] =
-            QStringLiteral("%1 ").arg(newId, 3, 10, QLatin1Char('0')) + m.DeviceComm.DeviceName;
-    }
+    comm::nodeList().remove(oldId);
+    if (switchesNode(newId))
+        comm::nodeList().add(newId, m.DeviceComm.DeviceName);
     m.DeviceComm.NodeID = newId;
 
     status(QStringLiteral("Search device again"));

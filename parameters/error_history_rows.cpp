@@ -1,6 +1,5 @@
 #include "parameters/error_history_rows.h"
 
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 
@@ -10,7 +9,7 @@ namespace {
 QString hex2(std::uint8_t byte) { return shell::FormatHex(byte, 2); }
 } // namespace
 
-QString ErrorHistoryRowText(int list, const shell::ErrorHistoryEntry& e)
+QString ErrorHistoryRowText(int list, const comm::ErrorHistoryEntry& e)
 {
     const QString code = shell::FormatHex(e.ErrorCode, 4);
     const QString gap = QStringLiteral("  ");
@@ -37,15 +36,10 @@ std::vector<int> ErrorHistoryColumnWidths(int list, int widthTwips)
 
 std::vector<ErrorHistoryRow> ErrorHistoryRows(int list)
 {
-    const shell::ModelData& m = shell::model();
-    const shell::ErrorHistoryHeader& header = m.ErrorHistoryHeaders.at(static_cast<std::size_t>(list));
+    const comm::ErrorHistory& history = comm::errorHistories().at(static_cast<std::size_t>(list));
     std::vector<ErrorHistoryRow> rows;
-    int p = header.WriteIndex;
-    for (int n = 0; n < header.Count && n < ErrorRingSize; ++n) {
-        p = p - 1 < 0 ? ErrorRingSize - 1 : p - 1;
-        rows.push_back({p, ErrorHistoryRowText(list, m.ErrorHistoryEntries[static_cast<std::size_t>(list)]
-                                                          [static_cast<std::size_t>(p)])});
-    }
+    for (int p : history.newestFirst())
+        rows.push_back({p, ErrorHistoryRowText(list, history.at(p))});
     return rows;
 }
 

@@ -4,15 +4,14 @@
 // position it shows, so a selected row always names its own entry however
 // many entries arrived after it was put into the grid.
 
-#include "shell/core/workspace_data.h"
+#include "comm/error_history.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace korvane::parameters {
-
-inline constexpr int ErrorRingSize = 128;
 
 struct ErrorHistoryRow {
     int position = 0;   // ring position of the entry
@@ -20,7 +19,7 @@ struct ErrorHistoryRow {
 };
 
 // List 0: the pre-defined error field; list 1: the emergency messages.
-QString ErrorHistoryRowText(int list, const shell::ErrorHistoryEntry& entry);
+QString ErrorHistoryRowText(int list, const comm::ErrorHistoryEntry& entry);
 // The column titles of a grid.
 QStringList ErrorHistoryColumns(int list);
 // Column widths in twips of a grid `widthTwips` wide.

@@ -3,6 +3,7 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/node_id_change.h"
+#include "comm/node_list.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_error_list.h"
@@ -22,21 +23,6 @@ namespace korvane::parameters {
 namespace {
 
 constexpr int EnterKey = 13;
-
-std::size_t slot(int node) { return static_cast<std::size_t>(node); }
-
-// The node is in the list: counted once however often it is found.
-void enterNode(shell::DeviceListState& list, int node, const QString& name)
-{
-    list.DeviceList[slot(node)] = DeviceListEntry(node, name);
-    list.DeviceListIds[slot(node)] = static_cast<std::int16_t>(node);
-}
-
-void removeNode(shell::DeviceListState& list, int node)
-{
-    list.DeviceList[slot(node)].clear();
-    list.DeviceListIds[slot(node)] = 0;
-}
 
 // A probed name counts as a found node unless only the program's own module
 // types are wanted and this is none of them.
@@ -91,14 +77,6 @@ ButtonTexts SearchButtonStop()
 int MaxNodeNumber() { return comm::NodeIdChange::MaxNode(); }
 
 bool ValidNodeNumber(std::int64_t node) { return node >= 1 && node <= MaxNodeNumber(); }
-
-QString DeviceListEntry(int node, const QString& probedName)
-{
-    QString name = comm::RemoveControlChars(probedName);
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    return QStringLiteral("%1 ").arg(node, 3, 10, QLatin1Char('0')) + name;
-}
 
 QString NodeIdHint()
 {
@@ -195,11 +173,12 @@ void NodeConnection::connect(bool withoutquestion)
         found = acceptedDevice(name);
     }
 
-    shell::DeviceListState& list = s.Devices;
+    comm::NodeList& list = comm::nodeList();
     if (found) {
-        if (list.DeviceListIds[slot(node)] == 0)
-            ++list.DeviceCount;
-        enterNode(list, node, name);
+        // Counted once however often it is found.
+        if (!list.listed(node))
+            list.countOne();
+        list.add(node, name);
         s.Online = true;
         if (openOrGoOffline()) {
             comm::UploadAllParameters();
@@ -207,10 +186,9 @@ void NodeConnection::connect(bool withoutquestion)
                 offerActualize();
         }
     } else {
-        if (list.DeviceListIds[slot(node)] != 0) {
-            removeNode(list, node);
-            if (list.DeviceCount > 0)
-                --list.DeviceCount;
+        if (list.listed(node)) {
+            list.remove(node);
+            list.uncountOne();
         }
         s.Online = false;
         s.ProfilesInDevice = 0;
@@ -238,8 +216,8 @@ void NodeConnection::SearchAllBtn_Click()
     if (showSearchButton)
         showSearchButton(SearchButtonStop());
 
-    shell::DeviceListState& list = s.Devices;
-    list.DeviceCount = 0;
+    comm::NodeList& list = comm::nodeList();
+    list.restartCount();
     const std::int16_t rate = comm::DetectBaudrate();
     if (rate == 0) {
         comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
@@ -249,17 +227,17 @@ void NodeConnection::SearchAllBtn_Click()
         for (int id = 1; id <= maxNode && searching_; ++id) {
             const QString name = comm::ProbeNode(static_cast<std::int16_t>(id));
             if (acceptedDevice(name)) {
-                ++list.DeviceCount;
-                enterNode(list, id, name);
+                list.countOne();
+                list.add(id, name);
             } else {
-                removeNode(list, id);
+                list.remove(id);
             }
             status(QStringLiteral("Search for connected devices -> %1 ID found of %2 by a maximum of %3 IDs")
-                       .arg(list.DeviceCount)
+                       .arg(list.count())
                        .arg(id)
                        .arg(maxNode));
         }
-        status(QStringLiteral("Search for connected devices finished.  %1 device(s) found").arg(list.DeviceCount));
+        status(QStringLiteral("Search for connected devices finished.  %1 device(s) found").arg(list.count()));
     }
 
     // The probes left the adapter on the last node they tried: Send and Store
@@ -327,10 +305,7 @@ void NodeConnection::AllDevicesCbo_KeyDown(int keyCode, int selectedNode)
 
 void NodeConnection::ClearDeviceListBtn_Click()
 {
-    shell::DeviceListState& list = shell::shared().Devices;
-    for (int n = 0; n <= MaxNodeNumber(); ++n)
-        removeNode(list, n);
-    list.DeviceCount = 0;
+    comm::nodeList().clear(MaxNodeNumber());
     refresh();
 }
 

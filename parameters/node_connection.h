@@ -4,7 +4,7 @@
 // list, the node-number entry, the device list, the Offline and Master
 // switches and the opening of the emergency decoder.
 //
-// The node list itself lives in the shared state (shell::shared().Devices).
+// The node list itself is comm's (comm::nodeList()).
 // The window owns one NodeConnection for its whole life, sets the hooks below
 // and runs the handlers from its controls. Every question and message goes
 // through the UI service; the status and bit-rate panels through the window
@@ -43,9 +43,6 @@ ButtonTexts SearchButtonStop();
 int MaxNodeNumber();
 // 1..MaxNodeNumber().
 bool ValidNodeNumber(std::int64_t node);
-// A node list entry: the number as three digits, a blank, the device name
-// without the padding of the probe.
-QString DeviceListEntry(int node, const QString& probedName);
 
 // The hover text of the node-number box: "Device NODE: <n>  Limit: 1 - 127".
 QString NodeIdHint();

@@ -1,6 +1,7 @@
 #include "comm/windows/node_id_change_window.h"
 
 #include "comm/com_setup.h"
+#include "comm/node_list.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
@@ -152,9 +153,9 @@ void ChangeIDFrm::Form_Activate()
     message_->setText(QStringLiteral("Choose new NODE-ID and Baudrate"));
     shell::RefreshOpenForms();
     shell::SetStatusText(QStringLiteral("Search for connected devices finished.  %1 device(s) found")
-                  .arg(shell::shared().Devices.DeviceCount));
+                  .arg(nodeList().count()));
     noTxt_->setEnabled(true);
-    baudrate_->setEnabled(shell::shared().Devices.DeviceCount <= 1);
+    baudrate_->setEnabled(nodeList().count() <= 1);
     searchActive_ = false;
     okBtn_->setEnabled(true);
     setWaitCursor(false);

@@ -1,6 +1,8 @@
 #include "parameters/windows/com_window.h"
 
 #include "comm/comm_host.h"
+#include "comm/error_history.h"
+#include "comm/node_list.h"
 #include "comm/parameter_transfer.h"
 #include "comm/single_object.h"
 #include "monitor/compare_marks.h"
@@ -964,12 +966,12 @@ void VOKComFrm::setUpErrorGrids()
         fillGrid(i);
     }
     // The emergencies listed now are shown: the display refresh adds only later ones.
-    shell::ErrorHistoryHeader& received = model().ErrorHistoryHeaders[1];
-    received.FirstIndex = received.WriteIndex;
-    if (received.Count > 0)
-        LastEmergencyIndex = (received.WriteIndex + ErrorRingSize - 1) % ErrorRingSize;
+    comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    received.markShown();
+    if (received.count() > 0)
+        LastEmergencyIndex = received.newest();
     TotalErrorsLbl[0]->setText(QString::number(model().DeviceComm.PreDefErrorField));
-    TotalErrorsLbl[1]->setText(QString::number(model().ErrorHistoryHeaders[1].Count));
+    TotalErrorsLbl[1]->setText(QString::number(received.count()));
 }
 
 // Every entry the list holds, newest at the top.
@@ -1040,18 +1042,17 @@ void VOKComFrm::RefreshErrorHistories()
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
         return;
     }
-    shell::ModelData& m = model();
-    if (m.ErrorHistoryHeaders[1].Changed)
+    const comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    if (received.changed())
         addNewEmergencies();
-    shell::ErrorHistoryHeader& field = m.ErrorHistoryHeaders[0];
-    if (field.Changed) {
+    comm::ErrorHistory& field = comm::errorHistories()[comm::FieldHistory];
+    if (field.changed()) {
         fillGrid(0);
-        field.Changed = false;
-        TotalErrorsLbl[0]->setText(QString::number(m.DeviceComm.PreDefErrorField));
+        field.setChanged(false);
+        TotalErrorsLbl[0]->setText(QString::number(model().DeviceComm.PreDefErrorField));
     }
-    const QString key = monitor::EmergencyTabPicture(
-        field.Count, m.ErrorHistoryHeaders[1].Count,
-        m.ErrorHistoryEntries[1][static_cast<std::size_t>(LastEmergencyIndex)].ErrorCode);
+    const QString key =
+        monitor::EmergencyTabPicture(field.count(), received.count(), received.at(LastEmergencyIndex).ErrorCode);
     if (key.isEmpty())
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
     else
@@ -1059,24 +1060,22 @@ void VOKComFrm::RefreshErrorHistories()
 }
 
 // The emergencies received since the last tick go on top of their grid, which
-// keeps the newest ErrorRingSize.
+// keeps as many as the history holds.
 void VOKComFrm::addNewEmergencies()
 {
-    shell::ModelData& m = model();
-    shell::ErrorHistoryHeader& received = m.ErrorHistoryHeaders[1];
+    comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
     QTableWidget* grid = EmergencyErrorGrid[1];
-    while (received.FirstIndex != received.WriteIndex) {
-        if (grid->rowCount() >= ErrorRingSize) {
+    for (const int p : received.unshown()) {
+        if (grid->rowCount() >= comm::ErrorHistory::Size) {
             const QSignalBlocker quiet(grid);
-            grid->setRowCount(ErrorRingSize - 1);
+            grid->setRowCount(comm::ErrorHistory::Size - 1);
         }
-        const int p = received.FirstIndex;
-        insertGridRow(1, 0, {p, ErrorHistoryRowText(1, m.ErrorHistoryEntries[1][static_cast<std::size_t>(p)])});
+        insertGridRow(1, 0, {p, ErrorHistoryRowText(1, received.at(p))});
         LastEmergencyIndex = p;
-        received.FirstIndex = (p + 1) % ErrorRingSize;
     }
-    received.Changed = false;
-    TotalErrorsLbl[1]->setText(QString::number(received.Count));
+    received.markShown();
+    received.setChanged(false);
+    TotalErrorsLbl[1]->setText(QString::number(received.count()));
 }
 
 void VOKComFrm::ClearErrorsBtn_Click(int index)
@@ -1086,11 +1085,9 @@ void VOKComFrm::ClearErrorsBtn_Click(int index)
         const QSignalBlocker quiet(grid);
         grid->setRowCount(0);
     }
-    shell::ErrorHistoryHeader& header = model().ErrorHistoryHeaders[static_cast<std::size_t>(index)];
-    header.Count = 0;
-    header.WriteIndex = 0;
-    header.FirstIndex = 0;
-    header.Changed = false;
+    comm::ErrorHistory& history = comm::errorHistories()[static_cast<std::size_t>(index)];
+    history.clear();
+    history.setChanged(false);
     TotalErrorsLbl[static_cast<std::size_t>(index)]->setText(QStringLiteral("0"));
     if (index != 0 || !shared().Online)
         return;
@@ -1118,8 +1115,7 @@ void VOKComFrm::EmergencyErrorGrid_RowSelected(int index)
     if (!decoder.Active() || row < 0 || !grid->item(row, 0))
         return;
     const int p = grid->item(row, 0)->data(Qt::UserRole).toInt();
-    const shell::ErrorHistoryEntry& e =
-        model().ErrorHistoryEntries[static_cast<std::size_t>(index)][static_cast<std::size_t>(p)];
+    const comm::ErrorHistoryEntry& e = comm::errorHistories()[static_cast<std::size_t>(index)].at(p);
     decoder.IsVOKDevice = shared().Online ? shared().DeviceProfile : -1;
     decoder.SetEmergencyError(e.ErrorCode, e.ErrorRegister, e.Data, index);
 }
@@ -1140,10 +1136,10 @@ void VOKComFrm::Refresh_Form()
     const QScopedValueRollback<bool> showing(showing_, true);
     const shell::CommData& ws = model().WorkspaceComm;
     const shell::CommData& dev = model().DeviceComm;
-    auto& devices = shared().Devices;
+    const comm::NodeList& devices = comm::nodeList();
 
     refreshStep([&] { MasterChk->setChecked(shared().Master == 1); });
-    refreshStep([&] { DeviceNoLbl->setText(QString::number(devices.DeviceCount)); });
+    refreshStep([&] { DeviceNoLbl->setText(QString::number(devices.count())); });
     refreshStep([&] {
         {
             const QSignalBlocker quiet(AllDevicesCbo);
@@ -1154,7 +1150,7 @@ void VOKComFrm::Refresh_Form()
             shell::setValueAndRun(*AllDevicesCbo, index, [this](int) { AllDevicesCbo_Click(); });
             connection_.SkipDeviceListClick = false;
         };
-        if (devices.DeviceCount == 0) {
+        if (devices.count() == 0) {
             AllDevicesCbo->setEnabled(false);
             {
                 const QSignalBlocker quiet(AllDevicesCbo);
@@ -1167,18 +1163,18 @@ void VOKComFrm::Refresh_Form()
         {
             const QSignalBlocker quiet(AllDevicesCbo);
             for (int n = 0; n <= MaxNodeNumber(); ++n)
-                if (devices.DeviceListIds[static_cast<std::size_t>(n)] > 0)
-                    AllDevicesCbo->addItem(devices.DeviceList[static_cast<std::size_t>(n)], n);
+                if (devices.listed(n))
+                    AllDevicesCbo->addItem(devices.entry(n), n);
             AllDevicesCbo->setCurrentIndex(-1);
         }
-        for (int i = 0; i < devices.DeviceCount && i < AllDevicesCbo->count(); ++i) {
+        for (int i = 0; i < devices.count() && i < AllDevicesCbo->count(); ++i) {
             if (AllDevicesCbo->itemData(i).toInt() == ws.NodeID) {
                 select(i);
                 break;
             }
         }
     });
-    refreshStep([&] { ClearDeviceListBtn->setEnabled(devices.DeviceCount > 1); });
+    refreshStep([&] { ClearDeviceListBtn->setEnabled(devices.count() > 1); });
     refreshStep([&] {
         DeviceInfoLbl[0]->setText(QString::number(dev.DeviceType & 0xFFFF) + QStringLiteral("    ")
                                   + QString::number(dev.DeviceType / 65536));

@@ -27,15 +27,4 @@ void resetProgramState()
     removeFileSections();
 }
 
-void InitErrorHistories()
-{
-    for (int list = 0; list < 2; ++list) {
-        ErrorHistoryHeader& header = model().ErrorHistoryHeaders[list];
-        header.Capacity = 128;
-        header.WriteIndex = 0;
-        header.FirstIndex = 0;
-        header.Count = 0;
-    }
-}
-
 } // namespace korvane::shell

@@ -68,8 +68,6 @@ struct ModelData {
 
     UserParList UserParActual;
     std::array<StartupAxisSetting, 4> StartupSettings{};   // 0 to 2 used
-    std::array<ErrorHistoryHeader, 3> ErrorHistoryHeaders{};
-    std::array<std::array<ErrorHistoryEntry, 129>, 3> ErrorHistoryEntries{};
     QString PrnTitle;
     QString PrnProducer;
     QString PrnFirm;
@@ -131,13 +129,6 @@ struct NmtQueue {
     std::uint8_t NmtNode = 0;      // 0: all nodes
 };
 
-// Nodes answering the last bus search (owner: the communication window).
-struct DeviceListState {
-    std::array<QString, 129> DeviceList;
-    std::array<std::int16_t, 129> DeviceListIds{};
-    std::int16_t DeviceCount = 0;
-};
-
 // The values the shell and the subsystems built so far share. It takes no new
 // fields: a new subsystem keeps its own state in its own folder and passes it
 // to its plain classes.
@@ -162,7 +153,6 @@ struct SharedState {
     ::korvane::shell::NmtQueue NmtQueue;
     SdoErrorRing SdoErrors;
     ComSetup ComFrm;
-    DeviceListState Devices;
 
     // Monitoring
     std::int32_t NodeState = 255;   // 255: no device or offline
@@ -185,10 +175,6 @@ struct SharedState {
 
 ModelData& model();
 SharedState& shared();
-
-// Error histories 0 and 1 empty with room for 128 entries (their Changed
-// flags stay).
-void InitErrorHistories();
 
 // Back to the state of a process that has just started, with no file
 // sections installed (tests).

@@ -205,20 +205,6 @@ struct StartupAxisSetting {
     bool operator==(const StartupAxisSetting&) const = default;
 };
 
-struct ErrorHistoryHeader {
-    std::int32_t Capacity = 0;
-    std::int32_t WriteIndex = 0;
-    std::int32_t FirstIndex = 0;
-    std::int32_t Count = 0;
-    bool Changed = false;
-};
-
-struct ErrorHistoryEntry {
-    std::int32_t ErrorCode = 0;   // holds a 16-bit code
-    std::uint8_t ErrorRegister = 0;
-    std::array<std::uint8_t, 6> Data{};
-};
-
 // A version text such as SWVersion read as two numbers. `first` is left as
 // the caller set it when the text has fewer than two points.
 struct VersionPair {

@@ -131,7 +131,6 @@ bool StartProcedure::startUp()
         },
         [&s] { s.AppName = MakeAppName(); },
         [] { ReadSettings(); },
-        [] { InitErrorHistories(); },
         [] { recorderServices().LoadRecording(recorderServices().CurrentRecording()); },
         [] {
             MainFrm& window = MainFrm::instance();

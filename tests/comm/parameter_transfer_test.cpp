@@ -1,5 +1,6 @@
 #include "chain_fixture.h"
 
+#include "comm/error_history.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "sim/module/sdo_server.h"
@@ -287,16 +288,15 @@ TEST_F(TransferTest, ErrorHistoryIsReadOldestFirst)
             EXPECT_EQ(subs.front(), c.errors);
             EXPECT_EQ(subs.back(), c.errors - c.reads + 1);
         }
-        const auto& header = shell::model().ErrorHistoryHeaders[0];
-        EXPECT_EQ(header.Count, c.count);
-        EXPECT_EQ(header.WriteIndex, c.writeIndex);
-        EXPECT_TRUE(header.Changed);
+        const comm::ErrorHistory& history = comm::errorHistories()[comm::FieldHistory];
+        EXPECT_EQ(history.count(), c.count);
+        EXPECT_EQ(history.writeIndex(), c.writeIndex);
+        EXPECT_TRUE(history.changed());
         if (c.errors == 3) {
-            const auto& e = shell::model().ErrorHistoryEntries[0];
-            EXPECT_EQ(e[0].ErrorCode, 0x1001) << "the oldest first";
-            EXPECT_EQ(e[2].ErrorCode, 0x1003);
-            EXPECT_EQ(e[2].Data[0], 3);
-            EXPECT_EQ(e[2].Data[1], 0xAB);
+            EXPECT_EQ(history.at(0).ErrorCode, 0x1001) << "the oldest first";
+            EXPECT_EQ(history.at(2).ErrorCode, 0x1003);
+            EXPECT_EQ(history.at(2).Data[0], 3);
+            EXPECT_EQ(history.at(2).Data[1], 0xAB);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "comm/device_clock.h"
 #include "comm/windows/device_clock_window.h"
 #include "comm/windows/node_id_change_window.h"
+#include "comm/node_list.h"
 #include "comm/node_probe.h"
 #include "shell/ui/scripted_ui.h"
 
@@ -45,8 +46,8 @@ TEST_F(DialogsChainTest, Node5At500BecomesNode7At125)
     w.show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.OkBtn()->isEnabled());
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
-    EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
+    EXPECT_EQ(comm::nodeList().count(), 1);
+    EXPECT_TRUE(comm::nodeList().listed(5));
     EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
 
     w.NoTxt()->setText(QStringLiteral("7"));

@@ -4,6 +4,7 @@
 #include "comm/windows/com_setup_window.h"
 #include "comm/node_id_change.h"
 #include "comm/windows/node_id_change_window.h"
+#include "comm/node_list.h"
 #include "comm/node_probe.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -83,12 +84,14 @@ TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
     comm::ChangeIDFrm w;
     open(w);
 
-    const shell::DeviceListState& list = shell::shared().Devices;
-    EXPECT_EQ(list.DeviceCount, 1);
-    EXPECT_TRUE(list.DeviceList[5].startsWith(QStringLiteral("005 ")));
-    EXPECT_EQ(list.DeviceListIds[5], 5);
+    const comm::NodeList& list = comm::nodeList();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.entry(5).startsWith(QStringLiteral("005 ")));
+    EXPECT_FALSE(list.entry(5).contains(QChar(0))) << "the probe's padding is not listed";
+    EXPECT_EQ(list.entry(5), list.entry(5).trimmed());
+    EXPECT_TRUE(list.listed(5));
     for (int id : {1, 4, 6, 8})
-        EXPECT_EQ(list.DeviceListIds[id], 0) << id;
+        EXPECT_FALSE(list.listed(id)) << id;
     EXPECT_EQ(w.MessageLbl()->text(), QStringLiteral("Choose new NODE-ID and Baudrate"));
     EXPECT_EQ(w.StatusPBar()->value(), 100);
     EXPECT_TRUE(w.CANBaudrateCbo()->isEnabled());
@@ -115,10 +118,10 @@ TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
     EXPECT_EQ(shell::shared().ComFrm.Baudrate, 125);
     EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 7);
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 7);
-    EXPECT_EQ(list.DeviceListIds[5], 0);
-    EXPECT_TRUE(list.DeviceList[5].isEmpty());
-    EXPECT_EQ(list.DeviceListIds[7], 7);
-    EXPECT_EQ(list.DeviceList[7], QStringLiteral("007 Nerx servo module"));
+    EXPECT_FALSE(list.listed(5));
+    EXPECT_TRUE(list.entry(5).isEmpty());
+    EXPECT_TRUE(list.listed(7));
+    EXPECT_EQ(list.entry(7), QStringLiteral("007 Nerx servo module"));
     EXPECT_EQ(searches, 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -135,7 +138,7 @@ TEST_F(NodeIdChangeTest, TwoModulesLockTheRateAndATakenIdIsRefused)
     connectNode5({8});   // the last ID searched: the adapter must come back to node 5
     comm::ChangeIDFrm w;
     open(w);
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 2);
+    EXPECT_EQ(comm::nodeList().count(), 2);
     EXPECT_FALSE(w.CANBaudrateCbo()->isEnabled());
     EXPECT_EQ(comm::adapter().CanNodeId, 5);
     EXPECT_TRUE(comm::adapter().CanAdapterOpen);
@@ -156,7 +159,7 @@ TEST_F(NodeIdChangeTest, TwoModulesLockTheRateAndATakenIdIsRefused)
     EXPECT_EQ(idWrites(), std::vector<std::uint32_t>{0x0205});
     EXPECT_EQ(chain->sentCount(0x000, 0x81), 1u);
     EXPECT_EQ(chain->sentCount(0x605, 0x23), 1u) << "written to node 5, not to node 8";
-    EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
+    EXPECT_TRUE(comm::nodeList().listed(5));
 }
 
 TEST_F(NodeIdChangeTest, NodeNotPreOperationalClosesWithoutTouchingTheBus)
@@ -195,7 +198,7 @@ TEST_F(NodeIdChangeTest, RefusedWriteKeepsEverythingAndTheDialogOpen)
     EXPECT_EQ(chain->sentCount(0x000, 0x81), 0u);
     EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 5);
     EXPECT_EQ(comm::adapter().CanNodeId, 5);
-    EXPECT_EQ(shell::shared().Devices.DeviceListIds[5], 5);
+    EXPECT_TRUE(comm::nodeList().listed(5));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(searches, 0);
     EXPECT_EQ(chain->module().nodeId(), 5);
@@ -207,9 +210,8 @@ void NodeIdChangeTest::stopSearchAtNode10(bool byClose)
 {
     shell::shared().Settings.MaxNumOfNodes = 20;
     connectNode5({10});
-    shell::DeviceListState& list = shell::shared().Devices;
-    list.DeviceList[15] = QStringLiteral("015 from before");
-    list.DeviceListIds[15] = 15;
+    comm::NodeList& list = comm::nodeList();
+    list.add(15, QStringLiteral("from before"));
 
     comm::ChangeIDFrm w;
     chain->clearWire();
@@ -225,9 +227,9 @@ void NodeIdChangeTest::stopSearchAtNode10(bool byClose)
     open(w);
     host.onEvents = nullptr;
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(list.DeviceListIds[10], 10);
-    EXPECT_EQ(list.DeviceListIds[15], 15);
-    EXPECT_EQ(list.DeviceList[15], QStringLiteral("015 from before"));
+    EXPECT_TRUE(list.listed(10));
+    EXPECT_TRUE(list.listed(15));
+    EXPECT_EQ(list.entry(15), QStringLiteral("015 from before"));
     // The probe of node 10 left the adapter on it; the workspace node is back.
     EXPECT_EQ(comm::adapter().CanNodeId, 5);
     EXPECT_TRUE(comm::adapter().CanAdapterOpen);

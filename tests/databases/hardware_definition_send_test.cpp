@@ -1,5 +1,6 @@
 #include "database_chain_fixture.h"
 
+#include "comm/node_list.h"
 #include "comm/node_probe.h"
 #include "databases/hardware_definition_session.h"
 
@@ -17,8 +18,7 @@ protected:
         DatabaseChainTest::SetUp();
         shell::shared().NodeState = 127;
         shell::model().DeviceComm.DeviceName = "Nerx servo module";
-        shell::shared().Devices.DeviceList[1] = "001 Nerx servo module";
-        shell::shared().Devices.DeviceListIds[1] = 1;
+        comm::nodeList().add(1, "Nerx servo module");
         session = std::make_unique<HardwareDefinitionSession>(workFolder());
         session->showStatus = [this](const QString& text) { statuses << text; };
         // What the communication window's search does: find the rate, probe
@@ -87,11 +87,11 @@ TEST_F(HardwareDefinitionSendTest, NewNodeAndRateAreFollowedAndTheModuleIsFoundT
     EXPECT_EQ(m.WorkspaceComm.NodeID, 9);
     EXPECT_EQ(m.DeviceComm.NodeID, 9);
     EXPECT_EQ(m.WorkspaceComm.GuardTime, 250) << "actualized from the module";
-    const shell::DeviceListState& list = shell::shared().Devices;
-    EXPECT_EQ(list.DeviceListIds[1], 0);
-    EXPECT_TRUE(list.DeviceList[1].isEmpty());
-    EXPECT_EQ(list.DeviceListIds[9], 9);
-    EXPECT_EQ(list.DeviceList[9], "009 Nerx servo module");
+    const comm::NodeList& list = comm::nodeList();
+    EXPECT_FALSE(list.listed(1));
+    EXPECT_TRUE(list.entry(1).isEmpty());
+    EXPECT_TRUE(list.listed(9));
+    EXPECT_EQ(list.entry(9), "009 Nerx servo module");
     EXPECT_EQ(statuses, (QStringList{"Reset Node (That can take some seconds)", "Send all data to device",
                                      "Search device again", "Actualize all data"}));
 
@@ -119,8 +119,8 @@ TEST_F(HardwareDefinitionSendTest, NodeZeroChangesTheRateButNeverMakesTheProgram
     EXPECT_TRUE(shell::shared().Online);
     EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 1);
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 1);
-    EXPECT_EQ(shell::shared().Devices.DeviceListIds[1], 1);
-    EXPECT_EQ(shell::shared().Devices.DeviceListIds[0], 0);
+    EXPECT_TRUE(comm::nodeList().listed(1));
+    EXPECT_FALSE(comm::nodeList().listed(0));
     for (const auto& [command, node] : nmtCommands())
         EXPECT_NE(node, 0) << "command " << command << " to every node";
 }

@@ -1,5 +1,6 @@
 #include "monitor_chain_fixture.h"
 
+#include "comm/error_history.h"
 #include "monitor/emergency_intake.h"
 #include "monitor/node_state.h"
 #include "shell/core/nmt_commands.h"
@@ -273,24 +274,23 @@ TEST_F(EmergencyIntakeTest, EachPassTakesOneMessageIntoTheRing)
         m.raiseEmergency(0x2310, {9, 0, 0, 0, 0}, 0x02);
     });
     chain->step(std::chrono::milliseconds(10));
-    const shell::ErrorHistoryHeader& h = shell::model().ErrorHistoryHeaders[monitor::EmergencyHistory];
-    const auto& ring = shell::model().ErrorHistoryEntries[monitor::EmergencyHistory];
+    const comm::ErrorHistory& h = comm::errorHistories()[comm::EmergencyHistory];
     const std::int32_t codes[] = {0x8110, 0xFF00, 0x2310};
     for (int pass = 0; pass < 3; ++pass) {
         pollAfterInterval();
-        EXPECT_EQ(h.WriteIndex, pass + 1);
-        EXPECT_EQ(h.Count, pass + 1);
-        EXPECT_EQ(ring[pass].ErrorCode, codes[pass]);
+        EXPECT_EQ(h.writeIndex(), pass + 1);
+        EXPECT_EQ(h.count(), pass + 1);
+        EXPECT_EQ(h.at(pass).ErrorCode, codes[pass]);
     }
-    EXPECT_EQ(ring[0].ErrorRegister & 0x11, 0x11);
-    EXPECT_EQ(ring[0].Data, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 0}));
-    EXPECT_EQ(h.FirstIndex, 0);
-    EXPECT_TRUE(h.Changed);
+    EXPECT_EQ(h.at(0).ErrorRegister & 0x11, 0x11);
+    EXPECT_EQ(h.at(0).Data, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(h.firstIndex(), 0);
+    EXPECT_TRUE(h.changed());
 
-    shell::model().ErrorHistoryHeaders[monitor::EmergencyHistory].Changed = false;
+    comm::errorHistories()[comm::EmergencyHistory].setChanged(false);
     pollAfterInterval();
-    EXPECT_EQ(h.Count, 3) << "nothing waiting: the list stays";
-    EXPECT_FALSE(h.Changed);
+    EXPECT_EQ(h.count(), 3) << "nothing waiting: the list stays";
+    EXPECT_FALSE(h.changed());
 }
 
 TEST_F(EmergencyIntakeTest, AFullRingDropsTheOldestUnshownMessage)
@@ -298,21 +298,20 @@ TEST_F(EmergencyIntakeTest, AFullRingDropsTheOldestUnshownMessage)
     attach();
     chain->node().withModule([](ServoModule& m) { m.emergencyBurst(129, 0x5000); });
     chain->step(std::chrono::milliseconds(200));
-    const shell::ErrorHistoryHeader& h = shell::model().ErrorHistoryHeaders[monitor::EmergencyHistory];
-    const auto& ring = shell::model().ErrorHistoryEntries[monitor::EmergencyHistory];
+    const comm::ErrorHistory& h = comm::errorHistories()[comm::EmergencyHistory];
     for (int i = 0; i < 128; ++i)
         ASSERT_TRUE(monitor::ReadEmergencyMessages()) << i;
-    EXPECT_EQ(h.WriteIndex, 0);
-    EXPECT_EQ(h.FirstIndex, 1);
-    EXPECT_EQ(h.Count, 128);
-    EXPECT_EQ(ring[127].Data[0], 127);
+    EXPECT_EQ(h.writeIndex(), 0);
+    EXPECT_EQ(h.firstIndex(), 1);
+    EXPECT_EQ(h.count(), 128);
+    EXPECT_EQ(h.at(127).Data[0], 127);
 
     ASSERT_TRUE(monitor::ReadEmergencyMessages());
-    EXPECT_EQ(h.WriteIndex, 1);
-    EXPECT_EQ(h.FirstIndex, 2);
-    EXPECT_EQ(h.Count, 128);
-    EXPECT_EQ(ring[0].Data[0], 128 & 0xFF);   // the 129th overwrote the oldest
-    EXPECT_EQ(ring[1].Data[0], 1);
+    EXPECT_EQ(h.writeIndex(), 1);
+    EXPECT_EQ(h.firstIndex(), 2);
+    EXPECT_EQ(h.count(), 128);
+    EXPECT_EQ(h.at(0).Data[0], 128 & 0xFF);   // the 129th overwrote the oldest
+    EXPECT_EQ(h.at(1).Data[0], 1);
     EXPECT_FALSE(monitor::ReadEmergencyMessages());
 }
 

@@ -3,6 +3,8 @@
 // and the error histories with their hand-over to the emergency decoder.
 #include "main_window_chain_fixture.h"
 
+#include "comm/error_history.h"
+#include "comm/node_list.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "monitor/compare_marks.h"
@@ -90,11 +92,10 @@ protected:
         ServoModule& m = connect(module);
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
-        auto& devices = shell::shared().Devices;
-        devices.DeviceList[static_cast<std::size_t>(module.node)] =
-            parameters::DeviceListEntry(module.node, shell::model().DeviceComm.DeviceName);
-        devices.DeviceListIds[static_cast<std::size_t>(module.node)] = static_cast<std::int16_t>(module.node);
-        devices.DeviceCount = 1;
+        comm::NodeList& devices = comm::nodeList();
+        devices.add(module.node, shell::model().DeviceComm.DeviceName);
+        devices.restartCount();
+        devices.countOne();
         return m;
     }
 
@@ -194,7 +195,7 @@ TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
     EXPECT_EQ(text("IDTxt")->text(), QStringLiteral("1"));
     auto* devices = control<QComboBox>("AllDevicesCbo");
     EXPECT_TRUE(devices->isEnabled());
-    EXPECT_EQ(devices->currentText(), parameters::DeviceListEntry(1, dev.DeviceName));
+    EXPECT_EQ(devices->currentText(), comm::NodeList::EntryText(1, dev.DeviceName));
     EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
     EXPECT_FALSE(control<QPushButton>("ClearDeviceListBtn")->isEnabled()) << "one node only";
     EXPECT_EQ(label("DeviceInfoLbl(0)"),
@@ -248,7 +249,7 @@ TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
     EXPECT_TRUE(rowText(received, 0).endsWith(QStringLiteral("05  04  03  02  10")));
     EXPECT_TRUE(rowText(received, 2).startsWith(QStringLiteral("8110\t")));
     EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("3"));
-    EXPECT_EQ(shell::model().ErrorHistoryHeaders[1].FirstIndex, 3) << "listed once, not again by the refresh";
+    EXPECT_EQ(comm::errorHistories()[comm::EmergencyHistory].firstIndex(), 3) << "listed once, not again by the refresh";
     ASSERT_EQ(field->rowCount(), 3);
     EXPECT_EQ(rowText(field, 0), QStringLiteral("2310\t02  10"));
     EXPECT_EQ(rowText(field, 2), QStringLiteral("8110\t02  10"));
@@ -500,8 +501,8 @@ TEST_F(ComWindowTest, ClearingTheFieldWritesTheDeviceAndReadsItBack)
     EXPECT_EQ(downloads(0x1003, 0), 0u);
     EXPECT_EQ(control<QTableWidget>("EmergencyErrorGrid(1)")->rowCount(), 0);
     EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("0"));
-    const shell::ErrorHistoryHeader& received = shell::model().ErrorHistoryHeaders[1];
-    EXPECT_EQ(received.Count + received.WriteIndex + received.FirstIndex, 0);
+    const comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    EXPECT_EQ(received.count() + received.writeIndex() + received.firstIndex(), 0);
     std::int32_t held = -1;
     ASSERT_EQ(comm::ReadSdoValue(0x100300, held, 1.0), 0);
     EXPECT_EQ(held, 2) << "the device's field is untouched";
@@ -513,7 +514,7 @@ TEST_F(ComWindowTest, ClearingTheFieldWritesTheDeviceAndReadsItBack)
     ASSERT_EQ(comm::ReadSdoValue(0x100300, left, 1.0), 0);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(shell::model().DeviceComm.PreDefErrorField, 0) << "read back";
-    EXPECT_TRUE(shell::model().ErrorHistoryHeaders[0].Changed);
+    EXPECT_TRUE(comm::errorHistories()[comm::FieldHistory].changed());
     EXPECT_TRUE(errors().empty());
 
     // Offline the field's clear only empties the grid.
@@ -574,9 +575,9 @@ TEST_F(ComWindowTest, EscapeClosesTheWindowAndTheDecoder)
     EXPECT_FALSE(window->ensureForm(FormId::CANErrorFrm).Active());
 
     // Reopened: the grids are built again from the lists.
-    shell::model().ErrorHistoryHeaders[1].WriteIndex = 1;
-    shell::model().ErrorHistoryHeaders[1].Count = 1;
-    shell::model().ErrorHistoryEntries[1][0].ErrorCode = 0x1234;
+    comm::ErrorHistoryEntry arrived;
+    arrived.ErrorCode = 0x1234;
+    comm::errorHistories()[comm::EmergencyHistory].push(arrived);
     open();
     EXPECT_TRUE(w.Active());
     EXPECT_EQ(w.gridPositions(1), std::vector<int>{0});
@@ -737,7 +738,7 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
     shell::shared().Online = false;
     shell::model().WorkspaceComm.NodeID = 0;
     VOKComFrm& w = open();
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 0);
+    EXPECT_EQ(comm::nodeList().count(), 0);
     auto* devices = control<QComboBox>("AllDevicesCbo");
     EXPECT_FALSE(devices->isEnabled());
     EXPECT_EQ(items(devices), QStringList{"No Device connected"});
@@ -751,14 +752,14 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
     leave(id);
 
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 1) << "found, opened and uploaded";
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(comm::nodeList().count(), 1);
     EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
     const std::vector<shell::MessageRequest> asked = script.messages();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("New connection"));
     EXPECT_EQ(shell::model().WorkspaceComm.DeviceName, shell::model().DeviceComm.DeviceName) << "Yes actualized";
     // The window shows the new node.
-    EXPECT_EQ(devices->currentText(), parameters::DeviceListEntry(1, shell::model().DeviceComm.DeviceName));
+    EXPECT_EQ(devices->currentText(), comm::NodeList::EntryText(1, shell::model().DeviceComm.DeviceName));
     EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
     EXPECT_TRUE(w.Active());
 }
@@ -771,7 +772,7 @@ TEST_F(ComWindowTest, TheFirstActivationConnectsOnlyOnce)
     shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionAutoConnect;
     script.answerMessage(shell::MsgResult::No);
     VOKComFrm& w = open();
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(comm::nodeList().count(), 1);
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 1);
     ASSERT_EQ(script.messages().size(), 1u);
 
@@ -910,15 +911,14 @@ TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
     VOKComFrm& w = open();
     auto* grid = control<QTableWidget>("EmergencyErrorGrid(1)");
     ASSERT_EQ(grid->rowCount(), 0);
-    const shell::ErrorHistoryHeader& received = shell::model().ErrorHistoryHeaders[1];
-    const auto& ring = shell::model().ErrorHistoryEntries[1];
+    const comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
 
     // Received offline, they wait in the ring.
     emergencies({0x1000});
     shell::shared().Online = false;
     w.RefreshErrorHistories();
     EXPECT_EQ(grid->rowCount(), 0);
-    EXPECT_TRUE(received.Changed);
+    EXPECT_TRUE(received.changed());
     shell::shared().Online = true;
 
     constexpr int total = 130;
@@ -929,8 +929,8 @@ TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
         emergencies(burst);
         w.RefreshErrorHistories();
         ASSERT_EQ(grid->rowCount(), std::min(first + static_cast<int>(burst.size()), 128));
-        EXPECT_EQ(received.FirstIndex, received.WriteIndex);
-        EXPECT_FALSE(received.Changed);
+        EXPECT_EQ(received.firstIndex(), received.writeIndex());
+        EXPECT_FALSE(received.changed());
     }
     std::vector<int> expected;
     for (int n = total - 1; n >= total - 128; --n)
@@ -939,9 +939,9 @@ TEST_F(ComWindowTest, TheRefreshPutsNewEmergenciesOnTopAndKeeps128)
     EXPECT_TRUE(rowText(grid, 0).startsWith(QString::number(0x1000 + total - 1, 16).toUpper() + QLatin1Char('\t')));
     EXPECT_TRUE(rowText(grid, 127).startsWith(QString::number(0x1000 + total - 128, 16).toUpper() + QLatin1Char('\t')));
     for (int r : {0, 64, 127})
-        EXPECT_EQ(rowText(grid, r), parameters::ErrorHistoryRowText(1, ring[static_cast<std::size_t>(expected[static_cast<std::size_t>(r)])]));
-    EXPECT_EQ(label("TotalErrorsLbl(1)"), QString::number(received.Count));
-    EXPECT_EQ(received.Count, 128);
+        EXPECT_EQ(rowText(grid, r), parameters::ErrorHistoryRowText(1, received.at(expected[static_cast<std::size_t>(r)])));
+    EXPECT_EQ(label("TotalErrorsLbl(1)"), QString::number(received.count()));
+    EXPECT_EQ(received.count(), 128);
 }
 
 TEST_F(ComWindowTest, TheErrorFieldGridIsRebuiltOnlyWhenTheFieldWasRead)
@@ -961,10 +961,10 @@ TEST_F(ComWindowTest, TheErrorFieldGridIsRebuiltOnlyWhenTheFieldWasRead)
     EXPECT_EQ(label("TotalErrorsLbl(0)"), QStringLiteral("2"));
 
     comm::ReadErrorField();
-    ASSERT_TRUE(shell::model().ErrorHistoryHeaders[0].Changed);
+    ASSERT_TRUE(comm::errorHistories()[comm::FieldHistory].changed());
     ASSERT_EQ(shell::model().DeviceComm.PreDefErrorField, 3);
     w.RefreshErrorHistories();
-    EXPECT_FALSE(shell::model().ErrorHistoryHeaders[0].Changed);
+    EXPECT_FALSE(comm::errorHistories()[comm::FieldHistory].changed());
     ASSERT_EQ(field->rowCount(), 3);
     EXPECT_EQ(w.gridPositions(0), (std::vector<int>{2, 1, 0}));
     EXPECT_TRUE(rowText(field, 0).startsWith(QStringLiteral("5000\t")));
@@ -999,9 +999,13 @@ TEST_F(ComWindowTest, TheEmergencyTabShowsWhatTheListsHold)
         SCOPED_TRACE(c.fieldEntries);
         SCOPED_TRACE(c.newestEmergency ? static_cast<int>(*c.newestEmergency) : -1);
         w.ClearErrorsBtn_Click(1);
-        shell::ErrorHistoryHeader& field = shell::model().ErrorHistoryHeaders[0];
-        field.Count = field.WriteIndex = c.fieldEntries;
-        field.Changed = true;
+        comm::ErrorHistory& field = comm::errorHistories()[comm::FieldHistory];
+        field.clear();
+        for (int n = 0; n < c.fieldEntries; ++n)
+            field.push({});
+        ASSERT_EQ(field.count(), c.fieldEntries);
+        ASSERT_EQ(field.writeIndex(), c.fieldEntries);
+        field.setChanged(true);
         if (c.newestEmergency)
             emergencies({0x8110, *c.newestEmergency});
         w.RefreshErrorHistories();

@@ -1,7 +1,7 @@
 // The rows of the error-history grids.
 #include "parameters/error_history_rows.h"
 
-#include "shell/core/program_state.h"
+#include "comm/error_history.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@ namespace {
 
 TEST(ErrorHistoryRowsTest, RowTexts)
 {
-    shell::ErrorHistoryEntry field;   // 0x12345678 read from the pre-defined error field
+    comm::ErrorHistoryEntry field;   // 0x12345678 read from the pre-defined error field
     field.ErrorCode = 0x5678;
     field.Data = {0x34, 0x12, 0, 0, 0, 0};
     EXPECT_EQ(ErrorHistoryRowText(0, field), QStringLiteral("5678\t12  34"));
 
-    shell::ErrorHistoryEntry reset;   // error reset: code 0
+    comm::ErrorHistoryEntry reset;   // error reset: code 0
     reset.ErrorRegister = 0x0A;
     reset.Data = {1, 2, 3, 4, 0xAB, 0xFF};
     EXPECT_EQ(ErrorHistoryRowText(1, reset), QStringLiteral("0000\t0A\tAB  04  03  02  01"));
@@ -28,25 +28,30 @@ TEST(ErrorHistoryRowsTest, RowTexts)
 
 TEST(ErrorHistoryRowsTest, NewestFirstAndRingPositions)
 {
-    shell::resetProgramState();
-    shell::ModelData& m = shell::model();
+    // The ring position p holds code 0x1000 + p.
     struct Case {
+        int pushes;   // since the list was emptied
         int writeIndex;
         int count;
         std::vector<int> firstPositions;
     };
     const Case cases[] = {
-        {3, 3, {2, 1, 0}},
-        {0, 2, {127, 126}},
-        {5, 128, {4, 3, 2, 1, 0, 127, 126}},
-        {0, 0, {}},
+        {3, 3, 3, {2, 1, 0}},
+        {128, 0, 128, {127, 126}},
+        {133, 5, 128, {4, 3, 2, 1, 0, 127, 126}},
+        {0, 0, 0, {}},
     };
-    for (int i = 0; i < 128; ++i)
-        m.ErrorHistoryEntries[1][static_cast<std::size_t>(i)].ErrorCode = 0x1000 + i;
+    comm::ErrorHistory& history = comm::errorHistories()[comm::EmergencyHistory];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.writeIndex * 1000 + c.count);
-        m.ErrorHistoryHeaders[1].WriteIndex = c.writeIndex;
-        m.ErrorHistoryHeaders[1].Count = c.count;
+        history.clear();
+        for (int n = 0; n < c.pushes; ++n) {
+            comm::ErrorHistoryEntry e;
+            e.ErrorCode = 0x1000 + n % comm::ErrorHistory::Size;
+            history.push(e);
+        }
+        ASSERT_EQ(history.writeIndex(), c.writeIndex);
+        ASSERT_EQ(history.count(), c.count);
         const std::vector<ErrorHistoryRow> rows = ErrorHistoryRows(1);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.count));
         for (std::size_t r = 0; r < c.firstPositions.size(); ++r) {
@@ -54,10 +59,10 @@ TEST(ErrorHistoryRowsTest, NewestFirstAndRingPositions)
             EXPECT_TRUE(rows[r].text.startsWith(QString::number(0x1000 + c.firstPositions[r], 16).toUpper()));
         }
         if (c.count == 128) {
-            EXPECT_EQ(rows.back().position, 5);
+            EXPECT_EQ(rows.back().position, c.writeIndex) << "the oldest last";
         }
     }
-    shell::resetProgramState();
+    comm::errorHistories() = {};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "connection_fixture.h"
 
 #include "comm/can_adapter.h"
+#include "comm/node_list.h"
 #include "comm/node_probe.h"
 #include "comm/sdo_procedures.h"
 #include "shell/core/option_flags.h"
@@ -36,7 +37,7 @@ TEST_F(ConnectionTest, SearchDeviceFindsListsOrRefusesEachNodeOnTheBus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shell::DeviceListState& list = shell::shared().Devices;
+        comm::NodeList& list = comm::nodeList();
         list = {};
         shell::shared().Online = false;
         shell::model().DeviceComm = {};
@@ -51,10 +52,10 @@ TEST_F(ConnectionTest, SearchDeviceFindsListsOrRefusesEachNodeOnTheBus)
         EXPECT_EQ(shell::shared().Online, c.found);
         EXPECT_EQ(panel("Baudrate"), QStringLiteral("500 kBaud on LPT1"));
         EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
-        EXPECT_EQ(list.DeviceCount, c.found ? 1 : 0);
-        EXPECT_EQ(list.DeviceListIds[std::size_t(c.node)], c.found ? c.node : 0);
+        EXPECT_EQ(list.count(), c.found ? 1 : 0);
+        EXPECT_EQ(list.listed(c.node), c.found);
         const std::size_t module = c.node == NerxNode ? NerxModule : ForeignModule;
-        EXPECT_EQ(list.DeviceList[std::size_t(c.node)], c.found ? entryOf(c.node, module) : QString());
+        EXPECT_EQ(list.entry(c.node), c.found ? entryOf(c.node, module) : QString());
         if (c.found) {
             EXPECT_EQ(shell::model().DeviceComm.NodeID, c.node);   // uploaded
             EXPECT_EQ(comm::adapter().CanNodeId, c.node);
@@ -81,10 +82,10 @@ TEST_F(ConnectionTest, SearchDeviceFindsListsOrRefusesEachNodeOnTheBus)
 TEST_F(ConnectionTest, ConnectingTwiceCountsOnceAndASilentNodeLeavesTheListAndTheImage)
 {
     shell::ModelData& m = shell::model();
-    shell::DeviceListState& list = shell::shared().Devices;
+    comm::NodeList& list = comm::nodeList();
     connectTo(NerxNode);
     connectTo(NerxNode);
-    EXPECT_EQ(list.DeviceCount, 1);
+    EXPECT_EQ(list.count(), 1);
     m.WorkspaceComm = m.DeviceComm;
     ASSERT_FALSE(m.DeviceComm.DeviceName.isEmpty());
     const std::int32_t guarding = m.DeviceComm.NodeGuardingID;
@@ -93,9 +94,9 @@ TEST_F(ConnectionTest, ConnectingTwiceCountsOnceAndASilentNodeLeavesTheListAndTh
     connection.SearchDevice(true);
 
     EXPECT_FALSE(shell::shared().Online);
-    EXPECT_EQ(list.DeviceCount, 0);
-    EXPECT_EQ(list.DeviceListIds[NerxNode], 0);
-    EXPECT_TRUE(list.DeviceList[NerxNode].isEmpty());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(list.listed(NerxNode));
+    EXPECT_TRUE(list.entry(NerxNode).isEmpty());
     EXPECT_EQ(script.messages().back().text, QStringLiteral("No answer from Node-ID 2"));
     for (const shell::CommData* comm : {&m.DeviceComm, &m.WorkspaceComm}) {
         EXPECT_EQ(comm->DeviceType, 0);
@@ -108,13 +109,13 @@ TEST_F(ConnectionTest, ConnectingTwiceCountsOnceAndASilentNodeLeavesTheListAndTh
     EXPECT_EQ(m.WorkspaceComm.NodeID, NerxNode);
 
     // A count already at 0 stays there; another node's image is kept.
-    list.DeviceListIds[NerxNode] = NerxNode;
-    list.DeviceCount = 0;
+    list.add(NerxNode, QString());
+    list.restartCount();
     m.DeviceComm.NodeID = ForeignNode;
     m.DeviceComm.DeviceName = QStringLiteral("kept");
     connection.SearchDevice(true);
-    EXPECT_EQ(list.DeviceCount, 0);
-    EXPECT_EQ(list.DeviceListIds[NerxNode], 0);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(list.listed(NerxNode));
     EXPECT_EQ(m.DeviceComm.DeviceName, QStringLiteral("kept"));
 }
 
@@ -136,7 +137,7 @@ TEST_F(ConnectionTest, TheAnswerToTheQuestionDecidesWhetherTheWorkspaceTakesTheI
 // have turned 300 into 44, and node 0 would have been probed).
 TEST_F(ConnectionTest, NodeNumbersOutsideOneToMaxAreRefusedWithoutAProbe)
 {
-    shell::DeviceListState& list = shell::shared().Devices;
+    comm::NodeList& list = comm::nodeList();
     for (const std::int32_t node : {0, 300, 9, -1, 44 + 256}) {
         SCOPED_TRACE(node);
         connectTo(NerxNode);
@@ -150,8 +151,8 @@ TEST_F(ConnectionTest, NodeNumbersOutsideOneToMaxAreRefusedWithoutAProbe)
         EXPECT_FALSE(shell::shared().Online);
         EXPECT_EQ(shell::shared().ProfilesInDevice, 0);
         EXPECT_TRUE(script.messages().empty());
-        EXPECT_EQ(list.DeviceCount, 1);
-        EXPECT_EQ(list.DeviceListIds[NerxNode], NerxNode);
+        EXPECT_EQ(list.count(), 1);
+        EXPECT_TRUE(list.listed(NerxNode));
         EXPECT_EQ(refreshes, 1);
 
         // Leaving the node box with it does not probe either.
@@ -210,7 +211,7 @@ TEST_F(ConnectionTest, LeavingTheNodeBoxConnectsOnlyWhenNeededAndAlwaysMarksTheW
     EXPECT_EQ(script.messages().size(), 1u);
     EXPECT_FALSE(shell::shared().Online);
     EXPECT_TRUE(shell::shared().WorkspaceChanged);
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 1);
+    EXPECT_EQ(comm::nodeList().count(), 1);
 
     // The connected node answers: nothing is searched, but the workspace is marked.
     shell::shared().Online = true;
@@ -282,12 +283,10 @@ TEST_F(ConnectionTest, TheBusSearchFindsEveryModuleAndComesBackToTheConnectedNod
 {
     // The last node searched answers, so the probes end on it.
     shell::shared().Settings.MaxNumOfNodes = ForeignNode;
-    shell::DeviceListState& list = shell::shared().Devices;
+    comm::NodeList& list = comm::nodeList();
     connectTo(NerxNode);
-    list.DeviceList[4] = QStringLiteral("004 gone");
-    list.DeviceListIds[4] = 4;
-    list.DeviceList[7] = QStringLiteral("007 beyond the search");
-    list.DeviceListIds[7] = 7;
+    list.add(4, QStringLiteral("gone"));
+    list.add(7, QStringLiteral("beyond the search"));
     QStringList statusTexts;
     host.onEvents = [&] {
         const QString text = panel("Status");
@@ -299,13 +298,13 @@ TEST_F(ConnectionTest, TheBusSearchFindsEveryModuleAndComesBackToTheConnectedNod
     connection.SearchAllBtn_Click();
     host.onEvents = nullptr;
 
-    EXPECT_EQ(list.DeviceCount, 2);
-    EXPECT_EQ(list.DeviceList[NerxNode], entryOf(NerxNode, NerxModule));
-    EXPECT_EQ(list.DeviceList[ForeignNode], entryOf(ForeignNode, ForeignModule));
-    EXPECT_EQ(list.DeviceListIds[ForeignNode], ForeignNode);
-    EXPECT_EQ(list.DeviceListIds[4], 0);
-    EXPECT_TRUE(list.DeviceList[4].isEmpty());
-    EXPECT_EQ(list.DeviceListIds[7], 7);   // not reached
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.entry(NerxNode), entryOf(NerxNode, NerxModule));
+    EXPECT_EQ(list.entry(ForeignNode), entryOf(ForeignNode, ForeignModule));
+    EXPECT_TRUE(list.listed(ForeignNode));
+    EXPECT_FALSE(list.listed(4));
+    EXPECT_TRUE(list.entry(4).isEmpty());
+    EXPECT_TRUE(list.listed(7));   // not reached
     EXPECT_TRUE(statusTexts.contains(
         QStringLiteral("Search for connected devices -> 1 ID found of 4 by a maximum of 5 IDs")));
     EXPECT_EQ(panel("Status"), QStringLiteral("Search for connected devices finished.  2 device(s) found"));
@@ -327,20 +326,19 @@ TEST_F(ConnectionTest, TheBusSearchFindsEveryModuleAndComesBackToTheConnectedNod
 
     // Searching again counts each module once; with own types only, the other make is dropped.
     connection.SearchAllBtn_Click();
-    EXPECT_EQ(list.DeviceCount, 2);
+    EXPECT_EQ(list.count(), 2);
     shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionSearchVokOnly;
     connection.SearchAllBtn_Click();
-    EXPECT_EQ(list.DeviceCount, 1);
-    EXPECT_EQ(list.DeviceListIds[ForeignNode], 0);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.listed(ForeignNode));
     EXPECT_EQ(panel("Status"), QStringLiteral("Search for connected devices finished.  1 device(s) found"));
 }
 
 TEST_F(ConnectionTest, ASecondClickStopsTheSearchAfterTheNodeInHandAndReconnects)
 {
-    shell::DeviceListState& list = shell::shared().Devices;
+    comm::NodeList& list = comm::nodeList();
     connectTo(NerxNode);
-    list.DeviceList[7] = QStringLiteral("007 from before");
-    list.DeviceListIds[7] = 7;
+    list.add(7, QStringLiteral("from before"));
     bool clicked = false;
     host.onEvents = [&] {
         // The user clicks "&Stop search" while node 5 is probed; it answers.
@@ -358,8 +356,8 @@ TEST_F(ConnectionTest, ASecondClickStopsTheSearchAfterTheNodeInHandAndReconnects
     EXPECT_FALSE(connection.Searching());
     EXPECT_EQ(buttonTexts, (std::vector<ButtonTexts>{SearchButtonStop(), SearchButtonIdle(), SearchButtonIdle()}));
     EXPECT_EQ(panel("Status"), QStringLiteral("Search for connected devices finished.  2 device(s) found"));
-    EXPECT_EQ(list.DeviceCount, 2);
-    EXPECT_EQ(list.DeviceList[7], QStringLiteral("007 from before"));   // never reached
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.entry(7), QStringLiteral("007 from before"));   // never reached
     for (const WireEntry& f : chain->wire())
         if (f.fromAdapter) {
             EXPECT_LE(f.frame.id & 0x7F, std::uint32_t(ForeignNode)) << std::hex << f.frame.id;
@@ -376,7 +374,7 @@ TEST_F(ConnectionTest, WithoutAConnectedNodeOrWhenTheAdapterCannotBeReopenedTheS
     // Nothing connected before: nothing connected after.
     shell::model().WorkspaceComm.NodeID = NerxNode;
     connection.SearchAllBtn_Click();
-    EXPECT_EQ(shell::shared().Devices.DeviceCount, 2);
+    EXPECT_EQ(comm::nodeList().count(), 2);
     EXPECT_FALSE(shell::shared().Online);
 
     // The adapter refuses to open at the end: Online is cleared, the failure listed.
@@ -410,7 +408,7 @@ TEST_F(ConnectionTest, AFailedOpenClearsOnline)
     host.onEvents = nullptr;
     ASSERT_GE(probeEvents, 2);
     EXPECT_FALSE(shell::shared().Online);
-    EXPECT_EQ(shell::shared().Devices.DeviceListIds[NerxNode], NerxNode);   // the node answered
+    EXPECT_TRUE(comm::nodeList().listed(NerxNode));   // the node answered
     EXPECT_TRUE(script.messages().empty());                                  // nothing uploaded, nothing asked
     ASSERT_EQ(errors().size(), errorsBefore + 1);
     EXPECT_EQ(errors().back().Kind, shell::SdoErrorInstall);
@@ -448,16 +446,16 @@ TEST_F(ConnectionTest, OfflineSwitchClearButtonAndTheNodeHint)
     EXPECT_TRUE(script.allAnswersUsed());
     EXPECT_EQ(parameters::NodeIdHint(), QStringLiteral("Device NODE: 2  Limit: 1 - 127"));
 
-    shell::DeviceListState& list = shell::shared().Devices;
-    list.DeviceListIds[0] = 1;
-    list.DeviceListIds[12] = 12;
+    comm::NodeList& list = comm::nodeList();
+    list.add(0, QStringLiteral("no node"));
+    list.add(12, QStringLiteral("beyond"));
     refreshes = 0;
     connection.ClearDeviceListBtn_Click();
-    EXPECT_EQ(list.DeviceCount, 0);
-    EXPECT_EQ(list.DeviceListIds[NerxNode], 0);
-    EXPECT_TRUE(list.DeviceList[NerxNode].isEmpty());
-    EXPECT_EQ(list.DeviceListIds[0], 0);
-    EXPECT_EQ(list.DeviceListIds[12], 12);   // beyond the nodes in use
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(list.listed(NerxNode));
+    EXPECT_TRUE(list.entry(NerxNode).isEmpty());
+    EXPECT_FALSE(list.listed(0));
+    EXPECT_TRUE(list.listed(12));   // beyond the nodes in use
     EXPECT_EQ(refreshes, 1);
 }
 
@@ -528,13 +526,6 @@ TEST_F(ConnectionTest, TheInterpretButtonOpensTheDecoderBelowTheWindowOnce)
     EXPECT_EQ(decoder.TopStartup, 6450);
     EXPECT_EQ(decoder.LeftStartup, 300);
     EXPECT_EQ(focusBacks, 2);
-}
-
-TEST(DeviceListEntry, NumberInThreeDigitsAndTheNameWithoutPadding)
-{
-    EXPECT_EQ(parameters::DeviceListEntry(5, QStringLiteral("Nerx") + QString(251, QChar(0))),
-              QStringLiteral("005 Nerx"));
-    EXPECT_EQ(parameters::DeviceListEntry(127, QStringLiteral("Drive  ")), QStringLiteral("127 Drive"));
 }
 
 } // namespace

@@ -125,22 +125,6 @@ TEST_F(ProgramStateTest, ResetGivesAFreshProcessState)
     EXPECT_EQ(model().UserParActual.count(), 0);
 }
 
-TEST_F(ProgramStateTest, ErrorHistoriesStartEmpty)
-{
-    for (ErrorHistoryHeader& header : model().ErrorHistoryHeaders)
-        header = {7, 3, 2, 5, true};
-    InitErrorHistories();
-    for (int list = 0; list < 2; ++list) {
-        const ErrorHistoryHeader& header = model().ErrorHistoryHeaders[list];
-        EXPECT_EQ(header.Capacity, 128);
-        EXPECT_EQ(header.WriteIndex, 0);
-        EXPECT_EQ(header.FirstIndex, 0);
-        EXPECT_EQ(header.Count, 0);
-        EXPECT_TRUE(header.Changed) << "left as it was";
-    }
-    EXPECT_EQ(model().ErrorHistoryHeaders[2].Capacity, 7) << "list 2 is never used";
-}
-
 TEST_F(ProgramStateTest, CopiesCarryTheirFieldSetOnly)
 {
     ModelData& m = model();

@@ -1,9 +1,12 @@
 #pragma once
-// The device communication on a fresh program state: the adapter forgotten,
-// the settings' SDO time-outs and channel, and an empty SDO error list of 100
-// entries installed as the program's.
+// The device communication on a fresh program state: the adapter, the node
+// list and the error histories forgotten, the settings' SDO time-outs and
+// channel, and an empty SDO error list of 100 entries installed as the
+// program's.
 
 #include "comm/can_adapter.h"
+#include "comm/error_history.h"
+#include "comm/node_list.h"
 #include "comm/sdo_error_list.h"
 #include "shell/core/program_state.h"
 
@@ -13,6 +16,8 @@ inline void resetCommState()
 {
     shell::resetProgramState();
     comm::resetAdapter();
+    comm::nodeList() = comm::NodeList{};
+    comm::errorHistories() = {};
     shell::Settings& s = shell::shared().Settings;
     s.SDOVTimeOut = 0.5;
     s.SDOSTimeOut = 2.0;
