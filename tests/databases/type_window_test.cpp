@@ -100,9 +100,11 @@ TEST_F(TypeWindowTest, AProtectedRecordIsLockedAndKeepsItsValues)
     withWindow<MotorFrm>("mt-1500", [&](TypeFrm& window) {
         EXPECT_EQ(window.Txt(0)->text(), "MT-1500") << "the caller's type is shown, letter case ignored";
         EXPECT_EQ(window.DBCbo()->currentText(), "MT-1500");
-        for (int b = 0; b < db.schema().boxCount; ++b)
-            if (b != db.schema().descriptionBox)
+        for (int b = 0; b < db.schema().boxCount; ++b) {
+            if (b != db.schema().descriptionBox) {
                 EXPECT_TRUE(window.Txt(b)->isReadOnly()) << b;
+            }
+        }
         EXPECT_TRUE(window.DescriptionTxt()->isReadOnly());
         EXPECT_FALSE(window.Btn(1)->isEnabled()) << "Delete";
         typeAndLeave(window.Txt(0), "Renamed");

@@ -331,8 +331,9 @@ TEST_F(KernelTest, LineLeftAssertedRunsTheRoutineAgain)
                 lpt3->lower(); // this pass finally clears the cause
         });
         lpt3->raise();
-        if (passesToClear <= kPassesOnRaisingThread)
+        if (passesToClear <= kPassesOnRaisingThread) {
             EXPECT_EQ(counter.count(), passesToClear); // all done before raise() returned
+        }
         ASSERT_TRUE(counter.waitFor(passesToClear));
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(counter.count(), passesToClear);

@@ -333,8 +333,9 @@ TEST_F(ErrorWindowTest, TheDefaultColumnsHoldTheirTitlesAndTheTextsTheyShow)
         SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
         EXPECT_GE(window.ErrGrd()->columnWidth(c), header->sectionSizeHint(c)) << "the title";
         // The object names and the error texts are free texts; their tool tips show them whole.
-        if (c != 4 && c != 6)
+        if (c != 4 && c != 6) {
             EXPECT_GE(window.ErrGrd()->columnWidth(c), rows->sizeHintForColumn(c)) << "the rows";
+        }
     }
 }
 

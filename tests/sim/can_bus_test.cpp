@@ -95,8 +95,13 @@ TEST_F(BusTest, LowestIdentifierWinsAndEveryOtherNodeReceives)
 
 TEST_F(BusTest, UnacknowledgedFrameIsRetransmittedUntilErrorPassiveAndThenWaits)
 {
+    // Held until the frame is queued: a send's notice that came after the bus
+    // had already taken the frame would count as a change of the bus and end
+    // the passive sender's pause once more.
+    bus.hold(true);
     BusTap sender(bus, 125000);
     sender.send(frame(0x123, 8));
+    bus.hold(false);
     ASSERT_TRUE(bus.waitIdle());
 
     auto records = bus.records();
