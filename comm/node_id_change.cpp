@@ -72,16 +72,8 @@ bool NodeIdChange::Search()
     bool stopped = false;
     for (int id = 1; id <= maxNode; ++id) {
         const QString name = ProbeNode(static_cast<std::int16_t>(id));
-        if (!name.isEmpty()) {
-            list.countOne();
-            list.add(id, name);
-        } else {
-            list.remove(id);
-        }
-        status(QStringLiteral("Search for connected devices -> %1 ID found of %2 by a maximum of %3 IDs")
-                   .arg(list.count())
-                   .arg(id)
-                   .arg(maxNode));
+        list.takeProbe(id, name, !name.isEmpty());
+        status(list.searchProgressText(id, maxNode));
         if (continueSearch && !continueSearch()) {
             stopped = true;
             break;

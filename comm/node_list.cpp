@@ -37,6 +37,24 @@ void NodeList::clear(int lastNode)
     count_ = 0;
 }
 
+void NodeList::takeProbe(int node, const QString& probedName, bool answered)
+{
+    if (answered) {
+        countOne();
+        add(node, probedName);
+    } else {
+        remove(node);
+    }
+}
+
+QString NodeList::searchProgressText(int node, int lastNode) const
+{
+    return QStringLiteral("Search for connected devices -> %1 ID found of %2 by a maximum of %3 IDs")
+        .arg(count_)
+        .arg(node)
+        .arg(lastNode);
+}
+
 bool NodeList::listed(int node) const
 {
     return hasSlot(node) && listed_[static_cast<std::size_t>(node)];

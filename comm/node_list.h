@@ -29,6 +29,12 @@ public:
     // Removes nodes 0..lastNode and sets the count to 0.
     void clear(int lastNode);
 
+    // One node of a bus search: a node that answered is counted and listed,
+    // one that did not is taken off the list.
+    void takeProbe(int node, const QString& probedName, bool answered);
+    // The status text after probing `node` of 1..lastNode.
+    QString searchProgressText(int node, int lastNode) const;
+
     bool listed(int node) const;
     // Empty when the node is not listed.
     QString entry(int node) const;

@@ -226,16 +226,8 @@ void NodeConnection::SearchAllBtn_Click()
         const int maxNode = MaxNodeNumber();
         for (int id = 1; id <= maxNode && searching_; ++id) {
             const QString name = comm::ProbeNode(static_cast<std::int16_t>(id));
-            if (acceptedDevice(name)) {
-                list.countOne();
-                list.add(id, name);
-            } else {
-                list.remove(id);
-            }
-            status(QStringLiteral("Search for connected devices -> %1 ID found of %2 by a maximum of %3 IDs")
-                       .arg(list.count())
-                       .arg(id)
-                       .arg(maxNode));
+            list.takeProbe(id, name, acceptedDevice(name));
+            status(list.searchProgressText(id, maxNode));
         }
         status(QStringLiteral("Search for connected devices finished.  %1 device(s) found").arg(list.count()));
     }
