@@ -492,27 +492,50 @@ void MainFrm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+namespace {
+
+// Runs a window's close handler without Qt's close handling around it, whose
+// guards are not unwound when a handler fails with an exception. True when
+// the window lets itself be closed.
+bool runCloseHandler(QWidget& window)
+{
+    struct Handler : QWidget {
+        static void run(QWidget& w, QCloseEvent& event) { (w.*&Handler::closeEvent)(&event); }
+    };
+    QCloseEvent event;
+    Handler::run(window, event);
+    return event.isAccepted();
+}
+
+} // namespace
+
 void MainFrm::closeChildWindows()
 {
     // Every window of the program unloads before the frame, so each stores
     // its layout while the settings are still to be written. One that fails
     // or refuses neither keeps the others open nor the program from ending.
-    std::vector<QPointer<QWidget>> windows;
+    struct Loaded {
+        QPointer<QWidget> window;   // whose close handler unloads it
+        QPointer<QWidget> frame;    // what is hidden once it unloaded
+    };
+    std::vector<Loaded> loaded;
     const auto addLoaded = [&](const auto& held) {
         for (const auto& f : held)
             if (f && f->Active())
-                windows.emplace_back(subWindowOf(*f) ? static_cast<QWidget*>(subWindowOf(*f)) : f->widget());
+                loaded.push_back({f->widget(), subWindowOf(*f) ? static_cast<QWidget*>(subWindowOf(*f)) : f->widget()});
     };
     addLoaded(forms_);
     addLoaded(tuningWindows_);
     // Windows the forms do not hold, the print window among them.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isWindow() && w->isVisible() && std::find(windows.begin(), windows.end(), w) == windows.end())
-            windows.emplace_back(w);
-    for (const QPointer<QWidget>& w : windows) {
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const bool held = std::any_of(loaded.begin(), loaded.end(), [w](const Loaded& l) { return l.frame == w; });
+        if (w->isWindow() && w->isVisible() && !held)
+            loaded.push_back({w, w});
+    }
+    for (const Loaded& l : loaded) {
         try {
-            if (w)
-                w->close();
+            if (l.window && runCloseHandler(*l.window) && l.frame)
+                l.frame->hide();
         } catch (const std::exception&) {
         }
     }
