@@ -53,6 +53,7 @@ struct Line {
     bool masked = false;
     bool running = false;
     bool dispatching = false; // from taking an edge until its pass is over
+    int raisers = 0;          // threads inside raise(): an edge is theirs until they leave it
     bool stopping = false;
     int watchers = 0; // threads waiting for a pass to end (disconnect, idle wait)
     std::thread dispatcher;
@@ -62,21 +63,28 @@ struct Line {
         {
             std::lock_guard lock(mutex);
             edgePending = true;
+            ++raisers;
         }
         for (int pass = 1;; ++pass) {
             const bool last = pass == kPassesOnRaisingThread;
-            switch (passOnThisThread(last)) {
-            case Pass::Left:
-                changed.notify_all();
-                return;
-            case Pass::Done:
-                return;
-            case Pass::Asserted:
-                if (last)
-                    return; // the dispatcher has it
-                break;
-            }
+            const Pass result = passOnThisThread(last);
+            if (result != Pass::Asserted || last)
+                break; // what is still pending is the dispatcher's
         }
+        leaveRaise();
+    }
+
+    // The last thread to leave raise() hands a pending edge to the dispatcher,
+    // which waited for it: also an edge another thread raised meanwhile.
+    void leaveRaise()
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex);
+            wake = --raisers == 0 && edgePending && !masked;
+        }
+        if (wake)
+            changed.notify_all();
     }
 
     enum class Pass { Left, Done, Asserted };
@@ -179,9 +187,10 @@ struct Line {
             {
                 // An edge raised during another thread's pass waits for its
                 // end: with passes one at a time, `running` and `dispatching`
-                // tell of the only pass there is.
+                // tell of the only pass there is. An edge whose raising thread
+                // is still in raise() is that thread's until it leaves it.
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || (edgePending && !masked && !dispatching); });
+                changed.wait(lock, [&] { return stopping || (edgePending && !masked && !dispatching && raisers == 0); });
                 if (stopping)
                     return;
                 edgePending = false;
