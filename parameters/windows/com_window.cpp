@@ -131,12 +131,9 @@ VOKComFrm::VOKComFrm() : page_(model().WorkspaceComm, model().DeviceComm, shared
         LastAllStoreTimeLbl->setText(time);
     };
 
-    // Key preview: the window sees every key of its controls first.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
         if (!child->objectName().isEmpty())
             namedControls_.emplace(child->objectName(), child);
-    }
     shell::ArrowKeyNavigator::install(this);
 }
 

@@ -75,7 +75,6 @@ NerxModuleFrm::NerxModuleFrm()
 {
     setObjectName(QStringLiteral("NerxModuleFrm"));
     setWindowTitle(QStringLiteral("VOK-Module"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     for (int i = 0; i < static_cast<int>(frames_.size()); ++i) {
         auto* frame = new QGroupBox(QLatin1String(FrameCaptions[i]), this);
