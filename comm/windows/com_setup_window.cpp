@@ -11,7 +11,6 @@
 #include "shell/ui/named_button.h"
 
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace korvane::comm {
@@ -27,7 +26,7 @@ void showPanel(const QString& text)
 } // namespace
 
 ComFrm::ComFrm(QWidget* parent)
-    : QWidget(parent)
+    : ChildWindow(parent)
 {
     setObjectName(QStringLiteral("ComFrm"));
     setWindowTitle(QStringLiteral("Communication Setup"));
@@ -93,29 +92,10 @@ void ComFrm::ChangeParamBtn_Click()
     close();
 }
 
-void ComFrm::showEvent(QShowEvent* event)
+void ComFrm::loading()
 {
-    if (!active_) {
-        shell::PlaceInClientArea(*this, 0, 0);
-        Form_Load();
-    }
-    active_ = true;
-    QWidget::showEvent(event);
-}
-
-void ComFrm::closeEvent(QCloseEvent* event)
-{
-    active_ = false;
-    QWidget::closeEvent(event);
-}
-
-void ComFrm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    shell::PlaceInClientArea(*this, 0, 0);
+    Form_Load();
 }
 
 } // namespace korvane::comm

@@ -3,8 +3,7 @@
 // adapter's parallel port, and the way to the node-ID and bit-rate change.
 
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 class QPushButton;
 
@@ -14,13 +13,13 @@ class ChoiceComboBox;
 
 namespace korvane::comm {
 
-class ComFrm : public QWidget, public shell::ComSetupForm {
+class ComFrm : public shell::ChildWindow, public shell::ComSetupForm {
     Q_OBJECT
 public:
     explicit ComFrm(QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     void Refresh_Form() override { Form_Load(); }
     void SetChangeParamEnabled(bool enabled) override;
 
@@ -35,15 +34,12 @@ public slots:
     void ChangeParamBtn_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void loading() override;
 
 private:
     shell::ChoiceComboBox* baudrate_ = nullptr;
     shell::ChoiceComboBox* port_ = nullptr;
     QPushButton* changeParam_ = nullptr;
-    bool active_ = false;
 };
 
 } // namespace korvane::comm

@@ -6,19 +6,18 @@
 #include "shell/ui/named_button.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace korvane::comm {
 
 OPModeFrm::OPModeFrm(QWidget* parent)
-    : QWidget(parent)
+    : ChildWindow(parent)
 {
     setObjectName(QStringLiteral("OPModeFrm"));
     setWindowTitle(QStringLiteral("NMT"));
+    // A small window of buttons, like the other small child windows.
+    setFrame(Frame::FixedDialog);
     auto* layout = new QVBoxLayout(this);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const NmtButton& b = NmtButtons()[i];
@@ -35,18 +34,9 @@ OPModeFrm::OPModeFrm(QWidget* parent)
     shell::ArrowKeyNavigator::install(this);
 }
 
-void OPModeFrm::showEvent(QShowEvent* event)
+void OPModeFrm::loading()
 {
-    if (!active_)
-        shell::PlaceInClientArea(*this, 9825, 0);
-    active_ = true;
-    QWidget::showEvent(event);
-}
-
-void OPModeFrm::closeEvent(QCloseEvent* event)
-{
-    active_ = false;
-    QWidget::closeEvent(event);
+    shell::PlaceInClientArea(*this, 9825, 0);
 }
 
 void OPModeFrm::OPBtn_Click(int index)
@@ -54,30 +44,9 @@ void OPModeFrm::OPBtn_Click(int index)
     QueueNmtButton(index, allNodes_->isChecked());
 }
 
-bool OPModeFrm::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        Form_Activate();
-    // As a child window of the main window it is activated through its frame.
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(frame, &QMdiSubWindow::aboutToActivate, this, &OPModeFrm::Form_Activate, Qt::UniqueConnection);
-    }
-    return QWidget::event(event);
-}
-
 void OPModeFrm::Form_Activate()
 {
     allNodes_->setChecked(false);
-}
-
-void OPModeFrm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace korvane::comm

@@ -3,8 +3,7 @@
 // connected node or, with the check box, for every node.
 
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 #include <array>
 
@@ -13,13 +12,13 @@ class QPushButton;
 
 namespace korvane::comm {
 
-class OPModeFrm : public QWidget, public shell::SubsystemForm {
+class OPModeFrm : public shell::ChildWindow, public shell::SubsystemForm {
     Q_OBJECT
 public:
     explicit OPModeFrm(QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     void Refresh_Form() override {}
 
     QPushButton* OPBtn(int i) const { return buttons_.at(static_cast<std::size_t>(i)); }
@@ -31,15 +30,12 @@ public slots:
     void Form_Activate();
 
 protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void loading() override;
+    void activated() override { Form_Activate(); }
 
 private:
     std::array<QPushButton*, 5> buttons_{};
     QCheckBox* allNodes_ = nullptr;
-    bool active_ = false;
 };
 
 } // namespace korvane::comm

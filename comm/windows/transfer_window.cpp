@@ -10,7 +10,6 @@
 #include "shell/ui/named_button.h"
 #include "shell/ui/ui_service.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -31,7 +30,7 @@ bool optionSet(std::int32_t bit)
 } // namespace
 
 TransferFrm::TransferFrm(QWidget* parent)
-    : QWidget(parent)
+    : ChildWindow(parent)
 {
     setObjectName(QStringLiteral("TransferFrm"));
     setWindowTitle(QStringLiteral("Project Transfer"));
@@ -207,46 +206,20 @@ void TransferFrm::AllBtn_Click()
     SelBtn_Click();
 }
 
-void TransferFrm::showEvent(QShowEvent* event)
+void TransferFrm::loading()
 {
-    if (!active_) {
-        shell::PlaceInClientArea(*this, 0, 3100);
-        ActualizeData();
-    }
-    active_ = true;
-    QWidget::showEvent(event);
-}
-
-void TransferFrm::closeEvent(QCloseEvent* event)
-{
-    active_ = false;
-    HasFocus = false;
-    QWidget::closeEvent(event);
-}
-
-void TransferFrm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    shell::PlaceInClientArea(*this, 0, 3100);
+    ActualizeData();
 }
 
 bool TransferFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
-        if (watched == list_ && key->text() == QLatin1String("F")) {
-            ProjectFileList_DblClick();
-            return true;
-        }
+    if (event->type() == QEvent::KeyPress && watched == list_
+        && static_cast<QKeyEvent*>(event)->text() == QLatin1String("F")) {
+        ProjectFileList_DblClick();
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return ChildWindow::eventFilter(watched, event);
 }
 
 } // namespace korvane::comm

@@ -4,8 +4,7 @@
 
 #include "comm/project_list.h"
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,13 +15,13 @@ namespace korvane::comm {
 
 class TransferStatusFrm;
 
-class TransferFrm : public QWidget, public shell::TransferForm {
+class TransferFrm : public shell::ChildWindow, public shell::TransferForm {
     Q_OBJECT
 public:
     explicit TransferFrm(QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     void Refresh_Form() override { ActualizeData(); }
     void ProjectFileList_Click() override;
 
@@ -42,9 +41,8 @@ public slots:
     void ProjectFileList_DblClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void loading() override;
+    void unloading() override { HasFocus = false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -59,7 +57,6 @@ private:
     QPushButton* allBtn_ = nullptr;
     QPushButton* selBtn_ = nullptr;
     QPushButton* backupBtn_ = nullptr;
-    bool active_ = false;
 };
 
 } // namespace korvane::comm

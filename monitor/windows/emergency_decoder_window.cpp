@@ -4,9 +4,7 @@
 #include "shell/ui/twips.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -44,11 +42,10 @@ constexpr int kClientWidth = 2820 + 4275 + 60;
 } // namespace
 
 CANErrorFrm::CANErrorFrm(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : ChildWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("CANErrorFrm"));
     setWindowTitle(QStringLiteral("Emergency error - Intpreter"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     // The positions below are laid out for 8-point text.
     QFont small = font();
     small.setPointSize(8);
@@ -76,10 +73,8 @@ CANErrorFrm::CANErrorFrm(QWidget* parent)
         // A scroll bar would leave room for one line only; a long line shows whole in its tool tip.
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         placeAt(list, listPlaces[i]);
-        list->installEventFilter(this);
         lists_[static_cast<std::size_t>(i)] = list;
     }
-    installEventFilter(this);
     placeAdditionalRow(kEmergencyRowTop);
 }
 
@@ -134,25 +129,20 @@ void CANErrorFrm::Refresh_Form()
 
 void CANErrorFrm::setVisible(bool visible)
 {
-    if (visible && !active_) {
-        active_ = true;
-        // The opener gives a point of the main window's client area.
-        shell::PlaceInClientArea(*this, LeftStartup, TopStartup);
-    }
-    QWidget::setVisible(visible);
+    // Placed before it is shown.
+    if (visible)
+        load();
+    ChildWindow::setVisible(visible);
 }
 
-void CANErrorFrm::closeEvent(QCloseEvent* event)
+void CANErrorFrm::loading()
 {
-    active_ = false;
-    QWidget::closeEvent(event);
+    // The opener gives a point of the main window's client area.
+    shell::PlaceInClientArea(*this, LeftStartup, TopStartup);
 }
 
-void CANErrorFrm::changeEvent(QEvent* event)
+void CANErrorFrm::deactivated()
 {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !active_ || isActiveWindow())
-        return;
     // Its opener hands the focus back at once and the user then picks the
     // entries in the opener's grids: the focus going back to the window that
     // holds the opener (or, for a moment, to no window of the program) is no
@@ -161,15 +151,6 @@ void CANErrorFrm::changeEvent(QEvent* event)
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (now != nullptr && now != owner)
         close();
-}
-
-bool CANErrorFrm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korvane::monitor

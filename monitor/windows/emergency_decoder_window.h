@@ -6,8 +6,7 @@
 
 #include "monitor/emergency_texts.h"
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 #include <array>
 
@@ -16,13 +15,13 @@ class QListWidget;
 
 namespace korvane::monitor {
 
-class CANErrorFrm : public QWidget, public shell::EmergencyDecoderForm {
+class CANErrorFrm : public shell::ChildWindow, public shell::EmergencyDecoderForm {
     Q_OBJECT
 public:
     explicit CANErrorFrm(QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     // Shows the kept entry again (with the current IsVOKDevice).
     void Refresh_Form() override;
     void SetEmergencyError(std::int32_t errorCode, std::uint8_t errorRegister, const EmergencyData& data,
@@ -35,9 +34,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void loading() override;
+    void deactivated() override;
 
 private:
     // Moves the additional-information row to `topTwips` and fits the window's height to it.
@@ -46,7 +44,6 @@ private:
     std::array<QLabel*, 5> captions_{};
     std::array<QLabel*, 6> values_{};
     std::array<QListWidget*, 2> lists_{};
-    bool active_ = false;
 
     // The entry shown.
     std::int32_t errorCode_ = 0;

@@ -11,12 +11,10 @@
 #include "shell/ui/window_services.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -77,12 +75,11 @@ void withHelp(QWidget* control, const QString& toolTip)
 } // namespace
 
 ErrorFrm::ErrorFrm(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : ChildWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ErrorFrm"));
     setWindowTitle(QStringLiteral("Runtime and Communication Errors"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setMouseTracking(true);
+    setHint(this, [this] { return windowTitle(); });
 
     grid_ = new QTableWidget(0, kErrorGridColumns, this);
     grid_->setObjectName(QStringLiteral("ErrGrd"));
@@ -153,17 +150,15 @@ ErrorFrm::ErrorFrm(QWidget* parent)
     column->addLayout(bottom);
 
     resizeToDefault();
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
     shell::ArrowKeyNavigator::install(this);
 }
 
 void ErrorFrm::setVisible(bool visible)
 {
-    if (visible && !active_)
-        Form_Load();
-    QWidget::setVisible(visible);
+    // Placed and sized before it is shown.
+    if (visible)
+        load();
+    ChildWindow::setVisible(visible);
     if (visible)
         Form_Activate();
 }
@@ -184,7 +179,6 @@ void ErrorFrm::Form_Load()
     setWindowState(windowStateOf(layout.State));
     comm::SdoErrorListSeen();
     FillErrorGrid();
-    active_ = true;
 }
 
 void ErrorFrm::FillErrorGrid()
@@ -206,7 +200,7 @@ void ErrorFrm::AddErrorToErrGrd()
 
 void ErrorFrm::Refresh_Form()
 {
-    if (active_)
+    if (loaded())
         FillErrorGrid();
 }
 
@@ -303,40 +297,6 @@ void ErrorFrm::Form_QueryUnload()
     setWindowState(Qt::WindowNoState);
     storeSizeAndColumns(normalSize);
     comm::SdoErrorListSeen();
-}
-
-void ErrorFrm::closeEvent(QCloseEvent* event)
-{
-    if (active_)
-        Form_QueryUnload();
-    active_ = false;
-    QWidget::closeEvent(event);
-}
-
-void ErrorFrm::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !active_)
-        return;
-    if (isActiveWindow())
-        Form_Activate();
-    else
-        Form_Deactivate();
-}
-
-void ErrorFrm::mouseMoveEvent(QMouseEvent* event)
-{
-    shell::SetStatusText(windowTitle());
-    QWidget::mouseMoveEvent(event);
-}
-
-bool ErrorFrm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korvane::monitor

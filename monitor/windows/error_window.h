@@ -5,8 +5,7 @@
 
 #include "monitor/sdo_error_grid.h"
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,13 +14,13 @@ class QTableWidget;
 
 namespace korvane::monitor {
 
-class ErrorFrm : public QWidget, public shell::ErrorListForm {
+class ErrorFrm : public shell::ChildWindow, public shell::ErrorListForm {
     Q_OBJECT
 public:
     explicit ErrorFrm(QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     // The whole list again while the window is loaded.
     void Refresh_Form() override;
     // The rows of the entries recorded since the grid was last brought up to date.
@@ -46,10 +45,10 @@ public slots:
     void Form_Deactivate();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void loading() override { Form_Load(); }
+    void activated() override { Form_Activate(); }
+    void deactivated() override { Form_Deactivate(); }
+    void unloading() override { Form_QueryUnload(); }
 
 private:
     void Form_Load();
@@ -70,7 +69,6 @@ private:
     QPushButton* okBtn_ = nullptr;
     QLabel* errorNum_ = nullptr;
     SdoErrorGrid rows_;
-    bool active_ = false;
 };
 
 } // namespace korvane::monitor

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,12 +85,11 @@ void setHelpTopic(QWidget* control, int topic)
 } // namespace
 
 UserValueFrm::UserValueFrm(QWidget* parent)
-    : QWidget(parent)
+    : ChildWindow(parent)
 {
     setObjectName(QStringLiteral("UserValueFrm"));
     setWindowTitle(QStringLiteral("User defined device values"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setMouseTracking(true);
+    setHint(this, [this] { return windowTitle(); });
 
     const QString captions[2] = {QStringLiteral("Read-Writeable values"), QStringLiteral("Actual values")};
     for (int i = 0; i < 2; ++i) {
@@ -169,16 +167,8 @@ QWidget* UserValueFrm::frame()
 
 // ---- loading, layout, closing ----
 
-void UserValueFrm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!active_)
-        Form_Load();
-}
-
 void UserValueFrm::Form_Load()
 {
-    active_ = true;
     hideTextEditor();
     hideChoiceEditor();
     const shell::UserValueFormLayout& layout = shell::shared().Settings.UserValueFrmLayout;
@@ -243,21 +233,12 @@ void UserValueFrm::DefaultVisBtn_Click()
     Form_Resize();
 }
 
-void UserValueFrm::closeEvent(QCloseEvent* event)
-{
-    Form_Unload();
-    QWidget::closeEvent(event);
-}
-
 void UserValueFrm::Form_Unload()
 {
-    if (!active_)
-        return;
     ValGridEndEdit(index(editGrid_));
     hideChoiceEditor();
     Form_QueryUnload();
     HasFocus = false;
-    active_ = false;
 }
 
 void UserValueFrm::Form_QueryUnload()
@@ -604,17 +585,18 @@ bool UserValueFrm::choiceEditorKey(QKeyEvent* key)
     return key->key() == Qt::Key_Escape;
 }
 
+bool UserValueFrm::keepsEscape(const QWidget* control) const
+{
+    return control == valTxt_ || control == valCbo_ || ChildWindow::keepsEscape(control);
+}
+
 void UserValueFrm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
     if (event->key() == Qt::Key_F1) {
         showHelp(focusWidget());
         return;
     }
-    QWidget::keyPressEvent(event);
+    ChildWindow::keyPressEvent(event);
 }
 
 bool UserValueFrm::eventFilter(QObject* watched, QEvent* event)
@@ -638,17 +620,13 @@ bool UserValueFrm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return ChildWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == valTxt_)
         return textEditorKey(key);
     if (watched == valCbo_)
         return choiceEditorKey(key);
-    // The window sees Escape and F1 before its other controls.
-    if (key->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
+    // The window sees F1 before its other controls.
     if (key->key() == Qt::Key_F1) {
         showHelp(control);
         return true;
@@ -669,13 +647,7 @@ bool UserValueFrm::focusNextPrevChild(bool next)
         ValGrid(index(editGrid_))->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    return QWidget::focusNextPrevChild(next);
-}
-
-void UserValueFrm::mouseMoveEvent(QMouseEvent* event)
-{
-    shell::SetStatusText(windowTitle());
-    QWidget::mouseMoveEvent(event);
+    return ChildWindow::focusNextPrevChild(next);
 }
 
 // ---- help ----

@@ -6,8 +6,7 @@
 
 #include "monitor/user_value_cells.h"
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 #include <array>
 
@@ -22,13 +21,13 @@ class ChoiceComboBox;
 
 namespace korvane::monitor {
 
-class UserValueFrm : public QWidget, public shell::UserValueForm {
+class UserValueFrm : public shell::ChildWindow, public shell::UserValueForm {
     Q_OBJECT
 public:
     explicit UserValueFrm(QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     void Refresh_Form() override;
     // Colours the read-writeable grid when an entry differs from the device's.
     void PaintCompareColors() override;
@@ -55,18 +54,19 @@ public slots:
     void ValGridEndEdit(int index);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void loading() override { Form_Load(); }
+    void unloading() override { Form_Unload(); }
+    // Escape belongs to the cell editors while they have the focus.
+    bool keepsEscape(const QWidget* control) const override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void Form_Load();
     void Form_QueryUnload();
-    // Stores the layout and ends the window's life (Active false).
+    // Ends an open edit and stores the layout.
     void Form_Unload();
     void Form_Resize();
     void addRow(UserGrid grid);
@@ -102,7 +102,6 @@ private:
     QLineEdit* valTxt_ = nullptr;
     shell::ChoiceComboBox* valCbo_ = nullptr;
 
-    bool active_ = false;
     // The grid and cell the open editor belongs to (list row as currentListRow counts).
     UserGrid editGrid_ = UserGrid::ReWrite;
     int editRow_ = 0;

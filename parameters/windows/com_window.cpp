@@ -14,7 +14,6 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
-#include "shell/ui/fixed_dialog_border.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/twips.h"
@@ -101,7 +100,7 @@ VOKComFrm::VOKComFrm() : page_(model().WorkspaceComm, model().DeviceComm, shared
 {
     setObjectName(QStringLiteral("VOKComFrm"));
     setWindowTitle(QStringLiteral("VOK-Communication"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFrame(Frame::FixedDialogWithMinimise);
 
     auto* top = new QHBoxLayout;
     top->addWidget(buildConnectionFrame());
@@ -132,12 +131,9 @@ VOKComFrm::VOKComFrm() : page_(model().WorkspaceComm, model().DeviceComm, shared
         LastAllStoreTimeLbl->setText(time);
     };
 
-    // Key preview: the window sees every key of its controls first.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
         if (!child->objectName().isEmpty())
             namedControls_.emplace(child->objectName(), child);
-    }
     shell::ArrowKeyNavigator::install(this);
 }
 
@@ -809,68 +805,29 @@ void VOKComFrm::StoreRestoreCbo_Click()
 
 // ---------------------------------------------------------------- life cycle
 
-void VOKComFrm::showEvent(QShowEvent* event)
+void VOKComFrm::activated()
 {
-    if (!active_)
-        Form_Load();
-    QWidget::showEvent(event);
-}
-
-void VOKComFrm::closeEvent(QCloseEvent* event)
-{
-    Form_Unload();
-    QWidget::closeEvent(event);
-}
-
-bool VOKComFrm::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-        Form_Activate();
-        break;
-    case QEvent::WindowDeactivate:
-        HasFocus = false;
-        break;
-    case QEvent::ParentChange:
-        // As a child window of the main window it is activated through its frame,
-        // after the frame has been shown.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(frame, &QMdiSubWindow::aboutToActivate, this, &VOKComFrm::Form_Activate,
-                    static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-            shell::GiveFixedDialogBorder(*this, true);
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
+    // The first activation may connect, with its messages: once the
+    // activation of the frame is through.
+    QTimer::singleShot(0, this, &VOKComFrm::Form_Activate);
 }
 
 void VOKComFrm::Form_Load()
 {
     shell::PlaceInClientArea(*this, 0, 0);
-    active_ = true;
     OfflineChk->setChecked(shared().Settings.Offline != 0);
     setUpErrorGrids();
 }
 
 void VOKComFrm::Form_Activate()
 {
-    if (!active_)
+    if (!loaded())
         return;
     HasFocus = true;
     Refresh_Form();
     if (!Activated && (shared().Settings.OptionMasks.OptionFlags & shell::OptionAutoConnect))
         connection_.IDTxt_LostFocus();
     Activated = true;
-}
-
-void VOKComFrm::closeWindow()
-{
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
 }
 
 void VOKComFrm::Form_Unload()
@@ -881,7 +838,6 @@ void VOKComFrm::Form_Unload()
             decoder.widget()->close();
     }
     HasFocus = false;
-    active_ = false;
 }
 
 bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
@@ -912,9 +868,10 @@ bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
             ShowFocusFrame(box);
         break;
     case QEvent::FocusOut: {
-        // Another window taking the activation, or a menu, is not leaving the box.
+        // Another window taking the activation, a menu, or the window's own
+        // unloading is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        const bool left = loaded() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         if (const auto leave = lostFocus_.find(watched); left && leave != lostFocus_.end())
             leave->second();
         if (qobject_cast<QCheckBox*>(watched))
@@ -923,10 +880,6 @@ bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            closeWindow();
-            return true;
-        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == AllDevicesCbo) {
             connection_.AllDevicesCbo_KeyDown(enter ? 13 : key->key(), selectedNode());
@@ -1036,7 +989,7 @@ void VOKComFrm::PaintCompareColors()
 
 void VOKComFrm::RefreshErrorHistories()
 {
-    if (!active_)
+    if (!loaded())
         return;
     if (!shared().Online) {
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));

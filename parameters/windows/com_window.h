@@ -11,9 +11,9 @@
 #include "parameters/error_history_rows.h"
 #include "parameters/node_connection.h"
 #include "shell/forms/subsystem_forms.h"
+#include "shell/ui/child_window.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -35,13 +35,13 @@ class QWindow;
 
 namespace korvane::parameters {
 
-class VOKComFrm : public QWidget, public shell::ComForm {
+class VOKComFrm : public shell::ChildWindow, public shell::ComForm {
     Q_OBJECT
 public:
     VOKComFrm();
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     void Refresh_Form() override;
     void SearchDevice(bool silent) override;
     // Run by the display refresh on every tick.
@@ -62,9 +62,10 @@ public:
     QString tabPicture(int tab) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
+    void loading() override { Form_Load(); }
+    void activated() override;
+    void deactivated() override { HasFocus = false; }
+    void unloading() override { Form_Unload(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -141,7 +142,6 @@ private:
 
     void Form_Load();
     void Form_Unload();
-    void closeWindow();
     void setUpErrorGrids();
     void fillGrid(int index);
     void insertGridRow(int index, int at, const ErrorHistoryRow& row);
@@ -156,7 +156,6 @@ private:
     ComPageModel page_;
     // Set while the window writes its controls to show values.
     bool showing_ = false;
-    bool active_ = false;
     bool Activated = false;
     // Ring position of the newest emergency put into its grid.
     int LastEmergencyIndex = 0;

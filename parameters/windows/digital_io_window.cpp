@@ -3,14 +3,13 @@
 #include "parameters/windows/led_shape.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
-#include "shell/ui/fixed_dialog_border.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -40,7 +39,7 @@ DigitalIoWindow::DigitalIoWindow(const QString& name, const QString& title, int 
 {
     setObjectName(name);
     setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFrame(Frame::FixedDialog);
     // A row must hold a box and a line of text.
     QCheckBox probe;
     const int rowPixels = std::max(probe.sizeHint().height() + 2, fontMetrics().height());
@@ -178,40 +177,13 @@ void DigitalIoWindow::FocusShp_Place(QWidget* box)
     focusFrame_->show();
 }
 
-void DigitalIoWindow::showEvent(QShowEvent* event)
+void DigitalIoWindow::loading()
 {
-    if (!active_) {
-        active_ = true;
-        // The design's place, moved right as far as the diagram grew, so
-        // that the output window still opens beside the input window.
-        shell::PlaceInClientArea(*this, shell::pixelsToTwips(x(leftAtLoadTwips_)), 0);
-        focusFrame_->hide();   // until a box has the focus
-        Refresh_Form();
-    }
-    QWidget::showEvent(event);
-}
-
-bool DigitalIoWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        shell::GiveFixedDialogBorder(*this, false);
-    return QWidget::event(event);
-}
-
-void DigitalIoWindow::closeEvent(QCloseEvent* event)
-{
-    active_ = false;
-    HasFocus = false;
-    QWidget::closeEvent(event);
-}
-
-void DigitalIoWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    // The design's place, moved right as far as the diagram grew, so that
+    // the output window still opens beside the input window.
+    shell::PlaceInClientArea(*this, shell::pixelsToTwips(x(leftAtLoadTwips_)), 0);
+    focusFrame_->hide();   // until a box has the focus
+    Refresh_Form();
 }
 
 bool DigitalIoWindow::eventFilter(QObject* watched, QEvent* event)
@@ -219,7 +191,7 @@ bool DigitalIoWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn)
         if (auto* box = qobject_cast<QCheckBox*>(watched))
             FocusShp_Place(box);
-    return QWidget::eventFilter(watched, event);
+    return ChildWindow::eventFilter(watched, event);
 }
 
 } // namespace korvane::parameters

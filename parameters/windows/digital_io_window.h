@@ -12,9 +12,9 @@
 #include "parameters/io_bit_write.h"
 #include "parameters/io_box_states.h"
 #include "shell/forms/subsystem_forms.h"
+#include "shell/ui/child_window.h"
 
 #include <QLine>
-#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -27,11 +27,11 @@ namespace korvane::parameters {
 
 class LedShape;
 
-class DigitalIoWindow : public QWidget, public shell::SubsystemForm {
+class DigitalIoWindow : public shell::ChildWindow, public shell::SubsystemForm {
     Q_OBJECT
 public:
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     // Re-reads every box and LED from the words; a refresh never writes.
     void Refresh_Form() override;
     bool Refreshing() const { return refreshing_; }
@@ -81,11 +81,8 @@ protected:
     std::vector<LedShape*> rowLeds_;
     std::vector<LedShape*> wordLeds_;
 
-    // As a child window of the main window: a fixed dialog border.
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void loading() override;
+    void unloading() override { HasFocus = false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -105,7 +102,6 @@ private:
     int captionRight_ = 0;
     std::vector<QLine> lines_;
     QFrame* focusFrame_ = nullptr;
-    bool active_ = false;
     bool refreshing_ = false;
 };
 

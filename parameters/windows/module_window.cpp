@@ -17,18 +17,14 @@
 #include "shell/ui/window_services.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -79,13 +75,11 @@ NerxModuleFrm::NerxModuleFrm()
 {
     setObjectName(QStringLiteral("NerxModuleFrm"));
     setWindowTitle(QStringLiteral("VOK-Module"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     for (int i = 0; i < static_cast<int>(frames_.size()); ++i) {
         auto* frame = new QGroupBox(QLatin1String(FrameCaptions[i]), this);
         frame->setObjectName(indexed("ModulFrames", i));
-        frame->setMouseTracking(true);
-        frame->installEventFilter(this);
+        setHint(frame, [i] { return QLatin1String(FrameTags[i]); });
         frames_[i] = frame;
     }
 
@@ -167,9 +161,17 @@ NerxModuleFrm::NerxModuleFrm()
     connect(analogChoice_, &QComboBox::activated, this, &NerxModuleFrm::AONumberCbo_Click);
     for (int i = 0; i < AnalogFieldCount; ++i)
         connect(analog_[i], &QLineEdit::textEdited, this, [this, i] { AnalogOutputTxt_Change(i); });
-    for (QLineEdit* field : {description_, axes_, analog_[0], analog_[1], analog_[2]}) {
-        field->setMouseTracking(true);
-        field->installEventFilter(this);
+    setLeaveRule(description_, [this] { ModulDescTxt_LostFocus(); }, FieldKeys::Plain);
+    setLeaveRule(axes_, [this] { SetParamAxesTxt_LostFocus(); });
+    setHint(axes_, [] { return axesNumberHint(shell::model().DeviceModul.AxesNum); });
+    for (int i = 0; i < AnalogFieldCount; ++i) {
+        setLeaveRule(analog_[i], [this, i] { AnalogOutputTxt_LostFocus(i); });
+        setHint(analog_[i], [this, i] {
+            if (AONumber <= 0 || AONumber >= AnalogOutputChoices)
+                return QString();
+            return analogFieldHint(shell::model().DeviceModul.AnalogOut.at(static_cast<std::size_t>(AONumber - 1)),
+                                   static_cast<AnalogField>(i));
+        });
     }
     connect(clear_, &QPushButton::clicked, this, &NerxModuleFrm::ClearBtn_Click);
     connect(setClock_, &QPushButton::clicked, this, &NerxModuleFrm::SetRTCBtn_Click);
@@ -346,102 +348,12 @@ void NerxModuleFrm::Form_Activate()
     Refresh_Form();
 }
 
-bool NerxModuleFrm::event(QEvent* event)
+void NerxModuleFrm::loading()
 {
-    if (event->type() == QEvent::WindowActivate)
-        Form_Activate();
-    // As a child window of the main window it is activated through its frame.
-    if (event->type() == QEvent::ParentChange)
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(frame, &QMdiSubWindow::aboutToActivate, this, &NerxModuleFrm::Form_Activate, Qt::UniqueConnection);
-    return QWidget::event(event);
-}
-
-void NerxModuleFrm::showEvent(QShowEvent* event)
-{
-    if (!active_) {
-        shell::PlaceInClientArea(*this, 0, 0);
-        active_ = true;
-        // A window opened anew lists the module's words even when they did not change.
-        listedStatus_.reset();
-        shell::setValueAndRun(*analogChoice_, static_cast<int>(AONumber), [this](int) { AONumberCbo_Click(); });
-    }
-    QWidget::showEvent(event);
-}
-
-void NerxModuleFrm::closeEvent(QCloseEvent* event)
-{
-    HasFocus = false;
-    active_ = false;
-    QWidget::closeEvent(event);
-}
-
-void NerxModuleFrm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-QString NerxModuleFrm::hintOf(QObject* control) const
-{
-    for (int i = 0; i < static_cast<int>(frames_.size()); ++i)
-        if (control == frames_[i])
-            return QLatin1String(FrameTags[i]);
-    const shell::ModulData& device = shell::model().DeviceModul;
-    if (control == axes_)
-        return axesNumberHint(device.AxesNum);
-    for (int i = 0; i < AnalogFieldCount; ++i)
-        if (control == analog_[i] && AONumber > 0 && AONumber < AnalogOutputChoices)
-            return analogFieldHint(device.AnalogOut.at(static_cast<std::size_t>(AONumber - 1)), static_cast<AnalogField>(i));
-    return {};
-}
-
-void NerxModuleFrm::editField(QLineEdit* field)
-{
-    if (field == description_)
-        ModulDescTxt_LostFocus();
-    else if (field == axes_)
-        SetParamAxesTxt_LostFocus();
-    else
-        for (int i = 0; i < AnalogFieldCount; ++i)
-            if (field == analog_[i])
-                AnalogOutputTxt_LostFocus(i);
-}
-
-bool NerxModuleFrm::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        if (const QString hint = hintOf(watched); !hint.isEmpty())
-            shell::SetStatusText(hint);
-        break;
-    case QEvent::FocusIn:
-        if (field && field != description_)
-            QTimer::singleShot(0, field, &QLineEdit::selectAll);
-        break;
-    case QEvent::FocusOut: {
-        // Leaving the window is no leaving of the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (field && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            editField(field);
-        break;
-    }
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (field && field != description_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            editField(field);
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    shell::PlaceInClientArea(*this, 0, 0);
+    // A window opened anew lists the module's words even when they did not change.
+    listedStatus_.reset();
+    shell::setValueAndRun(*analogChoice_, static_cast<int>(AONumber), [this](int) { AONumberCbo_Click(); });
 }
 
 } // namespace korvane::parameters

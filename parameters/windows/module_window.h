@@ -6,8 +6,7 @@
 // dialog.
 
 #include "shell/forms/subsystem_forms.h"
-
-#include <QWidget>
+#include "shell/ui/child_window.h"
 
 #include <array>
 #include <cstdint>
@@ -23,13 +22,13 @@ class QPushButton;
 
 namespace korvane::parameters {
 
-class NerxModuleFrm : public QWidget, public shell::ModuleForm {
+class NerxModuleFrm : public shell::ChildWindow, public shell::ModuleForm {
     Q_OBJECT
 public:
     NerxModuleFrm();
 
     QWidget* widget() override { return this; }
-    bool Active() const override { return active_; }
+    bool Active() const override { return loaded(); }
     // Re-reads every control from the data; showing a value outside a
     // field's limits clamps it in the workspace.
     void Refresh_Form() override;
@@ -69,19 +68,15 @@ public slots:
     void SetRTCBtn_Click();
 
 protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void loading() override;
+    void activated() override { Form_Activate(); }
+    void unloading() override { HasFocus = false; }
 
 private:
     // The chosen analog output in the workspace, nullptr for "none".
     shell::AnalogOutPar* chosenOutput() const;
-    QString hintOf(QObject* control) const;
     // Sets a field from the workspace, which runs its change.
     void showField(QLineEdit* field, const std::function<QString()>& storedText, const std::function<void()>& change);
-    void editField(QLineEdit* field);
 
     std::array<QGroupBox*, 6> frames_{};
     QLineEdit* description_ = nullptr;
@@ -97,7 +92,6 @@ private:
     std::array<QLabel*, 2> clock_{};
     QPushButton* setClock_ = nullptr;
     std::array<QPushButton*, 2> digitalIo_{};
-    bool active_ = false;
     // The status words the error and warning lists were built for; none
     // while the window has not built them since it was opened.
     std::optional<std::array<std::int32_t, 2>> listedStatus_;

@@ -117,5 +117,22 @@ TEST_F(WindowPlacementTest, SetupAndNmtWindowsAreChildWindows)
     EXPECT_FALSE(allNodes->isChecked());
 }
 
+// The NMT window is a small window of buttons: like the other small child
+// windows its frame has neither a minimise nor a maximise button.
+TEST_F(WindowPlacementTest, TheNmtWindowsFrameHasNoMinimiseOrMaximiseButton)
+{
+    shell::MainFrm& main = shell::MainFrm::instance();
+    main.show();
+    main.ShowForm(FormId::OPModeFrm);
+    auto* sub = qobject_cast<QMdiSubWindow*>(main.form(FormId::OPModeFrm)->widget()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const Qt::WindowFlags flags = sub->windowFlags();
+    // A frame nobody customised carries every button.
+    ASSERT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
 } // namespace
 } // namespace korvane::test

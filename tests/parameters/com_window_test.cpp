@@ -583,6 +583,33 @@ TEST_F(ComWindowTest, EscapeClosesTheWindowAndTheDecoder)
     EXPECT_EQ(w.gridPositions(1), std::vector<int>{0});
 }
 
+// Escape closes the window from every control, the node-number box too:
+// leaving the box as the window closes runs no connection rule.
+TEST_F(ComWindowTest, EscapeClosesTheWindowFromEveryKindOfControl)
+{
+    // Not connected: leaving the node-number box would connect.
+    build(ChainDescription{{ModuleDescription{}}});
+    shell::shared().Online = false;
+    shell::model().WorkspaceComm.NodeID = 1;
+    script.answerMessage(shell::MsgResult::No);
+    for (const char* name : {"IDTxt", "AllDevicesCbo", "OfflineChk", "SendCOBIDBtn", "NodeGuardTxt(0)", "SSTab1"}) {
+        SCOPED_TRACE(name);
+        VOKComFrm& w = open();
+        ASSERT_TRUE(w.Active());
+        auto* control = com().findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        control->setFocus();
+        const std::size_t asked = script.messages().size();
+        const int listed = comm::nodeList().count();
+        key(control, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.Active());
+        EXPECT_FALSE(w.parentWidget()->isVisible());
+        EXPECT_EQ(script.messages().size(), asked);
+        EXPECT_EQ(comm::nodeList().count(), listed) << "no connection";
+    }
+}
+
 TEST_F(ComWindowTest, HoverTextsReachTheStatusPanel)
 {
     connectAndUpload();

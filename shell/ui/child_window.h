@@ -1,0 +1,100 @@
+#pragma once
+// What every child window of the program does alike: it loads when it is
+// first shown and unloads when it closes (where it stores its layout, also
+// when the main window closes it at the program's end); it is activated once
+// each time it becomes the active window; it sees Escape before its controls
+// and closes on it; a text box's leave rule runs when the focus leaves the
+// box; the control under the mouse writes its hint into the status panel.
+// A window derives from it and fills in the steps it needs.
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QLineEdit;
+
+namespace korvane::shell {
+
+class ChildWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The frame's buttons while the window is a child window of the main window.
+    enum class Frame {
+        Sizeable,                   // the area's usual frame: minimise, maximise, sizing border
+        FixedDialog,                // fixed size, close button only
+        FixedDialogWithMinimise,    // fixed size, minimise and close buttons
+    };
+    // What a text box's keys do besides typing.
+    enum class FieldKeys {
+        Plain,            // nothing
+        SelectOnEntry,    // entering the box selects its whole text
+        EnterLeaves,      // as SelectOnEntry, and Enter runs the leave rule
+    };
+
+    explicit ChildWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~ChildWindow() override;
+
+    // From the load to the unload.
+    bool loaded() const { return loaded_; }
+    // Between an activation and the next deactivation.
+    bool windowActive() const { return windowActive_; }
+    // Closes the window, with its frame when it is a child window.
+    void closeWindow();
+
+protected:
+    // The window's own steps, each run once per load, activation,
+    // deactivation and unload. An activation that comes before the load
+    // runs after it.
+    virtual void loading() {}
+    virtual void activated() {}
+    virtual void deactivated() {}
+    virtual void unloading() {}
+    // A control that uses Escape itself (an open choice list, a cell
+    // editor): Escape there does not close the window.
+    virtual bool keepsEscape(const QWidget* control) const;
+
+    void setFrame(Frame frame);
+    // Loads the window unless it is loaded: for a window that places itself
+    // before it is shown.
+    void load();
+    // Leaving `field` for another control of the program runs `rule`; the
+    // focus going to another window or to a menu is no leaving.
+    void setLeaveRule(QLineEdit* field, std::function<void()> rule, FieldKeys keys = FieldKeys::EnterLeaves);
+    // The text the status panel shows while the mouse is over `control`.
+    // Where controls with hints lie inside each other the innermost speaks;
+    // an empty text leaves the panel as it is.
+    void setHint(QWidget* control, std::function<QString()> hint);
+
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Watcher;
+    friend class Watcher;
+
+    struct LeaveRule {
+        std::function<void()> rule;
+        FieldKeys keys;
+    };
+
+    void setWindowActive(bool active);
+    void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
+    void applyFrame();
+    // Sees the keys of the window's controls before they do.
+    void watch(QWidget* control);
+    void watchAll();
+    bool belongs(const QWidget* control) const;
+    bool watched(QObject* object, QEvent* event);
+    void showHint(QWidget* control, QPoint at);
+
+    Watcher* watcher_;
+    Frame frame_ = Frame::Sizeable;
+    bool loaded_ = false;
+    bool windowActive_ = false;
+    std::map<const QObject*, LeaveRule> leaveRules_;
+    std::map<const QObject*, std::function<QString()>> hints_;
+};
+
+} // namespace korvane::shell
