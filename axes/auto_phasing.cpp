@@ -32,6 +32,12 @@ QString textOf(const std::array<QString, N>& table, std::int32_t index)
 
 } // namespace
 
+AutoPhaseAxisTexts autoPhaseAxisTexts(const shell::AxisData& device)
+{
+    return {QString::number(static_cast<std::int64_t>(device.ResolverPoles) * device.MotorPolesToResolverPoles),
+            QString::number(device.ResolverPoles), QString::number(device.ResolverAngleOffset)};
+}
+
 bool AutoPhasing::running()
 {
     return shell::shared().AutoPhaseAxis != 0;
@@ -91,11 +97,6 @@ void AutoPhasing::check()
     if (status(State) == MeasuredState)
         offerOffset(axis(), status(Offset));
     end();
-}
-
-void AutoPhasing::forget()
-{
-    shell::shared().AutoPhaseAxis = 0;
 }
 
 void AutoPhasing::command(int axis, AutoPhaseCommand command)

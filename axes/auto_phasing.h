@@ -13,6 +13,8 @@
 // check() while it is open; a check meanwhile does nothing, so the question
 // is asked and the offset written once per measurement.
 
+#include "shell/core/workspace_data.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +38,14 @@ struct AutoPhaseView {
     QString errorText;        // "Auto phasing errors"
 };
 
+// The axis's labels on the auto-phasing page, from the device image.
+struct AutoPhaseAxisTexts {
+    QString motorPoles;      // resolver poles times the motor-to-resolver pole ratio
+    QString resolverPoles;
+    QString angleOffset;     // "Last resolver angle offset"
+};
+AutoPhaseAxisTexts autoPhaseAxisTexts(const shell::AxisData& device);
+
 class AutoPhasing {
 public:
     // Whether a measurement runs (the close refusal of the two windows).
@@ -50,9 +60,6 @@ public:
     void abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();
-    // Nothing runs any more (the axis window loads).
-    void forget();
-
     const AutoPhaseView& view() const { return view_; }
     // Called for the axis whose workspace offset changed after a Yes.
     std::function<void(int axis)> offsetTaken;

@@ -286,5 +286,17 @@ TEST_F(AutoPhasingChainTest, AFailingCommandIsListedAndTheStatusDecides)
     expectIdle();
 }
 
+TEST(AutoPhasingTexts, TheAxisLabelsComeFromTheDeviceImage)
+{
+    shell::AxisData device;
+    device.ResolverPoles = 4;
+    device.MotorPolesToResolverPoles = 3;
+    device.ResolverAngleOffset = -812;
+    const axes::AutoPhaseAxisTexts texts = axes::autoPhaseAxisTexts(device);
+    EXPECT_EQ(texts.motorPoles, "12");
+    EXPECT_EQ(texts.resolverPoles, "4");
+    EXPECT_EQ(texts.angleOffset, "-812");
+}
+
 } // namespace
 } // namespace korvane::test
