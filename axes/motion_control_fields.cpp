@@ -14,8 +14,9 @@ using shell::AxisData;
 
 enum class Range { Fixed, Position, Tolerance };
 
+// In the order of the page's fields; each edits the workspace field of its
+// sub-index of object 0x2011 + 0x10 * axis (1 to 0x0E, then 0x10).
 struct MotionField {
-    std::uint8_t sub;
     std::int32_t AxisData::*number;
     Range range;
     double low;
@@ -25,23 +26,23 @@ struct MotionField {
 
 // Indexed by the field number of the page.
 const std::array<MotionField, MotionFieldCount> Fields{{
-    {0x01, &AxisData::MotionControlMode, Range::Fixed, 0, 7, "0 - 7"},
-    {0x02, &AxisData::Position, Range::Position, 0, 0, nullptr},
-    {0x03, &AxisData::PositionToleranceWindow, Range::Tolerance, 0, 0, nullptr},
+    {&AxisData::MotionControlMode, Range::Fixed, 0, 7, "0 - 7"},
+    {&AxisData::Position, Range::Position, 0, 0, nullptr},
+    {&AxisData::PositionToleranceWindow, Range::Tolerance, 0, 0, nullptr},
     // The hints of fields 3 and 4 name other ranges than the device takes;
     // they keep their texts and the fields keep their limits.
-    {0x04, &AxisData::VelocityTorqueCom, Range::Fixed, -32767, 32767, "-32768 - +32767"},
-    {0x05, &AxisData::TorqueLimit, Range::Fixed, 0, 1000, "0 - 127"},
-    {0x06, &AxisData::Acceleration, Range::Fixed, 0, 10000, "0 - 10000"},
-    {0x07, &AxisData::Deceleration, Range::Fixed, 0, 10000, "0 - 10000"},
-    {0x08, &AxisData::PositionGain, Range::Fixed, 5, 1000, "5 - 1000"},
-    {0x09, &AxisData::VariableProfSetPos, Range::Fixed, 0, 1, "0/1"},
-    {0x0A, &AxisData::ProfNum, Range::Fixed, 0, 3, "0 - 3"},
-    {0x0B, &AxisData::ProfVelocityScale, Range::Fixed, 0, 100, "0 - 100"},
-    {0x0C, &AxisData::ProfMinVelocityOutsideProf, Range::Fixed, 0, 255, "0 - 255"},
-    {0x0D, &AxisData::ProfDynCompTime, Range::Fixed, 0, 10000, "0 - 10000"},
-    {0x0E, &AxisData::FltShiftFact, Range::Fixed, 0, 7, "0 - 7"},
-    {0x10, &AxisData::SwitchTime, Range::Fixed, 0, 10000, "0 - 10000"},
+    {&AxisData::VelocityTorqueCom, Range::Fixed, -32767, 32767, "-32768 - +32767"},
+    {&AxisData::TorqueLimit, Range::Fixed, 0, 1000, "0 - 127"},
+    {&AxisData::Acceleration, Range::Fixed, 0, 10000, "0 - 10000"},
+    {&AxisData::Deceleration, Range::Fixed, 0, 10000, "0 - 10000"},
+    {&AxisData::PositionGain, Range::Fixed, 5, 1000, "5 - 1000"},
+    {&AxisData::VariableProfSetPos, Range::Fixed, 0, 1, "0/1"},
+    {&AxisData::ProfNum, Range::Fixed, 0, 3, "0 - 3"},
+    {&AxisData::ProfVelocityScale, Range::Fixed, 0, 100, "0 - 100"},
+    {&AxisData::ProfMinVelocityOutsideProf, Range::Fixed, 0, 255, "0 - 255"},
+    {&AxisData::ProfDynCompTime, Range::Fixed, 0, 10000, "0 - 10000"},
+    {&AxisData::FltShiftFact, Range::Fixed, 0, 7, "0 - 7"},
+    {&AxisData::SwitchTime, Range::Fixed, 0, 10000, "0 - 10000"},
 }};
 
 const MotionField& fieldAt(int field)
@@ -75,11 +76,6 @@ std::int32_t positionLimit(std::int32_t resolverPoles)
     return std::numeric_limits<std::int32_t>::max() / polePairs;
 }
 
-std::uint8_t motionFieldSub(int field)
-{
-    return fieldAt(field).sub;
-}
-
 void storeMotionField(int field, const QString& text, AxisData& axis)
 {
     const MotionField& f = fieldAt(field);
@@ -103,11 +99,6 @@ QString motionFieldHint(int field, const AxisData& device, const AxisData& works
     case Range::Fixed: break;
     }
     return hint + QLatin1String(f.limit);
-}
-
-shell::CompareValue motionFieldCompareValue(int field, const AxisData& axis)
-{
-    return axis.*fieldAt(field).number;
 }
 
 QStringList shapeEntries()

@@ -3,7 +3,6 @@
 // motion-control page without their widgets: limits (the position's follow
 // the resolver poles), display, hints and the shape entries.
 
-#include "shell/core/compare_value.h"
 #include "shell/core/workspace_data.h"
 
 #include <QString>
@@ -15,14 +14,11 @@
 namespace korvane::axes {
 
 inline constexpr int MotionFieldCount = 15;
-// Sub-index of the shape (object 0x2011 + 0x10 * axis), which the shape list edits.
-inline constexpr std::uint8_t ShapeSub = 0x0F;
 
 // 2147483647 divided by the pole pairs of the resolver; a resolver with
 // fewer than 2 poles (no pole pair) leaves the full range.
 std::int32_t positionLimit(std::int32_t resolverPoles);
 
-std::uint8_t motionFieldSub(int field);
 // The change handling: the text limited into the field's range.
 void storeMotionField(int field, const QString& text, shell::AxisData& axis);
 // The display routine's text: the plain integer.
@@ -30,7 +26,6 @@ QString motionFieldText(int field, const shell::AxisData& axis);
 // "Device value: ", the device's value and the limit text; the position
 // limits follow the workspace's resolver poles.
 QString motionFieldHint(int field, const shell::AxisData& device, const shell::AxisData& workspace);
-shell::CompareValue motionFieldCompareValue(int field, const shell::AxisData& axis);
 
 // "0 Standard" to "3 Sin²-Shape".
 QStringList shapeEntries();

@@ -154,14 +154,6 @@ QString setFieldHint(int field, const AxisData& device, const AxisData& workspac
     return hint;
 }
 
-shell::CompareValue setFieldCompareValue(int field, const AxisData& axis)
-{
-    const SetField& f = fieldAt(field);
-    if (f.kind == Kind::Text)
-        return axis.*f.text;
-    return axis.*f.number;
-}
-
 QString rampUnitText(std::int32_t value)
 {
     return value >= 0 ? QStringLiteral("[rpm/111us]") : QStringLiteral("[rpm/0.1s]");

@@ -7,7 +7,6 @@
 // Field 16 edits the motor poles, stored as their ratio to the resolver
 // poles; fields 21 and 22 take percent and store tenths of a percent.
 
-#include "shell/core/compare_value.h"
 #include "shell/core/workspace_data.h"
 
 #include <QString>
@@ -32,8 +31,6 @@ QString setFieldText(int field, const shell::AxisData& axis);
 // "Device value: ", the device's value and the field's limit text; field 4's
 // limit follows the workspace's maximum motor velocity.
 QString setFieldHint(int field, const shell::AxisData& device, const shell::AxisData& workspace);
-// What the comparison colour compares (field 16: the stored ratio).
-shell::CompareValue setFieldCompareValue(int field, const shell::AxisData& axis);
 
 // Unit label of the ramp fields 5 and 6 for their stored value.
 QString rampUnitText(std::int32_t value);

@@ -69,6 +69,7 @@ TEST(MotionControlFields, TypedTextIsStoredWithinTheFieldsLimits)
         AxisData axis = axisWithPoles(c.poles);
         storeMotionField(c.field, QString::fromLatin1(c.text), axis);
         EXPECT_EQ(axis.*c.member, c.stored) << "field " << c.field << " \"" << c.text << "\", " << c.poles << " poles";
+        EXPECT_EQ(axes::motionFieldText(c.field, axis), QString::number(c.stored)) << "field " << c.field;
     }
 }
 
@@ -109,14 +110,6 @@ TEST(MotionControlFields, ShapeListHoldsFourShapes)
     EXPECT_EQ(axes::shapeEntry(2), 2);
     EXPECT_EQ(axes::shapeEntry(5), std::nullopt);
     EXPECT_EQ(axes::shapeEntry(-1), std::nullopt);
-}
-
-TEST(MotionControlFields, EachFieldEditsItsOwnSubIndex)
-{
-    const std::uint8_t subs[axes::MotionFieldCount] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
-                                                       0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x10};
-    for (int field = 0; field < axes::MotionFieldCount; ++field)
-        EXPECT_EQ(axes::motionFieldSub(field), subs[field]) << "field " << field;
 }
 
 } // namespace
