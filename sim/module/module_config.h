@@ -4,6 +4,7 @@
 
 #include "platform/user/clock.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,11 @@ struct ModuleConfig {
     // Clamp written set and motion-control parameters into their ranges
     // (instead of refusing them), so the read-back can differ.
     bool clampParameters = true;
+    // Resolver poles of every axis (2, 4, 6 or 8): the position objects reach
+    // 2147483647 divided by the pole pairs.
+    int resolverPoles = 2;
+    // The resolver angle offset that auto-phasing measures on axes 1 to 3.
+    std::array<int32_t, 3> phasingOffsets{1234, -2345, 3456};
 
     platform::Nanoseconds answerLatency = 1ms;
     platform::Nanoseconds guardAnswerDelay = 1ms;

@@ -127,6 +127,11 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
              : key == "setentries" ? c.setParameterEntries
              : key == "motionentries" ? c.motionControlEntries
                                        : c.programSlots) = int(*v);
+        } else if (key == "resolverpoles") {
+            auto v = number(2, 8);
+            if (!v || *v % 2)
+                return bad();
+            c.resolverPoles = int(*v);
         } else if (key == "softwareinputs" || key == "shortstringsexpedited" || key == "clamp"
                    || key == "guardingplc") {
             auto v = number(0, 1);

@@ -9,6 +9,7 @@
 //                                lasts as long as the process
 //   DeviceType, Name, HwVersion, SwVersion, Serial, Customer, DspVersion
 //   History=0..254  SetEntries=26..28  MotionEntries=13..16  ProgramSlots=1..254
+//   ResolverPoles=2 | 4 | 6 | 8
 //   SoftwareInputs, ShortStringsExpedited, Clamp, GuardingPlc = 0 | 1
 //   LatencyMs, GuardAnswerMs, BootMs (below 7000), StoreMs
 //   PdoPeriodMs        how often the transmit PDOs go out in operational

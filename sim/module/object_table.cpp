@@ -4,6 +4,7 @@
 
 #include "sim/module/servo_module.h"
 
+#include <algorithm>
 #include <string>
 
 namespace korvane::sim::vok {
@@ -272,13 +273,19 @@ void ServoModule::buildDictionary(ObjectDictionary& od, uint8_t n) const
         for (const Param& p : kSetParameters)
             if (p.sub <= c.setParameterEntries)
                 b.ranged(set, p.sub, p.min, p.max, p.value, c.clampParameters);
-        b.ro(set, 0x10, I32, 2);
+        b.ro(set, 0x10, I32, c.resolverPoles);
         b.ro(set, 0x11, I32, 2);
 
+        // Position and its tolerance window stay within one turn's counts times the pole pairs.
+        const int64_t positionLimit = 2147483647 / std::max(c.resolverPoles / 2, 1);
         b.ro(motion, 0, U8, c.motionControlEntries);
-        for (const Param& p : kMotionParameters)
-            if (p.sub <= c.motionControlEntries)
-                b.ranged(motion, p.sub, p.min, p.max, p.value, c.clampParameters);
+        for (const Param& p : kMotionParameters) {
+            if (p.sub > c.motionControlEntries)
+                continue;
+            const bool position = p.sub == 0x02 || p.sub == 0x03;
+            b.ranged(motion, p.sub, position && p.min ? -positionLimit : p.min, position ? positionLimit : p.max,
+                     p.value, c.clampParameters);
+        }
 
         b.ro(profiles, 0, U8, 0x3F);
         for (uint8_t p = 0; p < 4; ++p) {
@@ -317,7 +324,7 @@ void ServoModule::buildDictionary(ObjectDictionary& od, uint8_t n) const
         command.max = 2;
         b.ro(phasing, 2, I32, 0);
         b.ro(phasing, 3, I32, 0);
-        b.rw(phasing, 4, I32, 0);
+        b.ro(phasing, 4, I32, 0);
     }
 }
 

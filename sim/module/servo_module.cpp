@@ -110,6 +110,9 @@ ServoModule::ServoModule(ModuleConfig config)
     config_.bootTime = std::clamp(config_.bootTime, Nanoseconds{0}, Nanoseconds{std::chrono::milliseconds(6900)});
     setShortStringsExpedited(config_.shortStringsExpedited);
     axisModels_.resize(3);
+    config_.resolverPoles = std::clamp(config_.resolverPoles / 2 * 2, 2, 8);
+    for (size_t a = 0; a < phasing_.size(); ++a)
+        phasing_[a] = AutoPhasing(config_.phasingOffsets[a]);
     clockBase_ = wallClockOnDeviceScale();
     buildDictionary(dictionary_, nodeId_);
     addHooks();
@@ -171,6 +174,12 @@ void ServoModule::startBoot(Reset kind, Nanoseconds now)
     sdo2_.reset();
     lastGuard_.reset();
     lifeGuardError_ = false;
+    // A communication reset leaves the axes alone.
+    if (kind != Reset::Communication) {
+        for (AutoPhasing& phasing : phasing_)
+            phasing.reset();
+        phasingDrives_ = {};
+    }
 }
 
 void ServoModule::finishBoot()
@@ -283,6 +292,8 @@ void ServoModule::collectTimers(Nanoseconds now)
     if (state_ == NmtState::Booting && bootDone_ <= now_)
         finishBoot();
     checkLifeGuarding(now_);
+    for (int a = 0; a < config_.axes; ++a)
+        runAutoPhasing(a);
     for (size_t a = 0; a < axisModels_.size(); ++a)
         if (axisModels_[a] && int(a) < config_.axes)
             axisModels_[a]->advance(*this, int(a), now_);
@@ -490,6 +501,35 @@ void ServoModule::setAxisErrorWord(int axis, uint32_t word)
     const auto old = uint32_t(e->number());
     e->setNumber(int32_t(word));
     errorWordChanged(uint16_t(0x1001 + axis), old, word);
+    // An axis error stops a running auto-phasing at once.
+    runAutoPhasing(axis);
+}
+
+bool ServoModule::axisFault(int axis) const
+{
+    const Entry* e = dictionary_.find(uint16_t(0x2110 + 0x10 * axis), 1);
+    return e && e->number() != 0;
+}
+
+void ServoModule::runAutoPhasing(int axis)
+{
+    AutoPhasing& phasing = phasing_[size_t(axis)];
+    phasing.advance(now_, axisFault(axis));
+    const auto index = uint16_t(0x2111 + 0x10 * axis);
+    const int32_t words[] = {phasing.state(), phasing.step(), phasing.result(), phasing.offset()};
+    for (uint8_t sub = 1; sub <= 4; ++sub)
+        if (Entry* e = dictionary_.find(index, sub))
+            e->setNumber(words[sub - 1]);
+    // The torque belongs to the phasing while it runs; once more at its end to drop it.
+    bool& drives = phasingDrives_[size_t(axis)];
+    if (!phasing.running() && !drives)
+        return;
+    drives = phasing.running();
+    const auto status = uint16_t(0x2110 + 0x10 * axis);
+    const int32_t actual[] = {phasing.torque(), phasing.motorLoad(), phasing.driveLoad()};
+    for (uint8_t sub = 5; sub <= 7; ++sub)
+        if (Entry* e = dictionary_.find(status, sub))
+            e->setNumber(actual[sub - 5]);
 }
 
 void ServoModule::setAxisWarningWord(int axis, uint32_t word)
@@ -697,9 +737,9 @@ void ServoModule::addHooks()
         dictionary_.find(uint16_t(0x2110 + 0x10 * a), 1)->onWrite = [clearError, a](Entry& e, const Bytes&) {
             return clearError(uint16_t(0x1001 + a), e);
         };
-        // Auto-phasing starts on 1 or 2; the state then reads 0 until the axis model reports progress.
-        dictionary_.find(uint16_t(0x2111 + 0x10 * a), 1)->onWrite = [](Entry& e, const Bytes&) {
-            e.setNumber(0);
+        dictionary_.find(uint16_t(0x2111 + 0x10 * a), 1)->onWrite = [this, a, numberOf](Entry&, const Bytes& data) {
+            phasing_[size_t(a)].command(int32_t(numberOf(data)), now_, axisFault(a));
+            runAutoPhasing(a);
             return kNone;
         };
     }

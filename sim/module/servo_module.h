@@ -7,6 +7,7 @@
 // the device clock and the file store. Axis dynamics and process data come in
 // through the two extension interfaces.
 
+#include "sim/module/auto_phasing.h"
 #include "sim/module/frame.h"
 #include "sim/module/module_config.h"
 #include "sim/module/nonvolatile_memory.h"
@@ -81,6 +82,7 @@ public:
     void setModuleWarningWord(uint32_t word);
     void setAxisErrorWord(int axis, uint32_t word);
     void setAxisWarningWord(int axis, uint32_t word);
+    const AutoPhasing& autoPhasing(int axis) const { return phasing_.at(size_t(axis)); }
 
     // Extensions and what they may use.
     void setAxisModel(int axis, std::shared_ptr<AxisModel> model);
@@ -115,6 +117,9 @@ private:
     void queue(const Frame& frame, Nanoseconds due);
     uint32_t cobId(uint16_t index, uint8_t sub) const;
     int64_t deviceClock() const;
+    bool axisFault(int axis) const;
+    // Runs the axis's auto-phasing up to now and shows it in its objects.
+    void runAutoPhasing(int axis);
 
     ModuleConfig config_;
     NonVolatileMemory memory_;
@@ -146,6 +151,9 @@ private:
     TransmitPdos transmitPdos_;
     std::vector<std::shared_ptr<AxisModel>> axisModels_;
     std::shared_ptr<PdoHandler> pdo_;
+    std::array<AutoPhasing, 3> phasing_;
+    // The axes whose actual torque and load levels the auto-phasing sets.
+    std::array<bool, 3> phasingDrives_{};
 };
 
 } // namespace korvane::sim::vok

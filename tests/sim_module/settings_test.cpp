@@ -26,7 +26,8 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
                                        {"BootMs", "300"},
                                        {"LatencyMs", "4"},
                                        {"PdoPeriodMs", "20"},
-                                       {"GuardingPlc", "1"}},
+                                       {"GuardingPlc", "1"},
+                                       {"ResolverPoles", "6"}},
                                       "/etc/korvane", &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->config.model, Model::Ners);
@@ -43,6 +44,7 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
     EXPECT_EQ(s->config.answerLatency, 4ms);
     EXPECT_EQ(s->config.transmitPdoPeriod, 20ms);
     EXPECT_TRUE(s->guardingPlc);
+    EXPECT_EQ(s->config.resolverPoles, 6);
 }
 
 TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
@@ -63,6 +65,7 @@ TEST(ModuleSettings, InvalidValuesAreReported)
         {"Node", "0"},    {"Node", "128"},         {"BitRate", "400"}, {"axes", "4"},
         {"model", "Nerq"}, {"history", "255"},     {"BootMs", "7000"}, {"clamp", "yes"},
         {"memory", ""},   {"colour", "blue"},      {"PdoPeriodMs", "-1"}, {"PdoPeriodMs", "60001"},
+        {"ResolverPoles", "3"}, {"ResolverPoles", "10"}, {"ResolverPoles", "0"},
     };
     for (const auto& c : cases) {
         std::string error;

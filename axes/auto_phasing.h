@@ -1,0 +1,77 @@
+#pragma once
+// Resolver auto-phasing as the program runs it: the device measures the angle
+// between resolver and motor by itself; the program starts, finishes or
+// aborts the measurement, shows the device's step and error from the status
+// words the device poll reads, and offers to take the measured offset into
+// the axis's ResolverAngleOffset. One axis at a time.
+//
+// The axis being phased is the shared AutoPhaseAxis (axis + 1, 0 for none):
+// the device poll reads the status while it is set, and neither the axis
+// window nor the main window closes meanwhile.
+//
+// The offset question is modal, and the display refresh keeps calling
+// check() while it is open; a check meanwhile does nothing, so the question
+// is asked and the offset written once per measurement.
+
+#include "shell/core/workspace_data.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace korvane::axes {
+
+// Commands written to object 0x2111 + 0x10 * axis, sub-index 1.
+enum class AutoPhaseCommand : std::int32_t { Abort = 0, Start = 1, Finish = 2 };
+
+// What the auto-phasing page and the axis window show; the window copies it
+// into its controls.
+struct AutoPhaseView {
+    QString startCaption = QStringLiteral("&Start");
+    bool startEnabled = true;
+    bool abortEnabled = false;
+    // The pages other than the auto-phasing page.
+    bool otherPagesEnabled = true;
+    QString stepText;         // "Auto phasing state"
+    QString measuredOffset;   // "Measured resolver angle offset"
+    QString errorText;        // "Auto phasing errors"
+};
+
+// The axis's labels on the auto-phasing page, from the device image.
+struct AutoPhaseAxisTexts {
+    QString motorPoles;      // resolver poles times the motor-to-resolver pole ratio
+    QString resolverPoles;
+    QString angleOffset;     // "Last resolver angle offset"
+};
+AutoPhaseAxisTexts autoPhaseAxisTexts(const shell::AxisData& device);
+
+class AutoPhasing {
+public:
+    // Whether a measurement runs (the close refusal of the two windows).
+    static bool running();
+    // The axis being phased; -1 when none.
+    static int axis();
+
+    // Button 0: starts a measurement of the shown axis, or sends the finish
+    // command to the one running.
+    void startOrFinish(int shownAxis);
+    // Button 1: aborts the measurement at once, without waiting for the device.
+    void abort();
+    // Shows the status words and ends the measurement when the device reports its end.
+    void check();
+    const AutoPhaseView& view() const { return view_; }
+    // Called for the axis whose workspace offset changed after a Yes.
+    std::function<void(int axis)> offsetTaken;
+
+private:
+    void command(int axis, AutoPhaseCommand command);
+    void end();
+    // The offset question and, on Yes, the offset into device and workspace.
+    void offerOffset(int axis, std::int32_t measured);
+
+    AutoPhaseView view_;
+    bool asking_ = false;
+};
+
+} // namespace korvane::axes
