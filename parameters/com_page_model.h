@@ -80,6 +80,13 @@ public:
     std::array<int, 2> lastOpenPdoRows(bool online, std::int32_t deviceProfile) const;
     bool secondServerSdoOpen(bool online, std::int32_t deviceProfile) const;
 
+    // The device information labels: the device type (profile number, then
+    // the upper word as a signed division), node, name, hardware and
+    // software version, error register.
+    std::array<QString, 6> deviceInformation() const;
+    // The first server SDO's two COB-IDs, which the page shows but does not edit.
+    std::array<QString, 2> firstServerSdoTexts() const;
+
     // The status-bar hints: the device image's value and the box's limits.
     QString cobIdHint(CobIdField kind, int index) const;
     QString numberHint(NumberField kind, int index) const;
