@@ -44,6 +44,10 @@ class ComPageModel {
 public:
     ComPageModel(shell::CommData& workspace, const shell::CommData& device, bool& workspaceChanged);
 
+    // The records the page edits and compares with.
+    const shell::CommData& workspace() const { return workspace_; }
+    const shell::CommData& device() const { return device_; }
+
     // Typing into a COB-ID box: the identifier is replaced, the flags stay,
     // the format rule sets bit 29. The text itself stays as typed.
     CobIdTextResult typeCobId(CobIdField kind, int index, const QString& text);

@@ -8,7 +8,6 @@
 #include "comm/parameter_transfer.h"
 #include "comm/single_object.h"
 #include "monitor/status_texts.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
 
@@ -27,9 +26,6 @@
 namespace korvane::parameters {
 
 namespace {
-
-using shell::model;
-using shell::shared;
 
 constexpr int EmergencyTab = 2;
 
@@ -70,7 +66,7 @@ void VOKComFrm::setUpErrorGrids()
     received.markShown();
     if (received.count() > 0)
         LastEmergencyIndex = received.newest();
-    TotalErrorsLbl[0]->setText(QString::number(model().DeviceComm.PreDefErrorField));
+    TotalErrorsLbl[0]->setText(QString::number(page_.device().PreDefErrorField));
     TotalErrorsLbl[1]->setText(QString::number(received.count()));
 }
 
@@ -125,7 +121,7 @@ void VOKComFrm::RefreshErrorHistories()
 {
     if (!active_)
         return;
-    if (!shared().Online) {
+    if (!connection_.Online()) {
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
         return;
     }
@@ -136,7 +132,7 @@ void VOKComFrm::RefreshErrorHistories()
     if (field.changed()) {
         fillGrid(0);
         field.setChanged(false);
-        TotalErrorsLbl[0]->setText(QString::number(model().DeviceComm.PreDefErrorField));
+        TotalErrorsLbl[0]->setText(QString::number(page_.device().PreDefErrorField));
     }
     const QString key =
         monitor::EmergencyTabPicture(field.count(), received.count(), received.at(LastEmergencyIndex).ErrorCode);
@@ -176,7 +172,7 @@ void VOKComFrm::ClearErrorsBtn_Click(int index)
     history.clear();
     history.setChanged(false);
     TotalErrorsLbl[static_cast<std::size_t>(index)]->setText(QStringLiteral("0"));
-    if (index != 0 || !shared().Online)
+    if (index != 0 || !connection_.Online())
         return;
     comm::WriteObject(0x100300, 0.0, static_cast<std::int16_t*>(nullptr));
     // Until the next whole second of the time of day, half a second on at most
@@ -203,7 +199,7 @@ void VOKComFrm::EmergencyErrorGrid_RowSelected(int index)
         return;
     const int p = grid->item(row, 0)->data(Qt::UserRole).toInt();
     const comm::ErrorHistoryEntry& e = comm::errorHistories()[static_cast<std::size_t>(index)].at(p);
-    decoder.IsVOKDevice = shared().Online ? shared().DeviceProfile : -1;
+    decoder.IsVOKDevice = connection_.Online() ? connection_.DeviceProfile() : -1;
     decoder.SetEmergencyError(e.ErrorCode, e.ErrorRegister, e.Data, index);
 }
 

@@ -5,7 +5,6 @@
 #include "comm/node_list.h"
 #include "monitor/compare_marks.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/color_code.h"
@@ -21,13 +20,6 @@
 #include <stdexcept>
 
 namespace korvane::parameters {
-
-namespace {
-
-using shell::model;
-using shell::shared;
-
-} // namespace
 
 void VOKComFrm::showCobId(const CobIdBox& box)
 {
@@ -60,7 +52,7 @@ void VOKComFrm::showText(QLineEdit* box, const QString& text)
 
 void VOKComFrm::showTypeList(bool transmit, int index)
 {
-    const TypeListView view = page_.showTypeList(transmit, index, shared().Online, shared().DeviceProfile);
+    const TypeListView view = page_.showTypeList(transmit, index, connection_.Online(), connection_.DeviceProfile());
     QComboBox* list = PdoTypeCbo[transmit][static_cast<std::size_t>(index)];
     list->clear();
     for (const TransmissionType& type : view.offered)
@@ -70,7 +62,7 @@ void VOKComFrm::showTypeList(bool transmit, int index)
 
 void VOKComFrm::PaintCompareColors()
 {
-    const auto marks = monitor::CommunicationMarks(model().WorkspaceComm, model().DeviceComm, shared().Online);
+    const auto marks = monitor::CommunicationMarks(page_.workspace(), page_.device(), connection_.Online());
     for (const monitor::ControlMark& mark : marks) {
         const QString name =
             mark.index < 0 ? mark.control : QStringLiteral("%1(%2)").arg(mark.control).arg(mark.index);
@@ -91,11 +83,11 @@ void VOKComFrm::refreshStep(const std::function<void()>& step)
 void VOKComFrm::Refresh_Form()
 {
     const QScopedValueRollback<bool> showing(showing_, true);
-    const shell::CommData& ws = model().WorkspaceComm;
-    const shell::CommData& dev = model().DeviceComm;
+    const shell::CommData& ws = page_.workspace();
+    const shell::CommData& dev = page_.device();
     const comm::NodeList& devices = comm::nodeList();
 
-    refreshStep([&] { MasterChk->setChecked(shared().Master == 1); });
+    refreshStep([&] { MasterChk->setChecked(connection_.Master()); });
     refreshStep([&] { DeviceNoLbl->setText(QString::number(devices.count())); });
     refreshStep([&] {
         {
@@ -157,7 +149,7 @@ void VOKComFrm::Refresh_Form()
         showCobId(cobIdBox(CobIdField::SdoServerToClient));
     });
     refreshStep([&] {
-        const bool enabled = page_.secondServerSdoOpen(shared().Online, shared().DeviceProfile);
+        const bool enabled = page_.secondServerSdoOpen(connection_.Online(), connection_.DeviceProfile());
         for (QWidget* w : std::initializer_list<QWidget*>{COBIDTxt[0], COBIDTxt[1], SDOClientServerBitChk,
                                                           SDOServerClientBitChk, SDOServerValidChk,
                                                           COBIDDefaultValuesBtn[0], COBIDDefaultValuesBtn[1]})
@@ -168,8 +160,8 @@ void VOKComFrm::Refresh_Form()
 
 void VOKComFrm::refreshStoreRestore()
 {
-    const shell::CommData& dev = model().DeviceComm;
-    if (dev.StoreLargestSupSubIndex == 0 || !shared().Online) {
+    const shell::CommData& dev = page_.device();
+    if (dev.StoreLargestSupSubIndex == 0 || !connection_.Online()) {
         for (QWidget* w : std::initializer_list<QWidget*>{StoreRestoreCbo, StoreBtn, RestoreBtn, StoreAllBtn})
             w->setEnabled(false);
         return;
@@ -203,7 +195,7 @@ void VOKComFrm::refreshStoreRestore()
 
 void VOKComFrm::refreshPdoRows()
 {
-    const std::array<int, 2> lastOpen = page_.lastOpenPdoRows(shared().Online, shared().DeviceProfile);
+    const std::array<int, 2> lastOpen = page_.lastOpenPdoRows(connection_.Online(), connection_.DeviceProfile());
     for (int t = 0; t < 2; ++t) {
         for (int i = 0; i < 4; ++i) {
             const auto n = static_cast<std::size_t>(i);
