@@ -34,7 +34,9 @@ using shell::shared;
 
 } // namespace
 
-VOKComFrm::VOKComFrm() : page_(model().WorkspaceComm, model().DeviceComm, shared().WorkspaceChanged)
+VOKComFrm::VOKComFrm()
+    : commands_(model().WorkspaceComm, model().DeviceComm, model().DeviceModul, connection_),
+      page_(model().WorkspaceComm, model().DeviceComm, shared().WorkspaceChanged)
 {
     setObjectName(QStringLiteral("VOKComFrm"));
     setWindowTitle(QStringLiteral("VOK-Communication"));

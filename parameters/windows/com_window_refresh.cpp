@@ -171,7 +171,7 @@ void VOKComFrm::refreshStoreRestore()
     StoreRestoreCbo->setEnabled(true);
     if (dev.RestoreLargestSupSubIndex > 0)
         RestoreBtn->setEnabled(true);
-    const std::vector<StoreRestoreItem> items = StoreRestoreItems();
+    const std::vector<StoreRestoreItem> items = commands_.StoreRestoreItems();
     {
         const QSignalBlocker quiet(StoreRestoreCbo);
         StoreRestoreCbo->clear();
