@@ -176,7 +176,9 @@ bool ComPageModel::secondServerSdoOpen(bool online, std::int32_t deviceProfile) 
 
 std::array<QString, 6> ComPageModel::deviceInformation() const
 {
-    return {QString::number(device_.DeviceType & 0xFFFF) + QStringLiteral("    ") + QString::number(device_.DeviceType / 65536),
+    const QString type =
+        QString::number(device_.DeviceType & 0xFFFF) + QStringLiteral("    ") + QString::number(device_.DeviceType / 65536);
+    return {type,
             QString::number(workspace_.NodeID),
             workspace_.DeviceName,
             workspace_.HWVersion,
