@@ -3,7 +3,6 @@
 #include "databases/type_file.h"
 #include "platform/user/ini_file.h"
 #include "shell/core/ini_values.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 
@@ -172,32 +171,6 @@ void HardwareDefinition::chooseModule(std::int32_t code)
     if (code == 0 && moduleEntryIndex() >= 0)
         return;   // the selection goes back to the stored type
     ModuleCode = code;
-}
-
-void HardwareDefinition::pickDriveType(int axis, const QString& type)
-{
-    DefDriveTypes.at(static_cast<std::size_t>(axis)) = type;
-    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).PowerSectionDriveType = type;
-}
-
-void HardwareDefinition::pickMotorType(int axis, const QString& type)
-{
-    DefMotorTypes.at(static_cast<std::size_t>(axis)) = type;
-    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).MotorType = type;
-}
-
-void HardwareDefinition::clearDriveType(int axis)
-{
-    const auto a = static_cast<std::size_t>(axis);
-    DefDriveTypes.at(a).clear();
-    shell::model().WorkspaceAxes.at(a).PowerSectionDriveType = shell::model().DeviceAxes.at(a).PowerSectionDriveType;
-}
-
-void HardwareDefinition::clearMotorType(int axis)
-{
-    const auto a = static_cast<std::size_t>(axis);
-    DefMotorTypes.at(a).clear();
-    shell::model().WorkspaceAxes.at(a).MotorType = shell::model().DeviceAxes.at(a).MotorType;
 }
 
 } // namespace korvane::databases

@@ -64,13 +64,6 @@ struct HardwareDefinition {
     void chooseModule(std::int32_t code);
     // -1 when no list entry stands for the code.
     int moduleEntryIndex() const;
-
-    // The type pickers of axis 0..2: a picked type goes into the workspace
-    // axis at once; a cleared one leaves the axis the type the device reported.
-    void pickDriveType(int axis, const QString& type);
-    void pickMotorType(int axis, const QString& type);
-    void clearDriveType(int axis);
-    void clearMotorType(int axis);
 };
 
 // The text of a type label: the type, or "Changeable" when there is none.

@@ -52,6 +52,32 @@ void HardwareDefinitionSession::status(const QString& text) const
         showStatus(text);
 }
 
+void HardwareDefinitionSession::pickDriveType(int axis, const QString& type)
+{
+    definition.DefDriveTypes.at(static_cast<std::size_t>(axis)) = type;
+    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).PowerSectionDriveType = type;
+}
+
+void HardwareDefinitionSession::pickMotorType(int axis, const QString& type)
+{
+    definition.DefMotorTypes.at(static_cast<std::size_t>(axis)) = type;
+    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).MotorType = type;
+}
+
+void HardwareDefinitionSession::clearDriveType(int axis)
+{
+    const auto a = static_cast<std::size_t>(axis);
+    definition.DefDriveTypes.at(a).clear();
+    shell::model().WorkspaceAxes.at(a).PowerSectionDriveType = shell::model().DeviceAxes.at(a).PowerSectionDriveType;
+}
+
+void HardwareDefinitionSession::clearMotorType(int axis)
+{
+    const auto a = static_cast<std::size_t>(axis);
+    definition.DefMotorTypes.at(a).clear();
+    shell::model().WorkspaceAxes.at(a).MotorType = shell::model().DeviceAxes.at(a).MotorType;
+}
+
 bool HardwareDefinitionSession::Load()
 {
     if (UploadHardwareDefinition())

@@ -22,6 +22,13 @@ public:
     HardwareDefinition definition;
     const QString& DefinitionFilePath() const { return path_; }
 
+    // The type pickers of axis 0..2: a picked type goes into the workspace
+    // axis at once; a cleared one leaves the axis the type the device reported.
+    void pickDriveType(int axis, const QString& type);
+    void pickMotorType(int axis, const QString& type);
+    void clearDriveType(int axis);
+    void clearMotorType(int axis);
+
     // Where Send shows its progress (the main window's "Status" panel).
     std::function<void(const QString&)> showStatus;
     // VOKComFrm.SearchDevice(true): bit-rate detection, probe of the

@@ -1,9 +1,9 @@
 #include "parameters/com_commands.h"
 
 #include "comm/single_object.h"
+#include "parameters/node_connection.h"
 #include "shell/core/cob_id.h"
 #include "shell/core/day_values.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/window_services.h"
 
 #include <QLocale>
@@ -25,10 +25,9 @@ constexpr int PdoRows = 4;
 
 // The COB-IDs of the PDOs the device has: within its count, or any with a
 // known module type, and only with entries.
-void sendPdoCobIds(std::array<shell::PdoCommPar, 5>& workspace, std::array<shell::PdoCommPar, 5>& device,
-                   std::int16_t deviceCount, std::int32_t firstKey)
+void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array<shell::PdoCommPar, 5>& device,
+                   std::int16_t deviceCount, std::int32_t firstKey, bool knownModule)
 {
-    const bool knownModule = shell::shared().DeviceProfile != 0;
     for (int i = 0; i < PdoRows; ++i) {
         const auto row = static_cast<std::size_t>(i);
         if ((i < deviceCount || knownModule) && device[row].NumOfSupportedEntries > 0)
@@ -55,9 +54,9 @@ QString LastStoreTimeText(std::int32_t configTime)
     return shell::DayValueToDateTime(shell::MsToTime(configTime)).time().toString(QStringLiteral("hh:mm:ss"));
 }
 
-std::vector<StoreRestoreItem> StoreRestoreItems()
+std::vector<StoreRestoreItem> ComCommands::StoreRestoreItems() const
 {
-    const shell::CommData& d = shell::model().DeviceComm;
+    const shell::CommData& d = device_;
     std::vector<StoreRestoreItem> items;
     if (d.SaveAll > 0 || d.RestoreAll > 0)
         items.push_back({QStringLiteral("all parameters"), 0});
@@ -65,17 +64,22 @@ std::vector<StoreRestoreItem> StoreRestoreItems()
         items.push_back({QStringLiteral("communication parameters"), 1});
     if (d.SaveApp > 0 || d.RestoreApp > 0)
         items.push_back({QStringLiteral("application parameters"), 2});
-    if (shell::shared().DeviceProfile != 0) {
+    if (connection_.DeviceProfile() != 0) {
         items.push_back({QStringLiteral("  Modul parameters"), 3});
-        for (int axis = 1; axis <= shell::model().DeviceModul.AxesNum; ++axis)
+        for (int axis = 1; axis <= deviceModul_.AxesNum; ++axis)
             items.push_back({QStringLiteral("  Axis%1 parameters").arg(axis), 3 + axis});
     }
     return items;
 }
 
-ComCommands::ComCommands()
+ComCommands::ComCommands(const shell::CommData& workspace, shell::CommData& device,
+                         const shell::ModulData& deviceModul, const NodeConnection& connection)
     : clock([] { return QDateTime::currentDateTime(); }),
-      showStatus([](const QString& text) { shell::SetStatusText(text); })
+      showStatus([](const QString& text) { shell::SetStatusText(text); }),
+      workspace_(workspace),
+      device_(device),
+      deviceModul_(deviceModul),
+      connection_(connection)
 {
 }
 
@@ -87,10 +91,11 @@ void ComCommands::status(const QString& text) const
 
 void ComCommands::SendCOBIDBtn_Click(int tab)
 {
-    if (!shell::shared().Online)
+    if (!connection_.Online())
         return;
-    shell::CommData& w = shell::model().WorkspaceComm;
-    shell::CommData& d = shell::model().DeviceComm;
+    const shell::CommData& w = workspace_;
+    shell::CommData& d = device_;
+    const bool knownModule = connection_.DeviceProfile() != 0;
     switch (tab) {
     case TabNodeGuarding:
         comm::WriteObject(NodeGuardingKey, w.NodeGuardingID, &d.NodeGuardingID);
@@ -101,7 +106,7 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
     case TabSdo:
         for (int i = 0; i < 2; ++i) {
             const auto row = static_cast<std::size_t>(i);
-            if (!(i < d.NumOfServerSdos || shell::shared().DeviceProfile != 0))
+            if (!(i < d.NumOfServerSdos || knownModule))
                 continue;
             const std::int32_t key = ServerSdoKey + 0x100 * i;
             if (d.ServerSdoPar[row].NumOfSupEntries > 0)
@@ -113,10 +118,10 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
         }
         break;
     case TabRxPdo:
-        sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey);
+        sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey, knownModule);
         break;
     case TabTxPdo:
-        sendPdoCobIds(w.TransmitPdo, d.TransmitPdo, d.NumOfTxPdos, TransmitPdoKey);
+        sendPdoCobIds(w.TransmitPdo, d.TransmitPdo, d.NumOfTxPdos, TransmitPdoKey, knownModule);
         break;
     default:   // the store and restore page has no COB-IDs
         break;
@@ -125,7 +130,7 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
 
 void ComCommands::store(std::int32_t signatureKey)
 {
-    shell::CommData& d = shell::model().DeviceComm;
+    shell::CommData& d = device_;
     const QDateTime now = clock();
     if (comm::WriteObject(ConfigDateKey, ConfigDateOf(now.date()), &d.ConfigDate) == 0
         && comm::WriteObject(ConfigTimeKey, ConfigTimeOf(now.time()), &d.ConfigTime) == 0
@@ -148,7 +153,7 @@ void ComCommands::RestoreBtn_Click()
 std::optional<StoreRestoreButtons> ComCommands::StoreRestoreCbo_Click(int code)
 {
     StoreRestorePar = static_cast<std::int16_t>(code);
-    const shell::CommData& d = shell::model().DeviceComm;
+    const shell::CommData& d = device_;
     switch (code) {
     case 0: return StoreRestoreButtons{d.SaveAll != 0, d.RestoreAll != 0};
     case 1: return StoreRestoreButtons{d.SaveCom != 0, d.RestoreCom != 0};

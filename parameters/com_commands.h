@@ -8,6 +8,8 @@
 // written COB-IDs and the configuration date and time are read back into the
 // device image.
 
+#include "shell/core/workspace_data.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace korvane::parameters {
+
+class NodeConnection;
 
 // Pages of the window's tab control.
 enum ComTab : int {
@@ -54,10 +58,6 @@ struct StoreRestoreItem {
     int code = 0;
     bool operator==(const StoreRestoreItem&) const = default;
 };
-// The entries the device image offers, in list order ("all parameters",
-// "communication parameters", "application parameters", "  Modul parameters",
-// "  Axis<n> parameters").
-std::vector<StoreRestoreItem> StoreRestoreItems();
 
 // Enabled states of StoreBtn and RestoreBtn.
 struct StoreRestoreButtons {
@@ -68,7 +68,11 @@ struct StoreRestoreButtons {
 
 class ComCommands {
 public:
-    ComCommands();
+    // Over the workspace's COB-IDs, the device image (its entries, written
+    // back after each write), the device image's module (its axes) and the
+    // connection.
+    ComCommands(const shell::CommData& workspace, shell::CommData& device, const shell::ModulData& deviceModul,
+                const NodeConnection& connection);
 
     // The code of the chosen store and restore entry: 0 all, 1 communication,
     // 2 application, 3 module, 3 + n axis n. The window's public member.
@@ -96,9 +100,19 @@ public:
     // nullopt: both buttons keep their state.
     std::optional<StoreRestoreButtons> StoreRestoreCbo_Click(int code);
 
+    // The entries the device image offers, in list order ("all parameters",
+    // "communication parameters", "application parameters", "  Modul parameters",
+    // "  Axis<n> parameters").
+    std::vector<StoreRestoreItem> StoreRestoreItems() const;
+
 private:
     void store(std::int32_t signatureKey);
     void status(const QString& text) const;
+
+    const shell::CommData& workspace_;
+    shell::CommData& device_;
+    const shell::ModulData& deviceModul_;
+    const NodeConnection& connection_;
 };
 
 } // namespace korvane::parameters

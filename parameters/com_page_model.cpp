@@ -172,6 +172,26 @@ bool ComPageModel::secondServerSdoOpen(bool online, std::int32_t deviceProfile) 
     return device_.NumOfServerSdos >= 2 || !online || deviceProfile != 0;
 }
 
+// ---------------------------------------------------------------- shown only
+
+std::array<QString, 6> ComPageModel::deviceInformation() const
+{
+    const QString type =
+        QString::number(device_.DeviceType & 0xFFFF) + QStringLiteral("    ") + QString::number(device_.DeviceType / 65536);
+    return {type,
+            QString::number(workspace_.NodeID),
+            workspace_.DeviceName,
+            workspace_.HWVersion,
+            workspace_.SWVersion,
+            QString::number(workspace_.ErrorReg)};
+}
+
+std::array<QString, 2> ComPageModel::firstServerSdoTexts() const
+{
+    const shell::ServerSdoPar& sdo = workspace_.ServerSdoPar[0];
+    return {CobIdFields::IdentifierText(sdo.COBIDClientToServer), CobIdFields::IdentifierText(sdo.COBIDServertoClient)};
+}
+
 // ---------------------------------------------------------------- hints
 
 QString ComPageModel::cobIdHint(CobIdField kind, int index) const

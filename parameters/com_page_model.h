@@ -44,6 +44,10 @@ class ComPageModel {
 public:
     ComPageModel(shell::CommData& workspace, const shell::CommData& device, bool& workspaceChanged);
 
+    // The records the page edits and compares with.
+    const shell::CommData& workspace() const { return workspace_; }
+    const shell::CommData& device() const { return device_; }
+
     // Typing into a COB-ID box: the identifier is replaced, the flags stay,
     // the format rule sets bit 29. The text itself stays as typed.
     CobIdTextResult typeCobId(CobIdField kind, int index, const QString& text);
@@ -79,6 +83,13 @@ public:
     // unless connected to a node of another type, which has its own counts.
     std::array<int, 2> lastOpenPdoRows(bool online, std::int32_t deviceProfile) const;
     bool secondServerSdoOpen(bool online, std::int32_t deviceProfile) const;
+
+    // The device information labels: the device type (profile number, then
+    // the upper word as a signed division), node, name, hardware and
+    // software version, error register.
+    std::array<QString, 6> deviceInformation() const;
+    // The first server SDO's two COB-IDs, which the page shows but does not edit.
+    std::array<QString, 2> firstServerSdoTexts() const;
 
     // The status-bar hints: the device image's value and the box's limits.
     QString cobIdHint(CobIdField kind, int index) const;

@@ -90,14 +90,14 @@ QString dspVersionText(std::int32_t version)
     return QString::number(version / 100.0, 'f', 2);
 }
 
-bool moduleErrorsClearable(const shell::SharedState& state)
+bool moduleErrorsClearable(bool online, std::int32_t deviceProfile)
 {
-    return state.Online && state.DeviceProfile != 0;
+    return online && deviceProfile != 0;
 }
 
-std::optional<std::int32_t> ClearModuleErrors()
+std::optional<std::int32_t> ClearModuleErrors(bool online, std::int32_t deviceProfile)
 {
-    if (!moduleErrorsClearable(shell::shared()))
+    if (!moduleErrorsClearable(online, deviceProfile))
         return std::nullopt;
     return comm::WriteObject(ModuleErrorKey, 0.0);
 }

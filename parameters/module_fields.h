@@ -4,7 +4,7 @@
 // keystroke), how a value is shown, the status-bar hints with the device's
 // value, the DSP version text, and the error clearing.
 
-#include "shell/core/program_state.h"
+#include "shell/core/workspace_data.h"
 
 #include <QString>
 
@@ -40,9 +40,9 @@ QString dspVersionText(std::int32_t version);
 
 // Clearing the module's error register writes a manufacturer object: only to
 // a connected module of a known type.
-bool moduleErrorsClearable(const shell::SharedState& state);
+bool moduleErrorsClearable(bool online, std::int32_t deviceProfile);
 // Writes 0 to the module's error register (0x2100 sub 1) when clearable; the
 // SDO result, nothing when not written.
-std::optional<std::int32_t> ClearModuleErrors();
+std::optional<std::int32_t> ClearModuleErrors(bool online, std::int32_t deviceProfile);
 
 } // namespace korvane::parameters

@@ -134,6 +134,12 @@ void NodeConnection::connectWorkspaceNode()
         shell::monitorServices().CheckDeviceClock();
 }
 
+bool NodeConnection::Online() const { return shell::shared().Online; }
+
+std::int32_t NodeConnection::DeviceProfile() const { return shell::shared().DeviceProfile; }
+
+bool NodeConnection::Master() const { return shell::shared().Master == 1; }
+
 void NodeConnection::SearchDevice(bool withoutquestion)
 {
     if (busy_)

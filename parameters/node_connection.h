@@ -80,6 +80,13 @@ public:
     void SearchAllBtn_Click();
     bool Searching() const { return searching_; }
 
+    // The connection as the window shows it: connected, the connected
+    // module's profile (0 for a node of another type), the program guarding
+    // the node.
+    bool Online() const;
+    std::int32_t DeviceProfile() const;
+    bool Master() const;
+
     // IDTxt's change handler: the text the box should show (the leading
     // number clamped to 0..MaxNodeNumber(); an empty text stays empty and
     // changes nothing). Sets WorkspaceComm.NodeID and WorkspaceChanged.

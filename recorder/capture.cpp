@@ -1,6 +1,7 @@
 #include "recorder/capture.h"
 
 #include "comm/can_messages.h"
+#include "recorder/recorder_state.h"
 #include "recorder/recording_files.h"
 #include "shell/core/file_paths.h"
 #include "shell/ui/ui_service.h"
@@ -30,24 +31,6 @@ void showRecordError(const QString& text)
 }
 
 } // namespace
-
-Capture& Capture::instance()
-{
-    static Capture capture;
-    return capture;
-}
-
-void Capture::reset()
-{
-    Capture& c = instance();
-    c.file_.reset();
-    c.RecordRunning = false;
-    c.RecordState = StateFinish;
-    c.Data = CaptureData{};
-    c.pending_.clear();
-    c.onOverflow = nullptr;
-    c.state_ = nullptr;
-}
 
 void Capture::RecordMessages()
 {
@@ -154,13 +137,13 @@ void Capture::finishAndReset()
 
 bool Capture::startRun()
 {
-    RecorderState& r = *state_;
+    RecorderState& r = state_;
     auto refuse = [&](const QString& why) {
         RecordRunning = false;
         showRecordError(why);
         return false;
     };
-    const RecMsgDef* definition = currentDefinition();
+    const RecMsgDef* definition = currentDefinition(r.definitions);
     if (!definition)
         return refuse(QStringLiteral("No message definition is selected for recording."));
     if (definition->ID > kMaxRecordableId)

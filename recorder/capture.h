@@ -12,7 +12,6 @@
 #include "canlib/Tavlink32.h"
 #include "recorder/message_definitions.h"
 #include "recorder/record_file.h"
-#include "recorder/recorder_state.h"
 
 #include <QFile>
 #include <QString>
@@ -22,6 +21,8 @@
 #include <memory>
 
 namespace korvane::recorder {
+
+struct RecorderState;
 
 enum RecordStateCode : std::int16_t {
     StateFinish = 0,
@@ -58,12 +59,11 @@ inline QString runFileName() { return QStringLiteral("RECORD.rec"); }
 
 class Capture {
 public:
-    static Capture& instance();
-    // Program start (tests): state 0, nothing open, all copies cleared.
-    static void reset();
-    // The recorder's state a run reads its setup from and names its recording
-    // in; handed over before the first pass.
-    void useState(RecorderState& state) { state_ = &state; }
+    // Over the recorder's state that holds it: a run reads its setup and
+    // definition from it and writes its recording into its folder.
+    explicit Capture(RecorderState& state) : state_(state) {}
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
 
     // Set by the recorder window to start a run, cleared to stop it.
     bool RecordRunning = false;
@@ -95,7 +95,7 @@ private:
     void checkOverflow();
     void abortRun(const QString& why);
 
-    RecorderState* state_ = nullptr;
+    RecorderState& state_;
     std::unique_ptr<QFile> file_;
     QByteArray pending_;                 // samples not yet written
     std::int32_t pendingStart_ = 0;      // record number of the first pending sample

@@ -195,7 +195,7 @@ std::optional<QByteArray> readWholeFile(const QString& fileName)
 
 } // namespace
 
-std::int32_t LoadDefinitionFile(const QString& fileName, bool showMessages, bool toGlobal)
+std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, bool showMessages, bool toGlobal)
 {
     const QString prefix = QStringLiteral("The file:\r") + fileName;
     if (!shell::FileExists(fileName)) {
@@ -209,7 +209,6 @@ std::int32_t LoadDefinitionFile(const QString& fileName, bool showMessages, bool
         return DefinitionFileBroken;
     }
     FieldReader reader(*bytes);
-    RecMsgDefinitions& d = definitions();
     try {
         const Header header = readHeader(reader);
         if (header.title != fileTitle()) {
@@ -254,9 +253,9 @@ std::int32_t LoadDefinitionFile(const QString& fileName, bool showMessages, bool
     return DefinitionsRead;
 }
 
-std::int32_t SaveDefinitionFile(const QString& fileName, bool showMessages, bool append, bool fromGlobal)
+std::int32_t SaveDefinitionFile(RecMsgDefinitions& d, const QString& fileName, bool showMessages, bool append,
+                                bool fromGlobal)
 {
-    RecMsgDefinitions& d = definitions();
     if (fromGlobal)
         d.EditDefs = d.RecMsgDefs;
     const QString failed = QStringLiteral("\r") + fileName + QStringLiteral("\r could not be saved!");

@@ -30,12 +30,13 @@ enum DefinitionLoadResult : std::int32_t {
 };
 
 // RecMsgDefFrm.Load: reads the file into EditDefs; with toGlobal, a file read
-// completely also becomes the program's definitions.
-std::int32_t LoadDefinitionFile(const QString& fileName, bool showMessages = false, bool toGlobal = false);
-// RecMsgDefFrm.Save: 0 written, -1 not. fromGlobal first copies the program's
-// definitions into EditDefs; append adds them behind those of a file of the
-// same version. A replaced file is written whole or not at all.
-std::int32_t SaveDefinitionFile(const QString& fileName, bool showMessages = false, bool append = false,
-                                bool fromGlobal = false);
+// completely also becomes the recording's definitions (RecMsgDefs).
+std::int32_t LoadDefinitionFile(RecMsgDefinitions& definitions, const QString& fileName, bool showMessages = false,
+                                bool toGlobal = false);
+// RecMsgDefFrm.Save: 0 written, -1 not. fromGlobal first copies the
+// recording's definitions into EditDefs; append adds them behind those of a
+// file of the same version. A replaced file is written whole or not at all.
+std::int32_t SaveDefinitionFile(RecMsgDefinitions& definitions, const QString& fileName, bool showMessages = false,
+                                bool append = false, bool fromGlobal = false);
 
 } // namespace korvane::recorder

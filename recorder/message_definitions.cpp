@@ -4,25 +4,16 @@
 
 namespace korvane::recorder {
 
-RecMsgDefinitions& definitions()
+const RecMsgDef* currentDefinition(const RecMsgDefinitions& d)
 {
-    static RecMsgDefinitions instance;
-    return instance;
-}
-
-void resetDefinitions() { definitions() = RecMsgDefinitions{}; }
-
-const RecMsgDef* currentDefinition()
-{
-    return currentDefinitionForEdit();
-}
-
-RecMsgDef* currentDefinitionForEdit()
-{
-    RecMsgDefinitions& d = definitions();
     if (d.Selection < 0 || static_cast<std::size_t>(d.Selection) >= d.RecMsgDefs.size())
         return nullptr;
     return &d.RecMsgDefs[static_cast<std::size_t>(d.Selection)];
+}
+
+RecMsgDef* currentDefinitionForEdit(RecMsgDefinitions& d)
+{
+    return const_cast<RecMsgDef*>(currentDefinition(d));
 }
 
 const RecMsgValue* valueAt(const RecMsgDef* definition, std::int32_t index)
@@ -32,9 +23,9 @@ const RecMsgValue* valueAt(const RecMsgDef* definition, std::int32_t index)
     return &definition->Values[static_cast<std::size_t>(index)];
 }
 
-std::int32_t GetRecMsgDefIDIndex(std::int32_t id)
+std::int32_t GetRecMsgDefIDIndex(const RecMsgDefinitions& definitions, std::int32_t id)
 {
-    const RecMsgDefList& defs = definitions().RecMsgDefs;
+    const RecMsgDefList& defs = definitions.RecMsgDefs;
     for (std::size_t i = defs.size(); i-- > 0;)
         if (defs[i].ID == id)
             return static_cast<std::int32_t>(i);

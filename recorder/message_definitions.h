@@ -1,7 +1,7 @@
 #pragma once
 // The record message definitions: which CAN message the recorder records and
-// which variables it decodes from the message's data bytes. The program holds
-// one list of them, the current one named by its position.
+// which variables it decodes from the message's data bytes. The recorder's
+// state holds one list of them, the current one named by its position.
 
 #include <QString>
 
@@ -44,7 +44,8 @@ struct RecMsgDef {
 
 using RecMsgDefList = std::vector<RecMsgDef>;
 
-// The definitions of the program and the definition window's public members.
+// The recording's definitions and the definition window's public members;
+// a new one has no definitions and selects the first.
 struct RecMsgDefinitions {
     RecMsgDefList RecMsgDefs;
     RecMsgDefList EditDefs;   // the definition window's working copy
@@ -52,18 +53,14 @@ struct RecMsgDefinitions {
     bool FormChanged = false;
 };
 
-RecMsgDefinitions& definitions();
-// Program start: no definitions, selection 0.
-void resetDefinitions();
-
 // The definition that Selection names, null when it names none.
-const RecMsgDef* currentDefinition();
-RecMsgDef* currentDefinitionForEdit();
+const RecMsgDef* currentDefinition(const RecMsgDefinitions& definitions);
+RecMsgDef* currentDefinitionForEdit(RecMsgDefinitions& definitions);
 // Value `index` of a definition, null when there is none.
 const RecMsgValue* valueAt(const RecMsgDef* definition, std::int32_t index);
 
 // Index of the last definition with this identifier, -1 when none has it.
-std::int32_t GetRecMsgDefIDIndex(std::int32_t id);
+std::int32_t GetRecMsgDefIDIndex(const RecMsgDefinitions& definitions, std::int32_t id);
 
 // Codes of Signed and GraphMode and their display texts, both ways.
 std::int16_t GetViewAsCode(const QString& text);

@@ -59,10 +59,10 @@ QString RecordParameters::refresh(int box)
     }
 }
 
-QStringList RecordParameters::triggerNames()
+QStringList RecordParameters::triggerNames() const
 {
     QStringList names;
-    if (const RecMsgDef* def = currentDefinition())
+    if (const RecMsgDef* def = currentDefinition(definitions_))
         for (const RecMsgValue& v : def->Values)
             names << v.Name;
     return names;
@@ -70,7 +70,7 @@ QStringList RecordParameters::triggerNames()
 
 RecMsgValue* RecordParameters::triggerVariable() const
 {
-    return const_cast<RecMsgValue*>(valueAt(currentDefinitionForEdit(), setup_.TriggerSel));
+    return const_cast<RecMsgValue*>(valueAt(currentDefinitionForEdit(definitions_), setup_.TriggerSel));
 }
 
 void RecordParameters::chooseTrigger(std::int32_t valueIndex) { setup_.TriggerSel = valueIndex; }

@@ -19,7 +19,7 @@ class RecordParameters {
 public:
     enum Box { RecordsBox = 1, CycleBox = 2, RecordTimeBox = 3, TriggerLevelBox = 4 };
 
-    explicit RecordParameters(RecordSetup& setup) : setup_(setup) {}
+    RecordParameters(RecordSetup& setup, RecMsgDefinitions& definitions) : setup_(setup), definitions_(definitions) {}
 
     // Validates the text of a box: stores the value and returns the text the
     // box then shows.
@@ -28,7 +28,7 @@ public:
     QString refresh(int box);
 
     // The names of the current definition's values, in order (the trigger list).
-    static QStringList triggerNames();
+    QStringList triggerNames() const;
     // The trigger variable, null when the current definition has none at TriggerSel.
     RecMsgValue* triggerVariable() const;
     // The trigger variable's place in the definition's values.
@@ -40,6 +40,7 @@ public:
 
 private:
     RecordSetup& setup_;
+    RecMsgDefinitions& definitions_;
 };
 
 } // namespace korvane::recorder

@@ -1,7 +1,11 @@
 #pragma once
-// The recorder's own state: the setup of a run, its one default record, and
-// the current recording's folder, name and definitions file. The composition
-// root owns the one instance and hands it to the recorder's classes.
+// The recorder's own state: the setup of a run, its one default record, the
+// current recording's folder, name, definitions file and definitions, and the
+// capture that records runs. The composition root owns the one instance and
+// hands it to the recorder's classes.
+
+#include "recorder/capture.h"
+#include "recorder/message_definitions.h"
 
 #include <QString>
 
@@ -27,10 +31,17 @@ struct RecordSetup {
 };
 
 struct RecorderState {
+    RecorderState() = default;
+    // The capture works on this state: it stays where it was made.
+    RecorderState(const RecorderState&) = delete;
+    RecorderState& operator=(const RecorderState&) = delete;
+
     QString RecordDir;        // ends with the path separator
     QString RecordFileName;   // empty: no current recording
     QString RecMsgDefPath;    // RecMsgDefFrm.FileName
     RecordSetup Setup;
+    RecMsgDefinitions definitions;
+    Capture capture{*this};
 };
 
 } // namespace korvane::recorder

@@ -155,7 +155,7 @@ void LoadRecording(RecorderState& state, const QString& path)
     if (path.isEmpty())
         return;
     // The running recording's files and definitions stay as they are until it ends.
-    if (Capture::instance().busy()) {
+    if (state.capture.busy()) {
         shell::showMessage(QStringLiteral("A recording is running.\rStop it before another recording is loaded."),
                            QStringLiteral("Load error"), shell::MsgIcon::Exclamation);
         return;
@@ -175,7 +175,7 @@ void LoadRecording(RecorderState& state, const QString& path)
     if (shell::FileExists(setupFile))
         state.Setup = readRecordSetupFile(setupFile);
     if (shell::FileExists(definitionFile))
-        LoadDefinitionFile(definitionFile, true, true);
+        LoadDefinitionFile(state.definitions, definitionFile, true, true);
     state.RecordDir = dir;
     state.RecordFileName = shell::FileNameOfPath(path);
 }
@@ -187,7 +187,7 @@ void SaveRecording(RecorderState& state, const QString& path)
     const QString dir = shell::DirectoryOfPath(path);
     const QString title = shell::FileTitleOfPath(path);
     writeRecordSetupFile(recordingFile(dir, title, QStringLiteral("grh")), state.Setup);
-    SaveDefinitionFile(recordingFile(dir, title, QStringLiteral("mdf")), true, false, true);
+    SaveDefinitionFile(state.definitions, recordingFile(dir, title, QStringLiteral("mdf")), true, false, true);
 
     const QString target = recordingFile(dir, title, QStringLiteral("rec"));
     const QString currentTitle = shell::FileTitleOfPath(state.RecordFileName);

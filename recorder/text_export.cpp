@@ -104,8 +104,8 @@ std::int32_t ExportRec(const RecorderState& r, const ExportRequest& request)
         const QString t = shell::FileTitleOfPath(request.path);
         const QString ext = shell::FileExtensionOfPath(request.path);
         const QString folder = shell::DirectoryOfPath(request.path);
-        const RecMsgDef* d = currentDefinition();
-        const CaptureData& lastRun = Capture::instance().Data;
+        const RecMsgDef* d = currentDefinition(r.definitions);
+        const CaptureData& lastRun = r.capture.Data;
 
         TextFile description;
         description.line(QStringLiteral("Record file description file") + tab + t);

@@ -115,15 +115,12 @@ void recordFullBus(benchmark::State& state)
     const QString folder = QDir::tempPath() + QStringLiteral("/korvane-bench-records-%1/").arg(::getpid());
     QDir().mkpath(folder);
     recorder::RecorderState recording;
-    recorder::Capture::reset();
-    recorder::Capture::instance().useState(recording);
-    recorder::resetDefinitions();
     recorder::RecMsgValue counter;
     counter.Name = QStringLiteral("counter");
     counter.LastBit = 31;
     counter.Factor = 1;
     counter.TriggerEdge = recorder::TriggerOff;
-    recorder::definitions().RecMsgDefs = {recorder::RecMsgDef{kId, QStringLiteral("load"), {counter}}};
+    recording.definitions.RecMsgDefs = {recorder::RecMsgDef{kId, QStringLiteral("load"), {counter}}};
     recorder::RecordSetup& setup = recording.Setup;
     setup.Records = 1;
     setup.Cycle = 1;
@@ -133,7 +130,7 @@ void recordFullBus(benchmark::State& state)
 
     double sent = 0, captured = 0, reported = 0, frameSeconds = 0, lateDeliveries = 0;
     for (auto _ : state) {
-        recorder::Capture& capture = recorder::Capture::instance();
+        recorder::Capture& capture = recording.capture;
         capture.RecordRunning = true;
         capture.RecordMessages();
         if (capture.RecordState != recorder::StateWaitTrigger) {
@@ -185,7 +182,6 @@ void recordFullBus(benchmark::State& state)
     state.counters["allowed_share"] = std::min(1.0, frameSeconds / routineSeconds);
     if (lost > 0 && reported == 0)
         state.SkipWithError("frames were lost without a report");
-    recorder::Capture::reset();
     std::filesystem::remove_all(folder.toStdString());
 }
 

@@ -226,9 +226,9 @@ void HWdefineFrm::DriveBtn_Click(int index)
     if (index < 3) {
         QString type = definition().DefDriveTypes[static_cast<std::size_t>(index)];
         PickDriveType(this, type);
-        definition().pickDriveType(index, type);
+        session_.pickDriveType(index, type);
     } else {
-        definition().clearDriveType(index - 3);
+        session_.clearDriveType(index - 3);
     }
     showTypes();
     CheckHardwareDefinition();
@@ -239,9 +239,9 @@ void HWdefineFrm::MotorBtn_Click(int index)
     if (index < 3) {
         QString type = definition().DefMotorTypes[static_cast<std::size_t>(index)];
         PickMotorType(this, type);
-        definition().pickMotorType(index, type);
+        session_.pickMotorType(index, type);
     } else {
-        definition().clearMotorType(index - 3);
+        session_.clearMotorType(index - 3);
     }
     showTypes();
     CheckHardwareDefinition();

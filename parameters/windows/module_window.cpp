@@ -324,7 +324,7 @@ void NerxModuleFrm::AnalogOutputTxt_LostFocus(int index)
 
 void NerxModuleFrm::ClearBtn_Click()
 {
-    if (!ClearModuleErrors())
+    if (!ClearModuleErrors(shell::shared().Online, shell::shared().DeviceProfile))
         shell::SetStatusText(QStringLiteral("Errors not cleared: no VOK module connected"));
 }
 

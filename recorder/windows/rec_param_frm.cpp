@@ -35,9 +35,9 @@ const BoxText boxTexts[] = {
 
 } // namespace
 
-RecParamFrm::RecParamFrm(RecordSetup& setup, QWidget* parent)
+RecParamFrm::RecParamFrm(RecorderState& state, QWidget* parent)
     : QDialog(parent)
-    , rules_(setup)
+    , rules_(state.Setup, state.definitions)
 {
     setObjectName(QStringLiteral("RecParamFrm"));
     setWindowTitle(QStringLiteral("Record Parameter"));

@@ -19,7 +19,7 @@ namespace korvane::recorder {
 class RecParamFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit RecParamFrm(RecordSetup& setup, QWidget* parent = nullptr);
+    explicit RecParamFrm(RecorderState& state, QWidget* parent = nullptr);
 
     QLineEdit* SetValueTxb(int index) const { return boxes_.at(static_cast<std::size_t>(index)); }
     QComboBox* Cbo(int index) const { return lists_.at(static_cast<std::size_t>(index)); }

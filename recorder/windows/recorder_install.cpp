@@ -16,10 +16,10 @@ namespace {
 class RecorderServices final : public shell::RecorderServices {
 public:
     explicit RecorderServices(RecorderState& state) : state_(state) {}
-    void RecordMessages() override { Capture::instance().RecordMessages(); }
+    void RecordMessages() override { state_.capture.RecordMessages(); }
     void LoadRecording(const QString& path) override { recorder::LoadRecording(state_, path); }
     QString CurrentRecording() const override { return state_.RecordDir + state_.RecordFileName; }
-    void FinishRecording() override { Capture::instance().finishRun(); }
+    void FinishRecording() override { state_.capture.finishRun(); }
 
 private:
     RecorderState& state_;
@@ -41,9 +41,8 @@ void installRecorder(RecorderState& state)
     section.emplace(state);
     shell::installRecorderServices(&*services);
     shell::installFileSection(&*section);
-    Capture::instance().useState(state);
-    shell::setRecorderBusyQuery([] { return Capture::instance().busy(); });
-    Capture::instance().onOverflow = showOverflow;
+    shell::setRecorderBusyQuery([&state] { return state.capture.busy(); });
+    state.capture.onOverflow = showOverflow;
 }
 
 } // namespace korvane::recorder

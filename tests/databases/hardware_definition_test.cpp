@@ -1,4 +1,5 @@
 #include "databases/hardware_definition.h"
+#include "databases/hardware_definition_session.h"
 #include "shell/core/program_state.h"
 #include "support/test_environment.h"
 
@@ -90,8 +91,8 @@ TEST_F(HardwareDefinitionTest, WritingChangesOnlyItsKeys)
     d.DefNodeId = 9;
     d.WeekOfYear = 23;
     d.Year = 2026;
-    d.clearDriveType(0);
-    d.pickMotorType(2, "MT-4500");
+    d.DefDriveTypes[0].clear();
+    d.DefMotorTypes[2] = "MT-4500";
     QString error;
     ASSERT_TRUE(d.write(file(), &error)) << error.toStdString();
     EXPECT_EQ(d.DateText, "23/2026");
@@ -161,12 +162,16 @@ TEST_F(HardwareDefinitionTest, TypePickersReachTheWorkspaceAxesAtOnce)
     m.DeviceAxes[1].PowerSectionDriveType = "NX-10";
     m.DeviceAxes[1].MotorType = "MT-3000";
     m.WorkspaceAxes[1].PowerSectionDriveType = "other";
-    HardwareDefinition d;
-    d.pickDriveType(1, "NX-20");
+    databases::HardwareDefinitionSession session(QString::fromStdString((env.root() / "hw").string()));
+    const HardwareDefinition& d = session.definition;
+    session.pickDriveType(1, "NX-20");
     EXPECT_EQ(d.DefDriveTypes[1], "NX-20");
     EXPECT_EQ(m.WorkspaceAxes[1].PowerSectionDriveType, "NX-20");
-    d.clearDriveType(1);
-    d.clearMotorType(1);
+    session.pickMotorType(1, "MT-9");
+    EXPECT_EQ(d.DefMotorTypes[1], "MT-9");
+    EXPECT_EQ(m.WorkspaceAxes[1].MotorType, "MT-9");
+    session.clearDriveType(1);
+    session.clearMotorType(1);
     EXPECT_EQ(d.DefDriveTypes[1], "");
     EXPECT_EQ(m.WorkspaceAxes[1].PowerSectionDriveType, "NX-10") << "the type the device reported";
     EXPECT_EQ(m.WorkspaceAxes[1].MotorType, "MT-3000");

@@ -44,7 +44,8 @@ protected:
         }
     }
 
-    ComCommands commands;
+    ComCommands commands{shell::model().WorkspaceComm, shell::model().DeviceComm, shell::model().DeviceModul,
+                         connection};
     QDateTime now{QDate(2001, 3, 5), QTime(12, 34, 56, 700)};
     std::vector<std::pair<QString, QString>> lastStore;
 };
@@ -309,14 +310,14 @@ TEST_F(ComCommandsTest, TheStoreListAndItsButtonRule)
     d.RestoreCom = 0;
     d.SaveApp = 0;
     d.RestoreApp = 1;
-    EXPECT_EQ(parameters::StoreRestoreItems(),
+    EXPECT_EQ(commands.StoreRestoreItems(),
               (std::vector<StoreRestoreItem>{{QStringLiteral("all parameters"), 0},
                                              {QStringLiteral("application parameters"), 2},
                                              {QStringLiteral("  Modul parameters"), 3},
                                              {QStringLiteral("  Axis1 parameters"), 4},
                                              {QStringLiteral("  Axis2 parameters"), 5}}));
     shell::shared().DeviceProfile = 0;
-    EXPECT_EQ(parameters::StoreRestoreItems().size(), 2u);
+    EXPECT_EQ(commands.StoreRestoreItems().size(), 2u);
 
     struct Case {
         int code;

@@ -324,5 +324,29 @@ TEST_F(ComPageModelTest, HintsShowTheDeviceImage)
     EXPECT_EQ(page.numberHint(NumberField::InhibitTime, 3), QStringLiteral("Device value: 9  Limit: 0 - 7FFFFFFFh"));
 }
 
+// What the page shows and never edits: the device information, read from the
+// device image (type) and the workspace (the rest), and the first server
+// SDO's identifiers without their flag bits.
+TEST_F(ComPageModelTest, TheShownOnlyTextsComeFromTheirOwnFields)
+{
+    device.DeviceType = static_cast<std::int32_t>(0x80020191u);
+    workspace.DeviceType = 0x00070192;
+    workspace.DeviceName = QStringLiteral("VOK 40");
+    workspace.HWVersion = QStringLiteral("HW 2");
+    workspace.SWVersion = QStringLiteral("SW 3.1");
+    workspace.ErrorReg = 0x81;
+    const std::array<QString, 6> expected = {QStringLiteral("401    -32765"), QStringLiteral("5"),
+                                             QStringLiteral("VOK 40"), QStringLiteral("HW 2"),
+                                             QStringLiteral("SW 3.1"), QStringLiteral("129")};
+    EXPECT_EQ(page.deviceInformation(), expected);
+    device.DeviceType = 0x00020192;
+    EXPECT_EQ(page.deviceInformation()[0], QStringLiteral("402    2"));
+
+    workspace.ServerSdoPar[0].COBIDServertoClient = static_cast<std::int32_t>(0x80000581u);
+    device.ServerSdoPar[0].COBIDClientToServer = 0x611;
+    const std::array<QString, 2> sdo = {QStringLiteral("601"), QStringLiteral("581")};
+    EXPECT_EQ(page.firstServerSdoTexts(), sdo);
+}
+
 } // namespace
 } // namespace korvane::parameters

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         CommChainTest::SetUp();
-        definitions().RecMsgDefs.clear();
+        state().definitions.RecMsgDefs.clear();
         state().Setup = RecordSetup{};
         state().RecordDir = folder();
         connect();
@@ -56,7 +56,6 @@ protected:
     void TearDown() override
     {
         source.reset();
-        Capture::reset();
         CommChainTest::TearDown();
     }
 
@@ -70,7 +69,7 @@ protected:
         start = (from / tick + 1) * tick + tick / 2;
     }
 
-    Capture& capture() { return Capture::instance(); }
+    Capture& capture() { return state().capture; }
     RecordSetup& setup() { return state().Setup; }
 
     // One definition: word 0 as the trigger variable (times factor), word 1 as a second value.
@@ -79,8 +78,8 @@ protected:
         RecMsgValue trigger = variable(QStringLiteral("value"), 0, 15, true, factor, QStringLiteral("V"));
         trigger.TriggerEdge = edge;
         trigger.TriggerLevel = level;
-        definitions().RecMsgDefs = {RecMsgDef{id, QStringLiteral("test message"), {trigger, variable("mark", 16, 31)}}};
-        definitions().Selection = 0;
+        state().definitions.RecMsgDefs = {RecMsgDef{id, QStringLiteral("test message"), {trigger, variable("mark", 16, 31)}}};
+        state().definitions.Selection = 0;
     }
     void takes(std::int16_t records, std::int32_t recordTime, std::int16_t cycle = 1)
     {
@@ -379,7 +378,7 @@ TEST_F(CaptureTest, RunsThatCannotStartAreRefusedOnceWithAMessage)
         const char* text;
     };
     const Case cases[] = {
-        {"no definition", [] { definitions().RecMsgDefs.clear(); },
+        {"no definition", [this] { state().definitions.RecMsgDefs.clear(); },
          "No message definition is selected for recording."},
         {"extended identifier", [this] { define(TriggerOff, 0, 1, 0x800); },
          "The identifier 0x800 of the message \"test message\" cannot be recorded:\r"
@@ -416,8 +415,8 @@ TEST_F(CaptureTest, TheRunKeepsTheDefinitionAndSetupItStartedWith)
     setup().Cycle = 0;   // as a setup file may hold it
     startRun();
     EXPECT_EQ(capture().Data.Cycle, 1);
-    definitions().RecMsgDefs[0].ID = 0x3A6;
-    definitions().RecMsgDefs[0].Values[0].TriggerLevel = 20;
+    state().definitions.RecMsgDefs[0].ID = 0x3A6;
+    state().definitions.RecMsgDefs[0].Values[0].TriggerLevel = 20;
     setup().RecordTime = 5;
     setup().Records = 3;
     play({{0, 20}, {10, 10, 1}, {20, 11, 2}, {100, 0}});
@@ -498,8 +497,8 @@ TEST_F(CaptureTest, TheModulesTransmitPdosInOperationalAreRecorded)
     });
     RecMsgValue velocity = variable("velocity", 16, 31, true);
     velocity.TriggerEdge = TriggerOff;
-    definitions().RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("axis 1"), {velocity}}};
-    definitions().Selection = 0;
+    state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("axis 1"), {velocity}}};
+    state().definitions.Selection = 0;
     takes(1, 50);
     startRun();
     comm::SendNmtCommand(comm::NmtModeStart);
@@ -529,7 +528,7 @@ TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
     EXPECT_TRUE(capture().busy());
 
     // A recording cannot be loaded over the running one.
-    const QString definitionsBefore = definitions().RecMsgDefs[0].Name;
+    const QString definitionsBefore = state().definitions.RecMsgDefs[0].Name;
     shell::recorderServices().LoadRecording(path(QStringLiteral("other.grh")));
     EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Load error")});
     EXPECT_EQ(state().RecordFileName, runFileName());
@@ -549,7 +548,7 @@ TEST_F(CaptureTest, TheProgramRunsTheCaptureAndFinishesItAtTheEnd)
     const RecordSummary s = summary();
     EXPECT_EQ(s.takes, 1);
     EXPECT_EQ(s.overflows, 1);
-    EXPECT_EQ(definitions().RecMsgDefs[0].Name, definitionsBefore);
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Name, definitionsBefore);
     shell::MainFrm::destroyInstance();
 }
 

@@ -43,15 +43,15 @@ protected:
 
 TEST_F(DefinitionFileTest, SavedFileMatchesTheGoldenFileAndReadsBack)
 {
-    definitions().RecMsgDefs = {driveStatus()};
+    state().definitions.RecMsgDefs = {driveStatus()};
     const QString file = path(QStringLiteral("drive.mdf"));
-    ASSERT_EQ(SaveDefinitionFile(file, true, false, true), 0);
+    ASSERT_EQ(SaveDefinitionFile(state().definitions, file, true, false, true), 0);
     EXPECT_EQ(readBytes(file), readBytes(golden("drive_status.mdf")));
 
-    definitions().RecMsgDefs.clear();
-    ASSERT_EQ(LoadDefinitionFile(golden("drive_status.mdf"), true, true), DefinitionsRead);
-    ASSERT_EQ(definitions().RecMsgDefs.size(), 1u);
-    EXPECT_EQ(definitions().RecMsgDefs[0], driveStatus());
+    state().definitions.RecMsgDefs.clear();
+    ASSERT_EQ(LoadDefinitionFile(state().definitions, golden("drive_status.mdf"), true, true), DefinitionsRead);
+    ASSERT_EQ(state().definitions.RecMsgDefs.size(), 1u);
+    EXPECT_EQ(state().definitions.RecMsgDefs[0], driveStatus());
     EXPECT_TRUE(ui.messages().empty());
 }
 
@@ -67,27 +67,27 @@ TEST_F(DefinitionFileTest, RoundTripKeepsEveryFieldExactly)
     odd.TriggerEdge = TriggerFall;
     a.Values = {odd, variable(QStringLiteral("b"), 0, 0)};
     RecMsgDef empty{0x1FFFFFFF, QString(), {}};
-    definitions().RecMsgDefs = {a, empty, driveStatus()};
+    state().definitions.RecMsgDefs = {a, empty, driveStatus()};
 
     const QString file = path(QStringLiteral("round.mdf"));
-    ASSERT_EQ(SaveDefinitionFile(file, false, false, true), 0);
-    const RecMsgDefList saved = definitions().RecMsgDefs;
-    definitions().RecMsgDefs.clear();
-    ASSERT_EQ(LoadDefinitionFile(file, false, true), DefinitionsRead);
-    EXPECT_EQ(definitions().RecMsgDefs, saved);
+    ASSERT_EQ(SaveDefinitionFile(state().definitions, file, false, false, true), 0);
+    const RecMsgDefList saved = state().definitions.RecMsgDefs;
+    state().definitions.RecMsgDefs.clear();
+    ASSERT_EQ(LoadDefinitionFile(state().definitions, file, false, true), DefinitionsRead);
+    EXPECT_EQ(state().definitions.RecMsgDefs, saved);
 }
 
 TEST_F(DefinitionFileTest, QuotesInTextsDoNotBreakTheFile)
 {
     RecMsgDef def{1, QStringLiteral("say \"hi\""), {variable(QStringLiteral("a\"b"), 0, 1)}};
-    definitions().RecMsgDefs = {def};
+    state().definitions.RecMsgDefs = {def};
     const QString file = path(QStringLiteral("quotes.mdf"));
-    ASSERT_EQ(SaveDefinitionFile(file, false, false, true), 0);
-    ASSERT_EQ(LoadDefinitionFile(file, false, true), DefinitionsRead);
-    ASSERT_EQ(definitions().RecMsgDefs.size(), 1u);
-    EXPECT_EQ(definitions().RecMsgDefs[0].Name, QStringLiteral("say 'hi'"));
-    ASSERT_EQ(definitions().RecMsgDefs[0].Values.size(), 1u);
-    EXPECT_EQ(definitions().RecMsgDefs[0].Values[0].Name, QStringLiteral("a'b"));
+    ASSERT_EQ(SaveDefinitionFile(state().definitions, file, false, false, true), 0);
+    ASSERT_EQ(LoadDefinitionFile(state().definitions, file, false, true), DefinitionsRead);
+    ASSERT_EQ(state().definitions.RecMsgDefs.size(), 1u);
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Name, QStringLiteral("say 'hi'"));
+    ASSERT_EQ(state().definitions.RecMsgDefs[0].Values.size(), 1u);
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Values[0].Name, QStringLiteral("a'b"));
 }
 
 TEST_F(DefinitionFileTest, VersionRuleDecidesTheValueLineAndNewerFilesAreRefused)
@@ -110,20 +110,20 @@ TEST_F(DefinitionFileTest, VersionRuleDecidesTheValueLineAndNewerFilesAreRefused
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         ui.clear();
-        definitions().RecMsgDefs = {driveStatus()};
+        state().definitions.RecMsgDefs = {driveStatus()};
         const QString file = versionFile(c.version, c.withOffset);
-        EXPECT_EQ(LoadDefinitionFile(file, true, true), c.result);
+        EXPECT_EQ(LoadDefinitionFile(state().definitions, file, true, true), c.result);
         if (c.result != DefinitionsRead) {
             ASSERT_EQ(ui.messages().size(), 1u);
             EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The file:\r") + file + QString::fromLatin1(c.message));
             EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Load error"));
-            EXPECT_EQ(definitions().RecMsgDefs, RecMsgDefList{driveStatus()}) << "a refused file changes nothing";
+            EXPECT_EQ(state().definitions.RecMsgDefs, RecMsgDefList{driveStatus()}) << "a refused file changes nothing";
             continue;
         }
         EXPECT_TRUE(ui.messages().empty());
-        ASSERT_EQ(definitions().RecMsgDefs.size(), 1u);
-        ASSERT_EQ(definitions().RecMsgDefs[0].Values.size(), 1u);
-        const RecMsgValue& v = definitions().RecMsgDefs[0].Values[0];
+        ASSERT_EQ(state().definitions.RecMsgDefs.size(), 1u);
+        ASSERT_EQ(state().definitions.RecMsgDefs[0].Values.size(), 1u);
+        const RecMsgValue& v = state().definitions.RecMsgDefs[0].Values[0];
         EXPECT_EQ(v.Factor, 1.5);
         EXPECT_EQ(v.Offset, c.withOffset ? -3.0 : 0.0);
         EXPECT_EQ(v.Unit, QStringLiteral("V"));
@@ -157,10 +157,10 @@ TEST_F(DefinitionFileTest, HostileAndBrokenFilesAreRefusedWithAMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui.clear();
-        definitions().RecMsgDefs = {driveStatus()};
+        state().definitions.RecMsgDefs = {driveStatus()};
         const QString file = path(QStringLiteral("hostile.mdf"));
         writeBytes(file, c.content);
-        EXPECT_EQ(LoadDefinitionFile(file, true, true), c.result);
+        EXPECT_EQ(LoadDefinitionFile(state().definitions, file, true, true), c.result);
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Load error"));
         EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Critical);
@@ -168,16 +168,16 @@ TEST_F(DefinitionFileTest, HostileAndBrokenFilesAreRefusedWithAMessage)
             ? QStringLiteral(" is not a correct mdf-file!\rIt is a File from ")
             : QStringLiteral("\r has a bad format or doesn't exist!");
         EXPECT_TRUE(ui.messages()[0].text.contains(expected)) << ui.messages()[0].text.toStdString();
-        EXPECT_EQ(definitions().RecMsgDefs, RecMsgDefList{driveStatus()}) << "the program's list stays";
+        EXPECT_EQ(state().definitions.RecMsgDefs, RecMsgDefList{driveStatus()}) << "the program's list stays";
     }
 
     ui.clear();
-    EXPECT_EQ(LoadDefinitionFile(path(QStringLiteral("none.mdf")), true, true), DefinitionFileMissing);
+    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("none.mdf")), true, true), DefinitionFileMissing);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The file:\r") + path(QStringLiteral("none.mdf"))
                                          + QStringLiteral(" does not exist!"));
     ui.clear();
-    EXPECT_EQ(LoadDefinitionFile(path(QStringLiteral("none.mdf")), false, true), DefinitionFileMissing);
+    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("none.mdf")), false, true), DefinitionFileMissing);
     EXPECT_TRUE(ui.messages().empty()) << "no message unless asked";
 }
 
@@ -187,8 +187,8 @@ TEST_F(DefinitionFileTest, ValuesReadAreBroughtIntoTheirRanges)
     writeBytes(path(QStringLiteral("ranges.mdf")),
                "\"Korvanemdf\",1,4,10\r\n\r\n-1,\"" + longName + "\",1\r\n\"" + longName
                    + "\",70,200,5,1,0,\"u\",1,5,9,1,7\r\n\r\n536870912,\"big\",0\r\n\r\n");
-    ASSERT_EQ(LoadDefinitionFile(path(QStringLiteral("ranges.mdf")), false, true), DefinitionsRead);
-    const RecMsgDefList& defs = definitions().RecMsgDefs;
+    ASSERT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("ranges.mdf")), false, true), DefinitionsRead);
+    const RecMsgDefList& defs = state().definitions.RecMsgDefs;
     ASSERT_EQ(defs.size(), 2u);
     EXPECT_EQ(defs[0].ID, 0x1FFFFFFF);
     EXPECT_EQ(defs[0].Name.size(), 80);
@@ -206,29 +206,29 @@ TEST_F(DefinitionFileTest, ValuesReadAreBroughtIntoTheirRanges)
 TEST_F(DefinitionFileTest, EmptyFileHoldsHeaderAndOneEmptyLine)
 {
     const QString file = path(QStringLiteral("empty.mdf"));
-    ASSERT_EQ(SaveDefinitionFile(file, false, false, true), 0);
+    ASSERT_EQ(SaveDefinitionFile(state().definitions, file, false, false, true), 0);
     EXPECT_EQ(readBytes(file), QByteArray("\"Korvanemdf\",1,4,10\r\n\r\n"));
-    definitions().RecMsgDefs = {driveStatus()};
-    ASSERT_EQ(LoadDefinitionFile(file, false, true), DefinitionsRead);
-    EXPECT_TRUE(definitions().RecMsgDefs.empty());
+    state().definitions.RecMsgDefs = {driveStatus()};
+    ASSERT_EQ(LoadDefinitionFile(state().definitions, file, false, true), DefinitionsRead);
+    EXPECT_TRUE(state().definitions.RecMsgDefs.empty());
 }
 
 TEST_F(DefinitionFileTest, AppendAddsToFilesOfTheSameVersionOnly)
 {
     const QString file = path(QStringLiteral("append.mdf"));
-    definitions().RecMsgDefs = {driveStatus()};
-    ASSERT_EQ(SaveDefinitionFile(file, false, false, true), 0);
+    state().definitions.RecMsgDefs = {driveStatus()};
+    ASSERT_EQ(SaveDefinitionFile(state().definitions, file, false, false, true), 0);
     RecMsgDef second{0x281, QStringLiteral("Second"), {variable(QStringLiteral("x"), 0, 31)}};
-    definitions().EditDefs = {second};
-    ASSERT_EQ(SaveDefinitionFile(file, false, true, false), 0);
-    ASSERT_EQ(LoadDefinitionFile(file, false, true), DefinitionsRead);
-    EXPECT_EQ(definitions().RecMsgDefs, (RecMsgDefList{driveStatus(), second}));
+    state().definitions.EditDefs = {second};
+    ASSERT_EQ(SaveDefinitionFile(state().definitions, file, false, true, false), 0);
+    ASSERT_EQ(LoadDefinitionFile(state().definitions, file, false, true), DefinitionsRead);
+    EXPECT_EQ(state().definitions.RecMsgDefs, (RecMsgDefList{driveStatus(), second}));
 
     // Another version: refused with its message even when messages are off.
     const QString old = versionFile("1,4,3", false);
     const QByteArray before = readBytes(old);
     ui.clear();
-    EXPECT_EQ(SaveDefinitionFile(old, false, true, false), -1);
+    EXPECT_EQ(SaveDefinitionFile(state().definitions, old, false, true, false), -1);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Msg Def. can not be added to other fileversions:\r") + old
                                          + QStringLiteral("\r could not be saved!"));
@@ -236,7 +236,7 @@ TEST_F(DefinitionFileTest, AppendAddsToFilesOfTheSameVersionOnly)
     EXPECT_EQ(readBytes(old), before);
 
     ui.clear();
-    EXPECT_EQ(SaveDefinitionFile(path(QStringLiteral("missing.mdf")), true, true, false), -1);
+    EXPECT_EQ(SaveDefinitionFile(state().definitions, path(QStringLiteral("missing.mdf")), true, true, false), -1);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The file:\r") + path(QStringLiteral("missing.mdf"))
                                          + QStringLiteral("\r could not be saved!"));
@@ -245,17 +245,17 @@ TEST_F(DefinitionFileTest, AppendAddsToFilesOfTheSameVersionOnly)
 TEST_F(DefinitionFileTest, SaveIntoAFolderThatDoesNotExistFails)
 {
     ui.clear();
-    EXPECT_EQ(SaveDefinitionFile(path(QStringLiteral("no/such/folder.mdf")), true, false, true), -1);
+    EXPECT_EQ(SaveDefinitionFile(state().definitions, path(QStringLiteral("no/such/folder.mdf")), true, false, true), -1);
     EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Save Error")});
 }
 
 TEST_F(DefinitionFileTest, IdentifierLookupAndCodeTexts)
 {
-    definitions().RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("a"), {}}, RecMsgDef{0x281, QStringLiteral("b"), {}},
+    state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("a"), {}}, RecMsgDef{0x281, QStringLiteral("b"), {}},
                                 RecMsgDef{0x181, QStringLiteral("c"), {}}};
-    EXPECT_EQ(GetRecMsgDefIDIndex(0x181), 2);
-    EXPECT_EQ(GetRecMsgDefIDIndex(0x281), 1);
-    EXPECT_EQ(GetRecMsgDefIDIndex(0x381), -1);
+    EXPECT_EQ(GetRecMsgDefIDIndex(state().definitions, 0x181), 2);
+    EXPECT_EQ(GetRecMsgDefIDIndex(state().definitions, 0x281), 1);
+    EXPECT_EQ(GetRecMsgDefIDIndex(state().definitions, 0x381), -1);
 
     EXPECT_EQ(GetGrSignCode(QStringLiteral("\u00b1100%")), 2);
     EXPECT_EQ(GetGrSignCode(QStringLiteral("100%")), 1);
@@ -271,15 +271,15 @@ TEST_F(DefinitionFileTest, IdentifierLookupAndCodeTexts)
 
 TEST_F(DefinitionFileTest, SelectionBeyondTheListNamesNoDefinition)
 {
-    EXPECT_EQ(currentDefinition(), nullptr);
-    definitions().RecMsgDefs = {driveStatus()};
-    EXPECT_NE(currentDefinition(), nullptr);
-    definitions().Selection = 1;
-    EXPECT_EQ(currentDefinition(), nullptr);
-    definitions().Selection = -1;
-    EXPECT_EQ(currentDefinition(), nullptr);
-    EXPECT_EQ(valueAt(&definitions().RecMsgDefs[0], 2), nullptr);
-    EXPECT_EQ(valueAt(&definitions().RecMsgDefs[0], 1)->Name, QStringLiteral("Ready"));
+    EXPECT_EQ(currentDefinition(state().definitions), nullptr);
+    state().definitions.RecMsgDefs = {driveStatus()};
+    EXPECT_NE(currentDefinition(state().definitions), nullptr);
+    state().definitions.Selection = 1;
+    EXPECT_EQ(currentDefinition(state().definitions), nullptr);
+    state().definitions.Selection = -1;
+    EXPECT_EQ(currentDefinition(state().definitions), nullptr);
+    EXPECT_EQ(valueAt(&state().definitions.RecMsgDefs[0], 2), nullptr);
+    EXPECT_EQ(valueAt(&state().definitions.RecMsgDefs[0], 1)->Name, QStringLiteral("Ready"));
 }
 
 } // namespace

@@ -28,12 +28,12 @@ protected:
         RecMsgValue current = variable(QStringLiteral("Current"), 16, 31, true, 1, QStringLiteral("A"));
         current.TriggerLevel = 12345.678;
         current.TriggerEdge = TriggerFall;
-        definitions().RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("Drive"), {speed, current}}};
+        state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("Drive"), {speed, current}}};
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     RecordSetup& setup() { return state().Setup; }
-    const RecMsgValue& value(int i) { return definitions().RecMsgDefs[0].Values.at(static_cast<std::size_t>(i)); }
+    const RecMsgValue& value(int i) { return state().definitions.RecMsgDefs[0].Values.at(static_cast<std::size_t>(i)); }
 
     // Types into a box and leaves it, as a user would.
     static void type(RecParamFrm& form, int box, const QString& text)
@@ -67,7 +67,7 @@ TEST_F(RecParamFrmTest, TypedValuesAreClampedRoundedAndStoredAtOnce)
         {2, "17", "17", cycle},    {3, "0", "1", time},            {3, "2000000", "1000000", time},
         {3, "250.4", "250", time},
     };
-    RecParamFrm form(setup());
+    RecParamFrm form(state());
     form.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -87,7 +87,7 @@ TEST_F(RecParamFrmTest, OpeningBringsStoredValuesIntoRange)
     setup().Records = 500;
     setup().RecordTime = -4;
     setup().TriggerSel = 1;
-    RecParamFrm form(setup());
+    RecParamFrm form(state());
     form.show();
     EXPECT_EQ(setup().Cycle, 1);
     EXPECT_EQ(setup().Records, 99);
@@ -101,7 +101,7 @@ TEST_F(RecParamFrmTest, OpeningBringsStoredValuesIntoRange)
 
 TEST_F(RecParamFrmTest, TriggerChoiceShowsAndStoresTheVariablesSettings)
 {
-    RecParamFrm form(setup());
+    RecParamFrm form(state());
     form.show();
     ASSERT_EQ(form.Cbo(0)->count(), 2);
     EXPECT_EQ(form.Cbo(0)->itemText(1), QStringLiteral("Current"));
@@ -136,15 +136,15 @@ TEST_F(RecParamFrmTest, WithoutATriggerVariableTheDialogStillWorks)
     };
     const Case cases[] = {
         {"trigger beyond the values", [this] { setup().TriggerSel = 5; }},
-        {"definition without values", [] { definitions().RecMsgDefs[0].Values.clear(); }},
-        {"no definition", [] { definitions().Selection = 3; }},
+        {"definition without values", [this] { state().definitions.RecMsgDefs[0].Values.clear(); }},
+        {"no definition", [this] { state().definitions.Selection = 3; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         setup() = RecordSetup{};
         c.prepare();
-        RecParamFrm form(setup());
+        RecParamFrm form(state());
         form.show();
         EXPECT_EQ(form.Cbo(0)->currentIndex(), -1);
         EXPECT_EQ(form.Cbo(1)->currentIndex(), -1);
@@ -160,7 +160,7 @@ TEST_F(RecParamFrmTest, WithoutATriggerVariableTheDialogStillWorks)
 
 TEST_F(RecParamFrmTest, KeysTypedIntoABoxAreCommittedByEnter)
 {
-    RecParamFrm form(setup());
+    RecParamFrm form(state());
     form.show();
     QLineEdit* box = form.SetValueTxb(2);
     box->setFocus();
@@ -179,7 +179,7 @@ TEST_F(RecParamFrmTest, KeysTypedIntoABoxAreCommittedByEnter)
 
 TEST_F(RecParamFrmTest, ControlsCarryTheirNames)
 {
-    RecParamFrm form(setup());
+    RecParamFrm form(state());
     EXPECT_EQ(form.objectName(), QStringLiteral("RecParamFrm"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Record Parameter"));
     for (int box = 1; box <= 4; ++box)

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh recorder per test: no definitions, a state of its own with the
-// setup's defaults, the capture at its start over that state, message boxes answered by a script, and a folder for
-// the recording's files.
+// A fresh recorder per test: a state of its own with the setup's defaults, no
+// definitions and its capture at its start, message boxes answered by a
+// script, and a folder for the recording's files.
 
 #include "recorder/capture.h"
 #include "recorder/message_definitions.h"
@@ -24,12 +24,8 @@ protected:
         : folder_(QString::fromStdString((env.root() / "rec").string()) + u'/')
     {
         shell::resetProgramState();
-        recorder::resetDefinitions();
-        recorder::Capture::reset();
-        recorder::Capture::instance().useState(state_);
         QDir().mkpath(folder_);
     }
-    ~RecorderFixture() { recorder::Capture::reset(); }
 
     recorder::RecorderState& state() { return state_; }
     QString folder() const { return folder_; }

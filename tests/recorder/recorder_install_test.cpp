@@ -2,6 +2,7 @@
 // handed, its keys travel with the settings and it names the current recording.
 #include "recorder_fixture.h"
 
+#include "recorder/definition_file.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/user_settings.h"
@@ -36,6 +37,31 @@ TEST_F(RecorderInstallTest, TheHandedStateTravelsWithTheSettings)
     const std::string stored = readTextFile(shell::settingsFile().toStdString());
     EXPECT_NE(stored.find("[MSGrecord]\r\nFilePath=/other/\r\nFileName=\r\n"), std::string::npos) << stored;
     EXPECT_EQ(shell::recorderServices().CurrentRecording(), QStringLiteral("/other/"));
+}
+
+// The services load into the handed state and wait for its own run only:
+// another recorder's state keeps its definitions and its run holds nothing.
+TEST_F(RecorderInstallTest, LoadingGoesIntoTheHandedStateAndWaitsForItsOwnRun)
+{
+    recorder::installRecorder(state());
+    recorder::RecorderState other;
+    other.definitions.RecMsgDefs = {recorder::RecMsgDef{0x181, QStringLiteral("axis"), {variable("v", 0, 15)}}};
+    ASSERT_EQ(recorder::SaveDefinitionFile(other.definitions, path(QStringLiteral("a.mdf")), false, false, true), 0);
+    other.definitions.RecMsgDefs.clear();
+    other.capture.RecordState = recorder::StateArm;
+
+    shell::recorderServices().LoadRecording(path(QStringLiteral("a.rec")));
+    EXPECT_EQ(shell::recorderServices().CurrentRecording(), path(QStringLiteral("a.rec")));
+    ASSERT_EQ(state().definitions.RecMsgDefs.size(), 1u);
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Name, QStringLiteral("axis"));
+    EXPECT_TRUE(other.definitions.RecMsgDefs.empty());
+
+    state().capture.RecordState = recorder::StateArm;
+    ui.clear();
+    shell::recorderServices().LoadRecording(path(QStringLiteral("b.rec")));
+    EXPECT_EQ(shell::recorderServices().CurrentRecording(), path(QStringLiteral("a.rec"))) << "its own run is open";
+    EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Load error")});
+    state().capture.RecordState = recorder::StateFinish;
 }
 
 } // namespace

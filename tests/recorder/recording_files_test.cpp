@@ -25,8 +25,8 @@ protected:
         RecordSetup s = RecordSetup{};
         s.Records = records;
         writeRecordSetupFile(path(title + QStringLiteral(".grh")), s);
-        definitions().RecMsgDefs = {RecMsgDef{0x181, title, {variable(QStringLiteral("v"), 0, 15)}}};
-        ASSERT_EQ(SaveDefinitionFile(path(title + QStringLiteral(".mdf")), false, false, true), 0);
+        state().definitions.RecMsgDefs = {RecMsgDef{0x181, title, {variable(QStringLiteral("v"), 0, 15)}}};
+        ASSERT_EQ(SaveDefinitionFile(state().definitions, path(title + QStringLiteral(".mdf")), false, false, true), 0);
         writeBytes(path(title + QStringLiteral(".rec")), data);
     }
 };
@@ -94,12 +94,12 @@ TEST_F(RecordingFilesTest, SetupValuesReadAreClamped)
 TEST_F(RecordingFilesTest, LoadReadsTheThreeFilesOfTheTitleUpToTheFirstPoint)
 {
     makeRecording(QStringLiteral("my"), QByteArray(2400, '\0'), 7);
-    definitions().RecMsgDefs.clear();
+    state().definitions.RecMsgDefs.clear();
     LoadRecording(state(), path(QStringLiteral("my.data.grh")));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(state().Setup.Records, 7);
-    ASSERT_EQ(definitions().RecMsgDefs.size(), 1u);
-    EXPECT_EQ(definitions().RecMsgDefs[0].Name, QStringLiteral("my"));
+    ASSERT_EQ(state().definitions.RecMsgDefs.size(), 1u);
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Name, QStringLiteral("my"));
     EXPECT_EQ(state().RecordDir, folder());
     EXPECT_EQ(state().RecordFileName, QStringLiteral("my.data.grh"));
 }
@@ -132,11 +132,11 @@ TEST_F(RecordingFilesTest, FilesAreFoundWhateverTheCaseOfTheirExtension)
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.mdf")), path(QStringLiteral("Upper.Mdf"))));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.rec")), path(QStringLiteral("Upper.REC"))));
     state().Setup = RecordSetup{};
-    definitions().RecMsgDefs.clear();
+    state().definitions.RecMsgDefs.clear();
     LoadRecording(state(), path(QStringLiteral("Upper.rec")));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(state().Setup.Records, 4);
-    EXPECT_EQ(definitions().RecMsgDefs.size(), 1u);
+    EXPECT_EQ(state().definitions.RecMsgDefs.size(), 1u);
 }
 
 TEST_F(RecordingFilesTest, SaveCarriesTheRecordDataOverWithoutTouchingTheCurrentFiles)

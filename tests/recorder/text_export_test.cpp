@@ -19,10 +19,10 @@ protected:
         QLocale::setDefault(QLocale::c());
         RecMsgValue value = variable(QStringLiteral("value"), 0, 15, true, 0.1, QStringLiteral("V"));
         value.TriggerLevel = 12.5;
-        definitions().RecMsgDefs = {
+        state().definitions.RecMsgDefs = {
             RecMsgDef{0x3A5, QStringLiteral("test message"), {value, variable(QStringLiteral("mark"), 16, 31)}}};
-        Capture::instance().Data.TriggerEdge = TriggerRise;
-        Capture::instance().Data.TriggerSel = 0;
+        state().capture.Data.TriggerEdge = TriggerRise;
+        state().capture.Data.TriggerSel = 0;
         RecordSetup& s = state().Setup;
         s.RecordTime = 250;
         state().RecordDir = folder();
@@ -153,7 +153,7 @@ TEST_F(TextExportTest, TriggerLinesFollowTheLastRunsEdge)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
-        Capture::instance().Data.TriggerEdge = c.edge;
+        state().capture.Data.TriggerEdge = c.edge;
         ASSERT_EQ(ExportRec(state(), request()), ExportWritten);
         EXPECT_TRUE(out("run.xls").contains(c.expected)) << out("run.xls").toStdString();
     }

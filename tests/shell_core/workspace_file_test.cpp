@@ -579,7 +579,8 @@ TEST_F(WorkspaceFileTest, LoadRefreshesWindowsAndTheActiveAxisWindow)
     recorderState().RecordFileName = "trace.rec";
     ASSERT_TRUE(WriteWorkspaceFile(path).ok);
     writeBytes(folder + "trace.rec", "x");
-    recorderState() = recorder::RecorderState{};
+    recorderState().RecordDir.clear();
+    recorderState().RecordFileName.clear();
     ASSERT_TRUE(ReadWorkspaceFile(path).ok);
     EXPECT_EQ(recorderState().RecordDir, folder);
     EXPECT_EQ(recorderState().RecordFileName, "trace.rec");
