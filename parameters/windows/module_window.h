@@ -5,6 +5,7 @@
 // clears the module's errors and opens the digital I/O windows and the clock
 // dialog.
 
+#include "monitor/device_actual.h"
 #include "shell/forms/subsystem_forms.h"
 
 #include <QWidget>
@@ -26,7 +27,8 @@ namespace korvane::parameters {
 class NerxModuleFrm : public QWidget, public shell::ModuleForm {
     Q_OBJECT
 public:
-    NerxModuleFrm();
+    // Shows the module's status, clock and identity from `actual`.
+    explicit NerxModuleFrm(const monitor::ActualData& actual);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return active_; }
@@ -83,6 +85,7 @@ private:
     void showField(QLineEdit* field, const std::function<QString()>& storedText, const std::function<void()>& change);
     void editField(QLineEdit* field);
 
+    const monitor::ActualData& actual_;
     std::array<QGroupBox*, 6> frames_{};
     QLineEdit* description_ = nullptr;
     QComboBox* moduleType_ = nullptr;

@@ -13,7 +13,7 @@
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
-#include "recorder_keys.h"
+#include "subsystem_keys.h"
 #include "support/file_bytes.h"
 #include "support/test_environment.h"
 
@@ -57,6 +57,7 @@ protected:
     {
         resetProgramState();
         resetNeighbourServices();
+        monitorKeys.install();
         recorderKeys.install();
         installDisplayTimer(&timer);
         installAxisServices(&axes);
@@ -107,9 +108,9 @@ protected:
         m.WorkspaceModul.ModulType = 17;
         m.WorkspaceModul.AxesNum = 3;
         m.WorkspaceModul.AnalogOut[5] = {-1, 0x6040, 100};
-        m.DeviceActual.DigitalOut[4] = 0x55;
-        m.DeviceActual.DigitalInp[6] = -2;
-        m.DeviceActual.SoftwareInp[1] = 7;
+        actual().DigitalOut[4] = 0x55;
+        actual().DigitalInp[6] = -2;
+        actual().SoftwareInp[1] = 7;
         for (int a = 0; a < 3; ++a) {
             AxisData& axis = m.WorkspaceAxes[a];
             axis.Desc = QString("Axis %1").arg(a + 1);
@@ -133,8 +134,10 @@ protected:
         recorderState().RecordFileName = "trace.rec";
     }
 
+    monitor::ActualData& actual() { return monitorKeys.state.DeviceActual; }
     recorder::RecorderState& recorderState() { return recorderKeys.state; }
 
+    test::MonitorKeys monitorKeys;
     test::RecorderKeys recorderKeys;
     CountingTimer timer;
     RecordingAxes axes;
@@ -204,9 +207,9 @@ TEST_F(WorkspaceFileTest, RoundTripOfTrickyValues)
     EXPECT_EQ(m.WorkspaceComm, expectedComm);
     EXPECT_EQ(m.DeviceComm.PreDefErrorField, 4);
     EXPECT_EQ(m.WorkspaceModul, written.WorkspaceModul);
-    EXPECT_EQ(m.DeviceActual.DigitalOut[4], 0x55);
-    EXPECT_EQ(m.DeviceActual.DigitalInp[6], -2);
-    EXPECT_EQ(m.DeviceActual.SoftwareInp[1], 7);
+    EXPECT_EQ(actual().DigitalOut[4], 0x55);
+    EXPECT_EQ(actual().DigitalInp[6], -2);
+    EXPECT_EQ(actual().SoftwareInp[1], 7);
     for (int a = 0; a < 3; ++a) {
         AxisData expected = written.WorkspaceAxes[a];
         if (a == 1) {
