@@ -446,6 +446,52 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
     EXPECT_FALSE(ReadWorkspaceFile(folder + "missing.vok").ok);
 }
 
+// Monitoring's keys are read with the file's own rules and staged as the
+// rest; only a workspace that loads replaces its values and clears the status
+// the module reported for the module and the axes the workspace sets.
+TEST_F(WorkspaceFileTest, MonitoringsValuesChangeOnlyWithAWorkspaceThatLoads)
+{
+    fillTrickyWorkspace();
+    ASSERT_TRUE(WriteWorkspaceFile(path).ok);
+    QByteArray overflowing = fileBytes(path);
+    ASSERT_EQ(overflowing.count("\r\nValue6=-2\r\n"), 1);
+    overflowing.replace("\r\nValue6=-2\r\n", "\r\nValue6=2147483648\r\n");
+    const QString bad = folder + "bad.vok";
+    writeBytes(bad, overflowing);
+
+    const auto reported = [this] {
+        monitor::ActualData& d = actual();
+        d.DigitalOut[4] = 1;
+        d.DigitalInp[6] = 1;
+        d.ModulStatus1 = 5;
+        d.ModulStatus2 = 6;
+        for (monitor::AxisActual& axis : d.Axis)
+            axis = {7, 8, 9};
+    };
+    reported();
+    const WorkspaceFileResult failed = ReadWorkspaceFile(bad);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.errorNumber, 6);
+    EXPECT_EQ(actual().DigitalOut[4], 1) << "read before the overflow, but staged";
+    EXPECT_EQ(actual().DigitalInp[6], 1);
+    EXPECT_EQ(actual().ModulStatus1, 5);
+    EXPECT_EQ(actual().Axis[0].Position, 9);
+
+    reported();
+    ASSERT_TRUE(ReadWorkspaceFile(path).ok);
+    EXPECT_EQ(actual().DigitalOut[4], 0x55);
+    EXPECT_EQ(actual().DigitalInp[6], -2);
+    EXPECT_EQ(actual().SoftwareInp[1], 7);
+    EXPECT_EQ(actual().ModulStatus1, 0);
+    EXPECT_EQ(actual().ModulStatus2, 0);
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(actual().Axis[a].ErrorRegister, 0);
+        EXPECT_EQ(actual().Axis[a].Position, 0);
+    }
+    EXPECT_EQ(actual().Axis[3].Position, 9) << "AxesNum 3: the fourth axis is not the workspace's";
+}
+
 // A file cut short, or written by hand without some sections, is read as far
 // as it goes: every key that is missing takes its default.
 TEST_F(WorkspaceFileTest, FileCutShortGivesDefaultsForWhatIsMissing)
