@@ -104,22 +104,22 @@ std::int32_t DeviceClockDialog::write(std::int32_t seconds)
 }
 
 namespace {
-std::function<void()>& clockDialog()
+ClockDialogOpener& clockDialog()
 {
-    static std::function<void()> open;
+    static ClockDialogOpener open;
     return open;
 }
 } // namespace
 
-void installClockDialog(std::function<void()> open)
+void installClockDialog(ClockDialogOpener open)
 {
     clockDialog() = std::move(open);
 }
 
-void OpenClockDialog()
+void OpenClockDialog(const std::int32_t& deviceClock)
 {
     if (clockDialog())
-        clockDialog()();
+        clockDialog()(deviceClock);
 }
 
 } // namespace korvane::comm

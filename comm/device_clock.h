@@ -68,9 +68,11 @@ private:
     int shownDay_ = 0;
 };
 
-// The clock dialog, modal; its window is installed with the other windows
-// of comm/windows (installComm). Nothing opens before that.
-void installClockDialog(std::function<void()> open);
-void OpenClockDialog();
+// The clock dialog, modal, showing `deviceClock` (the module's clock as the
+// device poll keeps it); its window is installed with the other windows of
+// comm/windows (installComm). Nothing opens before that.
+using ClockDialogOpener = std::function<void(const std::int32_t& deviceClock)>;
+void installClockDialog(ClockDialogOpener open);
+void OpenClockDialog(const std::int32_t& deviceClock);
 
 } // namespace korvane::comm

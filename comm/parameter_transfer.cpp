@@ -23,6 +23,12 @@ namespace korvane::comm {
 
 namespace {
 
+ModuleIdentitySink& identitySink()
+{
+    static ModuleIdentitySink sink;
+    return sink;
+}
+
 constexpr int AxisRecords = 4;
 constexpr std::int32_t StoreSignature = 0x65766173;   // "save"
 constexpr double StoreTimeout = 5.0;
@@ -285,6 +291,11 @@ std::int32_t ReadProfilesInDevice()
     return mask;
 }
 
+void installModuleIdentitySink(ModuleIdentitySink sink)
+{
+    identitySink() = std::move(sink);
+}
+
 void UploadAllParameters()
 {
     BulkTransfer bulk(true);
@@ -315,12 +326,15 @@ void UploadAllParameters()
         for (int a = 0; a < axes; ++a)
             readRows(AxisRows(a));
         s.ProfilesInDevice = ReadProfilesInDevice();
+        ModuleIdentity identity;
         for (int k = 0; k < 3; ++k) {
             QString text;
             ReadObject(0x210101 + k, text);
-            m.DeviceActual.ModulText[k] = toT16(text);
+            identity.ModulText[k] = toT16(text);
         }
-        ReadObject(0x210003, m.DeviceActual.DSPVersion);
+        ReadObject(0x210003, identity.DSPVersion);
+        if (identitySink())
+            identitySink()(identity);
     } else {
         s.ProfilesInDevice = 0;
     }

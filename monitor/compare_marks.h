@@ -6,7 +6,7 @@
 // their palette when they paint; nothing here knows a widget.
 
 #include "shell/core/compare_value.h"
-#include "shell/core/program_state.h"
+#include "shell/core/workspace_data.h"
 
 #include <QString>
 

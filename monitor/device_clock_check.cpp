@@ -4,7 +4,6 @@
 #include "comm/single_object.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/day_values.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
 #include <QLocale>
@@ -16,12 +15,11 @@ QString ClockCheckDateText(const QDate& date)
     return QLocale().toString(date, QStringLiteral("dd. MMM., yyyy"));
 }
 
-void CheckDeviceClock(const QDate& today)
+void CheckDeviceClock(std::int32_t& clock, const QDate& today)
 {
     shell::monitorServices().PollDevice(false);
     // The poll reads the clock only on its slow passes: read it now, so that
     // the check never compares a value from before the connection.
-    std::int32_t& clock = shell::model().DeviceActual.DeviceClock;
     if (comm::ReadObject(comm::DeviceClockKey, clock) != 0)
         return;
     const double deviceLocal = comm::DeviceClockToLocal(clock);
@@ -37,12 +35,12 @@ void CheckDeviceClock(const QDate& today)
                            shell::MsgButtons::YesNo)
         != shell::MsgResult::Yes)
         return;
-    comm::OpenClockDialog();
+    comm::OpenClockDialog(clock);
 }
 
-void CheckDeviceClock()
+void CheckDeviceClock(std::int32_t& deviceClock)
 {
-    CheckDeviceClock(QDate::currentDate());
+    CheckDeviceClock(deviceClock, QDate::currentDate());
 }
 
 } // namespace korvane::monitor

@@ -110,7 +110,7 @@ double DevicePoll::SecondsToNextPoll() const
 void DevicePoll::readModule(PollPassReads& reads)
 {
     const shell::SharedState& s = shell::shared();
-    shell::ActualData& d = shell::model().DeviceActual;
+    ActualData& d = actual_;
     reads.readObject(ModuleStatusKey + 1, d.ModulStatus1);
     reads.readObject(ModuleStatusKey + 2, d.ModulStatus2);
     reads.readObject(comm::DeviceClockKey, d.DeviceClock);
@@ -133,8 +133,8 @@ void DevicePoll::readModule(PollPassReads& reads)
 void DevicePoll::readAxis(PollPassReads& reads, int axis, bool slow)
 {
     const shell::SharedState& s = shell::shared();
-    shell::ActualData& d = shell::model().DeviceActual;
-    shell::AxisActual& a = d.Axis[static_cast<std::size_t>(axis)];
+    ActualData& d = actual_;
+    AxisActual& a = d.Axis[static_cast<std::size_t>(axis)];
     const std::int32_t key = shell::axisKey(AxisStatusKey, axis);
     if (slow) {
         reads.readObject(key + 1, a.ErrorRegister);
@@ -185,18 +185,26 @@ void DevicePoll::readUserValues(PollPassReads& reads, bool slow)
 
 void DevicePoll::CheckDeviceClock()
 {
-    monitor::CheckDeviceClock();
+    monitor::CheckDeviceClock(actual_.DeviceClock);
+}
+
+namespace {
+std::optional<DevicePoll>& installedPoll()
+{
+    static std::optional<DevicePoll> poll;
+    return poll;
+}
+} // namespace
+
+void installDevicePoll(ActualData& actual)
+{
+    installedPoll().emplace(actual);
+    shell::installMonitorServices(&*installedPoll());
 }
 
 DevicePoll& devicePoll()
 {
-    static DevicePoll poll;
-    return poll;
-}
-
-void installDevicePoll()
-{
-    shell::installMonitorServices(&devicePoll());
+    return installedPoll().value();
 }
 
 } // namespace korvane::monitor

@@ -2,7 +2,8 @@
 // The device poll: the program's one cyclic device access, run from the main
 // loop. A working pass checks that the node is there, shows its node state,
 // sends a queued NMT command, takes one emergency message and reads the
-// status and actual values into DeviceActual and the user actual values.
+// status and actual values into the values it is handed and the user actual
+// values.
 // Positions, velocities, torques and "Fast" user values are read on every
 // working pass; status words, the clock, the digital I/O, load levels,
 // auto-phasing status and "Slow" user values on every tenth.
@@ -13,6 +14,7 @@
 // The gate measures the refresh interval on the program's monotonic clock,
 // so polling goes on across midnight.
 
+#include "monitor/device_actual.h"
 #include "monitor/nmt_queue.h"
 #include "monitor/node_state.h"
 #include "monitor/poll_pass_reads.h"
@@ -25,11 +27,13 @@ namespace korvane::monitor {
 
 // The number of working passes from one slow pass to the next.
 inline constexpr std::int32_t SlowPassEvery = 10;
-// DeviceActual holds the values of four axes; further axes are not read.
+// The actual values hold four axes; further axes are not read.
 inline constexpr int PolledAxes = 4;
 
 class DevicePoll final : public shell::MonitorServices {
 public:
+    explicit DevicePoll(ActualData& actual) : actual_(actual) {}
+
     void PollDevice(bool forced = false) override;
     // 0 once the refresh time has passed since the last working pass; one
     // refresh time while polling is not enabled.
@@ -48,14 +52,16 @@ private:
     void readAxis(PollPassReads& reads, int axis, bool slow);
     void readUserValues(PollPassReads& reads, bool slow);
 
+    ActualData& actual_;
     double lastPoll_ = -std::numeric_limits<double>::infinity();
     std::int32_t pollCounter_ = 0;
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
 };
 
-// The program's poll, installed as its monitor services (once, at start).
+// The program's poll over the actual values it is handed, installed as its
+// monitor services (once, at start); devicePoll() is that poll.
+void installDevicePoll(ActualData& actual);
 DevicePoll& devicePoll();
-void installDevicePoll();
 
 } // namespace korvane::monitor

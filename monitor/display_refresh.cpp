@@ -150,8 +150,8 @@ void DisplayRefresh::refreshStatus(shell::MonitorDisplay& display)
         return;
     }
     // A device of another type has no module status words.
-    data_.DeviceActual.ModulStatus1 = 0;
-    data_.DeviceActual.ModulStatus2 = 0;
+    actual_.ModulStatus1 = 0;
+    actual_.ModulStatus2 = 0;
     if (module)
         module->ClearStatus();
     if (axes)
@@ -160,7 +160,7 @@ void DisplayRefresh::refreshStatus(shell::MonitorDisplay& display)
     const auto* axisWindow = static_cast<const shell::AxesForm*>(display.form(FormId::NerxAxesFrm));
     const int shown = axisWindow ? axisWindow->SelectedAxis : 0;
     if (shown >= 0 && shown < kAxisRecords) {
-        shell::AxisActual& words = data_.DeviceActual.Axis[static_cast<std::size_t>(shown)];
+        AxisActual& words = actual_.Axis[static_cast<std::size_t>(shown)];
         words.ErrorRegister = 0;
         words.WarningRegister = 0;
     }
@@ -191,10 +191,10 @@ void DisplayRefresh::refreshTuningWindow(shell::MonitorDisplay& display, int axi
     tuning.OPMODE = state_.NodeState;
 }
 
-void installDisplayRefresh()
+void installDisplayRefresh(ActualData& actual)
 {
     static std::unique_ptr<DisplayRefresh> refresh;
-    refresh = std::make_unique<DisplayRefresh>(shell::shared(), shell::model());
+    refresh = std::make_unique<DisplayRefresh>(shell::shared(), shell::model(), actual);
     shell::installDisplayRefresh(refresh.get());
 }
 

@@ -3,6 +3,7 @@
 // main window and the open windows up to date from the shared data. It never
 // talks to the device; the device poll fills what it shows.
 
+#include "monitor/device_actual.h"
 #include "shell/core/program_state.h"
 #include "shell/forms/monitor_display.h"
 
@@ -25,8 +26,9 @@ extern const std::array<TuningValue, 24> kTuningValues;
 class DisplayRefresh final : public shell::DisplayRefreshService {
 public:
     using Clock = std::function<QDateTime()>;
-    DisplayRefresh(shell::SharedState& state, shell::ModelData& data, Clock now = &QDateTime::currentDateTime)
-        : state_(state), data_(data), now_(std::move(now))
+    DisplayRefresh(shell::SharedState& state, shell::ModelData& data, ActualData& actual,
+                   Clock now = &QDateTime::currentDateTime)
+        : state_(state), data_(data), actual_(actual), now_(std::move(now))
     {
     }
 
@@ -44,6 +46,7 @@ private:
 
     shell::SharedState& state_;
     shell::ModelData& data_;
+    ActualData& actual_;
     bool LastOnline = false;
     bool DataStatusRed = false;   // the panel shows "RedPoint"
     Clock now_;
@@ -53,7 +56,8 @@ private:
     int LastMinute = -1;
 };
 
-// The refresh of the program's shared data as the main window's refresh.
-void installDisplayRefresh();
+// The refresh of the program's shared data and of the actual values it is
+// handed as the main window's refresh.
+void installDisplayRefresh(ActualData& actual);
 
 } // namespace korvane::monitor

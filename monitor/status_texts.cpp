@@ -45,7 +45,7 @@ ClockTexts DeviceClockTexts(std::int32_t deviceClock)
     return {local.time().toString(QStringLiteral("hh:mm:ss")), shell::LongDateText(local.date())};
 }
 
-std::array<QString, 7> ActualValueTexts(const shell::AxisActual& axis)
+std::array<QString, 7> ActualValueTexts(const AxisActual& axis)
 {
     const auto tenths = [](std::int32_t value) { return QString::number(value / 10.0, 'f', 1); };
     return {QString::number(axis.Position),      QString::number(axis.Velocity),

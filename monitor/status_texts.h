@@ -3,7 +3,7 @@
 // module, axis and communication windows, worked out from the device's words
 // and values. The windows only put these texts into their controls.
 
-#include "shell/core/program_state.h"
+#include "monitor/device_actual.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +37,6 @@ ClockTexts DeviceClockTexts(std::int32_t deviceClock);
 
 // The seven actual-value labels of an axis: position and velocity whole,
 // torque and the load levels in tenths with one decimal.
-std::array<QString, 7> ActualValueTexts(const shell::AxisActual& axis);
+std::array<QString, 7> ActualValueTexts(const AxisActual& axis);
 
 } // namespace korvane::monitor

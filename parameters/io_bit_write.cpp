@@ -3,6 +3,7 @@
 #include "comm/single_object.h"
 #include "monitor/configuration_word_reads.h"
 #include "parameters/io_box_states.h"
+#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 namespace korvane::parameters {
@@ -15,16 +16,16 @@ constexpr std::int32_t SoftwareInpKey = 0x200900;
 
 } // namespace
 
-ConfigurationWord outputWord(shell::ActualData& words, int output)
+ConfigurationWord outputWord(monitor::ActualData& words, int output)
 {
-    return {DigitalOutKey + output + 1, &words.DigitalOut.at(static_cast<std::size_t>(output + 1)), false};
+    return {DigitalOutKey + output + 1, &words.DigitalOut.at(static_cast<std::size_t>(output + 1)), nullptr};
 }
 
-ConfigurationWord inputWord(shell::ActualData& words, int column)
+ConfigurationWord inputWord(monitor::ActualData& words, int column)
 {
     if (column == SoftwareColumn)
-        return {SoftwareInpKey + 1, &words.SoftwareInp[1], true};
-    return {DigitalInpKey + column + 1, &words.DigitalInp.at(static_cast<std::size_t>(column + 1)), false};
+        return {SoftwareInpKey + 1, &words.SoftwareInp[1], &words.SoftwareInp[0]};
+    return {DigitalInpKey + column + 1, &words.DigitalInp.at(static_cast<std::size_t>(column + 1)), nullptr};
 }
 
 BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing)
@@ -32,7 +33,7 @@ BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, boo
     const shell::SharedState& s = shell::shared();
     if (refreshing || s.DeviceProfile == 0)
         return BitWriteResult::Gated;
-    if (word.softwareInput && shell::model().DeviceActual.SoftwareInp[0] <= 0)
+    if (word.softwareInputs && *word.softwareInputs <= 0)
         return BitWriteResult::Gated;
     monitor::ConfigurationWordReads& reads = monitor::configurationWordReads();
     if (reads.state(word.key, *word.value) != monitor::ConfigurationWordReads::State::Known)

@@ -1,11 +1,11 @@
 #pragma once
 // A click on a box of the digital output or input window: one bit of a
-// configuration word changes in DeviceActual and the whole word goes to the
+// configuration word changes in the actual values and the whole word goes to the
 // module at once, without read-back. Bits no box shows go with it unchanged,
 // so a word is written only while it holds what the module reported since it
 // was connected.
 
-#include "shell/core/program_state.h"
+#include "monitor/device_actual.h"
 
 #include <QString>
 
@@ -13,18 +13,19 @@
 
 namespace korvane::parameters {
 
-// A configuration word: where DeviceActual keeps it and the object it is written to.
+// A configuration word: where the actual values keep it and the object it is written to.
 struct ConfigurationWord {
     std::int32_t key = 0;
     std::int32_t* value = nullptr;
-    // The software input's word is written only on modules that have one.
-    bool softwareInput = false;
+    // The software input's word: the module's count of software inputs; the
+    // word is written only on modules that have one.
+    const std::int32_t* softwareInputs = nullptr;
 };
 
 // Outputs 0 to 3: 0x2007 subs 1 to 4.
-ConfigurationWord outputWord(shell::ActualData& words, int output);
+ConfigurationWord outputWord(monitor::ActualData& words, int output);
 // Inputs 0 to 5: 0x2008 subs 1 to 6; the software input's column: 0x2009 sub 1.
-ConfigurationWord inputWord(shell::ActualData& words, int column);
+ConfigurationWord inputWord(monitor::ActualData& words, int column);
 
 enum class BitWriteResult {
     // Nothing to do: the window is refreshing, no module of a known type is

@@ -21,7 +21,7 @@ std::int32_t withBit(std::int32_t word, int bit, bool set)
     return static_cast<std::int32_t>(set ? w | mask : w & ~mask);
 }
 
-OutputBoxStates outputBoxStates(const shell::ActualData& words, std::int32_t modulType)
+OutputBoxStates outputBoxStates(const monitor::ActualData& words, std::int32_t modulType)
 {
     OutputBoxStates s;
     const bool canInvert = words.SoftwareInp[0] != 0;
@@ -42,7 +42,7 @@ OutputBoxStates outputBoxStates(const shell::ActualData& words, std::int32_t mod
     return s;
 }
 
-InputBoxStates inputBoxStates(const shell::ActualData& words, std::int32_t modulType)
+InputBoxStates inputBoxStates(const monitor::ActualData& words, std::int32_t modulType)
 {
     InputBoxStates s;
     const std::int32_t softwareInputs = words.SoftwareInp[0];

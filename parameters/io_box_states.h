@@ -1,6 +1,6 @@
 #pragma once
 // What the digital output and input windows show of the configuration words
-// in DeviceActual: for every box whether it is checked and enabled, and
+// in the actual values: for every box whether it is checked and enabled, and
 // which LEDs are lit. Each word has a box per bit 0 to 15, an Invert box for
 // bit 30, and bit 31: the Force box of an output, the LED of an input, the
 // software input's own box. Bits 16 to 29 have no box.
@@ -9,7 +9,7 @@
 // inputs 4 and 5 only on the others) and whether the module has a software
 // input (without one, nothing can be inverted).
 
-#include "shell/core/program_state.h"
+#include "monitor/device_actual.h"
 
 #include <array>
 #include <cstdint>
@@ -53,7 +53,7 @@ struct InputBoxStates {
     BoxState softwareInput;
 };
 
-OutputBoxStates outputBoxStates(const shell::ActualData& words, std::int32_t modulType);
-InputBoxStates inputBoxStates(const shell::ActualData& words, std::int32_t modulType);
+OutputBoxStates outputBoxStates(const monitor::ActualData& words, std::int32_t modulType);
+InputBoxStates inputBoxStates(const monitor::ActualData& words, std::int32_t modulType);
 
 } // namespace korvane::parameters

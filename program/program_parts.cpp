@@ -4,6 +4,7 @@
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
+#include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
 #include "program/program_comm_host.h"
@@ -17,6 +18,7 @@ namespace korvane::program {
 namespace {
 
 // The subsystems' own state for the program's run.
+monitor::MonitorState monitorState;
 recorder::RecorderState recorderState;
 
 } // namespace
@@ -24,8 +26,8 @@ recorder::RecorderState recorderState;
 void installSubsystemParts()
 {
     comm::installComm();
-    monitor::installMonitor();
-    parameters::installParameterWindows();
+    monitor::installMonitor(monitorState);
+    parameters::installParameterWindows(monitorState.DeviceActual);
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
 }

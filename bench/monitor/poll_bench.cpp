@@ -34,7 +34,8 @@ void passesUntil(monitor::DevicePoll& poll, bool slowNext)
 void measurePass(benchmark::State& state, bool slow)
 {
     bench::SimulatedMachine machine;
-    monitor::DevicePoll poll;
+    monitor::ActualData actual;
+    monitor::DevicePoll poll(actual);
     shell::installMonitorServices(&poll);
     shell::model().DeviceComm.NodeID = bench::SimulatedMachine::Node;
     shell::model().DeviceModul.AxesNum = 3;

@@ -10,6 +10,8 @@
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
 #include "monitor/display_refresh.h"
+#include "monitor/module_identity.h"
+#include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
 #include "shell/ui/scripted_ui.h"
@@ -49,11 +51,14 @@ void BM_DisplayRefresh(benchmark::State& state)
     bench::SimulatedMachine machine;
     shell::ScriptedUi ui;
     shell::setUiService(&ui);
-    parameters::installParameterWindows();
+    monitor::MonitorState monitorState;
+    monitor::ActualData& actual = monitorState.DeviceActual;
+    parameters::installParameterWindows(actual);
     monitor::installMonitorWindows();
-    monitor::DevicePoll poll;
+    monitor::DevicePoll poll(actual);
     shell::installMonitorServices(&poll);
-    monitor::installDisplayRefresh();
+    monitor::installDisplayRefresh(actual);
+    monitor::keepModuleIdentity(actual);
 
     shell::shared().Online = true;
     comm::UploadAllParameters();
@@ -84,8 +89,8 @@ void BM_DisplayRefresh(benchmark::State& state)
     for (auto _ : state) {
         // Something to show on every tick: the module's words and the clock move.
         state.PauseTiming();
-        shell::model().DeviceActual.ModulStatus1 ^= 0x11;
-        ++shell::model().DeviceActual.DeviceClock;
+        actual.ModulStatus1 ^= 0x11;
+        ++actual.DeviceClock;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         window.RefreshMonitor();
@@ -101,6 +106,7 @@ void BM_DisplayRefresh(benchmark::State& state)
 
     shell::MainFrm::destroyInstance();
     shell::installDisplayRefresh(nullptr);
+    comm::installModuleIdentitySink({});
     shell::setUiService(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);

@@ -14,8 +14,8 @@ void installComm()
     shell::installFormFactory(shell::FormId::ComFrm, [] { return std::make_unique<ComFrm>(); });
     shell::installFormFactory(shell::FormId::OPModeFrm, [] { return std::make_unique<OPModeFrm>(); });
     shell::installFormFactory(shell::FormId::TransferFrm, [] { return std::make_unique<TransferFrm>(); });
-    installClockDialog([] {
-        ChangeRTCFrm dialog;
+    installClockDialog([](const std::int32_t& deviceClock) {
+        ChangeRTCFrm dialog(deviceClock);
         shell::ui().execDialog(dialog);
     });
 }

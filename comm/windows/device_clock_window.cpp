@@ -1,7 +1,6 @@
 #include "comm/windows/device_clock_window.h"
 
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
 #include "shell/ui/named_button.h"
@@ -35,8 +34,8 @@ constexpr std::array<FieldText, DeviceClockDialog::FieldCount> kFields{{
 
 } // namespace
 
-ChangeRTCFrm::ChangeRTCFrm(QWidget* parent)
-    : QDialog(parent)
+ChangeRTCFrm::ChangeRTCFrm(const std::int32_t& deviceClock, QWidget* parent)
+    : QDialog(parent), deviceClock_(deviceClock)
 {
     setObjectName(QStringLiteral("ChangeRTCFrm"));
     setWindowTitle(QStringLiteral("Change RTC Time and Date"));
@@ -109,7 +108,7 @@ void ChangeRTCFrm::RTCFrmTimer_Timer()
 {
     // The modal dialog holds up the main loop, so it keeps the poll going.
     shell::monitorServices().PollDevice(false);
-    const DeviceClockDialog::TickResult shown = logic_.tick(shell::model().DeviceActual.DeviceClock);
+    const DeviceClockDialog::TickResult shown = logic_.tick(deviceClock_);
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (shown.fieldTexts[i])
             fields_[i]->setText(*shown.fieldTexts[i]);

@@ -1,12 +1,14 @@
 #pragma once
 // ChangeRTCFrm: the modal dialog "Change RTC Time and Date" that shows the
-// module's clock beside the PC clock and sets the module's clock.
+// module's clock beside the PC clock and sets the module's clock. It shows
+// the clock value it is handed, which the device poll keeps current.
 
 #include "comm/device_clock.h"
 
 #include <QDialog>
 
 #include <array>
+#include <cstdint>
 
 class QCalendarWidget;
 class QLabel;
@@ -19,7 +21,7 @@ namespace korvane::comm {
 class ChangeRTCFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit ChangeRTCFrm(QWidget* parent = nullptr);
+    explicit ChangeRTCFrm(const std::int32_t& deviceClock, QWidget* parent = nullptr);
     ~ChangeRTCFrm() override;
 
     QLineEdit* TimeTxt(int i) const { return fields_.at(static_cast<std::size_t>(i)); }
@@ -39,6 +41,7 @@ private:
     // The leaving rule of field i; false when the value is out of range.
     bool leaveField(int i);
 
+    const std::int32_t& deviceClock_;
     DeviceClockDialog logic_;
     std::array<QLineEdit*, DeviceClockDialog::FieldCount> fields_{};
     QCalendarWidget* calendar_ = nullptr;

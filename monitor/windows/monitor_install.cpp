@@ -2,12 +2,15 @@
 
 #include "monitor/device_poll.h"
 #include "monitor/display_refresh.h"
+#include "monitor/module_identity.h"
+#include "monitor/monitor_file_section.h"
 #include "monitor/windows/emergency_decoder_window.h"
 #include "monitor/windows/error_window.h"
 #include "monitor/windows/user_value_window.h"
 #include "shell/forms/subsystem_forms.h"
 
 #include <memory>
+#include <optional>
 
 namespace korvane::monitor {
 
@@ -18,10 +21,14 @@ void installMonitorWindows()
     shell::installFormFactory(shell::FormId::UserValueFrm, [] { return std::make_unique<UserValueFrm>(); });
 }
 
-void installMonitor()
+void installMonitor(MonitorState& state)
 {
-    installDevicePoll();
-    installDisplayRefresh();
+    static std::optional<MonitorFileSection> section;
+    section.emplace(state);
+    installDevicePoll(state.DeviceActual);
+    installDisplayRefresh(state.DeviceActual);
+    keepModuleIdentity(state.DeviceActual);
+    shell::installFileSection(&*section);
     installMonitorWindows();
 }
 

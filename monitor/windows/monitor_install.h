@@ -3,9 +3,14 @@
 // and the monitoring windows of this folder in place of the main window's
 // stand-ins. Called once at program start.
 
+#include "monitor/monitor_state.h"
+
 namespace korvane::monitor {
 
-void installMonitor();
+// With the state monitoring keeps for the program's run: the poll fills its
+// actual values, the upload its module identity, and its keys go into the
+// workspace file from then on.
+void installMonitor(MonitorState& state);
 // The windows alone, for a caller that brings its own poll and refresh.
 void installMonitorWindows();
 

@@ -28,8 +28,9 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-DIFrm::DIFrm()
+DIFrm::DIFrm(monitor::ActualData& actual)
     : DigitalIoWindow(QStringLiteral("DIFrm"), QStringLiteral("Digital Inputs"), ClientWidthTwips, 0)
+    , actual_(actual)
 {
     std::array<QLabel*, InputColumns> wordCaptions{};
     for (int n = 0; n < InputWords; ++n)
@@ -73,8 +74,8 @@ DIFrm::DIFrm()
 
 void DIFrm::fill()
 {
-    shell::ModelData& m = shell::model();
-    const InputBoxStates s = inputBoxStates(m.DeviceActual, m.WorkspaceModul.ModulType);
+    const shell::ModelData& m = shell::model();
+    const InputBoxStates s = inputBoxStates(actual_, m.WorkspaceModul.ModulType);
     for (int n = 0; n < InputWords; ++n)
         LEDoutshp(n)->setLit(s.wordLeds[n]);
     for (int k = 0; k < IoRows; ++k) {
@@ -89,17 +90,17 @@ void DIFrm::fill()
 
 void DIFrm::DOChk_Click(int column, int index)
 {
-    writeBit(inputWord(shell::model().DeviceActual, column), index, DOChk(column, index)->isChecked());
+    writeBit(inputWord(actual_, column), index, DOChk(column, index)->isChecked());
 }
 
 void DIFrm::DOinvChk_Click(int index)
 {
-    writeBit(inputWord(shell::model().DeviceActual, index), InvertBit, DOinvChk(index)->isChecked());
+    writeBit(inputWord(actual_, index), InvertBit, DOinvChk(index)->isChecked());
 }
 
 void DIFrm::SWIPChk_Click()
 {
-    writeBit(inputWord(shell::model().DeviceActual, SoftwareColumn), TopBit, SWIPChk()->isChecked());
+    writeBit(inputWord(actual_, SoftwareColumn), TopBit, SWIPChk()->isChecked());
 }
 
 } // namespace korvane::parameters

@@ -4,6 +4,7 @@
 // a matrix of boxes, with an Invert box per word, the inputs' word LEDs
 // (bit 31) and their states on the row LEDs.
 
+#include "monitor/device_actual.h"
 #include "parameters/windows/digital_io_window.h"
 
 #include <array>
@@ -13,7 +14,8 @@ namespace korvane::parameters {
 class DIFrm : public DigitalIoWindow {
     Q_OBJECT
 public:
-    DIFrm();
+    // Shows and writes the configuration words in `actual`.
+    explicit DIFrm(monitor::ActualData& actual);
 
     // The box of bit `row` in `column` (inputs 0 to 5, 6 the software input).
     QCheckBox* DOChk(int column, int row) const { return bits_.at(static_cast<std::size_t>(column)).at(static_cast<std::size_t>(row)); }
@@ -30,6 +32,7 @@ protected:
     void fill() override;
 
 private:
+    monitor::ActualData& actual_;
     std::array<std::array<QCheckBox*, IoRows>, InputColumns> bits_{};
     std::array<QCheckBox*, InputColumns> invert_{};
     QCheckBox* softwareInput_ = nullptr;

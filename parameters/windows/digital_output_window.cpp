@@ -32,8 +32,9 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-DOFrm::DOFrm()
+DOFrm::DOFrm(monitor::ActualData& actual)
     : DigitalIoWindow(QStringLiteral("DOFrm"), QStringLiteral("Digital Outputs"), ClientWidthTwips, LeftAtLoadTwips)
+    , actual_(actual)
 {
     std::array<QLabel*, OutputWords> wordCaptions{};
     for (int n = 0; n < OutputWords; ++n)
@@ -76,8 +77,8 @@ DOFrm::DOFrm()
 
 void DOFrm::fill()
 {
-    shell::ModelData& m = shell::model();
-    const OutputBoxStates s = outputBoxStates(m.DeviceActual, m.WorkspaceModul.ModulType);
+    const shell::ModelData& m = shell::model();
+    const OutputBoxStates s = outputBoxStates(actual_, m.WorkspaceModul.ModulType);
     for (int k = 0; k < IoRows; ++k) {
         LEDshp(k)->setLit(s.rowLeds[k]);
         for (int n = 0; n < OutputWords; ++n)
@@ -94,17 +95,17 @@ void DOFrm::fill()
 
 void DOFrm::DOChk_Click(int output, int index)
 {
-    writeBit(outputWord(shell::model().DeviceActual, output), index, DOChk(output, index)->isChecked());
+    writeBit(outputWord(actual_, output), index, DOChk(output, index)->isChecked());
 }
 
 void DOFrm::DOinvChk_Click(int index)
 {
-    writeBit(outputWord(shell::model().DeviceActual, index), InvertBit, DOinvChk(index)->isChecked());
+    writeBit(outputWord(actual_, index), InvertBit, DOinvChk(index)->isChecked());
 }
 
 void DOFrm::DOoutChk_Click(int index)
 {
-    writeBit(outputWord(shell::model().DeviceActual, index), TopBit, DOoutChk(index)->isChecked());
+    writeBit(outputWord(actual_, index), TopBit, DOoutChk(index)->isChecked());
 }
 
 } // namespace korvane::parameters

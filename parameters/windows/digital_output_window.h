@@ -3,6 +3,7 @@
 // to 3 (objects 0x2007 subs 1 to 4) as a matrix of boxes, with an Invert
 // and a Force box per output and the outputs' states on the row LEDs.
 
+#include "monitor/device_actual.h"
 #include "parameters/windows/digital_io_window.h"
 
 #include <array>
@@ -12,7 +13,8 @@ namespace korvane::parameters {
 class DOFrm : public DigitalIoWindow {
     Q_OBJECT
 public:
-    DOFrm();
+    // Shows and writes the configuration words in `actual`.
+    explicit DOFrm(monitor::ActualData& actual);
 
     // The box of bit `row` in the column of `output`.
     QCheckBox* DOChk(int output, int row) const { return bits_.at(static_cast<std::size_t>(output)).at(static_cast<std::size_t>(row)); }
@@ -30,6 +32,7 @@ protected:
     void fill() override;
 
 private:
+    monitor::ActualData& actual_;
     std::array<std::array<QCheckBox*, IoRows>, OutputWords> bits_{};
     std::array<QCheckBox*, OutputWords> invert_{};
     std::array<QCheckBox*, OutputWords> force_{};

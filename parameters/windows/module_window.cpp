@@ -71,7 +71,8 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
 
 } // namespace
 
-NerxModuleFrm::NerxModuleFrm()
+NerxModuleFrm::NerxModuleFrm(const monitor::ActualData& actual)
+    : actual_(actual)
 {
     setObjectName(QStringLiteral("NerxModuleFrm"));
     setWindowTitle(QStringLiteral("VOK-Module"));
@@ -210,7 +211,7 @@ void NerxModuleFrm::Refresh_Form()
         analog_[i]->setEnabled(output != nullptr);
     }
 
-    const shell::ActualData& d = m.DeviceActual;
+    const monitor::ActualData& d = actual_;
     SetParamLbl(1)->setText(dspVersionText(d.DSPVersion));
     SetParamLbl(3)->setText(d.ModulText[0]);
     SetParamLbl(2)->setText(d.ModulText[1]);
@@ -235,7 +236,7 @@ void NerxModuleFrm::PaintCompareColors()
 
 void NerxModuleFrm::RefreshStatus()
 {
-    const shell::ActualData& d = shell::model().DeviceActual;
+    const monitor::ActualData& d = actual_;
     const std::array<std::int32_t, 2> words{d.ModulStatus1, d.ModulStatus2};
     if (listedStatus_ != words) {
         const shell::ErrorTextTables& texts = shell::errorTexts();
@@ -338,7 +339,7 @@ void NerxModuleFrm::SetRTCBtn_Click()
 {
     if (shell::shared().DeviceProfile == 0)
         return;
-    comm::ChangeRTCFrm dialog(this);
+    comm::ChangeRTCFrm dialog(actual_.DeviceClock, this);
     shell::ui().execDialog(dialog);
 }
 

@@ -5,6 +5,7 @@
 // clears the module's errors and opens the digital I/O windows and the clock
 // dialog.
 
+#include "monitor/device_actual.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 
@@ -25,7 +26,8 @@ namespace korvane::parameters {
 class NerxModuleFrm : public shell::ChildWindow, public shell::ModuleForm {
     Q_OBJECT
 public:
-    NerxModuleFrm();
+    // Shows the module's status, clock and identity from `actual`.
+    explicit NerxModuleFrm(const monitor::ActualData& actual);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -78,6 +80,7 @@ private:
     // Sets a field from the workspace, which runs its change.
     void showField(QLineEdit* field, const std::function<QString()>& storedText, const std::function<void()>& change);
 
+    const monitor::ActualData& actual_;
     std::array<QGroupBox*, 6> frames_{};
     QLineEdit* description_ = nullptr;
     QComboBox* moduleType_ = nullptr;

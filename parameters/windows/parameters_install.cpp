@@ -8,12 +8,12 @@
 
 namespace korvane::parameters {
 
-void installParameterWindows()
+void installParameterWindows(monitor::ActualData& actual)
 {
     shell::installFormFactory(shell::FormId::VOKComFrm, [] { return std::make_unique<VOKComFrm>(); });
-    shell::installFormFactory(shell::FormId::NerxModuleFrm, [] { return std::make_unique<NerxModuleFrm>(); });
-    shell::installFormFactory(shell::FormId::DOFrm, [] { return std::make_unique<DOFrm>(); });
-    shell::installFormFactory(shell::FormId::DIFrm, [] { return std::make_unique<DIFrm>(); });
+    shell::installFormFactory(shell::FormId::NerxModuleFrm, [&actual] { return std::make_unique<NerxModuleFrm>(actual); });
+    shell::installFormFactory(shell::FormId::DOFrm, [&actual] { return std::make_unique<DOFrm>(actual); });
+    shell::installFormFactory(shell::FormId::DIFrm, [&actual] { return std::make_unique<DIFrm>(actual); });
 }
 
 } // namespace korvane::parameters

@@ -13,20 +13,32 @@ std::vector<FileSection*>& installed()
     return sections;
 }
 
-using StagedValues = std::map<std::pair<QString, QString>, QString>;
+template <class Value>
+using Staged = std::map<std::pair<QString, QString>, Value>;
+
+template <class Value>
+void replay(const Staged<Value>& staged, const QString& section, const QString& key, Value& value)
+{
+    const auto found = staged.find({section, key});
+    if (found != staged.end())
+        value = found->second;
+}
 
 class Replay final : public SectionIo {
 public:
-    explicit Replay(const StagedValues& staged) : staged_(staged) {}
+    Replay(const Staged<QString>& texts, const Staged<std::int32_t>& numbers) : texts_(texts), numbers_(numbers) {}
     void text(const QString& section, const QString& key, QString& value) override
     {
-        const auto found = staged_.find({section, key});
-        if (found != staged_.end())
-            value = found->second;
+        replay(texts_, section, key, value);
+    }
+    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    {
+        replay(numbers_, section, key, value);
     }
 
 private:
-    const StagedValues& staged_;
+    const Staged<QString>& texts_;
+    const Staged<std::int32_t>& numbers_;
 };
 
 } // namespace
@@ -52,10 +64,22 @@ void walkPathSections(SectionIo& io, const QString& section)
         s->walkPaths(io, section);
 }
 
+void walkModuleSections(SectionIo& io)
+{
+    for (FileSection* s : installed())
+        s->walkModuleSections(io);
+}
+
 void walkOwnSections(SectionIo& io)
 {
     for (FileSection* s : installed())
         s->walkOwnSections(io);
+}
+
+void announceWorkspaceReplaced(int axes)
+{
+    for (FileSection* s : installed())
+        s->workspaceReplaced(axes);
 }
 
 void StagedSectionRead::text(const QString& section, const QString& key, QString&)
@@ -65,10 +89,18 @@ void StagedSectionRead::text(const QString& section, const QString& key, QString
     staged_[{section, key}] = value;
 }
 
+void StagedSectionRead::integer(const QString& section, const QString& key, std::int32_t&)
+{
+    std::int32_t value = 0;
+    read_.integer(section, key, value);
+    stagedNumbers_[{section, key}] = value;
+}
+
 void StagedSectionRead::commit(const QString& pathsSection)
 {
-    Replay replay(staged_);
+    Replay replay(staged_, stagedNumbers_);
     walkPathSections(replay, pathsSection);
+    walkModuleSections(replay);
     walkOwnSections(replay);
 }
 

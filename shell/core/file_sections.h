@@ -2,12 +2,13 @@
 // The keys a subsystem keeps in the settings and in the workspace file. The
 // subsystem holds the values in its own state and installs a FileSection; the
 // shell still walks each file once, in its fixed order, and hands its walker
-// to every installed section at two places of that walk: among the file's
-// paths, and after the file's own sections. The files' text stays as it is
-// whoever owns the values.
+// to every installed section at the places of that walk: among the file's
+// paths, after the workspace's module sections, and after the file's own
+// sections. The files' text stays as it is whoever owns the values.
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -19,6 +20,9 @@ class SectionIo {
 public:
     virtual ~SectionIo() = default;
     virtual void text(const QString& section, const QString& key, QString& value) = 0;
+    // A whole number, 0 when the key is missing; one out of range is taken as
+    // the file takes its own numbers.
+    virtual void integer(const QString& section, const QString& key, std::int32_t& value) = 0;
 };
 
 class FileSection {
@@ -29,6 +33,12 @@ public:
     virtual void walkPaths(SectionIo& io, const QString& section) = 0;
     // The subsystem's own sections, after the file's.
     virtual void walkOwnSections(SectionIo& io) = 0;
+    // The subsystem's sections right after the module's (the workspace file
+    // only); most subsystems keep none there.
+    virtual void walkModuleSections(SectionIo&) {}
+    // "New" or a workspace read from a file took the old workspace's place;
+    // `axes` the count of axis records it set.
+    virtual void workspaceReplaced(int /*axes*/) {}
 };
 
 // Both files carry an installed section from then on; installing one twice
@@ -40,7 +50,9 @@ void removeFileSections();
 
 // Every installed section in the order of installation.
 void walkPathSections(SectionIo& io, const QString& section);
+void walkModuleSections(SectionIo& io);
 void walkOwnSections(SectionIo& io);
+void announceWorkspaceReplaced(int axes);
 
 // A read that gives the sections nothing until commit(): walked in place of
 // the reading walker, it keeps what that one reads, so a workspace that fails
@@ -49,12 +61,15 @@ class StagedSectionRead final : public SectionIo {
 public:
     explicit StagedSectionRead(SectionIo& read) : read_(read) {}
     void text(const QString& section, const QString& key, QString& value) override;
+    void integer(const QString& section, const QString& key, std::int32_t& value) override;
     // The values read go to the installed sections.
     void commit(const QString& pathsSection);
 
 private:
     SectionIo& read_;
-    std::map<std::pair<QString, QString>, QString> staged_;   // (section, key) to value
+    // (section, key) to value
+    std::map<std::pair<QString, QString>, QString> staged_;
+    std::map<std::pair<QString, QString>, std::int32_t> stagedNumbers_;
 };
 
 } // namespace korvane::shell

@@ -1,7 +1,7 @@
 #pragma once
-// The program-wide data: the workspace records and the device image, the
-// device's actual values, and the shared flags and settings. One instance of
-// each for the whole process, touched only from the program's one thread.
+// The program-wide data: the workspace records and the device image, and the
+// shared flags and settings. One instance of each for the whole process,
+// touched only from the program's one thread.
 // Every group names the part of the program that owns it; the others read it
 // and write it only where their own work says so.
 //
@@ -18,38 +18,6 @@
 #include "shell/core/workspace_data.h"
 
 namespace korvane::shell {
-
-// The status and actual values of the device (owner: monitoring). The device
-// poll reads them, slow ones on every tenth working pass; the upload of all
-// parameters fills DSPVersion and ModulText.
-struct AxisActual {
-    std::int32_t ErrorRegister = 0;              // 0x2110 + 0x10 * axis sub 1, slow
-    std::int32_t WarningRegister = 0;            // sub 2, slow
-    std::int32_t Position = 0;                   // sub 3
-    std::int32_t Velocity = 0;                   // sub 4
-    std::int32_t Torque = 0;                     // sub 5
-    std::int32_t MotorLoadLevel = 0;             // sub 6, slow
-    std::int32_t PWRSectionDriveLoadLevel = 0;   // sub 7, slow
-    std::int32_t PWRWaterValveOutput = 0;        // sub 8, slow
-    std::int32_t TorqueRes = 0;                  // sub 9
-};
-
-struct ActualData {
-    std::int32_t ModulStatus1 = 0;      // 0x2100 sub 1: the module's error bits
-    std::int32_t ModulStatus2 = 0;      // 0x2100 sub 2: the module's warning bits
-    std::int32_t DSPVersion = 0;        // 0x2100 sub 3
-    std::array<QString, 3> ModulText;   // 0x2101 subs 1 to 3, 16 characters each, blank-padded
-    std::int32_t DeviceClock = 0;       // 0x2000 sub 4, seconds on the device time scale
-    std::int32_t DigitalOutValue = 0;   // 0x2100 sub 4
-    std::int32_t DigitalInpValue = 0;   // 0x2100 sub 5
-    // Element 0 the count of configuration words that follow (0x2007, 0x2008, 0x2009).
-    std::array<std::int32_t, 6> DigitalOut{};    // 0 to 4 used
-    std::array<std::int32_t, 8> DigitalInp{};    // 0 to 6 used
-    std::array<std::int32_t, 3> SoftwareInp{};   // 0 and 1 used
-    std::array<AxisActual, 4> Axis{};
-    // 0x2111 + 0x10 * (AutoPhaseAxis - 1) subs 1 to 4, while an auto-phasing runs.
-    std::array<std::int32_t, 4> AutoPhaseStatus{};
-};
 
 // The workspace (what the user edits and saves), the device image (what the
 // device holds as far as the program knows) and their companions
@@ -72,8 +40,6 @@ struct ModelData {
     QString PrnProducer;
     QString PrnFirm;
     QString FileDescription;   // lines separated by CR LF
-
-    ActualData DeviceActual;   // owner: monitoring
 };
 
 // Window layouts kept in the settings (owner: the error and user value windows).

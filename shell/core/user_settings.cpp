@@ -102,6 +102,10 @@ public:
     {
         value = in_.text(section, key, "");
     }
+    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    {
+        value = in_.integer<std::int32_t>(section, key, 0);
+    }
 
 private:
     const SettingsReader& in_;
@@ -137,6 +141,10 @@ class SectionWriter final : public SectionIo {
 public:
     explicit SectionWriter(SettingsWriter& out) : out_(out) {}
     void text(const QString& section, const QString& key, QString& value) override { out_.text(section, key, value); }
+    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    {
+        out_.number(section, key, value);
+    }
 
 private:
     SettingsWriter& out_;

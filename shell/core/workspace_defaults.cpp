@@ -1,5 +1,6 @@
 #include "shell/core/workspace_defaults.h"
 
+#include "shell/core/file_sections.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/parameter_map.h"
 #include "shell/core/program_state.h"
@@ -94,13 +95,9 @@ void ResetWorkspaceData(bool defaultsOnly)
     m.DeviceComm.PreDefErrorField = 0;
 
     resetModul(m.WorkspaceModul);
-    m.DeviceActual.ModulStatus1 = 0;
-    m.DeviceActual.ModulStatus2 = 0;
-
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < 3; ++a)
         resetAxis(m.WorkspaceAxes[a]);
-        m.DeviceActual.Axis[a] = AxisActual{};
-    }
+    announceWorkspaceReplaced(3);
 
     m.UserParReWrite.empty();
     m.UserParReWriteDevice.empty();

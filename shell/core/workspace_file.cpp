@@ -132,6 +132,10 @@ class SectionIoOver final : public SectionIo {
 public:
     explicit SectionIoOver(Io& io) : io_(io) {}
     void text(const QString& section, const QString& key, QString& value) override { io_.text(section, key, value); }
+    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    {
+        io_.integer(section, key, value);
+    }
 
 private:
     Io& io_;
@@ -192,8 +196,9 @@ void walkComm(Io& io, CommData& comm, CommData& device)
     }
 }
 
+// The module's sections; the installed sections' module keys follow them.
 template <class Io>
-void walkModul(Io& io, ModulData& modul, ActualData& actual)
+void walkModul(Io& io, ModulData& modul, SectionIo& sections)
 {
     io.text("Modul", "ModelDesc", modul.ModelDesc);
     io.integer("Modul", "ModulType", modul.ModulType);
@@ -204,12 +209,7 @@ void walkModul(Io& io, ModulData& modul, ActualData& actual)
         io.integer(section, "Adress", modul.AnalogOut[i].Adress);
         io.integer(section, "Gain", modul.AnalogOut[i].Gain);
     }
-    for (int i = 0; i < 5; ++i)
-        io.integer("DigitalOut", numbered("Value", i), actual.DigitalOut[i]);
-    for (int i = 0; i < 7; ++i)
-        io.integer("DigitalInp", numbered("Value", i), actual.DigitalInp[i]);
-    for (int i = 0; i < 2; ++i)
-        io.integer("SoftwareInp", numbered("Value", i), actual.SoftwareInp[i]);
+    walkModuleSections(sections);
 }
 
 // Keys of the set parameters, in record order.
@@ -450,7 +450,7 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
             walkGlobal(io, m, carried, sections);
             writeDescription(io, m.FileDescription);
             walkComm(io, m.WorkspaceComm, m.DeviceComm);
-            walkModul(io, m.WorkspaceModul, m.DeviceActual);
+            walkModul(io, m.WorkspaceModul, sections);
             for (int a = 0; a < 3; ++a)
                 walkAxis(io, a + 1, m.WorkspaceAxes[a]);
             walkUserLists(io, m);
@@ -489,9 +489,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         walkGlobal(io, staged, carried, sections);
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
-        walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
-        staged.DeviceActual.ModulStatus1 = 0;
-        staged.DeviceActual.ModulStatus2 = 0;
+        walkModul(io, staged.WorkspaceModul, sections);
         const QString folder = DirectoryOfPath(path);
         for (int a = 0; a < staged.WorkspaceModul.AxesNum; ++a) {
             if (a == static_cast<int>(staged.WorkspaceAxes.size()))
@@ -505,7 +503,6 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
                     && !refused.isEmpty())
                     throw WorkspaceFileError(FileAccessError, refused.toStdString());
             }
-            staged.DeviceActual.Axis[a] = AxisActual{};
         }
         walkUserLists(io, staged);
         walkStartup(io, staged);
@@ -516,6 +513,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         s.TransferFrm = carried.TransferFrm;
         s.ComFrm = carried.ComFrm;
         sections.commit(kGlobal);
+        announceWorkspaceReplaced(model().WorkspaceModul.AxesNum);
     } catch (const WorkspaceFileError& error) {
         recordFailure(result, error.number(), QString::fromStdString(error.what()),
                       "Could not load data from file!");

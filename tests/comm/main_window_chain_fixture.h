@@ -7,6 +7,7 @@
 
 #include "comm/device_commands.h"
 #include "monitor/display_refresh.h"
+#include "monitor/monitor_state.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -21,7 +22,7 @@ protected:
         shell::setUiService(&script);
         shell::installDeviceCommands(&comm::deviceCommands());
         shell::installMonitorServices(&poll);
-        monitor::installDisplayRefresh();
+        monitor::installDisplayRefresh(monitorState.DeviceActual);
         shell::shared().Settings.OptionMasks = {0, -1, -1};   // every button and panel shown
         window = &shell::MainFrm::instance();
         window->Form_Load();
@@ -37,6 +38,7 @@ protected:
     }
 
     shell::ScriptedUi script;
+    monitor::MonitorState monitorState;
     PresencePoll poll;
     shell::MainFrm* window = nullptr;
 };

@@ -67,12 +67,21 @@ protected:
         CommChainTest::SetUp();
         shell::installMonitorServices(&monitor);
         shell::installDisplayTimer(&timer);
+        comm::installModuleIdentitySink([this](const comm::ModuleIdentity& read) {
+            identity = read;
+            ++identities;
+        });
     }
     void TearDown() override
     {
+        comm::installModuleIdentitySink({});
         shell::installDisplayTimer(nullptr);
         CommChainTest::TearDown();
     }
+
+    // What the uploads handed on of the module's identity.
+    comm::ModuleIdentity identity;
+    int identities = 0;
 
     // Every row the upload reads holds the module's value of its object.
     void expectImageMatches(ServoModule& m, const std::vector<comm::ParameterRow>& rows)
@@ -158,8 +167,9 @@ TEST_P(UploadVariantTest, DeviceImageEqualsTheModule)
     EXPECT_EQ(md.DeviceAxes[0].VelocityControlIGainOff, v.setEntries > 27 ? odNumber(m, 0x2010, 0x1C) : -5);
     EXPECT_EQ(md.DeviceAxes[0].SwitchTime, v.motionEntries > 15 ? odNumber(m, 0x2011, 0x10) : -6);
     EXPECT_EQ(md.DeviceAxes[0].Desc, "Axis 1");
-    EXPECT_EQ(md.DeviceActual.DSPVersion, 308);
-    EXPECT_EQ(md.DeviceActual.ModulText[2], QString("000001").leftJustified(16));
+    EXPECT_EQ(identities, 1);
+    EXPECT_EQ(identity.DSPVersion, 308);
+    EXPECT_EQ(identity.ModulText[2], QString("000001").leftJustified(16));
 
     expectImageMatches(m, comm::CommunicationRows());
     expectImageMatches(m, comm::ModuleRows());

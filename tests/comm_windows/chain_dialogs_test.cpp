@@ -72,7 +72,8 @@ TEST_F(DialogsChainTest, Node5At500BecomesNode7At125)
 TEST_F(DialogsChainTest, DeviceClockIsSet)
 {
     connect();
-    comm::ChangeRTCFrm w;
+    const std::int32_t polledClock = 0;
+    comm::ChangeRTCFrm w(polledClock);
     w.TimeTxt(0)->setText(QStringLiteral("12"));
     w.TimeTxt(1)->setText(QStringLiteral("0"));
     w.TimeTxt(2)->setText(QStringLiteral("0"));

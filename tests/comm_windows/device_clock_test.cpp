@@ -166,14 +166,16 @@ protected:
     }
 
     shell::ScriptedUi ui;
+    // The module's clock as the device poll keeps it, which the window shows.
+    std::int32_t polledClock = 0;
 };
 
 TEST_F(DeviceClockWindowTest, LoadShowsTheDeviceClockAndOkWritesTheModule)
 {
     CountingPoll poll;
     shell::installMonitorServices(&poll);
-    shell::model().DeviceActual.DeviceClock = static_cast<std::int32_t>(secondsSince1970(2001, 7, 1, 19, 4, 5));
-    comm::ChangeRTCFrm w;
+    polledClock = static_cast<std::int32_t>(secondsSince1970(2001, 7, 1, 19, 4, 5));
+    comm::ChangeRTCFrm w(polledClock);
     EXPECT_EQ(poll.calls, 1);
     EXPECT_EQ(poll.forcedCalls, 0);
     EXPECT_TRUE(w.RTCFrmTimer()->isActive());
@@ -195,7 +197,7 @@ TEST_F(DeviceClockWindowTest, RefusedWriteIsListedAndTheDialogCloses)
 {
     const std::int64_t before = deviceClock();
     setFault(0x2000, 4, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x08000020});
-    comm::ChangeRTCFrm w;
+    comm::ChangeRTCFrm w(polledClock);
     enter(w, QDate(2001, 7, 1), "12", "0", "0");
     w.OkBtn_Click();
     clearFaults();
@@ -210,7 +212,7 @@ TEST_F(DeviceClockWindowTest, RefusedWriteIsListedAndTheDialogCloses)
 TEST_F(DeviceClockWindowTest, OutOfRangeIsRefusedWithoutWritingAndAbortWritesNothing)
 {
     const std::int64_t before = deviceClock();
-    comm::ChangeRTCFrm w;
+    comm::ChangeRTCFrm w(polledClock);
     enter(w, QDate(2040, 1, 1), "0", "0", "0");
     chain->clearWire();
     w.OkBtn_Click();
@@ -229,7 +231,7 @@ TEST_F(DeviceClockWindowTest, OutOfRangeIsRefusedWithoutWritingAndAbortWritesNot
 
 TEST_F(DeviceClockWindowTest, NowFreezesTheFieldsAtThePcTime)
 {
-    comm::ChangeRTCFrm w;
+    comm::ChangeRTCFrm w(polledClock);
     const QDateTime before = QDateTime::currentDateTime();
     w.NowBtn_Click();
     for (int i = 0; i < 3; ++i)
@@ -240,7 +242,7 @@ TEST_F(DeviceClockWindowTest, NowFreezesTheFieldsAtThePcTime)
     EXPECT_LE(std::abs(before.secsTo(shown)), 2);
     // The clock display no longer overwrites them.
     const QString hour = w.TimeTxt(0)->text();
-    shell::model().DeviceActual.DeviceClock += 7200;
+    polledClock += 7200;
     w.RTCFrmTimer_Timer();
     EXPECT_EQ(w.TimeTxt(0)->text(), hour);
 }

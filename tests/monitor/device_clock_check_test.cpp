@@ -30,7 +30,8 @@ public:
         ++calls;
         forcedCalls += forced ? 1 : 0;
     }
-    void CheckDeviceClock() override { monitor::CheckDeviceClock(); }
+    void CheckDeviceClock() override { monitor::CheckDeviceClock(deviceClock); }
+    std::int32_t deviceClock = 0;   // as the poll keeps it
     int calls = 0;
     int forcedCalls = 0;
 };
@@ -95,10 +96,10 @@ TEST_F(DeviceClockCheckTest, AsksOnlyWhenTheDeviceDateDiffers)
         SCOPED_TRACE(c.what);
         ui.clear();
         poll.calls = 0;
-        shell::model().DeviceActual.DeviceClock = 12345;   // a value from before the connection
+        poll.deviceClock = 12345;   // a value from before the connection
         setModuleClock(c.deviceClock);
-        monitor::CheckDeviceClock(c.today);
-        EXPECT_EQ(shell::model().DeviceActual.DeviceClock, c.deviceClock);
+        monitor::CheckDeviceClock(poll.deviceClock, c.today);
+        EXPECT_EQ(poll.deviceClock, c.deviceClock);
         EXPECT_EQ(poll.calls, 1);
         EXPECT_EQ(poll.forcedCalls, 0);
         EXPECT_EQ(clockQuestions().size(), c.asks ? 1u : 0u);
@@ -109,10 +110,10 @@ TEST_F(DeviceClockCheckTest, AsksOnlyWhenTheDeviceDateDiffers)
 TEST_F(DeviceClockCheckTest, AClockThatCannotBeReadIsRecordedAndNotCompared)
 {
     setFault(0x2000, 4, {sim::vok::SdoFault::Kind::Abort, std::chrono::nanoseconds{0}, 0x06020000});
-    shell::model().DeviceActual.DeviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
-    monitor::CheckDeviceClock(QDate(2024, 3, 5));
+    poll.deviceClock = deviceClockAt(QDate(2001, 7, 1), QTime(9, 0));
+    monitor::CheckDeviceClock(poll.deviceClock, QDate(2024, 3, 5));
     EXPECT_TRUE(ui.interactions().empty());
-    EXPECT_EQ(shell::model().DeviceActual.DeviceClock, 0);
+    EXPECT_EQ(poll.deviceClock, 0);
     const auto recorded = errors();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].Kind, shell::SdoErrorRead);
@@ -123,7 +124,7 @@ TEST_F(DeviceClockCheckTest, TheQuestionNamesBothDatesAndNoChangesNothing)
 {
     setModuleClock(deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
     ui.answerMessage(shell::MsgResult::No);
-    monitor::CheckDeviceClock(QDate(2024, 3, 5));
+    monitor::CheckDeviceClock(poll.deviceClock, QDate(2024, 3, 5));
     const auto asked = clockQuestions();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("The date of VOK-Device is different from your Computers date\r\r"
@@ -133,7 +134,7 @@ TEST_F(DeviceClockCheckTest, TheQuestionNamesBothDatesAndNoChangesNothing)
     EXPECT_EQ(asked[0].buttons, shell::MsgButtons::YesNo);
     EXPECT_EQ(asked[0].icon, shell::MsgIcon::Information);
     EXPECT_EQ(ui.interactions().size(), 1u);   // nothing after the No
-    EXPECT_EQ(shell::model().DeviceActual.DeviceClock, deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
+    EXPECT_EQ(poll.deviceClock, deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
     EXPECT_TRUE(ui.allAnswersUsed());
 }
 
@@ -147,7 +148,7 @@ TEST_F(DeviceClockCheckTest, YesShowsTheClockDialogModally)
         ASSERT_NE(calendar, nullptr);
         shownDate = calendar->selectedDate();
     });
-    monitor::CheckDeviceClock(QDate(2024, 3, 5));
+    monitor::CheckDeviceClock(poll.deviceClock, QDate(2024, 3, 5));
     const auto& all = ui.interactions();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].kind, shell::Interaction::Kind::Message);

@@ -141,7 +141,7 @@ TEST_F(DevicePollTest, ASlowPassReadsTheObjectsInItsOrder)
     append(expected, {{0x1008, 0}, {0x1001, 0}});
     EXPECT_EQ(sdoReads(), expected);
 
-    const shell::ActualData& d = shell::model().DeviceActual;
+    const monitor::ActualData& d = actual();
     EXPECT_EQ(d.DigitalOutValue, 0x3F);
     EXPECT_EQ(d.DigitalOut[0], 4);
     EXPECT_EQ(d.DigitalInp[0], 6);
@@ -165,7 +165,7 @@ TEST_F(DevicePollTest, ValuesTheModuleReportsReachTheRecord)
     ASSERT_EQ(comm::WriteSdoValue(0x200004, 1000000000, 0.5), 0);
     for (int pass = 1; pass <= 10; ++pass)
         pollAfterInterval();
-    const shell::ActualData& d = shell::model().DeviceActual;
+    const monitor::ActualData& d = actual();
     EXPECT_EQ(d.ModulStatus1, 0x21);
     EXPECT_EQ(d.ModulStatus2, 0x4);
     EXPECT_EQ(d.Axis[0].ErrorRegister, 0);
@@ -178,13 +178,13 @@ TEST_F(DevicePollTest, ValuesTheModuleReportsReachTheRecord)
 TEST_F(DevicePollTest, AModuleWithoutSoftwareInputsRecordsNothingForThem)
 {
     attach({.options = {"SoftwareInputs=0"}});
-    shell::model().DeviceActual.SoftwareInp = {1, 77, 0};
+    actual().SoftwareInp = {1, 77, 0};
     for (int pass = 1; pass <= 10; ++pass)
         pollAfterInterval();
     const std::vector<ObjectRef> reads = sdoReads();
     EXPECT_EQ(std::count(reads.begin(), reads.end(), ObjectRef{0x2009, 0}), 1);
     EXPECT_EQ(std::count(reads.begin(), reads.end(), ObjectRef{0x2009, 1}), 0);
-    EXPECT_EQ(shell::model().DeviceActual.SoftwareInp[0], 0);
+    EXPECT_EQ(actual().SoftwareInp[0], 0);
     EXPECT_TRUE(errors().empty());
 }
 
@@ -192,10 +192,10 @@ TEST_F(DevicePollTest, AMissingObjectStoresZeroAndIsRecordedOnEveryPassThatReads
 {
     attach();
     shell::model().DeviceModul.AxesNum = 4;   // one axis more than the module has
-    shell::model().DeviceActual.Axis[3].Position = 99;
+    actual().Axis[3].Position = 99;
     pollAfterInterval();
     pollAfterInterval();
-    EXPECT_EQ(shell::model().DeviceActual.Axis[3].Position, 0);
+    EXPECT_EQ(actual().Axis[3].Position, 0);
     const auto recorded = errors();
     std::vector<std::int32_t> keys;
     for (const auto& e : recorded) {
@@ -353,8 +353,8 @@ TEST_F(DevicePollTest, AReadThatTimesOutEndsThePassAndAnAbortDoesNot)
         shell::UserParList& user = m.UserParActual;
         user.resize(1);
         user[0] = fastUserValue(0x100100);
-        m.DeviceActual.Axis[1].Torque = 77;
-        m.DeviceActual.Axis[2].Position = 77;
+        actual().Axis[1].Torque = 77;
+        actual().Axis[2].Position = 77;
         setFault(0x2120, 4, c.fault);   // the second axis's velocity
         const std::size_t errorsBefore = errors().size();
         const double start = host.now();
@@ -372,8 +372,8 @@ TEST_F(DevicePollTest, AReadThatTimesOutEndsThePassAndAnAbortDoesNot)
         EXPECT_EQ(errors().back().ObjectKey, 0x212004);
         EXPECT_EQ(errors().back().Kind, shell::SdoErrorRead);
         EXPECT_EQ(errors().back().Code, c.code);
-        EXPECT_EQ(m.DeviceActual.Axis[1].Torque, c.readsOn ? 0 : 77);
-        EXPECT_EQ(m.DeviceActual.Axis[2].Position, c.readsOn ? 0 : 77);
+        EXPECT_EQ(actual().Axis[1].Torque, c.readsOn ? 0 : 77);
+        EXPECT_EQ(actual().Axis[2].Position, c.readsOn ? 0 : 77);
         EXPECT_EQ(user[0].LastResult, c.readsOn ? 0 : -1);
         EXPECT_LT(took, 2 * shell::shared().Settings.SDOVTimeOut) << "one time-out, not one per object";
         chain.reset();

@@ -112,7 +112,7 @@ TEST_F(DisplayRefreshTest, DateAndTimePanelsChangeWithTheDayAndTheMinute)
 {
     MainFrm& w = window();
     QDateTime now(QDate(2026, 12, 31), QTime(23, 58, 30));
-    monitor::DisplayRefresh refresh(shared(), shell::model(), [&] { return now; });
+    monitor::DisplayRefresh refresh(shared(), shell::model(), monitorState.DeviceActual, [&] { return now; });
     const auto date = [&] { return w.panel(QStringLiteral("Date"))->text(); };
     const auto time = [&] { return w.panel(QStringLiteral("Time"))->text(); };
     const auto tickAt = [&](const QDateTime& at) {
@@ -164,7 +164,7 @@ TEST_F(DisplayRefreshTest, ADeviceOfAnotherTypeHasNoStatusWordsOfTheShownAxis)
     shell::model().WorkspaceModul.AxesNum = 3;
     shared().Online = true;
     shared().DeviceProfile = 0;
-    auto& axes = shell::model().DeviceActual.Axis;
+    auto& axes = monitorState.DeviceActual.Axis;
     const auto setWords = [&] {
         for (auto& a : axes)
             a.ErrorRegister = a.WarningRegister = 0x11;

@@ -5,7 +5,11 @@
 
 #include "chain_fixture.h"
 
+#include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
+#include "monitor/module_identity.h"
+#include "monitor/monitor_file_section.h"
+#include "monitor/monitor_state.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -28,6 +32,9 @@ protected:
         installCountingStandIns();
         shell::installDeviceCommands(&commands);
         shell::installMonitorServices(&poll);
+        // The values the upload reads and the workspace file carries, as the program keeps them.
+        monitor::keepModuleIdentity(actual());
+        shell::installFileSection(&monitorKeys);
         shell::Settings& s = shell::shared().Settings;
         s.RefreshTime = 0.1;
         s.NMTTimeOut = 1.0;
@@ -42,6 +49,8 @@ protected:
     {
         shell::MainFrm::destroyInstance();
         removeCountingStandIns();
+        comm::installModuleIdentitySink({});
+        shell::removeFileSection(&monitorKeys);
         shell::installDeviceCommands(nullptr);
         shell::setUiService(nullptr);
         CommChainTest::TearDown();
@@ -76,9 +85,14 @@ protected:
         poll.PollDevice(false);
     }
 
+    // The values the poll fills, as monitoring keeps them.
+    monitor::ActualData& actual() { return monitorState.DeviceActual; }
+
     shell::ScriptedUi script;
     CountingDeviceCommands commands;
-    monitor::DevicePoll poll;
+    monitor::MonitorState monitorState;
+    monitor::MonitorFileSection monitorKeys{monitorState};
+    monitor::DevicePoll poll{monitorState.DeviceActual};
     shell::MainFrm* window = nullptr;
 };
 

@@ -1,11 +1,13 @@
 // Monitoring's one install call brings the device poll, the display refresh
 // and the monitoring windows into the program.
+#include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
 #include "monitor/display_refresh.h"
 #include "monitor/windows/emergency_decoder_window.h"
 #include "monitor/windows/error_window.h"
 #include "monitor/windows/monitor_install.h"
 #include "monitor/windows/user_value_window.h"
+#include "shell/core/file_sections.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/forms/stand_in_forms.h"
 
@@ -18,7 +20,8 @@ using shell::FormId;
 
 TEST(MonitorInstall, BringsThePollTheRefreshAndTheWindows)
 {
-    monitor::installMonitor();
+    monitor::MonitorState state;
+    monitor::installMonitor(state);
     EXPECT_EQ(&shell::monitorServices(), &monitor::devicePoll());
     EXPECT_NE(dynamic_cast<monitor::DisplayRefresh*>(&shell::displayRefresh()), nullptr);
     EXPECT_NE(dynamic_cast<monitor::ErrorFrm*>(shell::createForm(FormId::ErrorFrm).get()), nullptr);
@@ -27,6 +30,8 @@ TEST(MonitorInstall, BringsThePollTheRefreshAndTheWindows)
 
     shell::installMonitorServices(nullptr);
     shell::installDisplayRefresh(nullptr);
+    shell::removeFileSections();
+    comm::installModuleIdentitySink({});
     for (FormId id : {FormId::ErrorFrm, FormId::CANErrorFrm, FormId::UserValueFrm})
         shell::installFormFactory(id, {});
 }

@@ -61,7 +61,7 @@ TEST(StatusTextsTest, DeviceClockInLocalTime)
 
 TEST(StatusTextsTest, ActualValuesWholeAndInTenths)
 {
-    shell::AxisActual axis;
+    monitor::AxisActual axis;
     axis.Position = -123456;
     axis.Velocity = 3000;
     axis.Torque = 123;

@@ -71,7 +71,7 @@ class ComWindowTest : public MainWindowChainTest {
 protected:
     void SetUp() override
     {
-        parameters::installParameterWindows();
+        parameters::installParameterWindows(monitorState.DeviceActual);
         shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<RecordingDecoder>(); });
         RecordingDecoder::handed().clear();
         MainWindowChainTest::SetUp();
@@ -173,7 +173,7 @@ protected:
     }
 
     // The program's own poll, for the emergencies it takes in.
-    monitor::DevicePoll devicePoll;
+    monitor::DevicePoll devicePoll{monitorState.DeviceActual};
 };
 
 TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)

@@ -86,7 +86,7 @@ TEST_F(DigitalIoTest, ModuleTypeAndSoftwareInputDecideWhichBoxesTakeClicks)
         if (c.softwareInput == SoftwareInput::One)
             setModuleNumber(0x2009, 1, 0xC0000002);
         shell::model().WorkspaceModul.ModulType = c.moduleType;
-        shell::model().DeviceActual.SoftwareInp = {};
+        actual().SoftwareInp = {};
         slowPass();
         DOFrm& out = open<DOFrm>(FormId::DOFrm);
         DIFrm& in = open<DIFrm>(FormId::DIFrm);
@@ -197,7 +197,7 @@ TEST_F(DigitalIoTest, AClickWritesTheWholeWordToItsObject)
         EXPECT_EQ(static_cast<std::uint32_t>(moduleWord(static_cast<std::uint16_t>(c.index), static_cast<std::uint8_t>(c.sub))), c.word);
         EXPECT_EQ(box->isChecked(), c.checked);
     }
-    const shell::ActualData& d = shell::model().DeviceActual;
+    const monitor::ActualData& d = actual();
     EXPECT_EQ(static_cast<std::uint32_t>(d.DigitalOut[3]), 0xC0000000u);
     EXPECT_EQ(static_cast<std::uint32_t>(d.SoftwareInp[1]), 0xC0550200u);
     EXPECT_TRUE(errors().empty());
@@ -261,11 +261,11 @@ TEST_F(DigitalIoTest, AClickThatMayNotWriteChangesNothingAndTheBoxFlipsBack)
         shell::model().WorkspaceModul.ModulType = 1;
         slowPass();
         // A device of another type is not polled: its words come from the workspace file.
-        shell::ActualData& d = shell::model().DeviceActual;
+        monitor::ActualData& d = actual();
         d.SoftwareInp = {c.softwareInputs, 0x00120000, 0};
         d.DigitalOut[1] = 0x00340000;
         d.DigitalInp[2] = 0x00560000;
-        const shell::ActualData before = d;
+        const monitor::ActualData before = d;
         DOFrm& out = open<DOFrm>(FormId::DOFrm);
         DIFrm& in = open<DIFrm>(FormId::DIFrm);
         chain->clearWire();
@@ -294,7 +294,7 @@ TEST_F(DigitalIoTest, AWordWhoseReadFailedKeepsItsLastValueAndIsNotWrittenUntilA
         std::function<QCheckBox*(DOFrm&, DIFrm&)> box;   // bit 4 of the word
         std::function<QCheckBox*(DOFrm&, DIFrm&)> other;  // a box of another word
     };
-    shell::ActualData& d = shell::model().DeviceActual;
+    monitor::ActualData& d = actual();
     const Case cases[] = {
         {"output 1", 0x2007, 2, [&]() -> std::int32_t& { return d.DigitalOut[2]; },
          [](DOFrm& o, DIFrm&) { return o.DOChk(1, 4); }, [](DOFrm& o, DIFrm&) { return o.DOChk(0, 4); }},
@@ -353,7 +353,7 @@ TEST_F(DigitalIoTest, AWordTheModuleHasNotReportedIsNotWrittenUntilTheNextSlowPa
 {
     attach();
     shell::model().WorkspaceModul.ModulType = 1;
-    shell::ActualData& d = shell::model().DeviceActual;
+    monitor::ActualData& d = actual();
     d.DigitalOut[2] = 0x00000010;   // as the workspace file leaves it
     const QString workspace = QString::fromStdString((env.root() / "io.vok").string());
     ASSERT_TRUE(shell::WriteWorkspaceFile(workspace).ok);
@@ -432,7 +432,7 @@ TEST_F(DigitalIoTest, AFailedWriteShowsTheWordAsItWasAgain)
     in.DOinvChk(0)->click();
 
     EXPECT_EQ(sdoWrites(), (std::vector<ObjectRef>{{0x2008, 1}})) << "the write was attempted";
-    EXPECT_EQ(shell::model().DeviceActual.DigitalInp[1], 0x00770000);
+    EXPECT_EQ(actual().DigitalInp[1], 0x00770000);
     EXPECT_FALSE(in.DOinvChk(0)->isChecked());
     ASSERT_EQ(errors().size(), errorsBefore + 1);
     EXPECT_EQ(errors().back().ObjectKey, 0x200801);

@@ -33,7 +33,7 @@ TEST(IoBoxStates, AnOutputWordDecidesItsForceBoxInvertBoxAndLed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shell::ActualData words;
+        monitor::ActualData words;
         words.SoftwareInp[0] = c.softwareInputs;
         words.DigitalOut[1] = static_cast<std::int32_t>(c.word);
         const parameters::OutputBoxStates s = parameters::outputBoxStates(words, 2);
@@ -50,7 +50,7 @@ TEST(IoBoxStates, OutputTwosForceBoxFollowsTheRuleOfTheOthersOnEveryModuleType)
 {
     for (std::int32_t type : {1, 2, 3}) {
         SCOPED_TRACE(type);
-        shell::ActualData words;
+        monitor::ActualData words;
         words.DigitalOut[3] = 0x00000100;
         EXPECT_FALSE(parameters::outputBoxStates(words, type).force[2].enabled);
         words.DigitalOut[3] = 0;
@@ -69,7 +69,7 @@ TEST(IoBoxStates, TheSoftwareInputsCountDecidesTheInputWindowsSoftwareAndInvertB
     const Case cases[] = {{1, true, true}, {0, false, false}, {-1, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.softwareInputs);
-        shell::ActualData words;
+        monitor::ActualData words;
         words.SoftwareInp = {c.softwareInputs, static_cast<std::int32_t>(0xC0000005u), 0};
         words.DigitalInp[1] = 0x40000000;
         words.DigitalInpValue = 0x8001;

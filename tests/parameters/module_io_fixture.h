@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        parameters::installParameterWindows();
-        monitor::installDisplayRefresh();
+        parameters::installParameterWindows(actual());
+        monitor::installDisplayRefresh(actual());
         monitor::configurationWordReads().forget();
         window->show();
     }

@@ -226,8 +226,8 @@ TEST_F(ModuleWindowTest, TheWindowShowsWhatTheModuleReported)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         data.WorkspaceModul.ModulType = c.modulType;
-        data.DeviceActual.DSPVersion = c.dspVersion;
-        data.DeviceActual.DeviceClock = c.clock;
+        actual().DSPVersion = c.dspVersion;
+        actual().DeviceClock = c.clock;
         const std::size_t errorsBefore = errors().size();
         m.Refresh_Form();
         EXPECT_EQ(m.ModulTypeCbo()->currentIndex(), c.typeEntry);
@@ -389,7 +389,7 @@ TEST_F(ModuleWindowTest, ADeviceOfAnotherTypeEmptiesTheListsAndZeroesTheWordsOnE
     ASSERT_EQ(m.WarningList()->count(), 1);
 
     shell::shared().DeviceProfile = 0;
-    shell::ActualData& d = shell::model().DeviceActual;
+    monitor::ActualData& d = actual();
     for (int tick = 0; tick < 2; ++tick) {
         SCOPED_TRACE(tick);
         d.ModulStatus1 = 0x11;
@@ -412,7 +412,7 @@ TEST_F(ModuleWindowTest, TheClockLabelsAreWrittenOnlyWhenTheDeviceClockChanges)
 {
     shell::shared().DeviceProfile = 100;
     shell::model().WorkspaceComm.NodeID = 1;
-    shell::ActualData& d = shell::model().DeviceActual;
+    monitor::ActualData& d = actual();
     NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
     struct Case {
         const char* what;

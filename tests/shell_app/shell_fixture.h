@@ -3,6 +3,7 @@
 // test of the program's windows.
 
 #include "monitor/display_refresh.h"
+#include "monitor/monitor_state.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
@@ -34,7 +35,7 @@ protected:
         shell::resetProgramState();
         shell::resetNeighbourServices();
         installCountingStandIns();
-        monitor::installDisplayRefresh();
+        monitor::installDisplayRefresh(monitorState.DeviceActual);
         auto& s = shell::shared();
         s.AppName = QStringLiteral("Korvane 1.04");
         s.Settings.OptionMasks = {-1, -1, -1};
@@ -72,6 +73,7 @@ protected:
     }
 
     shell::ScriptedUi script;
+    monitor::MonitorState monitorState;
 };
 
 } // namespace korvane::test

@@ -26,6 +26,15 @@ private:
     QString name_;
 };
 
+// A subsystem with a whole number in a section of its own.
+class CountSection final : public FileSection {
+public:
+    void walkPaths(SectionIo&, const QString&) override {}
+    void walkOwnSections(SectionIo& io) override { io.integer("Counted", "Count", count); }
+
+    std::int32_t count = 0;
+};
+
 class FileSectionsTest : public test::IsolatedTest {
 protected:
     void SetUp() override
@@ -85,6 +94,38 @@ TEST_F(FileSectionsTest, RemovedSectionsAreNeitherReadNorWritten)
     shared().AppName = MakeAppName(1, 4);
     ASSERT_TRUE(WriteSettings());
     EXPECT_EQ(stored().find("KeptPath"), std::string::npos);
+}
+
+TEST_F(FileSectionsTest, NumbersAreStoredAsTheSettingsStoreTheirOwn)
+{
+    CountSection counted;
+    installFileSection(&counted);
+    counted.count = -42;
+    ASSERT_TRUE(WriteSettings());
+    EXPECT_NE(stored().find("[Counted]\r\nCount=-42\r\n"), std::string::npos) << stored();
+    counted.count = 0;
+    ReadSettings();
+    EXPECT_EQ(counted.count, -42);
+
+    struct Case {
+        const char* what;
+        const char* text;
+        std::int32_t read;
+    };
+    const Case cases[] = {
+        {"missing", "", 0},
+        {"empty", "[Counted]\r\nCount=\r\n", 0},
+        {"beyond 32 bits", "[Counted]\r\nCount=2147483648\r\n", 0},
+        {"a number", "[Counted]\r\nCount=7\r\n", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        counted.count = 99;
+        test::writeTextFile(settingsFile().toStdString(), c.text);
+        ReadSettings();
+        EXPECT_EQ(counted.count, c.read);
+    }
+    removeFileSection(&counted);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recorder_keys.h"
+#include "subsystem_keys.h"
 #include "shell/core/program_state.h"
 #include "shell/core/user_settings.h"
 #include "support/test_environment.h"

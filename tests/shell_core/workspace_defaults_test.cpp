@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recorder_keys.h"
+#include "subsystem_keys.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
@@ -38,12 +38,14 @@ private:
 
 class WorkspaceDefaultsTest : public ::testing::Test {
 protected:
+    test::MonitorKeys monitorKeys;
     test::RecorderKeys recorderKeys;
 
     void SetUp() override
     {
         resetProgramState();
         resetNeighbourServices();
+        monitorKeys.install();
         recorderKeys.install();
     }
     void TearDown() override
@@ -52,6 +54,7 @@ protected:
         resetProgramState();
     }
 
+    monitor::ActualData& actual() { return monitorKeys.state.DeviceActual; }
     recorder::RecorderState& recorderState() { return recorderKeys.state; }
 
     // Puts something other than the default into every field the reset owns.
@@ -74,8 +77,8 @@ protected:
         m.WorkspaceModul.AxesNum = 3;
         m.WorkspaceModul.AnalogOut[5].Value = 1;
         m.WorkspaceModul.AnalogOut[6].Value = 2;
-        m.DeviceActual.ModulStatus1 = m.DeviceActual.ModulStatus2 = 1;
-        m.DeviceActual.DigitalOut[0] = 77;
+        actual().ModulStatus1 = actual().ModulStatus2 = 1;
+        actual().DigitalOut[0] = 77;
         for (int a = 0; a < 4; ++a) {
             AxisData& axis = m.WorkspaceAxes[a];
             axis.Desc = "axis";
@@ -85,7 +88,7 @@ protected:
             axis.Profile[0].Points.resize(3);
             axis.Profile[0].Points[0].Position = 11;
             axis.Profile[4].Name = "slot 4";
-            m.DeviceActual.Axis[a] = {5, 6};
+            actual().Axis[a] = {5, 6};
             m.StartupSettings[a].Mode = 2;
             m.StartupSettings[a].Values[9] = 5;
             m.StartupSettings[a].Values[10] = 6;
@@ -130,9 +133,9 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
     EXPECT_EQ(m.WorkspaceModul.AxesNum, 0);
     EXPECT_EQ(m.WorkspaceModul.AnalogOut[5].Value, 0);
     EXPECT_EQ(m.WorkspaceModul.AnalogOut[6].Value, 2);
-    EXPECT_EQ(m.DeviceActual.ModulStatus1, 0);
-    EXPECT_EQ(m.DeviceActual.ModulStatus2, 0);
-    EXPECT_EQ(m.DeviceActual.DigitalOut[0], 77);
+    EXPECT_EQ(actual().ModulStatus1, 0);
+    EXPECT_EQ(actual().ModulStatus2, 0);
+    EXPECT_EQ(actual().DigitalOut[0], 77);
     for (int a = 0; a < 3; ++a) {
         const AxisData& axis = m.WorkspaceAxes[a];
         EXPECT_EQ(axis.NumOfSetEntries, 28);
@@ -147,8 +150,8 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
         EXPECT_EQ(axis.Profile[0].Points.count(), 0);
         EXPECT_EQ(axis.Profile[0].Points[0].Position, 11);   // element 0 keeps its content
         EXPECT_EQ(axis.Profile[4].Name, "slot 4");
-        EXPECT_EQ(m.DeviceActual.Axis[a].ErrorRegister, 0);
-        EXPECT_EQ(m.DeviceActual.Axis[a].WarningRegister, 0);
+        EXPECT_EQ(actual().Axis[a].ErrorRegister, 0);
+        EXPECT_EQ(actual().Axis[a].WarningRegister, 0);
         EXPECT_EQ(m.StartupSettings[a].Mode, 1);
         const std::array<std::int32_t, 10> values{0, 0, 1000, -1000, 1000, -1000, 1000, -1000, 30, 1000};
         for (int k = 0; k < 10; ++k)
@@ -156,7 +159,7 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
         EXPECT_EQ(m.StartupSettings[a].Values[10], 6);
     }
     EXPECT_EQ(m.WorkspaceAxes[3].Desc, "axis");   // axis 3 is not touched
-    EXPECT_EQ(m.DeviceActual.Axis[3].ErrorRegister, 5);
+    EXPECT_EQ(actual().Axis[3].ErrorRegister, 5);
     EXPECT_EQ(m.StartupSettings[3].Mode, 2);
     EXPECT_EQ(m.UserParReWrite.count(), 0);
     EXPECT_EQ(m.UserParReWriteDevice.count(), 0);

@@ -13,7 +13,7 @@
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
-#include "recorder_keys.h"
+#include "subsystem_keys.h"
 #include "support/file_bytes.h"
 #include "support/test_environment.h"
 
@@ -57,6 +57,7 @@ protected:
     {
         resetProgramState();
         resetNeighbourServices();
+        monitorKeys.install();
         recorderKeys.install();
         installDisplayTimer(&timer);
         installAxisServices(&axes);
@@ -107,9 +108,9 @@ protected:
         m.WorkspaceModul.ModulType = 17;
         m.WorkspaceModul.AxesNum = 3;
         m.WorkspaceModul.AnalogOut[5] = {-1, 0x6040, 100};
-        m.DeviceActual.DigitalOut[4] = 0x55;
-        m.DeviceActual.DigitalInp[6] = -2;
-        m.DeviceActual.SoftwareInp[1] = 7;
+        actual().DigitalOut[4] = 0x55;
+        actual().DigitalInp[6] = -2;
+        actual().SoftwareInp[1] = 7;
         for (int a = 0; a < 3; ++a) {
             AxisData& axis = m.WorkspaceAxes[a];
             axis.Desc = QString("Axis %1").arg(a + 1);
@@ -133,8 +134,10 @@ protected:
         recorderState().RecordFileName = "trace.rec";
     }
 
+    monitor::ActualData& actual() { return monitorKeys.state.DeviceActual; }
     recorder::RecorderState& recorderState() { return recorderKeys.state; }
 
+    test::MonitorKeys monitorKeys;
     test::RecorderKeys recorderKeys;
     CountingTimer timer;
     RecordingAxes axes;
@@ -204,9 +207,9 @@ TEST_F(WorkspaceFileTest, RoundTripOfTrickyValues)
     EXPECT_EQ(m.WorkspaceComm, expectedComm);
     EXPECT_EQ(m.DeviceComm.PreDefErrorField, 4);
     EXPECT_EQ(m.WorkspaceModul, written.WorkspaceModul);
-    EXPECT_EQ(m.DeviceActual.DigitalOut[4], 0x55);
-    EXPECT_EQ(m.DeviceActual.DigitalInp[6], -2);
-    EXPECT_EQ(m.DeviceActual.SoftwareInp[1], 7);
+    EXPECT_EQ(actual().DigitalOut[4], 0x55);
+    EXPECT_EQ(actual().DigitalInp[6], -2);
+    EXPECT_EQ(actual().SoftwareInp[1], 7);
     for (int a = 0; a < 3; ++a) {
         AxisData expected = written.WorkspaceAxes[a];
         if (a == 1) {
@@ -441,6 +444,52 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
     }
     EXPECT_EQ(timer.starts, timer.stops);
     EXPECT_FALSE(ReadWorkspaceFile(folder + "missing.vok").ok);
+}
+
+// Monitoring's keys are read with the file's own rules and staged as the
+// rest; only a workspace that loads replaces its values and clears the status
+// the module reported for the module and the axes the workspace sets.
+TEST_F(WorkspaceFileTest, MonitoringsValuesChangeOnlyWithAWorkspaceThatLoads)
+{
+    fillTrickyWorkspace();
+    ASSERT_TRUE(WriteWorkspaceFile(path).ok);
+    QByteArray overflowing = fileBytes(path);
+    ASSERT_EQ(overflowing.count("\r\nValue6=-2\r\n"), 1);
+    overflowing.replace("\r\nValue6=-2\r\n", "\r\nValue6=2147483648\r\n");
+    const QString bad = folder + "bad.vok";
+    writeBytes(bad, overflowing);
+
+    const auto reported = [this] {
+        monitor::ActualData& d = actual();
+        d.DigitalOut[4] = 1;
+        d.DigitalInp[6] = 1;
+        d.ModulStatus1 = 5;
+        d.ModulStatus2 = 6;
+        for (monitor::AxisActual& axis : d.Axis)
+            axis = {7, 8, 9};
+    };
+    reported();
+    const WorkspaceFileResult failed = ReadWorkspaceFile(bad);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.errorNumber, 6);
+    EXPECT_EQ(actual().DigitalOut[4], 1) << "read before the overflow, but staged";
+    EXPECT_EQ(actual().DigitalInp[6], 1);
+    EXPECT_EQ(actual().ModulStatus1, 5);
+    EXPECT_EQ(actual().Axis[0].Position, 9);
+
+    reported();
+    ASSERT_TRUE(ReadWorkspaceFile(path).ok);
+    EXPECT_EQ(actual().DigitalOut[4], 0x55);
+    EXPECT_EQ(actual().DigitalInp[6], -2);
+    EXPECT_EQ(actual().SoftwareInp[1], 7);
+    EXPECT_EQ(actual().ModulStatus1, 0);
+    EXPECT_EQ(actual().ModulStatus2, 0);
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(actual().Axis[a].ErrorRegister, 0);
+        EXPECT_EQ(actual().Axis[a].Position, 0);
+    }
+    EXPECT_EQ(actual().Axis[3].Position, 9) << "AxesNum 3: the fourth axis is not the workspace's";
 }
 
 // A file cut short, or written by hand without some sections, is read as far

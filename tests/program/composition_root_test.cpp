@@ -1,0 +1,100 @@
+// The composition root hands monitoring's actual values to every part that
+// fills, shows or stores them: the program's device poll and the upload fill
+// them, the module and digital output windows show them, the workspace file
+// carries the configuration words.
+#include "chain_fixture.h"
+
+#include "comm/parameter_transfer.h"
+#include "monitor/device_poll.h"
+#include "parameters/windows/digital_output_window.h"
+#include "parameters/windows/module_window.h"
+#include "program/program_parts.h"
+#include "shell/core/file_sections.h"
+#include "shell/core/workspace_file.h"
+#include "shell/ui/scripted_ui.h"
+#include "shell/windows/main_window.h"
+#include "sim/module/object_dictionary.h"
+#include "support/file_bytes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+using shell::FormId;
+
+class CompositionRootTest : public CommChainTest {
+protected:
+    void SetUp() override
+    {
+        CommChainTest::SetUp();
+        shell::setUiService(&ui);
+        program::installSubsystemParts();
+        shell::Settings& s = shell::shared().Settings;
+        s.RefreshTime = 0.1;
+        s.OptionMasks = {0, -1, -1};
+        window = &shell::MainFrm::instance();
+        window->Form_Load();
+        window->MainTimer().stop();   // the test runs the refresh itself
+        window->show();
+        shell::shared().PollEnabled = true;
+    }
+    void TearDown() override
+    {
+        shell::MainFrm::destroyInstance();
+        shell::removeFileSections();
+        comm::installModuleIdentitySink({});
+        shell::setUiService(nullptr);
+        CommChainTest::TearDown();
+    }
+
+    template <class Form>
+    Form& open(FormId id)
+    {
+        window->ShowForm(id, false);
+        auto* form = dynamic_cast<Form*>(window->form(id));
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+
+    shell::ScriptedUi ui;
+    shell::MainFrm* window = nullptr;
+};
+
+TEST_F(CompositionRootTest, TheActualValuesTheProgramReadsReachTheWindowsAndTheWorkspaceFile)
+{
+    connect();
+    shell::model().DeviceComm.NodeID = 1;
+    constexpr std::uint32_t outputWord = 0x40000010u;   // output 1: Invert and bit 4
+    chain->node().withModule([&](ServoModule& m) { m.dictionary().find(0x2007, 2)->setNumber(outputWord); });
+
+    comm::UploadAllParameters();
+    monitor::DevicePoll& poll = monitor::devicePoll();
+    ASSERT_EQ(&shell::monitorServices(), &poll);
+    do
+        poll.PollDevice(true);
+    while (poll.PollCounter() != 0);   // up to a slow pass, which reads the words
+    ASSERT_TRUE(shell::shared().Online);
+    ASSERT_NE(shell::shared().DeviceProfile, 0);
+
+    auto& module = open<parameters::NerxModuleFrm>(FormId::NerxModuleFrm);
+    auto& outputs = open<parameters::DOFrm>(FormId::DOFrm);
+    window->RefreshMonitor();
+    EXPECT_EQ(module.SetParamLbl(1)->text(), QStringLiteral("3.08")) << "the upload's DSP version";
+    EXPECT_EQ(module.SetParamLbl(2)->text(), QStringLiteral("Korvane").leftJustified(16));
+    EXPECT_TRUE(outputs.DOChk(1, 4)->isChecked()) << "the poll's configuration word";
+    EXPECT_FALSE(outputs.DOChk(1, 3)->isChecked());
+    EXPECT_TRUE(outputs.DOinvChk(1)->isChecked());
+
+    const QString path = QString::fromStdString((env.root() / "root.vok").string());
+    ASSERT_TRUE(shell::WriteWorkspaceFile(path).ok);
+    const std::string text = fileBytes(path).toStdString();
+    EXPECT_NE(text.find("[DigitalOut]\r\nValue0=4\r\nValue1=0\r\nValue2=1073741840\r\n"), std::string::npos)
+        << text;
+}
+
+} // namespace
+} // namespace korvane::test
