@@ -19,11 +19,6 @@ constexpr std::int32_t MeasuredState = 1;
 
 enum Status { State = 0, Step = 1, Result = 2, Offset = 3 };
 
-std::int32_t& status(Status word)
-{
-    return shell::model().DeviceActual.AutoPhaseStatus[word];
-}
-
 template <std::size_t N>
 QString textOf(const std::array<QString, N>& table, std::int32_t index)
 {

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -48,6 +49,10 @@ AutoPhaseAxisTexts autoPhaseAxisTexts(const shell::AxisData& device);
 
 class AutoPhasing {
 public:
+    // status: the four auto-phasing words the device poll reads (state, step,
+    // result, offset); the process also marks them when it starts or ends.
+    explicit AutoPhasing(std::array<std::int32_t, 4>& status) : status_(status) {}
+
     // Whether a measurement runs (the close refusal of the two windows).
     static bool running();
     // The axis being phased; -1 when none.
@@ -70,6 +75,9 @@ private:
     // The offset question and, on Yes, the offset into device and workspace.
     void offerOffset(int axis, std::int32_t measured);
 
+    std::int32_t& status(int word) { return status_[static_cast<std::size_t>(word)]; }
+
+    std::array<std::int32_t, 4>& status_;
     AutoPhaseView view_;
     bool asking_ = false;
 };

@@ -82,7 +82,7 @@ protected:
     }
     std::int64_t deviceOffset(int axis = 0) { return odNumber(std::uint16_t(0x2010 + 0x10 * axis), 0x0F); }
 
-    AutoPhasing process;
+    AutoPhasing process{actual().AutoPhaseStatus};
     std::vector<int> taken;
 };
 
@@ -118,7 +118,7 @@ TEST_F(AutoPhasingChainTest, StartProgressAndFinishTakingTheOffset)
     EXPECT_EQ(taken, std::vector<int>{0});
     EXPECT_EQ(process.view().measuredOffset, "1234");
     expectIdle();
-    EXPECT_EQ(shell::model().DeviceActual.AutoPhaseStatus[0], 0);
+    EXPECT_EQ(actual().AutoPhaseStatus[0], 0);
     EXPECT_TRUE(errors().empty());
 }
 

@@ -22,8 +22,6 @@ TEST_F(AxisErrorsTest, ClearingAxisErrorsWritesTheAxisErrorWord)
         m.setAxisErrorWord(1, 0x11);
         m.setAxisErrorWord(2, 0x4);
     });
-    // The program's last read of the word does not matter.
-    shell::model().DeviceActual.Axis[2].ErrorRegister = 0;
     EXPECT_EQ(axes::ClearAxisErrors(2), 0);
     EXPECT_EQ(odNumber(0x2130, 1), 0);
     EXPECT_EQ(odNumber(0x2120, 1), 0x11) << "the other axes keep theirs";
