@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "axes/profile_point_file.h"
 #include "axes/profile_points.h"
 
 namespace korvane::axes {
@@ -20,7 +21,7 @@ class ProfileGrid {
 public:
     static constexpr int kColumns = 6;   // "Num", then the five values of a point
     // A grid never lists more points than a point file can hold.
-    static constexpr int kMaxRows = 32767 + 1;
+    static constexpr int kMaxRows = kMaxProfilePoints + 1;
 
     // Rows 1 to n - 1 from the points of the array.
     void fill(const ProfilePoints& points, bool backward);

@@ -1,9 +1,48 @@
 #include "axes/profile_point_file.h"
 
+#include <cstring>
+
 #include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 
+#include "shell/core/file_paths.h"
+
 namespace korvane::axes {
+
+bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refused)
+{
+    constexpr qint64 recordSize = sizeof(ProfilePoint);
+    constexpr qint64 maxSize = (kMaxProfilePoints + 1) * recordSize;
+    auto refuse = [&](const QString& why) {
+        if (refused)
+            *refused = QStringLiteral("The profile file %1 %2").arg(path, why);
+        return false;
+    };
+    if (!shell::FileExists(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("cannot be read: ") + file.errorString());
+    if (file.size() > maxSize)
+        return refuse(QStringLiteral("is larger than a profile can be (%1 bytes: the header and %2 points)")
+                          .arg(maxSize)
+                          .arg(kMaxProfilePoints));
+    if (file.size() % recordSize != 0)
+        return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
+    // The whole file first, no more than the limit even when it grew since
+    // the check: a read error leaves the points as they were.
+    const QByteArray bytes = file.read(maxSize);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("cannot be read: ") + file.errorString());
+    if (bytes.size() % recordSize != 0)
+        return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
+    const int records = static_cast<int>(bytes.size() / recordSize);
+    points.resize(records);
+    for (int k = 0; k < records; ++k)
+        std::memcpy(&points[k], bytes.constData() + k * recordSize, recordSize);
+    return true;
+}
 
 bool SaveProfileFile(const QString& path, const ProfilePoints& points, QString* failure)
 {
@@ -27,11 +66,6 @@ bool SaveProfileFile(const QString& path, const ProfilePoints& points, QString* 
     if (!file.commit())
         return fail(file.errorString());
     return true;
-}
-
-QString profileFileName(int axis, int profile)
-{
-    return QStringLiteral("AX%1_PROF.I_%2").arg(axis + 1).arg(profile + 1);
 }
 
 } // namespace korvane::axes

@@ -11,7 +11,6 @@
 
 #include "axes/profile_point_file.h"
 #include "support/file_bytes.h"
-#include "shell/core/profile_files.h"
 #include "support/test_environment.h"
 
 namespace korvane::axes {
@@ -53,7 +52,7 @@ TEST_F(ProfilePointFileTest, GoldenFileAndRoundTripAtTheLimits)
     EXPECT_EQ(fileBytes(path).toHex(), kGolden.toHex()) << "little-endian records, no spare";
 
     ProfilePoints read;
-    ASSERT_TRUE(shell::LoadProfileFile(path, read));
+    ASSERT_TRUE(LoadProfileFile(path, read));
     ASSERT_EQ(lastIndex(read), 3);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(read[k], written[k]) << "record " << k;
@@ -76,7 +75,7 @@ TEST_F(ProfilePointFileTest, RecordCountFollowsTheArray)
 
         ProfilePoints read;
         read[0].Time = 9;
-        ASSERT_TRUE(shell::LoadProfileFile(path, read));
+        ASSERT_TRUE(LoadProfileFile(path, read));
         EXPECT_EQ(lastIndex(read), c.last == 0 ? 0 : c.last) << "n = " << c.last;
         EXPECT_EQ(read[0].Time, c.last == 0 ? 9 : 0) << "an empty file keeps the old header";
     }
@@ -126,15 +125,9 @@ TEST_F(ProfilePointFileTest, ReadErrorLeavesTheProfileUnchanged)
     ProfilePoints points = limitProfile();
     const ProfilePoints before = points;
     QString refused;
-    EXPECT_FALSE(shell::LoadProfileFile("/proc/self/mem", points, &refused));
+    EXPECT_FALSE(LoadProfileFile("/proc/self/mem", points, &refused));
     EXPECT_FALSE(refused.isEmpty());
     EXPECT_EQ(points, before);
-}
-
-TEST(ProfileFileName, AxisAndProfileCountFromOne)
-{
-    EXPECT_EQ(profileFileName(0, 0), "AX1_PROF.I_1");
-    EXPECT_EQ(profileFileName(2, 3), "AX3_PROF.I_4");
 }
 
 } // namespace
