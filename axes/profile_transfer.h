@@ -11,29 +11,14 @@
 
 #include <QString>
 
+#include "axes/profile_lines.h"
+
 namespace korvane::axes {
 
 inline constexpr float kProfileTransferTimeout = 15.0f;
 
 // Object 0x2012 + 0x10 * axis, subindex 0x0F + 0x10 * profile, on channel 1.
 std::int32_t profileObjectKey(int axis, int profile);
-// Object 0x2012 + 0x10 * axis: subindex 1 + 0x10 * profile holds the name,
-// 2 + 0x10 * profile is above 0 while the device holds the profile.
-std::int32_t profileNameKey(int axis, int profile);
-std::int32_t profilePresenceKey(int axis, int profile);
-// The profile's bit in a profile mask.
-inline std::int32_t profileBit(int axis, int profile) { return 1 << (4 * axis + profile); }
-
-struct ProfileTransferLine {
-    enum class Mark { None, Ok, Error };
-    int axis = 0;
-    int profile = 0;
-    QString name;        // the profile's description
-    bool selected = true;
-    Mark mark = Mark::None;
-    // "AX1_PROF.I_1  name", then "  OK" or "  ERROR" once moved.
-    QString text() const;
-};
 
 class ProfileTransfer {
 public:
@@ -46,12 +31,10 @@ public:
     std::function<void(const QString& text)> currentFile;   // "" when the run ends
     std::function<void(double percent)> progress;
 
-    std::vector<ProfileTransferLine> lines;
+    std::vector<ProfileLine> lines;
 
     // Lists the profiles to move, every line selected and unmarked: for a
-    // download those the workspace holds (axes below its axes number, names
-    // from the workspace), for an upload those the device holds (axes below
-    // the device's axes number, names from the device image).
+    // download those the workspace holds, for an upload those the device holds.
     void list();
     // Moves the selected profiles in list order. A good download sets the
     // profile's bit in ProfilesInDevice; a good upload replaces the
@@ -62,8 +45,8 @@ public:
     bool run();
 
 private:
-    bool moveOne(const ProfileTransferLine& line, const QString& tempFile);
-    void setMark(int k, ProfileTransferLine::Mark mark);
+    bool moveOne(const ProfileLine& line, const QString& tempFile);
+    void setMark(int k, ProfileLine::Mark mark);
 
     bool download_;
 };

@@ -14,7 +14,7 @@ namespace {
 using axes::ProfilePoint;
 using axes::ProfilePoints;
 using axes::ProfileTransfer;
-using Mark = axes::ProfileTransferLine::Mark;
+using Mark = axes::ProfileLine::Mark;
 
 ProfilePoints profileWith(int points, int seed)
 {
@@ -107,8 +107,7 @@ TEST_F(ProfileTransferTest, ListsWhatEachSideHolds)
     EXPECT_TRUE(up.lines[0].selected);
 
     EXPECT_EQ(axes::profileObjectKey(2, 3), 0x20323F);
-    EXPECT_EQ(axes::profileNameKey(1, 1), 0x202211);
-    EXPECT_EQ(axes::profilePresenceKey(0, 0), 0x201202);
+    EXPECT_EQ(axes::profileObjectKey(0, 0), 0x20120F);
 }
 
 TEST_F(ProfileTransferTest, DownloadSendsThePointsWithoutTheSpare)
