@@ -1,5 +1,6 @@
 #include "program/program_parts.h"
 
+#include "axes/profile_files_install.h"
 #include "comm/device_commands.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
@@ -30,6 +31,7 @@ void installSubsystemParts()
     parameters::installParameterWindows(monitorState.DeviceActual);
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
+    axes::installProfileFiles();
 }
 
 void installDeviceCommunication()

@@ -61,6 +61,13 @@ public:
     void ShowProfileSaveForm() override {}
 };
 
+// Without the profiles there is no point file to read and no profile counts.
+class ProfileFileStandIn final : public ProfileFileServices {
+public:
+    bool LoadProfileFile(const QString&, GrowableList<ProfilePoint>&, QString*) override { return false; }
+    std::int32_t GetProfilesInWorkspace() override { return 0; }
+};
+
 // Appends to the ring of the shared state, replacing the oldest entry when full.
 class SdoErrorStandIn final : public SdoErrorServices {
 public:
@@ -80,10 +87,12 @@ struct Installed {
     MonitorStandIn monitorStandIn;
     RecorderStandIn recorderStandIn;
     AxisStandIn axisStandIn;
+    ProfileFileStandIn profileFileStandIn;
     SdoErrorStandIn sdoErrorStandIn;
     MonitorServices* monitor = &monitorStandIn;
     RecorderServices* recorder = &recorderStandIn;
     AxisServices* axes = &axisStandIn;
+    ProfileFileServices* profileFiles = &profileFileStandIn;
     SdoErrorServices* sdoErrors = &sdoErrorStandIn;
     DisplayTimer* timer = nullptr;
     std::array<RefreshableForm*, kFormIdCount> forms{};
@@ -109,6 +118,10 @@ void installAxisServices(AxisServices* services)
 {
     installed().axes = services ? services : &installed().axisStandIn;
 }
+void installProfileFileServices(ProfileFileServices* services)
+{
+    installed().profileFiles = services ? services : &installed().profileFileStandIn;
+}
 void installSdoErrorServices(SdoErrorServices* services)
 {
     installed().sdoErrors = services ? services : &installed().sdoErrorStandIn;
@@ -122,6 +135,7 @@ void installForm(FormId id, RefreshableForm* form)
 MonitorServices& monitorServices() { return *installed().monitor; }
 RecorderServices& recorderServices() { return *installed().recorder; }
 AxisServices& axisServices() { return *installed().axes; }
+ProfileFileServices& profileFileServices() { return *installed().profileFiles; }
 SdoErrorServices& sdoErrorServices() { return *installed().sdoErrors; }
 DisplayTimer* displayTimer() { return installed().timer; }
 RefreshableForm* installedForm(FormId id)
@@ -137,6 +151,7 @@ void resetNeighbourServices()
     i.recorderStandIn = RecorderStandIn{};
     i.recorder = &i.recorderStandIn;
     i.axes = &i.axisStandIn;
+    i.profileFiles = &i.profileFileStandIn;
     i.sdoErrors = &i.sdoErrorStandIn;
     i.timer = nullptr;
     i.forms.fill(nullptr);

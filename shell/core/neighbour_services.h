@@ -56,6 +56,18 @@ public:
     virtual void ShowProfileSaveForm() = 0;
 };
 
+// The motion-profile point files beside the workspace (axes and profiles).
+class ProfileFileServices {
+public:
+    virtual ~ProfileFileServices() = default;
+    // Reads a point file into points. False, with points untouched, when the
+    // file does not exist or is refused; a refusal also sets `refused` to a
+    // message naming the file.
+    virtual bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QString* refused) = 0;
+    // Bit 4 * axis + profile for each workspace profile that holds points.
+    virtual std::int32_t GetProfilesInWorkspace() = 0;
+};
+
 // The SDO error list of the device communication.
 class SdoErrorServices {
 public:
@@ -88,6 +100,7 @@ public:
 void installMonitorServices(MonitorServices* services);
 void installRecorderServices(RecorderServices* services);
 void installAxisServices(AxisServices* services);
+void installProfileFileServices(ProfileFileServices* services);
 void installSdoErrorServices(SdoErrorServices* services);
 void installDisplayTimer(DisplayTimer* timer);
 void installForm(FormId id, RefreshableForm* form);
@@ -95,6 +108,7 @@ void installForm(FormId id, RefreshableForm* form);
 MonitorServices& monitorServices();
 RecorderServices& recorderServices();
 AxisServices& axisServices();
+ProfileFileServices& profileFileServices();
 SdoErrorServices& sdoErrorServices();
 DisplayTimer* displayTimer();   // nullptr while no main window exists
 RefreshableForm* installedForm(FormId id);

@@ -14,7 +14,6 @@
 #include "shell/core/ini_values.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/poll_pause.h"
-#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
@@ -430,12 +429,12 @@ platform::IniDocument readWorkspaceDocument(const QString& path)
     return document;
 }
 
+} // namespace
+
 QString profileFileName(int axis, int profile)
 {
     return QString("AX%1_PROF.I_%2").arg(axis + 1).arg(profile + 1);
 }
-
-} // namespace
 
 WorkspaceFileResult WriteWorkspaceFile(const QString& path)
 {
@@ -468,7 +467,7 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
                           "Could not write data to file!");
         }
     }
-    if (result.ok && (GetProfilesInWorkspace() != 0 || shared().ProfilesInDevice != 0))
+    if (result.ok && (profileFileServices().GetProfilesInWorkspace() != 0 || shared().ProfilesInDevice != 0))
         axisServices().ShowProfileSaveForm();
     return result;
 }
@@ -499,7 +498,7 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
             walkAxis(io, a + 1, axis);
             for (int p = 0; p < 4; ++p) {
                 QString refused;
-                if (!LoadProfileFile(folder + profileFileName(a, p), axis.Profile[p].Points, &refused)
+                if (!profileFileServices().LoadProfileFile(folder + profileFileName(a, p), axis.Profile[p].Points, &refused)
                     && !refused.isEmpty())
                     throw WorkspaceFileError(FileAccessError, refused.toStdString());
             }

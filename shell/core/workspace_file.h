@@ -28,6 +28,10 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path);
 // open windows.
 WorkspaceFileResult ReadWorkspaceFile(const QString& path);
 
+// The point file of a profile beside the workspace: "AX" axis "_PROF.I_"
+// profile, both counted from 1.
+QString profileFileName(int axis, int profile);
+
 // "<node, three digits>_<device name>" ("DeviceName" for an empty name while
 // offline).
 QString GetDefaultWorkspaceName();

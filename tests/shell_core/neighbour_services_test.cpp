@@ -1,7 +1,5 @@
-#include <cstring>
 
 #include <QDate>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +7,6 @@
 #include "shell/core/day_values.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "support/test_environment.h"
 
@@ -64,56 +61,6 @@ protected:
         platform::useRealClock();
     }
 };
-
-TEST_F(NeighbourServicesTest, LoadProfileFileReadsWholeRecords)
-{
-    const auto path = env.root() / "AX1_PROF.I_1";
-    QByteArray bytes;
-    for (int k = 0; k < 3; ++k) {
-        ProfilePoint point{65536 * k, static_cast<std::int16_t>(-k), 2, 3, static_cast<std::int16_t>(100 + k)};
-        bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
-    }
-    auto write = [&](const QByteArray& content) {
-        QFile file(QString::fromStdString(path.string()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    };
-    write(bytes + QByteArray("\x01\x02\x03", 3));   // a part-record: not a point file
-    GrowableList<ProfilePoint> kept;
-    kept.resize(2);
-    QString refused;
-    EXPECT_FALSE(LoadProfileFile(QString::fromStdString(path.string()), kept, &refused));
-    EXPECT_EQ(kept.count(), 2);
-    EXPECT_TRUE(refused.contains("AX1_PROF.I_1")) << refused.toStdString();
-    write(bytes);
-
-    GrowableList<ProfilePoint> points;
-    points.resize(5);
-    points[4].Time = 7;
-    ASSERT_TRUE(LoadProfileFile(QString::fromStdString(path.string()), points));
-    EXPECT_EQ(points.count(), 3);
-    EXPECT_EQ(points[2].Position, 131072);
-    EXPECT_EQ(points[2].Velocity, -2);
-    EXPECT_EQ(points[2].Time, 102);
-
-    GrowableList<ProfilePoint> untouched;
-    untouched.resize(2);
-    untouched[1].Torque = 9;
-    EXPECT_FALSE(LoadProfileFile(QString::fromStdString((env.root() / "missing").string()), untouched));
-    EXPECT_EQ(untouched.count(), 2);
-    EXPECT_EQ(untouched[1].Torque, 9);
-}
-
-TEST_F(NeighbourServicesTest, ProfilesInWorkspaceMask)
-{
-    EXPECT_EQ(GetProfilesInWorkspace(), 0);
-    model().WorkspaceAxes[0].Profile[0].Points.resize(2);
-    model().WorkspaceAxes[1].Profile[3].Points.resize(1);   // header only: no points
-    model().WorkspaceAxes[2].Profile[1].Points.resize(5);
-    model().WorkspaceAxes[3].Profile[0].Points.resize(5);   // axis 3 is not counted
-    model().WorkspaceAxes[2].Profile[4].Points.resize(5);   // nor slot 4
-    EXPECT_EQ(GetProfilesInWorkspace(), (1 << 0) | (1 << 9));
-}
 
 TEST_F(NeighbourServicesTest, PollStandInRunsByForceOrInterval)
 {

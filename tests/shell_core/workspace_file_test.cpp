@@ -9,7 +9,8 @@
 
 #include "platform/user/atomic_file.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/profile_files.h"
+#include "axes/profile_files_install.h"
+#include "axes/profile_point_file.h"
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
@@ -61,6 +62,7 @@ protected:
         recorderKeys.install();
         installDisplayTimer(&timer);
         installAxisServices(&axes);
+        korvane::axes::installProfileFiles();
         shared().Settings.SDOErrorListSize = 100;
         // The program as it comes up: defaults, settings, then "New".
         ResetWorkspaceData(true);
@@ -563,7 +565,7 @@ TEST_F(WorkspaceFileTest, FourAxesAreRead)
 TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
 {
     constexpr int record = sizeof(ProfilePoint);
-    constexpr int largest = (kMaxProfilePoints + 1) * record;
+    constexpr int largest = (korvane::axes::kMaxProfilePoints + 1) * record;
     struct Case {
         const char* what;
         qint64 size;
@@ -603,7 +605,7 @@ TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
 
     GrowableList<ProfilePoint> points;
     QString refused;
-    EXPECT_FALSE(LoadProfileFile(folder + "AX1_PROF.I_3", points, &refused));
+    EXPECT_FALSE(korvane::axes::LoadProfileFile(folder + "AX1_PROF.I_3", points, &refused));
     EXPECT_TRUE(refused.isEmpty()) << "a missing file is no refusal";
 }
 

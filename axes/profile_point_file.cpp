@@ -1,15 +1,16 @@
-#include "shell/core/profile_files.h"
+#include "axes/profile_point_file.h"
 
 #include <cstring>
 
+#include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 
 #include "shell/core/file_paths.h"
-#include "shell/core/program_state.h"
 
-namespace korvane::shell {
+namespace korvane::axes {
 
-bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QString* refused)
+bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refused)
 {
     constexpr qint64 recordSize = sizeof(ProfilePoint);
     constexpr qint64 maxSize = (kMaxProfilePoints + 1) * recordSize;
@@ -18,7 +19,7 @@ bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QS
             *refused = QStringLiteral("The profile file %1 %2").arg(path, why);
         return false;
     };
-    if (!FileExists(path))
+    if (!shell::FileExists(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -29,7 +30,8 @@ bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QS
                           .arg(kMaxProfilePoints));
     if (file.size() % recordSize != 0)
         return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
-    // Read no more than the limit even when the file grew since the check.
+    // The whole file first, no more than the limit even when it grew since
+    // the check: a read error leaves the points as they were.
     const QByteArray bytes = file.read(maxSize);
     if (file.error() != QFileDevice::NoError)
         return refuse(QStringLiteral("cannot be read: ") + file.errorString());
@@ -42,14 +44,28 @@ bool LoadProfileFile(const QString& path, GrowableList<ProfilePoint>& points, QS
     return true;
 }
 
-std::int32_t GetProfilesInWorkspace()
+bool SaveProfileFile(const QString& path, const ProfilePoints& points, QString* failure)
 {
-    std::int32_t mask = 0;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int profile = 0; profile < 4; ++profile)
-            if (model().WorkspaceAxes[axis].Profile[profile].Points.count() >= 2)
-                mask |= 1 << (4 * axis + profile);
-    return mask;
+    QSaveFile file(path);
+    auto fail = [&](const QString& why) {
+        if (failure)
+            *failure = QStringLiteral("The profile file %1 could not be written: %2").arg(path, why);
+        return false;
+    };
+    QByteArray records;
+    for (int k = 0; k < lastIndex(points); ++k)
+        records.append(reinterpret_cast<const char*>(&points[k]), sizeof(ProfilePoint));
+    // Unbuffered, so that a short write is seen here and not lost in a flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    if (file.write(records) != records.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
-} // namespace korvane::shell
+} // namespace korvane::axes

@@ -1,0 +1,65 @@
+#include "axes/profile_editor.h"
+
+#include "axes/profile_masks.h"
+#include "shell/core/program_state.h"
+
+namespace korvane::axes {
+
+ProfilePoints& ProfileEditor::points() const
+{
+    return shell::model().WorkspaceAxes.at(SelectedAxis).Profile.at(SelectedProf).Points;
+}
+
+ProfileEditor::CheckOutcome ProfileEditor::actualize()
+{
+    ProfilePoints& shown = points();
+    ProfBackward = SetProfileDirectionFlag(shown);
+    grid.fill(shown, ProfBackward);
+    return check();
+}
+
+ProfileEditor::CheckOutcome ProfileEditor::check()
+{
+    CheckOutcome outcome;
+    ProfileValid = false;
+    ProfilePoints& shown = points();
+    outcome.result = CheckProfile(shown);
+    if (!outcome.result.checked)
+        return outcome;
+    if (MarkedCell.row > 0 && MarkedCell.column > 0)
+        outcome.cleared = MarkedCell;
+    MarkedCell = {};
+    ProfileValid = outcome.result.valid;
+    if (!outcome.result.valid && outcome.result.markRow > 0)
+        MarkedCell = {outcome.result.markRow, outcome.result.markColumn};
+    if (outcome.result.reordered || outcome.result.backward != ProfBackward) {
+        ProfBackward = outcome.result.backward;
+        grid.fill(shown, ProfBackward);
+        outcome.rowsRebuilt = true;
+    }
+    return outcome;
+}
+
+ProfileEditor::CheckOutcome ProfileEditor::commitRows()
+{
+    grid.writeBack(points());
+    ProfileValid = false;
+    return check();
+}
+
+ProfileButtonStates ProfileEditor::buttonStates() const
+{
+    const shell::SharedState& s = shell::shared();
+    return profileButtonStates(
+        {s.DeviceProfile, s.ProfilesInDevice, GetProfilesInWorkspace(), ProfileValid, lastIndex(points())});
+}
+
+QString ProfileEditor::listEntry(int profile) const
+{
+    const shell::ProfileSlot& slot = shell::model().WorkspaceAxes.at(SelectedAxis).Profile.at(profile);
+    return QStringLiteral("Profile %1 %2%3")
+        .arg(profile)
+        .arg(slot.Name, holdsPoints(slot.Points) ? QStringLiteral(" (exist in mem)") : QStringLiteral(" (not in mem)"));
+}
+
+} // namespace korvane::axes

@@ -1,0 +1,12 @@
+#pragma once
+// Which motion profiles a side holds, as a mask with bit 4 * axis + profile
+// for axes 0 to 2 and profiles 0 to 3.
+
+#include <cstdint>
+
+namespace korvane::axes {
+
+// The workspace profiles that hold points.
+std::int32_t GetProfilesInWorkspace();
+
+} // namespace korvane::axes
