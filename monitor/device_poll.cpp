@@ -55,7 +55,7 @@ void readWordGroup(PollPassReads& reads, std::int32_t groupKey, std::array<std::
 }
 
 // NMT Stop to the connected node or to every node.
-bool stopsConnectedNode(const shell::NmtQueue& sent)
+bool stopsConnectedNode(const comm::NmtQueue& sent)
 {
     return sent.NmtCommand == shell::NmtStopNode
         && (sent.NmtNode == 0 || sent.NmtNode == shell::model().WorkspaceComm.NodeID);
@@ -80,7 +80,7 @@ void DevicePoll::PollDevice(bool forced)
         slow = true;
     }
     nodeState_.ShowNodeState();
-    const shell::NmtQueue sent = nmt_.SendPendingNMT();
+    const comm::NmtQueue sent = nmt_.SendPendingNMT();
     ReadEmergencyMessages();
 
     PollPassReads reads;

@@ -1,5 +1,6 @@
 #include "program/program_parts.h"
 
+#include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
@@ -17,13 +18,14 @@ namespace korvane::program {
 namespace {
 
 // The subsystems' own state for the program's run.
+comm::CommState commState;
 recorder::RecorderState recorderState;
 
 } // namespace
 
 void installSubsystemParts()
 {
-    comm::installComm();
+    comm::installComm(commState);
     monitor::installMonitor();
     parameters::installParameterWindows();
     recorder::installRecorder(recorderState);

@@ -13,20 +13,33 @@ std::vector<FileSection*>& installed()
     return sections;
 }
 
-using StagedValues = std::map<std::pair<QString, QString>, QString>;
+template <class Value>
+using Staged = std::map<std::pair<QString, QString>, Value>;
+
+template <class Value>
+void replay(const Staged<Value>& staged, const QString& section, const QString& key, Value& value)
+{
+    const auto found = staged.find({section, key});
+    if (found != staged.end())
+        value = found->second;
+}
 
 class Replay final : public SectionIo {
 public:
-    explicit Replay(const StagedValues& staged) : staged_(staged) {}
+    Replay(const Staged<QString>& texts, const Staged<std::int32_t>& numbers) : texts_(texts), numbers_(numbers) {}
     void text(const QString& section, const QString& key, QString& value) override
     {
-        const auto found = staged_.find({section, key});
-        if (found != staged_.end())
-            value = found->second;
+        replay(texts_, section, key, value);
+    }
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t,
+                 bool (*)(std::int32_t)) override
+    {
+        replay(numbers_, section, key, value);
     }
 
 private:
-    const StagedValues& staged_;
+    const Staged<QString>& texts_;
+    const Staged<std::int32_t>& numbers_;
 };
 
 } // namespace
@@ -52,6 +65,12 @@ void walkPathSections(SectionIo& io, const QString& section)
         s->walkPaths(io, section);
 }
 
+void walkAfterPathSections(SectionIo& io, const QString& section)
+{
+    for (FileSection* s : installed())
+        s->walkAfterPaths(io, section);
+}
+
 void walkOwnSections(SectionIo& io)
 {
     for (FileSection* s : installed())
@@ -65,10 +84,19 @@ void StagedSectionRead::text(const QString& section, const QString& key, QString
     staged_[{section, key}] = value;
 }
 
+void StagedSectionRead::integer(const QString& section, const QString& key, std::int32_t& value,
+                                std::int32_t fallback, bool (*valid)(std::int32_t))
+{
+    std::int32_t read = value;
+    read_.integer(section, key, read, fallback, valid);
+    stagedNumbers_[{section, key}] = read;
+}
+
 void StagedSectionRead::commit(const QString& pathsSection)
 {
-    Replay replay(staged_);
+    Replay replay(staged_, stagedNumbers_);
     walkPathSections(replay, pathsSection);
+    walkAfterPathSections(replay, pathsSection);
     walkOwnSections(replay);
 }
 

@@ -2,12 +2,13 @@
 // The keys a subsystem keeps in the settings and in the workspace file. The
 // subsystem holds the values in its own state and installs a FileSection; the
 // shell still walks each file once, in its fixed order, and hands its walker
-// to every installed section at two places of that walk: among the file's
-// paths, and after the file's own sections. The files' text stays as it is
-// whoever owns the values.
+// to every installed section at three places of that walk: among the file's
+// paths, right after them, and after the file's own sections. The files'
+// text stays as it is whoever owns the values.
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -19,6 +20,10 @@ class SectionIo {
 public:
     virtual ~SectionIo() = default;
     virtual void text(const QString& section, const QString& key, QString& value) = 0;
+    // A number by the file's own rules: `fallback` when the key is missing,
+    // also when `valid` refuses the value read. Written as the file writes numbers.
+    virtual void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                         bool (*valid)(std::int32_t) = nullptr) = 0;
 };
 
 class FileSection {
@@ -27,6 +32,8 @@ public:
     // The subsystem's keys among the file's paths, in `section` (the
     // settings' "Startup", a workspace's "Global").
     virtual void walkPaths(SectionIo& io, const QString& section) = 0;
+    // The subsystem's keys right after the paths, in the same section.
+    virtual void walkAfterPaths(SectionIo& /*io*/, const QString& /*section*/) {}
     // The subsystem's own sections, after the file's.
     virtual void walkOwnSections(SectionIo& io) = 0;
 };
@@ -40,6 +47,7 @@ void removeFileSections();
 
 // Every installed section in the order of installation.
 void walkPathSections(SectionIo& io, const QString& section);
+void walkAfterPathSections(SectionIo& io, const QString& section);
 void walkOwnSections(SectionIo& io);
 
 // A read that gives the sections nothing until commit(): walked in place of
@@ -49,12 +57,16 @@ class StagedSectionRead final : public SectionIo {
 public:
     explicit StagedSectionRead(SectionIo& read) : read_(read) {}
     void text(const QString& section, const QString& key, QString& value) override;
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                 bool (*valid)(std::int32_t)) override;
     // The values read go to the installed sections.
     void commit(const QString& pathsSection);
 
 private:
     SectionIo& read_;
-    std::map<std::pair<QString, QString>, QString> staged_;   // (section, key) to value
+    // By (section, key).
+    std::map<std::pair<QString, QString>, QString> staged_;
+    std::map<std::pair<QString, QString>, std::int32_t> stagedNumbers_;
 };
 
 } // namespace korvane::shell

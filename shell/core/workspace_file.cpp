@@ -17,6 +17,7 @@
 #include "shell/core/profile_files.h"
 #include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
+#include "shell/core/sdo_error_kinds.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 #include "shell/core/workspace_defaults.h"
@@ -37,14 +38,8 @@ private:
 // The values of other windows that the workspace file carries.
 struct CarriedSettings {
     QString ViewerPath;
-    TransferPaths TransferFrm;
-    ComSetup ComFrm;
 
-    static CarriedSettings current()
-    {
-        const SharedState& s = shared();
-        return {s.Settings.ViewerPath, s.TransferFrm, s.ComFrm};
-    }
+    static CarriedSettings current() { return {shared().Settings.ViewerPath}; }
 };
 
 const QString kGlobal = QStringLiteral("Global");
@@ -132,6 +127,14 @@ class SectionIoOver final : public SectionIo {
 public:
     explicit SectionIoOver(Io& io) : io_(io) {}
     void text(const QString& section, const QString& key, QString& value) override { io_.text(section, key, value); }
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                 bool (*valid)(std::int32_t)) override
+    {
+        io_.integer(section, key, value, fallback);
+        if constexpr (Io::reading)
+            if (valid && !valid(value))
+                value = fallback;
+    }
 
 private:
     Io& io_;
@@ -352,11 +355,8 @@ void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried, SectionIo& secti
     // files: the path is written but never taken over.
     if constexpr (!Io::reading)
         io.text("Global", "ViewerPath", carried.ViewerPath);
-    io.text("Global", "ProjectPath", carried.TransferFrm.ProjectPath);
-    io.text("Global", "BackupPath", carried.TransferFrm.BackupPath);
     walkPathSections(sections, kGlobal);
-    io.integer("Global", "Baudrate", carried.ComFrm.Baudrate, 1000);
-    io.integer("Global", "Port", carried.ComFrm.Port, 0);
+    walkAfterPathSections(sections, kGlobal);
 }
 
 void writeDescription(FileWriter& io, const QString& description)
@@ -512,9 +512,6 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         walkOwnSections(sections);
 
         model() = std::move(staged);
-        SharedState& s = shared();
-        s.TransferFrm = carried.TransferFrm;
-        s.ComFrm = carried.ComFrm;
         sections.commit(kGlobal);
     } catch (const WorkspaceFileError& error) {
         recordFailure(result, error.number(), QString::fromStdString(error.what()),

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "comm_keys.h"
 #include "shell/core/file_sections.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/user_settings.h"
 #include "support/test_environment.h"
@@ -31,9 +33,15 @@ protected:
     void SetUp() override
     {
         resetProgramState();
+        resetNeighbourServices();
+        test::installCommKeys();
         shared().AppName = MakeAppName(1, 4);
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override
+    {
+        resetNeighbourServices();
+        resetProgramState();
+    }
 
     std::string stored() const { return test::readTextFile(settingsFile().toStdString()); }
 };
