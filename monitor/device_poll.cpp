@@ -81,7 +81,7 @@ void DevicePoll::PollDevice(bool forced)
     }
     nodeState_.ShowNodeState();
     const comm::NmtQueue sent = nmt_.SendPendingNMT();
-    ReadEmergencyMessages();
+    ReadEmergencyMessages(emergencies_);
 
     PollPassReads reads;
     if (stopsConnectedNode(sent))
@@ -188,15 +188,22 @@ void DevicePoll::CheckDeviceClock()
     monitor::CheckDeviceClock();
 }
 
-DevicePoll& devicePoll()
+namespace {
+
+std::optional<DevicePoll>& installedPoll()
 {
-    static DevicePoll poll;
+    static std::optional<DevicePoll> poll;
     return poll;
 }
 
-void installDevicePoll()
+} // namespace
+
+void installDevicePoll(comm::ErrorHistory& emergencies)
 {
-    shell::installMonitorServices(&devicePoll());
+    installedPoll().emplace(emergencies);
+    shell::installMonitorServices(&*installedPoll());
 }
+
+DevicePoll& devicePoll() { return *installedPoll(); }
 
 } // namespace korvane::monitor

@@ -13,6 +13,7 @@
 // The gate measures the refresh interval on the program's monotonic clock,
 // so polling goes on across midnight.
 
+#include "comm/error_history.h"
 #include "monitor/nmt_queue.h"
 #include "monitor/node_state.h"
 #include "monitor/poll_pass_reads.h"
@@ -30,6 +31,9 @@ inline constexpr int PolledAxes = 4;
 
 class DevicePoll final : public shell::MonitorServices {
 public:
+    // Emergency messages go into `emergencies`.
+    explicit DevicePoll(comm::ErrorHistory& emergencies) : emergencies_(emergencies) {}
+
     void PollDevice(bool forced = false) override;
     // 0 once the refresh time has passed since the last working pass; one
     // refresh time while polling is not enabled.
@@ -52,10 +56,12 @@ private:
     std::int32_t pollCounter_ = 0;
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
+    comm::ErrorHistory& emergencies_;
 };
 
 // The program's poll, installed as its monitor services (once, at start).
+void installDevicePoll(comm::ErrorHistory& emergencies);
+// Once installed.
 DevicePoll& devicePoll();
-void installDevicePoll();
 
 } // namespace korvane::monitor

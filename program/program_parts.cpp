@@ -2,6 +2,7 @@
 
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
+#include "comm/error_history.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
@@ -26,7 +27,7 @@ recorder::RecorderState recorderState;
 void installSubsystemParts()
 {
     comm::installComm(commState);
-    monitor::installMonitor();
+    monitor::installMonitor(comm::errorHistories()[comm::EmergencyHistory]);
     parameters::installParameterWindows();
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();

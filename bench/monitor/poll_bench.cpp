@@ -34,7 +34,7 @@ void passesUntil(monitor::DevicePoll& poll, bool slowNext)
 void measurePass(benchmark::State& state, bool slow)
 {
     bench::SimulatedMachine machine;
-    monitor::DevicePoll poll;
+    monitor::DevicePoll poll{comm::errorHistories()[comm::EmergencyHistory]};
     shell::installMonitorServices(&poll);
     shell::model().DeviceComm.NodeID = bench::SimulatedMachine::Node;
     shell::model().DeviceModul.AxesNum = 3;

@@ -51,7 +51,7 @@ void BM_DisplayRefresh(benchmark::State& state)
     shell::setUiService(&ui);
     parameters::installParameterWindows();
     monitor::installMonitorWindows();
-    monitor::DevicePoll poll;
+    monitor::DevicePoll poll{comm::errorHistories()[comm::EmergencyHistory]};
     shell::installMonitorServices(&poll);
     monitor::installDisplayRefresh();
 

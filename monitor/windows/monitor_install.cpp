@@ -18,9 +18,9 @@ void installMonitorWindows()
     shell::installFormFactory(shell::FormId::UserValueFrm, [] { return std::make_unique<UserValueFrm>(); });
 }
 
-void installMonitor()
+void installMonitor(comm::ErrorHistory& emergencies)
 {
-    installDevicePoll();
+    installDevicePoll(emergencies);
     installDisplayRefresh();
     installMonitorWindows();
 }

@@ -78,7 +78,7 @@ protected:
 
     shell::ScriptedUi script;
     CountingDeviceCommands commands;
-    monitor::DevicePoll poll;
+    monitor::DevicePoll poll{comm::errorHistories()[comm::EmergencyHistory]};
     shell::MainFrm* window = nullptr;
 };
 

@@ -18,7 +18,7 @@ using shell::FormId;
 
 TEST(MonitorInstall, BringsThePollTheRefreshAndTheWindows)
 {
-    monitor::installMonitor();
+    monitor::installMonitor(comm::errorHistories()[comm::EmergencyHistory]);
     EXPECT_EQ(&shell::monitorServices(), &monitor::devicePoll());
     EXPECT_NE(dynamic_cast<monitor::DisplayRefresh*>(&shell::displayRefresh()), nullptr);
     EXPECT_NE(dynamic_cast<monitor::ErrorFrm*>(shell::createForm(FormId::ErrorFrm).get()), nullptr);

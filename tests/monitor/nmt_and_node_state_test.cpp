@@ -293,26 +293,41 @@ TEST_F(EmergencyIntakeTest, EachPassTakesOneMessageIntoTheRing)
     EXPECT_FALSE(h.changed());
 }
 
+TEST_F(EmergencyIntakeTest, ThePollFillsTheHistoryItWasHanded)
+{
+    attach();
+    chain->node().withModule([](ServoModule& m) { m.raiseEmergency(0x8110, {1, 2, 3, 4, 5}, 0x11); });
+    chain->step(std::chrono::milliseconds(10));
+    comm::ErrorHistory handed;
+    monitor::DevicePoll own(handed);
+    chain->step(std::chrono::milliseconds(110));
+    own.PollDevice(false);
+    ASSERT_EQ(handed.count(), 1);
+    EXPECT_EQ(handed.at(0).ErrorCode, 0x8110);
+    EXPECT_TRUE(handed.changed());
+    EXPECT_EQ(comm::errorHistories()[comm::EmergencyHistory].count(), 0) << "comm's own history is left alone";
+}
+
 TEST_F(EmergencyIntakeTest, AFullRingDropsTheOldestUnshownMessage)
 {
     attach();
     chain->node().withModule([](ServoModule& m) { m.emergencyBurst(129, 0x5000); });
     chain->step(std::chrono::milliseconds(200));
-    const comm::ErrorHistory& h = comm::errorHistories()[comm::EmergencyHistory];
+    comm::ErrorHistory& h = comm::errorHistories()[comm::EmergencyHistory];
     for (int i = 0; i < 128; ++i)
-        ASSERT_TRUE(monitor::ReadEmergencyMessages()) << i;
+        ASSERT_TRUE(monitor::ReadEmergencyMessages(h)) << i;
     EXPECT_EQ(h.writeIndex(), 0);
     EXPECT_EQ(h.firstIndex(), 1);
     EXPECT_EQ(h.count(), 128);
     EXPECT_EQ(h.at(127).Data[0], 127);
 
-    ASSERT_TRUE(monitor::ReadEmergencyMessages());
+    ASSERT_TRUE(monitor::ReadEmergencyMessages(h));
     EXPECT_EQ(h.writeIndex(), 1);
     EXPECT_EQ(h.firstIndex(), 2);
     EXPECT_EQ(h.count(), 128);
     EXPECT_EQ(h.at(0).Data[0], 128 & 0xFF);   // the 129th overwrote the oldest
     EXPECT_EQ(h.at(1).Data[0], 1);
-    EXPECT_FALSE(monitor::ReadEmergencyMessages());
+    EXPECT_FALSE(monitor::ReadEmergencyMessages(h));
 }
 
 } // namespace

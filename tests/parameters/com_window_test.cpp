@@ -173,7 +173,7 @@ protected:
     }
 
     // The program's own poll, for the emergencies it takes in.
-    monitor::DevicePoll devicePoll;
+    monitor::DevicePoll devicePoll{comm::errorHistories()[comm::EmergencyHistory]};
 };
 
 TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
