@@ -3,7 +3,6 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_state.h"
 #include "shell/core/nmt_commands.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
 namespace korvane::comm {

@@ -34,6 +34,8 @@ int NodeIdChange::MaxNode()
     return std::clamp<int>(shell::shared().Settings.MaxNumOfNodes, 1, 127);
 }
 
+int NodeIdChange::WorkspaceNode() { return shell::model().WorkspaceComm.NodeID; }
+
 bool NodeIdChange::NodeStateAllowsChange()
 {
     const std::int32_t state = shell::shared().NodeState;
