@@ -35,13 +35,6 @@ private:
     int number_;
 };
 
-// The values of other windows that the workspace file carries.
-struct CarriedSettings {
-    QString ViewerPath;
-
-    static CarriedSettings current() { return {shared().Settings.ViewerPath}; }
-};
-
 const QString kGlobal = QStringLiteral("Global");
 
 QString numbered(const char* name, int number) { return QString(name) + QString::number(number); }
@@ -346,15 +339,17 @@ void walkStartup(Io& io, ModelData& m)
 }
 
 template <class Io>
-void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried, SectionIo& sections)
+void walkGlobal(Io& io, ModelData& m, SectionIo& sections)
 {
     io.text("Global", "PrnTitle", m.PrnTitle);
     io.text("Global", "PrnProducer", m.PrnProducer);
     io.text("Global", "PrnFirm", m.PrnFirm);
     // A foreign workspace must not choose the program that opens transfer
     // files: the path is written but never taken over.
-    if constexpr (!Io::reading)
-        io.text("Global", "ViewerPath", carried.ViewerPath);
+    if constexpr (!Io::reading) {
+        QString viewer = shared().Settings.ViewerPath;
+        io.text("Global", "ViewerPath", viewer);
+    }
     walkPathSections(sections, kGlobal);
     walkAfterPathSections(sections, kGlobal);
 }
@@ -444,10 +439,9 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
         PollPause pause;
         try {
             ModelData& m = model();
-            CarriedSettings carried = CarriedSettings::current();
             FileWriter io;
             SectionIoOver<FileWriter> sections(io);
-            walkGlobal(io, m, carried, sections);
+            walkGlobal(io, m, sections);
             writeDescription(io, m.FileDescription);
             walkComm(io, m.WorkspaceComm, m.DeviceComm);
             walkModul(io, m.WorkspaceModul, m.DeviceActual);
@@ -483,10 +477,9 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         FileReader io(readWorkspaceDocument(path));
 
         ModelData staged = model();
-        CarriedSettings carried = CarriedSettings::current();
         SectionIoOver<FileReader> reader(io);
         StagedSectionRead sections(reader);
-        walkGlobal(io, staged, carried, sections);
+        walkGlobal(io, staged, sections);
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
         walkModul(io, staged.WorkspaceModul, staged.DeviceActual);
