@@ -9,7 +9,6 @@ namespace {
 const QString kSettings = QStringLiteral("Startup");
 
 bool isPort(std::int32_t port) { return port >= 0 && port <= 3; }
-bool isOfferedBaudrate(std::int32_t kBaud) { return shell::isOfferedBaudrate(kBaud); }
 
 } // namespace
 
@@ -18,7 +17,7 @@ void CommFileSection::walkPaths(shell::SectionIo& io, const QString& section)
     // The settings hold only a port and a rate the setup window offers.
     if (section == kSettings) {
         io.integer(section, QStringLiteral("Port"), state_.ComFrm.Port, 0, isPort);
-        io.integer(section, QStringLiteral("Baudrate"), state_.ComFrm.Baudrate, 1000, isOfferedBaudrate);
+        io.integer(section, QStringLiteral("Baudrate"), state_.ComFrm.Baudrate, 1000, shell::isOfferedBaudrate);
     }
     io.text(section, QStringLiteral("ProjectPath"), state_.TransferFrm.ProjectPath);
     io.text(section, QStringLiteral("BackupPath"), state_.TransferFrm.BackupPath);
