@@ -1,6 +1,7 @@
 #include "comm/com_setup.h"
 
 #include "comm/can_adapter.h"
+#include "comm/comm_state.h"
 #include "comm/node_probe.h"
 #include "shell/core/program_state.h"
 
@@ -31,7 +32,7 @@ QString PortEntryText(int port)
 
 QString BaudratePanelText()
 {
-    const shell::ComSetup& c = shell::shared().ComFrm;
+    const ComSetup& c = commState().ComFrm;
     return QStringLiteral("%1 kBaud on LPT%2").arg(c.Baudrate).arg(c.Port + 1);
 }
 
@@ -57,9 +58,10 @@ QString TakeBaudrate(int index)
 {
     shell::SharedState& s = shell::shared();
     const std::int32_t v = BaudEntryRate(index);
-    if (v != s.ComFrm.Baudrate)
+    ComSetup& c = commState().ComFrm;
+    if (v != c.Baudrate)
         s.WorkspaceChanged = true;
-    s.ComFrm.Baudrate = v;
+    c.Baudrate = v;
     const QString panel = BaudratePanelText();
     adapter().CanBaudIndex = static_cast<std::int16_t>(index);
     reconnect();
@@ -69,9 +71,10 @@ QString TakeBaudrate(int index)
 QString TakePort(int port)
 {
     shell::SharedState& s = shell::shared();
-    if (port != s.ComFrm.Port)
+    ComSetup& c = commState().ComFrm;
+    if (port != c.Port)
         s.WorkspaceChanged = true;
-    s.ComFrm.Port = port;
+    c.Port = port;
     s.CanPortWord = static_cast<std::int16_t>((s.CanPortWord & 0xFF) + port * 256);
     const QString panel = BaudratePanelText();
     reconnect();

@@ -5,7 +5,7 @@
 // windows of other subsystems. The program installs its own; the defaults run
 // without a window (tests).
 
-#include "shell/core/program_state.h"
+#include "comm/sdo_error_ring.h"
 
 #include <QString>
 
@@ -34,7 +34,7 @@ public:
     // The "Errors" panel turns green again.
     virtual void errorListSeen() {}
     // Direct error messages: the entry just added.
-    virtual void showError(const shell::SdoErrorEntry& /*entry*/) {}
+    virtual void showError(const comm::SdoErrorEntry& /*entry*/) {}
 
     // The drive and motor file downloads of the type databases
     // (installTypeFileDownloads); true only when the device took the file.

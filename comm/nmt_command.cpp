@@ -1,8 +1,8 @@
 #include "comm/nmt_command.h"
 
 #include "comm/can_adapter.h"
+#include "comm/comm_state.h"
 #include "shell/core/nmt_commands.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
 namespace korvane::comm {
@@ -23,7 +23,7 @@ bool QueueNmtButton(int button, bool allNodes)
 {
     if (button < 0 || button >= static_cast<int>(NmtButtons().size()))
         return false;
-    shell::NmtQueue& queue = shell::shared().NmtQueue;
+    NmtQueue& queue = commState().NmtQueue;
     const std::uint8_t command = NmtButtons()[static_cast<std::size_t>(button)].command;
     if (allNodes) {
         const shell::MsgResult answer = shell::ui().messageBox(

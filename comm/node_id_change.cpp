@@ -1,6 +1,7 @@
 #include "comm/node_id_change.h"
 
 #include "comm/can_adapter.h"
+#include "comm/comm_state.h"
 #include "comm/com_setup.h"
 #include "comm/nmt_send.h"
 #include "comm/node_list.h"
@@ -32,6 +33,8 @@ int NodeIdChange::MaxNode()
 {
     return std::clamp<int>(shell::shared().Settings.MaxNumOfNodes, 1, 127);
 }
+
+int NodeIdChange::WorkspaceNode() { return shell::model().WorkspaceComm.NodeID; }
 
 bool NodeIdChange::NodeStateAllowsChange()
 {
@@ -65,7 +68,7 @@ bool NodeIdChange::Search()
     shell::SharedState& s = shell::shared();
     NodeList& list = nodeList();
     list.restartCount();
-    s.ComFrm.Baudrate = NewBaudrate;
+    commState().ComFrm.Baudrate = NewBaudrate;
     if (showBaudrate)
         showBaudrate();
     const int maxNode = MaxNode();
@@ -123,7 +126,7 @@ NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
         nodeList().remove(oldId);
     nodeList().add(newId, m.DeviceComm.DeviceName);
     m.DeviceComm.NodeID = m.WorkspaceComm.NodeID;
-    s.ComFrm.Baudrate = BaudEntryRate(baudIndex);
+    commState().ComFrm.Baudrate = BaudEntryRate(baudIndex);
     if (showBaudrate)
         showBaudrate();
     status(QStringLiteral("Search device again"));

@@ -28,6 +28,8 @@ public:
 
     // The highest node-ID searched and accepted: MaxNumOfNodes, at most 127.
     static int MaxNode();
+    // The workspace's node-ID, the one the change starts from.
+    static int WorkspaceNode();
     // Stopped, operational, unguarded or absent nodes are refused.
     static bool NodeStateAllowsChange();
     // The field rule: the leading number clamped to 1..MaxNode (1 for no number).

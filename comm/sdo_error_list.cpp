@@ -1,7 +1,9 @@
 #include "comm/sdo_error_list.h"
 
 #include "comm/comm_host.h"
+#include "comm/comm_state.h"
 #include "shell/core/day_values.h"
+#include "shell/core/program_state.h"
 #include "shell/core/neighbour_services.h"
 
 #include <QDate>
@@ -19,6 +21,11 @@ public:
     {
         comm::AddSdoError(objectKey, code, kind, flag, value, errNumber);
     }
+    void createList(std::int32_t capacity) override { CreateSdoErrorList(capacity); }
+    void resizeList(std::int32_t oldCapacity, std::int32_t newCapacity) override
+    {
+        commState().SdoErrors.resize(oldCapacity, newCapacity);
+    }
 };
 
 std::int32_t sequence = 0;
@@ -29,14 +36,14 @@ std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind,
                          std::int32_t value, std::int32_t errNumber)
 {
     shell::SharedState& s = shell::shared();
-    shell::SdoErrorRing& ring = s.SdoErrors;
+    SdoErrorRing& ring = commState().SdoErrors;
     if (code == 0 && flag == 0)
         return code;
     if (kind == shell::SdoErrorBaudrate && ring.LastSdoErrorKind == shell::SdoErrorInstall)
         return code;
 
     const QDateTime stamp = QDateTime::currentDateTime();
-    const shell::SdoErrorEntry entry{kind,
+    const SdoErrorEntry entry{kind,
                                      key,
                                      code,
                                      value,
@@ -61,7 +68,7 @@ std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind,
 void CreateSdoErrorList(std::int32_t size)
 {
     shell::shared().Settings.SDOErrorListSize = size;
-    shell::shared().SdoErrors.create(size);
+    commState().SdoErrors.create(size);
     sequence = 0;
 }
 
@@ -69,7 +76,7 @@ std::int32_t SdoErrorSequence() { return sequence; }
 
 void ClearSdoErrorList()
 {
-    shell::SdoErrorRing& ring = shell::shared().SdoErrors;
+    SdoErrorRing& ring = commState().SdoErrors;
     ring.SdoErrorCount = 0;
     ring.SdoErrorWriteIndex = 0;
     sequence = 0;
@@ -77,7 +84,7 @@ void ClearSdoErrorList()
 
 void SdoErrorListSeen()
 {
-    shell::SdoErrorRing& ring = shell::shared().SdoErrors;
+    SdoErrorRing& ring = commState().SdoErrors;
     if (!ring.SdoErrorListChanged)
         return;
     host().errorListSeen();

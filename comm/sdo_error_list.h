@@ -1,8 +1,8 @@
 #pragma once
 // The SDO error list: a ring of the most recent failures of SDO transfers,
-// adapter opening and bit-rate detection, kept in the shared state.
+// adapter opening and bit-rate detection, kept in comm's state.
 
-#include "shell/core/program_state.h"
+#include "comm/sdo_error_ring.h"
 
 #include <cstdint>
 
@@ -30,8 +30,8 @@ void ClearSdoErrorList();
 // The error list was looked at: the red marker goes back to green.
 void SdoErrorListSeen();
 
-// Makes AddSdoError the program's error list for the subsystems that record
-// through the shell's service interface.
+// Makes this list the program's for the shell and the subsystems that record,
+// create and resize it through the shell's service interface.
 void installSdoErrorList();
 
 } // namespace korvane::comm

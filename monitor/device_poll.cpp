@@ -55,7 +55,7 @@ void readWordGroup(PollPassReads& reads, std::int32_t groupKey, std::array<std::
 }
 
 // NMT Stop to the connected node or to every node.
-bool stopsConnectedNode(const shell::NmtQueue& sent)
+bool stopsConnectedNode(const comm::NmtQueue& sent)
 {
     return sent.NmtCommand == shell::NmtStopNode
         && (sent.NmtNode == 0 || sent.NmtNode == shell::model().WorkspaceComm.NodeID);
@@ -80,8 +80,8 @@ void DevicePoll::PollDevice(bool forced)
         slow = true;
     }
     nodeState_.ShowNodeState();
-    const shell::NmtQueue sent = nmt_.SendPendingNMT();
-    ReadEmergencyMessages();
+    const comm::NmtQueue sent = nmt_.SendPendingNMT();
+    ReadEmergencyMessages(emergencies_);
 
     PollPassReads reads;
     if (stopsConnectedNode(sent))
@@ -189,22 +189,21 @@ void DevicePoll::CheckDeviceClock()
 }
 
 namespace {
+
 std::optional<DevicePoll>& installedPoll()
 {
     static std::optional<DevicePoll> poll;
     return poll;
 }
+
 } // namespace
 
-void installDevicePoll(ActualData& actual)
+void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies)
 {
-    installedPoll().emplace(actual);
+    installedPoll().emplace(actual, emergencies);
     shell::installMonitorServices(&*installedPoll());
 }
 
-DevicePoll& devicePoll()
-{
-    return installedPoll().value();
-}
+DevicePoll& devicePoll() { return installedPoll().value(); }
 
 } // namespace korvane::monitor

@@ -14,6 +14,7 @@
 // The gate measures the refresh interval on the program's monotonic clock,
 // so polling goes on across midnight.
 
+#include "comm/error_history.h"
 #include "monitor/device_actual.h"
 #include "monitor/nmt_queue.h"
 #include "monitor/node_state.h"
@@ -32,7 +33,8 @@ inline constexpr int PolledAxes = 4;
 
 class DevicePoll final : public shell::MonitorServices {
 public:
-    explicit DevicePoll(ActualData& actual) : actual_(actual) {}
+    // The poll fills `actual`; emergency messages go into `emergencies`.
+    DevicePoll(ActualData& actual, comm::ErrorHistory& emergencies) : actual_(actual), emergencies_(emergencies) {}
 
     void PollDevice(bool forced = false) override;
     // 0 once the refresh time has passed since the last working pass; one
@@ -57,11 +59,13 @@ private:
     std::int32_t pollCounter_ = 0;
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
+    comm::ErrorHistory& emergencies_;
 };
 
-// The program's poll over the actual values it is handed, installed as its
-// monitor services (once, at start); devicePoll() is that poll.
-void installDevicePoll(ActualData& actual);
+// The program's poll over the actual values and the emergency history it is
+// handed, installed as its monitor services (once, at start).
+void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies);
+// Once installed.
 DevicePoll& devicePoll();
 
 } // namespace korvane::monitor

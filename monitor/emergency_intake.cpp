@@ -1,13 +1,12 @@
 #include "monitor/emergency_intake.h"
 
 #include "comm/can_messages.h"
-#include "comm/error_history.h"
 
 #include <cstdint>
 
 namespace korvane::monitor {
 
-bool ReadEmergencyMessages()
+bool ReadEmergencyMessages(comm::ErrorHistory& history)
 {
     std::uint8_t frame[8]{};
     if (comm::ReadCanObject(comm::ObjEmergency, frame) <= 0)
@@ -18,7 +17,6 @@ bool ReadEmergencyMessages()
     e.ErrorRegister = frame[2];
     for (int k = 0; k < 5; ++k)
         e.Data[static_cast<std::size_t>(k)] = frame[3 + k];
-    comm::ErrorHistory& history = comm::errorHistories()[comm::EmergencyHistory];
     history.push(e);
     history.setChanged(true);
     return true;

@@ -11,7 +11,7 @@ template <std::size_t N>
 void walkGroup(shell::SectionIo& io, const QString& section, std::array<std::int32_t, N>& words, int count)
 {
     for (int i = 0; i < count; ++i)
-        io.integer(section, QStringLiteral("Value%1").arg(i), words[static_cast<std::size_t>(i)]);
+        io.integer(section, QStringLiteral("Value%1").arg(i), words[static_cast<std::size_t>(i)], 0);
 }
 
 } // namespace

@@ -24,16 +24,17 @@ bool settlesOnly(std::uint8_t command)
 
 } // namespace
 
-shell::NmtQueue NmtQueueSender::SendPendingNMT()
+comm::NmtQueue NmtQueueSender::SendPendingNMT()
 {
     if (busy_)
         return {};
     const shell::BusyFlag busy(busy_);
     shell::SharedState& s = shell::shared();
-    const shell::NmtQueue sent = s.NmtQueue;
+    comm::NmtQueue& queue = comm::commState().NmtQueue;
+    const comm::NmtQueue sent = queue;
     const std::uint8_t c = sent.NmtCommand;
     const bool resetNode = c == shell::NmtResetNode;
-    shell::NmtQueue delivered{};
+    comm::NmtQueue delivered{};
 
     if (settlesOnly(c) || resetNode) {
         comm::CommHost& host = comm::host();
@@ -58,8 +59,8 @@ shell::NmtQueue NmtQueueSender::SendPendingNMT()
         host.setBusy(false);
     }
     // A window may have queued the next command while this one settled.
-    if (s.NmtQueue.NmtCommand == sent.NmtCommand && s.NmtQueue.NmtNode == sent.NmtNode)
-        s.NmtQueue.NmtCommand = 0;
+    if (queue.NmtCommand == sent.NmtCommand && queue.NmtNode == sent.NmtNode)
+        queue.NmtCommand = 0;
     return delivered;
 }
 

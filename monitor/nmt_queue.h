@@ -5,7 +5,7 @@
 // queued during the wait stays queued for the next pass; a frame the adapter
 // refused is recorded in the SDO error list and nothing waits for it.
 
-#include "shell/core/program_state.h"
+#include "comm/comm_state.h"
 
 #include <cstdint>
 
@@ -15,7 +15,7 @@ class NmtQueueSender {
 public:
     // The command this call sent, with its node; NmtCommand 0 when no frame
     // went out (none queued, an unknown one, a nested call, a refused frame).
-    shell::NmtQueue SendPendingNMT();
+    comm::NmtQueue SendPendingNMT();
 
     bool NmtBusy() const { return busy_; }
     // The adapter's answer to the last frame sent (free FIFO entries, or a

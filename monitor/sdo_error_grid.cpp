@@ -1,5 +1,6 @@
 #include "monitor/sdo_error_grid.h"
 
+#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "monitor/sdo_error_rows.h"
 #include "shell/core/program_state.h"
@@ -33,7 +34,7 @@ QVector<QStringList> rowsFrom(const SdoErrorListView& list, std::int32_t first)
 SdoErrorListView currentSdoErrorList()
 {
     const shell::SharedState& s = shell::shared();
-    return {s.SdoErrors, s.Settings.SDOErrorListSize, comm::SdoErrorSequence()};
+    return {comm::commState().SdoErrors, s.Settings.SDOErrorListSize, comm::SdoErrorSequence()};
 }
 
 QVector<QStringList> SdoErrorGrid::fill(const SdoErrorListView& list)

@@ -5,7 +5,7 @@
 // So however many entries arrived since the last update, the numbers stay
 // right and the rows never outnumber the list.
 
-#include "shell/core/sdo_error_ring.h"
+#include "comm/sdo_error_ring.h"
 
 #include <QStringList>
 #include <QVector>
@@ -16,7 +16,7 @@ namespace korvane::monitor {
 
 // The list as the grid reads it.
 struct SdoErrorListView {
-    const shell::SdoErrorRing& ring;
+    const comm::SdoErrorRing& ring;
     std::int32_t capacity;   // SDOErrorListSize
     std::int32_t sequence;   // number of the newest entry
 };

@@ -31,7 +31,7 @@ const std::array<QString, kErrorGridColumns>& ErrorGridHeaders()
     return headers;
 }
 
-QString SdoErrorDescription(const shell::SdoErrorEntry& entry)
+QString SdoErrorDescription(const comm::SdoErrorEntry& entry)
 {
     if (isAdapterOrBitRate(entry.Kind))
         return shell::sdoErrorDetailText(entry.Kind);
@@ -41,7 +41,7 @@ QString SdoErrorDescription(const shell::SdoErrorEntry& entry)
     return text;
 }
 
-QString SdoErrorObjectText(const shell::SdoErrorEntry& entry)
+QString SdoErrorObjectText(const comm::SdoErrorEntry& entry)
 {
     if (namesAnObject(entry.Kind))
         return ObjectName(entry.ObjectKey).value_or(QStringLiteral("Undefined Error"));
@@ -69,7 +69,7 @@ QString RuntimeErrorDescription(std::int32_t number)
     }
 }
 
-QStringList SdoErrorRowTexts(const shell::SdoErrorEntry& entry, std::int32_t number)
+QStringList SdoErrorRowTexts(const comm::SdoErrorEntry& entry, std::int32_t number)
 {
     const QDateTime stamp = shell::DayValueToDateTime(entry.Date + entry.Time);
     const QString date = stamp.toString(QStringLiteral("dd:MM:yyyy"));

@@ -3,7 +3,7 @@
 // of access failed, on which object (number and name), with which result
 // code and what it means, and when.
 
-#include "shell/core/sdo_error_ring.h"
+#include "comm/sdo_error_ring.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +19,12 @@ const std::array<QString, kErrorGridColumns>& ErrorGridHeaders();
 
 // "Error Description": the meaning of the result code, for an abort with the
 // abort text of the entry's value; adapter and bit-rate failures have their own.
-QString SdoErrorDescription(const shell::SdoErrorEntry& entry);
+QString SdoErrorDescription(const comm::SdoErrorEntry& entry);
 
 // "Value" of a communication row: the object's name for writes, reads and
 // overflows ("Undefined Error" when it has none), the failure's name for
 // adapter and bit-rate failures, empty for any other kind.
-QString SdoErrorObjectText(const shell::SdoErrorEntry& entry);
+QString SdoErrorObjectText(const comm::SdoErrorEntry& entry);
 
 // "Error No": a negative code in decimal, else hexadecimal followed by "h".
 QString SdoErrorNumberText(std::int32_t code);
@@ -33,6 +33,6 @@ QString SdoErrorNumberText(std::int32_t code);
 QString RuntimeErrorDescription(std::int32_t number);
 
 // The nine column texts of the entry's row, numbered `number`.
-QStringList SdoErrorRowTexts(const shell::SdoErrorEntry& entry, std::int32_t number);
+QStringList SdoErrorRowTexts(const comm::SdoErrorEntry& entry, std::int32_t number);
 
 } // namespace korvane::monitor

@@ -2,6 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
+#include "comm/comm_state.h"
 #include "comm/node_id_change.h"
 #include "comm/node_list.h"
 #include "comm/node_probe.h"
@@ -106,9 +107,9 @@ void NodeConnection::refresh() const
 
 void NodeConnection::showBaudrate(std::int16_t rate) const
 {
-    shell::shared().ComFrm.Baudrate = rate;
+    comm::commState().ComFrm.Baudrate = rate;
     if (showBaudrateText)
-        showBaudrateText(QStringLiteral("%1 kBaud on LPT%2").arg(rate).arg(shell::shared().ComFrm.Port + 1));
+        showBaudrateText(QStringLiteral("%1 kBaud on LPT%2").arg(rate).arg(comm::commState().ComFrm.Port + 1));
 }
 
 bool NodeConnection::openOrGoOffline() const

@@ -35,7 +35,7 @@ void ProgramCommHost::errorListSeen()
         window->panel(QStringLiteral("Errors"))->setPicture(QStringLiteral("GreenPoint"));
 }
 
-void ProgramCommHost::showError(const shell::SdoErrorEntry& /*entry*/)
+void ProgramCommHost::showError(const comm::SdoErrorEntry& /*entry*/)
 {
     shell::MainFrm* window = shell::MainFrm::existing();
     if (!window)

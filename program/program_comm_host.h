@@ -13,7 +13,7 @@ public:
     void information(const QString& text, const QString& title) override;
     void errorListFlagged() override;
     void errorListSeen() override;
-    void showError(const shell::SdoErrorEntry& entry) override;
+    void showError(const comm::SdoErrorEntry& entry) override;
 };
 
 } // namespace korvane::program

@@ -1,7 +1,9 @@
 #include "program/program_parts.h"
 
 #include "axes/profile_files_install.h"
+#include "comm/comm_state.h"
 #include "comm/device_commands.h"
+#include "comm/error_history.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
@@ -20,14 +22,15 @@ namespace {
 
 // The subsystems' own state for the program's run.
 monitor::MonitorState monitorState;
+comm::CommState commState;
 recorder::RecorderState recorderState;
 
 } // namespace
 
 void installSubsystemParts()
 {
-    comm::installComm();
-    monitor::installMonitor(monitorState);
+    comm::installComm(commState);
+    monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory]);
     parameters::installParameterWindows(monitorState.DeviceActual);
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();

@@ -58,7 +58,7 @@ void BM_UploadAllParameters(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         upload();
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (shell::shared().SdoErrors.SdoErrorCount != 0)
+        if (comm::commState().SdoErrors.SdoErrorCount != 0)
             state.SkipWithError("the upload recorded failures");
     }
     elapsed /= static_cast<double>(state.iterations());

@@ -35,7 +35,7 @@ void measurePass(benchmark::State& state, bool slow)
 {
     bench::SimulatedMachine machine;
     monitor::ActualData actual;
-    monitor::DevicePoll poll(actual);
+    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory]);
     shell::installMonitorServices(&poll);
     shell::model().DeviceComm.NodeID = bench::SimulatedMachine::Node;
     shell::model().DeviceModul.AxesNum = 3;
@@ -55,7 +55,7 @@ void measurePass(benchmark::State& state, bool slow)
         const auto start = std::chrono::steady_clock::now();
         pass();
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!shell::shared().Online || shell::shared().SdoErrors.SdoErrorCount != 0)
+        if (!shell::shared().Online || comm::commState().SdoErrors.SdoErrorCount != 0)
             state.SkipWithError("the pass failed");
     }
     elapsed /= static_cast<double>(state.iterations());

@@ -55,7 +55,7 @@ void BM_DisplayRefresh(benchmark::State& state)
     monitor::ActualData& actual = monitorState.DeviceActual;
     parameters::installParameterWindows(actual);
     monitor::installMonitorWindows();
-    monitor::DevicePoll poll(actual);
+    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory]);
     shell::installMonitorServices(&poll);
     monitor::installDisplayRefresh(actual);
     monitor::keepModuleIdentity(actual);

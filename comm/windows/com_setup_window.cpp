@@ -3,6 +3,7 @@
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/client_area_placement.h"
 #include "comm/com_setup.h"
+#include "comm/comm_state.h"
 #include "comm/windows/node_id_change_window.h"
 #include "shell/ui/ui_service.h"
 #include "shell/core/program_state.h"
@@ -61,7 +62,7 @@ ComFrm::ComFrm(QWidget* parent)
 void ComFrm::Form_Load()
 {
     SetChangeParamEnabled(ChangeParamAllowed());
-    const shell::ComSetup& c = shell::shared().ComFrm;
+    const ComSetup& c = commState().ComFrm;
     port_->setCurrentIndex(c.Port);
     baudrate_->setCurrentIndex(BaudEntryOf(c.Baudrate));
 }

@@ -1,5 +1,6 @@
 #include "comm/windows/comm_install.h"
 
+#include "comm/comm_parts.h"
 #include "comm/device_clock.h"
 #include "comm/windows/com_setup_window.h"
 #include "comm/windows/device_clock_window.h"
@@ -9,8 +10,9 @@
 
 namespace korvane::comm {
 
-void installComm()
+void installComm(CommState& state)
 {
+    installCommParts(state);
     shell::installFormFactory(shell::FormId::ComFrm, [] { return std::make_unique<ComFrm>(); });
     shell::installFormFactory(shell::FormId::OPModeFrm, [] { return std::make_unique<OPModeFrm>(); });
     shell::installFormFactory(shell::FormId::TransferFrm, [] { return std::make_unique<TransferFrm>(); });

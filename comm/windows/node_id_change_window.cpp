@@ -3,7 +3,6 @@
 #include "comm/com_setup.h"
 #include "comm/node_list.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
@@ -101,7 +100,7 @@ ChangeIDFrm::ChangeIDFrm(QWidget* parent)
     setMouseTracking(true);
     installEventFilter(this);
 
-    noTxt_->setText(QString::number(shell::model().WorkspaceComm.NodeID));
+    noTxt_->setText(QString::number(NodeIdChange::WorkspaceNode()));
 }
 
 void ChangeIDFrm::showEvent(QShowEvent* event)
@@ -220,7 +219,7 @@ bool ChangeIDFrm::eventFilter(QObject* watched, QEvent* event)
             applyNodeRule();
             break;
         case QEvent::MouseMove:
-            shell::SetStatusText(QStringLiteral("Actual NODE: %1  Limit: 1 - 127").arg(shell::model().WorkspaceComm.NodeID));
+            shell::SetStatusText(QStringLiteral("Actual NODE: %1  Limit: 1 - 127").arg(NodeIdChange::WorkspaceNode()));
             break;
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);

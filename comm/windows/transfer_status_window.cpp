@@ -1,6 +1,7 @@
 #include "comm/windows/transfer_status_window.h"
 
 #include "comm/can_adapter.h"
+#include "comm/comm_state.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
@@ -125,8 +126,8 @@ void TransferStatusFrm::StartStopBtn_Click()
         startStop_->setEnabled(false);
         abort_->setEnabled(false);
         s.TransferStop = true;
-        s.NmtQueue.NmtNode = static_cast<std::uint8_t>(adapter().CanNodeId & 0xFF);
-        s.NmtQueue.NmtCommand = shell::NmtResetNode;
+        commState().NmtQueue.NmtNode = static_cast<std::uint8_t>(adapter().CanNodeId & 0xFF);
+        commState().NmtQueue.NmtCommand = shell::NmtResetNode;
         close();
         return;
     }

@@ -1,5 +1,6 @@
 #include "comm/windows/transfer_window.h"
 
+#include "comm/comm_state.h"
 #include "comm/windows/transfer_status_window.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
@@ -90,7 +91,7 @@ TransferFrm::TransferFrm(QWidget* parent)
 
 void TransferFrm::ActualizeData()
 {
-    const shell::TransferPaths& paths = shell::shared().TransferFrm;
+    const TransferPaths& paths = commState().TransferFrm;
     projectPath_->setText(paths.ProjectPath);
     backupPath_->setText(paths.BackupPath + QLatin1Char('/'));
     project_.ActualizeData(paths.ProjectPath);
@@ -137,7 +138,7 @@ void TransferFrm::ProjectFileList_DblClick()
 
 void TransferFrm::SelProjectBtn_Click()
 {
-    shell::TransferPaths& paths = shell::shared().TransferFrm;
+    TransferPaths& paths = commState().TransferFrm;
     shell::FileDialogRequest request;
     request.title = QStringLiteral("Select Project to View");
     request.filter = QStringLiteral("Project file (*.prj)|*.prj|Text file (*.txt)|*.txt|All files (*.*)|*.*");
@@ -153,7 +154,7 @@ void TransferFrm::SelProjectBtn_Click()
 
 void TransferFrm::SelBackupDir_Click()
 {
-    shell::TransferPaths& paths = shell::shared().TransferFrm;
+    TransferPaths& paths = commState().TransferFrm;
     shell::FileDialogRequest request;
     request.title = QStringLiteral("Open Directory for Backup");
     request.fileName = QStringLiteral("Do not write something here");
@@ -175,7 +176,7 @@ void TransferFrm::runTransfer(TransferStatusFrm& window)
 
 void TransferFrm::BackupBtn_Click()
 {
-    TransferStatusFrm window(false, shell::shared().TransferFrm.BackupPath, {}, this);
+    TransferStatusFrm window(false, commState().TransferFrm.BackupPath, {}, this);
     if (window.Form_Activate())
         runTransfer(window);
 }

@@ -1,5 +1,6 @@
 #include "monitor/windows/error_window.h"
 
+#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "monitor/error_window_layout.h"
 #include "shell/core/option_flags.h"
@@ -224,7 +225,7 @@ void ErrorFrm::showNewest()
         grid_->selectRow(last);
         grid_->scrollToItem(grid_->item(last, 0), QAbstractItemView::PositionAtTop);
     }
-    errorNum_->setText(QString::number(shell::shared().SdoErrors.SdoErrorCount));
+    errorNum_->setText(QString::number(comm::commState().SdoErrors.SdoErrorCount));
 }
 
 void ErrorFrm::ClearBtn_Click()

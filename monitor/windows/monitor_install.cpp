@@ -21,11 +21,11 @@ void installMonitorWindows()
     shell::installFormFactory(shell::FormId::UserValueFrm, [] { return std::make_unique<UserValueFrm>(); });
 }
 
-void installMonitor(MonitorState& state)
+void installMonitor(MonitorState& state, comm::ErrorHistory& emergencies)
 {
     static std::optional<MonitorFileSection> section;
     section.emplace(state);
-    installDevicePoll(state.DeviceActual);
+    installDevicePoll(state.DeviceActual, emergencies);
     installDisplayRefresh(state.DeviceActual);
     keepModuleIdentity(state.DeviceActual);
     shell::installFileSection(&*section);

@@ -31,7 +31,8 @@ public:
     {
         replay(texts_, section, key, value);
     }
-    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t,
+                 bool (*)(std::int32_t)) override
     {
         replay(numbers_, section, key, value);
     }
@@ -70,6 +71,12 @@ void walkModuleSections(SectionIo& io)
         s->walkModuleSections(io);
 }
 
+void walkAfterPathSections(SectionIo& io, const QString& section)
+{
+    for (FileSection* s : installed())
+        s->walkAfterPaths(io, section);
+}
+
 void walkOwnSections(SectionIo& io)
 {
     for (FileSection* s : installed())
@@ -89,17 +96,19 @@ void StagedSectionRead::text(const QString& section, const QString& key, QString
     staged_[{section, key}] = value;
 }
 
-void StagedSectionRead::integer(const QString& section, const QString& key, std::int32_t&)
+void StagedSectionRead::integer(const QString& section, const QString& key, std::int32_t& value,
+                                std::int32_t fallback, bool (*valid)(std::int32_t))
 {
-    std::int32_t value = 0;
-    read_.integer(section, key, value);
-    stagedNumbers_[{section, key}] = value;
+    std::int32_t read = value;
+    read_.integer(section, key, read, fallback, valid);
+    stagedNumbers_[{section, key}] = read;
 }
 
 void StagedSectionRead::commit(const QString& pathsSection)
 {
     Replay replay(staged_, stagedNumbers_);
     walkPathSections(replay, pathsSection);
+    walkAfterPathSections(replay, pathsSection);
     walkModuleSections(replay);
     walkOwnSections(replay);
 }

@@ -3,8 +3,9 @@
 // subsystem holds the values in its own state and installs a FileSection; the
 // shell still walks each file once, in its fixed order, and hands its walker
 // to every installed section at the places of that walk: among the file's
-// paths, after the workspace's module sections, and after the file's own
-// sections. The files' text stays as it is whoever owns the values.
+// paths, right after them, after the workspace's module sections, and after
+// the file's own sections. The files' text stays as it is whoever owns the
+// values.
 
 #include <QString>
 
@@ -20,9 +21,10 @@ class SectionIo {
 public:
     virtual ~SectionIo() = default;
     virtual void text(const QString& section, const QString& key, QString& value) = 0;
-    // A whole number, 0 when the key is missing; one out of range is taken as
-    // the file takes its own numbers.
-    virtual void integer(const QString& section, const QString& key, std::int32_t& value) = 0;
+    // A number by the file's own rules: `fallback` when the key is missing,
+    // also when `valid` refuses the value read. Written as the file writes numbers.
+    virtual void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                         bool (*valid)(std::int32_t) = nullptr) = 0;
 };
 
 class FileSection {
@@ -31,6 +33,8 @@ public:
     // The subsystem's keys among the file's paths, in `section` (the
     // settings' "Startup", a workspace's "Global").
     virtual void walkPaths(SectionIo& io, const QString& section) = 0;
+    // The subsystem's keys right after the paths, in the same section.
+    virtual void walkAfterPaths(SectionIo& /*io*/, const QString& /*section*/) {}
     // The subsystem's own sections, after the file's.
     virtual void walkOwnSections(SectionIo& io) = 0;
     // The subsystem's sections right after the module's (the workspace file
@@ -50,6 +54,7 @@ void removeFileSections();
 
 // Every installed section in the order of installation.
 void walkPathSections(SectionIo& io, const QString& section);
+void walkAfterPathSections(SectionIo& io, const QString& section);
 void walkModuleSections(SectionIo& io);
 void walkOwnSections(SectionIo& io);
 void announceWorkspaceReplaced(int axes);
@@ -61,7 +66,8 @@ class StagedSectionRead final : public SectionIo {
 public:
     explicit StagedSectionRead(SectionIo& read) : read_(read) {}
     void text(const QString& section, const QString& key, QString& value) override;
-    void integer(const QString& section, const QString& key, std::int32_t& value) override;
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                 bool (*valid)(std::int32_t)) override;
     // The values read go to the installed sections.
     void commit(const QString& pathsSection);
 

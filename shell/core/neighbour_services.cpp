@@ -68,19 +68,28 @@ public:
     std::int32_t GetProfilesInWorkspace() override { return 0; }
 };
 
-// Appends to the ring of the shared state, replacing the oldest entry when full.
+// Without the device communication there is no list: failures are dropped.
 class SdoErrorStandIn final : public SdoErrorServices {
 public:
-    void AddSdoError(std::int32_t objectKey, std::int32_t code, std::int32_t kind,
-                     std::int16_t flag, std::int32_t value, std::int32_t errNumber) override
+    void AddSdoError(std::int32_t, std::int32_t, std::int32_t, std::int16_t, std::int32_t, std::int32_t) override {}
+    void createList(std::int32_t) override {}
+    void resizeList(std::int32_t, std::int32_t) override {}
+};
+
+// Holds the two values itself.
+class ComSetupStandIn final : public ComSetupServices {
+public:
+    std::int32_t Baudrate() const override { return baudrate_; }
+    std::int32_t Port() const override { return port_; }
+    void ResetComSetup() override
     {
-        SdoErrorRing& ring = shared().SdoErrors;
-        const SdoErrorEntry entry{kind, objectKey, code, value, flag, flag ? errNumber : 0, 0.0, 0.0};
-        if (ring.add(entry, shared().Settings.SDOErrorListSize) < 0)
-            return;
-        ring.SdoErrorListChanged = true;
-        ring.LastSdoErrorKind = kind;
+        baudrate_ = 1000;
+        port_ = 0;
     }
+
+private:
+    std::int32_t baudrate_ = 0;
+    std::int32_t port_ = 0;
 };
 
 struct Installed {
@@ -89,11 +98,13 @@ struct Installed {
     AxisStandIn axisStandIn;
     ProfileFileStandIn profileFileStandIn;
     SdoErrorStandIn sdoErrorStandIn;
+    ComSetupStandIn comSetupStandIn;
     MonitorServices* monitor = &monitorStandIn;
     RecorderServices* recorder = &recorderStandIn;
     AxisServices* axes = &axisStandIn;
     ProfileFileServices* profileFiles = &profileFileStandIn;
     SdoErrorServices* sdoErrors = &sdoErrorStandIn;
+    ComSetupServices* comSetup = &comSetupStandIn;
     DisplayTimer* timer = nullptr;
     std::array<RefreshableForm*, kFormIdCount> forms{};
 };
@@ -126,6 +137,10 @@ void installSdoErrorServices(SdoErrorServices* services)
 {
     installed().sdoErrors = services ? services : &installed().sdoErrorStandIn;
 }
+void installComSetupServices(ComSetupServices* services)
+{
+    installed().comSetup = services ? services : &installed().comSetupStandIn;
+}
 void installDisplayTimer(DisplayTimer* timer) { installed().timer = timer; }
 void installForm(FormId id, RefreshableForm* form)
 {
@@ -137,6 +152,7 @@ RecorderServices& recorderServices() { return *installed().recorder; }
 AxisServices& axisServices() { return *installed().axes; }
 ProfileFileServices& profileFileServices() { return *installed().profileFiles; }
 SdoErrorServices& sdoErrorServices() { return *installed().sdoErrors; }
+ComSetupServices& comSetupServices() { return *installed().comSetup; }
 DisplayTimer* displayTimer() { return installed().timer; }
 RefreshableForm* installedForm(FormId id)
 {
@@ -153,6 +169,8 @@ void resetNeighbourServices()
     i.axes = &i.axisStandIn;
     i.profileFiles = &i.profileFileStandIn;
     i.sdoErrors = &i.sdoErrorStandIn;
+    i.comSetupStandIn = ComSetupStandIn{};
+    i.comSetup = &i.comSetupStandIn;
     i.timer = nullptr;
     i.forms.fill(nullptr);
 }

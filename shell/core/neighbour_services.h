@@ -1,7 +1,7 @@
 #pragma once
 // What the shell calls of the subsystems built on top of it (monitoring,
 // axes and profiles, the recorder, the SDO error list of the device
-// communication) and of its own main window. Each is an interface that the
+// communication, its bit rate and port) and of its own main window. Each is an interface that the
 // owning subsystem implements and installs at start; until then a small
 // stand-in answers, so the shell runs and is tested on its own.
 
@@ -72,10 +72,26 @@ public:
 class SdoErrorServices {
 public:
     virtual ~SdoErrorServices() = default;
-    // Records a failure; errNumber is kept when flag is set.
+    // Records a failure of a shell::SdoErrorKind; errNumber is kept when flag is set.
     virtual void AddSdoError(std::int32_t objectKey, std::int32_t code, std::int32_t kind,
                              std::int16_t flag = 0, std::int32_t value = 0,
                              std::int32_t errNumber = 0) = 0;
+    // A list of `capacity` empty slots (the settings are read).
+    virtual void createList(std::int32_t capacity) = 0;
+    // From oldCapacity to newCapacity slots, keeping the newest entries that
+    // fit (the options dialog applies a new size).
+    virtual void resizeList(std::int32_t oldCapacity, std::int32_t newCapacity) = 0;
+};
+
+// The communication setup's bit rate and port, which the device
+// communication keeps.
+class ComSetupServices {
+public:
+    virtual ~ComSetupServices() = default;
+    virtual std::int32_t Baudrate() const = 0;   // kBaud
+    virtual std::int32_t Port() const = 0;       // 0 to 3 for LPT1 to LPT4
+    // A new workspace's: 1000 kBaud on LPT1.
+    virtual void ResetComSetup() = 0;
 };
 
 // The main window's display refresh timer.
@@ -102,6 +118,7 @@ void installRecorderServices(RecorderServices* services);
 void installAxisServices(AxisServices* services);
 void installProfileFileServices(ProfileFileServices* services);
 void installSdoErrorServices(SdoErrorServices* services);
+void installComSetupServices(ComSetupServices* services);
 void installDisplayTimer(DisplayTimer* timer);
 void installForm(FormId id, RefreshableForm* form);
 
@@ -110,6 +127,7 @@ RecorderServices& recorderServices();
 AxisServices& axisServices();
 ProfileFileServices& profileFileServices();
 SdoErrorServices& sdoErrorServices();
+ComSetupServices& comSetupServices();
 DisplayTimer* displayTimer();   // nullptr while no main window exists
 RefreshableForm* installedForm(FormId id);
 

@@ -14,7 +14,6 @@
 #include <QVector>
 
 #include "shell/core/option_flags.h"
-#include "shell/core/sdo_error_ring.h"
 #include "shell/core/workspace_data.h"
 
 namespace korvane::shell {
@@ -77,24 +76,6 @@ struct Settings {
     UserValueFormLayout UserValueFrmLayout;
 };
 
-// The communication setup window's chosen rate and port (owner: that window).
-struct ComSetup {
-    std::int32_t Baudrate = 0;   // kBaud
-    std::int32_t Port = 0;       // 0 to 3 for LPT1 to LPT4
-};
-
-// Paths of the project transfer window (owner: that window).
-struct TransferPaths {
-    QString ProjectPath;
-    QString BackupPath;
-};
-
-// The next NMT command to send (owner: the NMT dialog; consumer: the poll).
-struct NmtQueue {
-    std::uint8_t NmtCommand = 0;   // 0: none pending
-    std::uint8_t NmtNode = 0;      // 0: all nodes
-};
-
 // The values the shell and the subsystems built so far share. It takes no new
 // fields: a new subsystem keeps its own state in its own folder and passes it
 // to its plain classes.
@@ -116,9 +97,6 @@ struct SharedState {
     std::int32_t Master = 0;          // 0: the program does not guard the node
     std::int16_t CanPortWord = 0;     // port index * 256 + node number
     bool TransferStop = true;         // no file transfer runs
-    ::korvane::shell::NmtQueue NmtQueue;
-    SdoErrorRing SdoErrors;
-    ComSetup ComFrm;
 
     // Monitoring
     std::int32_t NodeState = 255;   // 255: no device or offline
@@ -128,9 +106,6 @@ struct SharedState {
     std::int32_t ProfilesInDevice = 0;   // bit 4 * axis + profile
     std::int16_t SendDriveFile = 0;
     std::int16_t SendMotorFile = 0;
-
-    // Project transfer window
-    TransferPaths TransferFrm;
 
     // Per-user settings
     ::korvane::shell::Settings Settings;

@@ -11,9 +11,9 @@
 #include <QStandardPaths>
 
 #include "platform/user/ini_file.h"
-#include "shell/core/can_bit_rates.h"
 #include "shell/core/file_sections.h"
 #include "shell/core/ini_values.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/value_fit.h"
 
@@ -102,9 +102,12 @@ public:
     {
         value = in_.text(section, key, "");
     }
-    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                 bool (*valid)(std::int32_t)) override
     {
-        value = in_.integer<std::int32_t>(section, key, 0);
+        value = in_.integer<std::int32_t>(section, key, fallback);
+        if (valid && !valid(value))
+            value = fallback;
     }
 
 private:
@@ -141,7 +144,8 @@ class SectionWriter final : public SectionIo {
 public:
     explicit SectionWriter(SettingsWriter& out) : out_(out) {}
     void text(const QString& section, const QString& key, QString& value) override { out_.text(section, key, value); }
-    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t,
+                 bool (*)(std::int32_t)) override
     {
         out_.number(section, key, value);
     }
@@ -196,13 +200,9 @@ void ReadSettings()
     SharedState& s = shared();
     Settings& o = s.Settings;
 
-    s.ComFrm.Port = in.integer<std::int32_t>(startup, "Port", 0, 0, 3);
-    const auto baudrate = in.integer<std::int32_t>(startup, "Baudrate", 1000);
-    s.ComFrm.Baudrate = isOfferedBaudrate(baudrate) ? baudrate : 1000;
-    s.TransferFrm.ProjectPath = in.text(startup, "ProjectPath", "");
-    s.TransferFrm.BackupPath = in.text(startup, "BackupPath", "");
     SectionReader sections(in);
     walkPathSections(sections, startup);
+    walkAfterPathSections(sections, startup);
     model().WorkspaceComm.NodeID = in.integer<std::int32_t>(startup, "LastNodeID", 0, 0, 127);
     o.ViewerPath = in.text(startup, "ViewerPath", "Notepad");
     o.RefreshTime = in.seconds("RefreshTime", 100, 0.01, 1);
@@ -218,10 +218,10 @@ void ReadSettings()
     o.OptionMasks.OptionFlags = in.integer<std::int32_t>(startup, "Available", -1);
     o.SDOErrorListSize = in.integer<std::int32_t>(startup, "SDOErrorListSize", 100, 1, 500);
 
-    s.SdoErrors.create(o.SDOErrorListSize);
+    sdoErrorServices().createList(o.SDOErrorListSize);
     s.LastListSize = o.SDOErrorListSize;
     const std::int32_t node = model().WorkspaceComm.NodeID;
-    s.CanPortWord = static_cast<std::int16_t>(s.ComFrm.Port * 256 + node);
+    s.CanPortWord = static_cast<std::int16_t>(comSetupServices().Port() * 256 + node);
     if (o.MaxNumOfNodes < node)
         o.MaxNumOfNodes = static_cast<std::uint8_t>(node);
 
@@ -239,12 +239,9 @@ bool WriteSettings(QString* error)
     const SharedState& s = shared();
     const Settings& o = s.Settings;
 
-    out.number(startup, "Port", s.ComFrm.Port);
-    out.number(startup, "Baudrate", s.ComFrm.Baudrate);
-    out.text(startup, "ProjectPath", s.TransferFrm.ProjectPath);
-    out.text(startup, "BackupPath", s.TransferFrm.BackupPath);
     SectionWriter sections(out);
     walkPathSections(sections, startup);
+    walkAfterPathSections(sections, startup);
     out.number(startup, "LastNodeID", model().WorkspaceComm.NodeID);
     out.text(startup, "ViewerPath", o.ViewerPath);
     out.milliseconds("RefreshTime", o.RefreshTime);

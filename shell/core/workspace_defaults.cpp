@@ -83,8 +83,7 @@ void ResetWorkspaceData(bool defaultsOnly)
     ModelData& m = model();
     SharedState& s = shared();
 
-    s.ComFrm.Baudrate = 1000;
-    s.ComFrm.Port = 0;
+    comSetupServices().ResetComSetup();
 
     m.PrnTitle.clear();
     m.PrnProducer.clear();

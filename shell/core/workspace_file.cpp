@@ -16,6 +16,7 @@
 #include "shell/core/poll_pause.h"
 #include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
+#include "shell/core/sdo_error_kinds.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 #include "shell/core/workspace_defaults.h"
@@ -31,19 +32,6 @@ public:
 
 private:
     int number_;
-};
-
-// The values of other windows that the workspace file carries.
-struct CarriedSettings {
-    QString ViewerPath;
-    TransferPaths TransferFrm;
-    ComSetup ComFrm;
-
-    static CarriedSettings current()
-    {
-        const SharedState& s = shared();
-        return {s.Settings.ViewerPath, s.TransferFrm, s.ComFrm};
-    }
 };
 
 const QString kGlobal = QStringLiteral("Global");
@@ -131,9 +119,13 @@ class SectionIoOver final : public SectionIo {
 public:
     explicit SectionIoOver(Io& io) : io_(io) {}
     void text(const QString& section, const QString& key, QString& value) override { io_.text(section, key, value); }
-    void integer(const QString& section, const QString& key, std::int32_t& value) override
+    void integer(const QString& section, const QString& key, std::int32_t& value, std::int32_t fallback,
+                 bool (*valid)(std::int32_t)) override
     {
-        io_.integer(section, key, value);
+        io_.integer(section, key, value, fallback);
+        if constexpr (Io::reading)
+            if (valid && !valid(value))
+                value = fallback;
     }
 
 private:
@@ -342,20 +334,19 @@ void walkStartup(Io& io, ModelData& m)
 }
 
 template <class Io>
-void walkGlobal(Io& io, ModelData& m, CarriedSettings& carried, SectionIo& sections)
+void walkGlobal(Io& io, ModelData& m, SectionIo& sections)
 {
     io.text("Global", "PrnTitle", m.PrnTitle);
     io.text("Global", "PrnProducer", m.PrnProducer);
     io.text("Global", "PrnFirm", m.PrnFirm);
     // A foreign workspace must not choose the program that opens transfer
     // files: the path is written but never taken over.
-    if constexpr (!Io::reading)
-        io.text("Global", "ViewerPath", carried.ViewerPath);
-    io.text("Global", "ProjectPath", carried.TransferFrm.ProjectPath);
-    io.text("Global", "BackupPath", carried.TransferFrm.BackupPath);
+    if constexpr (!Io::reading) {
+        QString viewer = shared().Settings.ViewerPath;
+        io.text("Global", "ViewerPath", viewer);
+    }
     walkPathSections(sections, kGlobal);
-    io.integer("Global", "Baudrate", carried.ComFrm.Baudrate, 1000);
-    io.integer("Global", "Port", carried.ComFrm.Port, 0);
+    walkAfterPathSections(sections, kGlobal);
 }
 
 void writeDescription(FileWriter& io, const QString& description)
@@ -443,10 +434,9 @@ WorkspaceFileResult WriteWorkspaceFile(const QString& path)
         PollPause pause;
         try {
             ModelData& m = model();
-            CarriedSettings carried = CarriedSettings::current();
             FileWriter io;
             SectionIoOver<FileWriter> sections(io);
-            walkGlobal(io, m, carried, sections);
+            walkGlobal(io, m, sections);
             writeDescription(io, m.FileDescription);
             walkComm(io, m.WorkspaceComm, m.DeviceComm);
             walkModul(io, m.WorkspaceModul, sections);
@@ -482,10 +472,9 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         FileReader io(readWorkspaceDocument(path));
 
         ModelData staged = model();
-        CarriedSettings carried = CarriedSettings::current();
         SectionIoOver<FileReader> reader(io);
         StagedSectionRead sections(reader);
-        walkGlobal(io, staged, carried, sections);
+        walkGlobal(io, staged, sections);
         staged.FileDescription = readDescription(io);
         walkComm(io, staged.WorkspaceComm, staged.DeviceComm);
         walkModul(io, staged.WorkspaceModul, sections);
@@ -508,9 +497,6 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         walkOwnSections(sections);
 
         model() = std::move(staged);
-        SharedState& s = shared();
-        s.TransferFrm = carried.TransferFrm;
-        s.ComFrm = carried.ComFrm;
         sections.commit(kGlobal);
         announceWorkspaceReplaced(model().WorkspaceModul.AxesNum);
     } catch (const WorkspaceFileError& error) {

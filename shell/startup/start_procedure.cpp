@@ -124,7 +124,6 @@ bool StartProcedure::startUp()
         [] { InitErrorTexts(); },
         [] { ResetWorkspaceData(true); },
         [&s] {
-            s.NmtQueue.NmtCommand = 0;
             s.Master = 0;
             s.WorkspaceChanged = false;
             s.AutoPhaseAxis = 0;

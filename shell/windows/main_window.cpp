@@ -595,7 +595,7 @@ void MainFrm::SetStatusText(const QString& text)
 
 void MainFrm::ShowBaudrate()
 {
-    SetBaudrateText(baudratePanelText(shared().ComFrm.Baudrate, shared().ComFrm.Port));
+    SetBaudrateText(baudratePanelText(comSetupServices().Baudrate(), comSetupServices().Port()));
 }
 
 void MainFrm::SetBaudrateText(const QString& text)

@@ -287,7 +287,7 @@ void OptionFrm::OkBtn_Click()
 
     const auto capacity = static_cast<std::int32_t>(std::nearbyint(optionValue(4, texts_[4]->text())));
     s.SDOErrorListSize = capacity;
-    ResizeErrorRing(state.SdoErrors, capacity, state.LastListSize);
+    ResizeErrorList(sdoErrorServices(), capacity, state.LastListSize);
 
     s.OptionMasks = working_;
     if (MainFrm* main = MainFrm::existing()) {

@@ -40,11 +40,11 @@ QString validateOptionText(int row, const QString& text)
     return formatOptionValue(row, Clamp(optionValue(row, text), r.low, r.high));
 }
 
-void ResizeErrorRing(SdoErrorRing& ring, std::int32_t newCapacity, std::int32_t& lastListSize)
+void ResizeErrorList(SdoErrorServices& list, std::int32_t newCapacity, std::int32_t& lastListSize)
 {
     if (newCapacity == lastListSize)
         return;
-    ring.resize(lastListSize, newCapacity);
+    list.resizeList(lastListSize, newCapacity);
     lastListSize = newCapacity;
 }
 

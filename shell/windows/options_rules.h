@@ -1,9 +1,9 @@
 #pragma once
 // What the options dialog does with its values, apart from the widgets: the
 // rows of text boxes with their bounds, formats and defaults, and the resize
-// of the SDO error ring.
+// of the SDO error list.
 
-#include "shell/core/program_state.h"
+#include "shell/core/neighbour_services.h"
 
 #include <QString>
 
@@ -30,8 +30,8 @@ QString formatOptionValue(int row, double value);
 // The value OK takes from the row's text.
 double optionValue(int row, const QString& text);
 
-// Keeps the newest entries (up to the new capacity) oldest first in slots
-// 0 to k - 1, and the ring's count and write index with them.
-void ResizeErrorRing(SdoErrorRing& ring, std::int32_t newCapacity, std::int32_t& lastListSize);
+// A new capacity has the list keep its newest entries that fit; the same
+// capacity leaves it untouched.
+void ResizeErrorList(SdoErrorServices& list, std::int32_t newCapacity, std::int32_t& lastListSize);
 
 } // namespace korvane::shell

@@ -129,7 +129,7 @@ TEST_F(AdapterTest, AdapterThatCannotOpenIsAnInstallEntryAndLeavesTheNodeClosed)
         SCOPED_TRACE(c.adapterLines.back());
         chain.reset();
         comm::CreateSdoErrorList(100);
-        shell::shared().SdoErrors.SdoErrorListChanged = false;   // the error window was looked at
+        comm::commState().SdoErrors.SdoErrorListChanged = false;   // the error window was looked at
         host.flagged = 0;
         ChainDescription d{{{}}};
         d.adapter = c.adapterLines;

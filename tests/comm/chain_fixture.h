@@ -28,8 +28,8 @@ class CommChainTest : public IsolatedTest {
 protected:
     void SetUp() override
     {
-        resetCommState();
         shell::resetNeighbourServices();
+        resetCommState();
         comm::resetSharedMessages();
         comm::installHost(&host);
     }
@@ -67,10 +67,10 @@ protected:
     }
 
     // The entries of the error ring, oldest first.
-    std::vector<shell::SdoErrorEntry> errors() const
+    std::vector<comm::SdoErrorEntry> errors() const
     {
-        const QVector<shell::SdoErrorEntry> held =
-            shell::shared().SdoErrors.oldestFirst(shell::shared().Settings.SDOErrorListSize);
+        const QVector<comm::SdoErrorEntry> held =
+            comm::commState().SdoErrors.oldestFirst(shell::shared().Settings.SDOErrorListSize);
         return {held.begin(), held.end()};
     }
 

@@ -83,7 +83,7 @@ TEST(ChainTest, DetectProbeUploadAndDownloadOnTheSimulatedBus)
     EXPECT_EQ(value, 150);
     EXPECT_EQ(comm::ReadSdoValue(0x202106, value, 0.5), 0);
     EXPECT_EQ(value, 4321);
-    EXPECT_EQ(shell::shared().SdoErrors.SdoErrorCount, 0);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorCount, 0);
 
     comm::CloseCan();
     comm::unloadTavlink();

@@ -35,7 +35,7 @@ public:
         titles << title;
     }
     void errorListFlagged() override { ++flagged; }
-    void showError(const shell::SdoErrorEntry& entry) override { shown.push_back(entry); }
+    void showError(const comm::SdoErrorEntry& entry) override { shown.push_back(entry); }
     bool downloadDriveFile(const std::array<QString, 4>& types, std::uint8_t axes) override
     {
         driveFiles.push_back(types);
@@ -54,7 +54,7 @@ public:
     QStringList messages;
     QStringList titles;
     int flagged = 0;
-    std::vector<shell::SdoErrorEntry> shown;
+    std::vector<comm::SdoErrorEntry> shown;
     std::vector<std::array<QString, 4>> driveFiles;
     std::vector<std::array<QString, 4>> motorFiles;
     // The installed downloads of the type databases answer instead of the results below.

@@ -182,7 +182,7 @@ TEST_F(ErrorRingTest, RingKeepsTheNewestEntries)
         comm::CreateSdoErrorList(c.size);
         for (int i = 1; i <= c.added; ++i)
             comm::AddSdoError(0x100000 + i, i, shell::SdoErrorRead);
-        const auto& ring = shell::shared().SdoErrors;
+        const auto& ring = comm::commState().SdoErrors;
         EXPECT_EQ(ring.SdoErrorCount, c.count) << c.size;
         EXPECT_EQ(ring.SdoErrorWriteIndex, c.writeIndex) << c.size;
         const auto held = errors();
@@ -215,7 +215,7 @@ TEST_F(ErrorRingTest, WhatIsAddedAndWhatIsDropped)
     EXPECT_LT(held[3].Time, 1.0);
     EXPECT_EQ(host.flagged, 1);
     EXPECT_EQ(host.shown.size(), 4u) << "direct error messages show every entry";
-    EXPECT_TRUE(shell::shared().SdoErrors.SdoErrorListChanged);
+    EXPECT_TRUE(comm::commState().SdoErrors.SdoErrorListChanged);
 
     // Through the shell's service interface.
     shell::sdoErrorServices().AddSdoError(0x200001, 5, 0);

@@ -48,7 +48,7 @@ TEST_F(DialogsChainTest, Node5At500BecomesNode7At125)
     ASSERT_TRUE(w.OkBtn()->isEnabled());
     EXPECT_EQ(comm::nodeList().count(), 1);
     EXPECT_TRUE(comm::nodeList().listed(5));
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 500);
 
     w.NoTxt()->setText(QStringLiteral("7"));
     w.CANBaudrateCbo()->setCurrentIndex(4);
@@ -59,7 +59,7 @@ TEST_F(DialogsChainTest, Node5At500BecomesNode7At125)
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(comm::adapter().CanNodeId, 7);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 125);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 125);
     EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 7);
 
     // The module answers as node 7 at 125 kbit/s now.

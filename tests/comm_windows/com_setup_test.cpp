@@ -22,10 +22,8 @@ protected:
     void SetUp() override
     {
         CommChainTest::SetUp();
-        shell::SharedState& s = shell::shared();
-        s.ComFrm.Baudrate = 500;
-        s.ComFrm.Port = 0;
-        s.CanPortWord = 0x0005;
+        comm::commState().ComFrm = {500, 0};
+        shell::shared().CanPortWord = 0x0005;
         comm::adapter().CanBaudIndex = 2;
     }
     void TearDown() override
@@ -62,7 +60,7 @@ TEST_F(ComSetupTest, TakingABitRateOfflineSetsTheValuesAndOpensNothing)
     comm::ComFrm w;
     pick(w.CANBaudrateCbo(), 4);
     const shell::SharedState& s = shell::shared();
-    EXPECT_EQ(s.ComFrm.Baudrate, 125);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 125);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
     EXPECT_TRUE(s.WorkspaceChanged);
     EXPECT_FALSE(s.Online);
@@ -82,11 +80,11 @@ TEST_F(ComSetupTest, OnlyAChoiceTheUserMakesInTheDroppedListIsTaken)
     // Arrow key in the closed list: the selection moves, nothing is taken.
     key(box, Qt::Key_Down);
     EXPECT_EQ(box->currentIndex(), 3);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 500);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 2);
     // A change by the program takes nothing either.
     box->setCurrentIndex(6);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 500);
     EXPECT_FALSE(shell::shared().WorkspaceChanged);
 
     // Dropped down, moved with the arrows and Enter: taken.
@@ -94,7 +92,7 @@ TEST_F(ComSetupTest, OnlyAChoiceTheUserMakesInTheDroppedListIsTaken)
     QAbstractItemView* popup = box->view();
     popup->setCurrentIndex(box->model()->index(1, 0));
     key(popup, Qt::Key_Return);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 800);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 800);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 1);
 
     // The same value again does not mark the workspace.
@@ -109,7 +107,7 @@ TEST_F(ComSetupTest, PortKeepsTheNodeByteOfThePortWord)
     comm::ComFrm w;
     pick(w.CANPortCbo(), 2);
     EXPECT_EQ(shell::shared().CanPortWord, 0x0205);
-    EXPECT_EQ(shell::shared().ComFrm.Port, 2);
+    EXPECT_EQ(comm::commState().ComFrm.Port, 2);
     EXPECT_TRUE(shell::shared().WorkspaceChanged);
     EXPECT_EQ(comm::BaudratePanelText(), QStringLiteral("500 kBaud on LPT3"));
     EXPECT_EQ(comm::TakePort(0), QStringLiteral("500 kBaud on LPT1"));
@@ -169,13 +167,13 @@ TEST_F(ComSetupTest, LoadingSelectsTheChosenValuesAndEnablesTheChangeButtonByRul
         EXPECT_EQ(w.ChangeParamBtn()->isEnabled(), c.enabled) << c.profile << " " << c.options;
     }
 
-    shell::shared().ComFrm.Baudrate = 333;
-    shell::shared().ComFrm.Port = 3;
+    comm::commState().ComFrm.Baudrate = 333;
+    comm::commState().ComFrm.Port = 3;
     comm::ComFrm w;
     EXPECT_EQ(w.CANBaudrateCbo()->currentIndex(), -1);
     EXPECT_EQ(w.CANPortCbo()->currentText(), QStringLiteral("LPT 4"));
     EXPECT_FALSE(shell::shared().WorkspaceChanged);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 333);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 333);
 
     w.show();
     EXPECT_TRUE(w.Active());
@@ -205,7 +203,7 @@ namespace {
 
 TEST(DialogForms, TheMainWindowCreatesTheRealWindows)
 {
-    comm::installComm();
+    comm::installComm(comm::commState());
     const auto setup = shell::createForm(shell::FormId::ComFrm);
     const auto nmt = shell::createForm(shell::FormId::OPModeFrm);
     EXPECT_EQ(setup->widget()->objectName(), QStringLiteral("ComFrm"));

@@ -1,4 +1,5 @@
 #include "comm/can_adapter.h"
+#include "comm/comm_state.h"
 #include "comm/windows/nmt_command_window.h"
 #include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
@@ -20,12 +21,13 @@ protected:
     void SetUp() override
     {
         shell::resetProgramState();
+        comm::commState() = comm::CommState{};
         comm::resetAdapter();
         comm::adapter().CanNodeId = 5;
     }
     std::pair<int, int> queue() const
     {
-        const shell::NmtQueue& q = shell::shared().NmtQueue;
+        const comm::NmtQueue& q = comm::commState().NmtQueue;
         return {q.NmtCommand, q.NmtNode};
     }
 
@@ -86,7 +88,7 @@ TEST_F(NmtWindowTest, OneSlotKeepsOnlyTheLastCommandAndTheNodeOutlivesTheSend)
     window.OPBtn(0)->click();
     EXPECT_EQ(queue(), std::make_pair(1, 5));
     // The poll clears the command only; the node keeps its value.
-    shell::shared().NmtQueue.NmtCommand = 0;
+    comm::commState().NmtQueue.NmtCommand = 0;
     comm::adapter().CanNodeId = 0x107;   // only the low 8 bits count
     window.OPBtn(1)->click();
     EXPECT_EQ(queue(), std::make_pair(2, 7));

@@ -31,7 +31,7 @@ protected:
         CommChainTest::SetUp();
         shell::shared().Settings.MaxNumOfNodes = 8;
         shell::shared().NodeState = 127;
-        shell::shared().ComFrm.Baudrate = 500;
+        comm::commState().ComFrm.Baudrate = 500;
     }
     void TearDown() override
     {
@@ -115,7 +115,7 @@ TEST_F(NodeIdChangeTest, Node5At500BecomesNode7At125)
 
     EXPECT_EQ(comm::adapter().CanNodeId, 7);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 4);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 125);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 125);
     EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 7);
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 7);
     EXPECT_FALSE(list.listed(5));

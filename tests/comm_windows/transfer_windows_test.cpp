@@ -31,8 +31,8 @@ protected:
         writeBytes(dir("project/p.prj"),
                   "[ApplicationFiles]\r\n1=p.prj\r\n2=gone.bin\r\n3=a.bin\r\n4=../x\r\n6=never.bin\r\n");
         writeBytes(dir("project/a.bin"), QByteArray(900, 'a'));
-        shell::shared().TransferFrm.ProjectPath = dir("project/p.prj");
-        shell::shared().TransferFrm.BackupPath = dir("backup");
+        comm::commState().TransferFrm.ProjectPath = dir("project/p.prj");
+        comm::commState().TransferFrm.BackupPath = dir("backup");
         shell::shared().Settings.ViewerPath = QStringLiteral("viewer");
     }
     QString dir(const char* rel) const { return root.filePath(QString::fromLatin1(rel)); }
@@ -86,8 +86,8 @@ TEST_F(TransferWindowTest, ProjectListShowsStatesAndDownloadAllSendsTheExistingF
     EXPECT_EQ(shown, (QStringList{"p.prj                written successfully",
                                   "a.bin                written successfully"}));
     EXPECT_EQ(caption, QStringLiteral("&Reset Node"));
-    EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, 0x81);
-    EXPECT_EQ(shell::shared().NmtQueue.NmtNode, 1);
+    EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0x81);
+    EXPECT_EQ(comm::commState().NmtQueue.NmtNode, 1);
     EXPECT_EQ(device(3), QByteArray(900, 'a'));   // key 3 keeps its subindex
     EXPECT_TRUE(shell::shared().TransferStop);
 }
@@ -190,10 +190,10 @@ TEST_F(TransferWindowTest, ProjectAndBackupFolderAreChosenThroughTheFileDialogs)
     ui.answerFile(std::nullopt);   // cancelled: nothing changes
     ui.answerFile(dir("other.prj"));
     w.SelProjectBtn_Click();
-    EXPECT_EQ(shell::shared().TransferFrm.ProjectPath, dir("project/p.prj"));
+    EXPECT_EQ(comm::commState().TransferFrm.ProjectPath, dir("project/p.prj"));
     EXPECT_EQ(w.ProjectFileList()->count(), 4);
     w.SelProjectBtn_Click();
-    EXPECT_EQ(shell::shared().TransferFrm.ProjectPath, dir("other.prj"));
+    EXPECT_EQ(comm::commState().TransferFrm.ProjectPath, dir("other.prj"));
     ASSERT_EQ(w.ProjectFileList()->count(), 1);
     EXPECT_TRUE(w.ProjectFileList()->item(0)->text().endsWith(QStringLiteral(" not found")));
     const auto asked = ui.interactions(shell::Interaction::Kind::File);
@@ -205,10 +205,10 @@ TEST_F(TransferWindowTest, ProjectAndBackupFolderAreChosenThroughTheFileDialogs)
 
     ui.answerFile(std::nullopt);
     w.SelBackupDir_Click();
-    EXPECT_EQ(shell::shared().TransferFrm.BackupPath, dir("backup"));
+    EXPECT_EQ(comm::commState().TransferFrm.BackupPath, dir("backup"));
     ui.answerFile(dir("project/Do not write something here"));
     w.SelBackupDir_Click();
-    EXPECT_EQ(shell::shared().TransferFrm.BackupPath, dir("project"));
+    EXPECT_EQ(comm::commState().TransferFrm.BackupPath, dir("project"));
     EXPECT_EQ(ui.interactions(shell::Interaction::Kind::File).back().file.title,
               QStringLiteral("Open Directory for Backup"));
 }

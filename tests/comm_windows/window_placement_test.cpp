@@ -33,7 +33,7 @@ protected:
     {
         shell::resetProgramState();
         shell::resetNeighbourServices();
-        comm::installComm();
+        comm::installComm(comm::commState());
     }
     void TearDown() override
     {

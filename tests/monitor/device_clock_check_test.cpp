@@ -43,7 +43,7 @@ protected:
         CommChainTest::SetUp();
         QLocale::setDefault(QLocale::c());
         shell::installMonitorServices(&poll);
-        comm::installComm();   // the clock dialog, as the program installs it
+        comm::installComm(comm::commState());   // the clock dialog, as the program installs it
         connect();
     }
     // Sets the module's clock over the bus, as the clock dialog does.
@@ -172,8 +172,8 @@ protected:
         ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
         bin.write(QByteArray(64, 'a'));
         bin.close();
-        shell::shared().TransferFrm.ProjectPath = root.filePath(QStringLiteral("p.prj"));
-        shell::shared().TransferFrm.BackupPath = root.path();
+        comm::commState().TransferFrm.ProjectPath = root.filePath(QStringLiteral("p.prj"));
+        comm::commState().TransferFrm.BackupPath = root.path();
         // A date no PC running this test has today.
         setModuleClock(deviceClockAt(QDate(2001, 7, 1), QTime(9, 0)));
     }

@@ -312,7 +312,7 @@ TEST_F(DevicePollTest, APassThatStopsTheNodeReadsNothingAfterTheCommand)
         shell::UserParList& user = shell::model().UserParActual;
         user.resize(1);
         user[0] = fastUserValue(0x100100);
-        shell::shared().NmtQueue = {shell::NmtStopNode, c.node};
+        comm::commState().NmtQueue = {shell::NmtStopNode, c.node};
         const std::size_t errorsBefore = errors().size();
         const double start = host.now();
         poll.PollDevice(true);   // each case has a chain and a clock of its own

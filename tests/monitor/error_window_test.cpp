@@ -35,7 +35,7 @@
 namespace korvane::test {
 namespace {
 
-using shell::SdoErrorEntry;
+using comm::SdoErrorEntry;
 using shell::shared;
 using shell::twipsToPixels;
 
@@ -168,7 +168,7 @@ TEST_F(SdoErrorListTest, GridFollowsTheListHoweverManyArrive)
             EXPECT_EQ(shown(update.append), s.rows);
         }
         EXPECT_EQ(grid.rowCount(), s.rowCount);
-        EXPECT_LE(grid.rowCount(), shared().SdoErrors.SdoErrorCount);
+        EXPECT_LE(grid.rowCount(), comm::commState().SdoErrors.SdoErrorCount);
         EXPECT_EQ(grid.ErrorRowNumber(), lastCode);
     }
 
@@ -343,12 +343,12 @@ TEST_F(ErrorWindowTest, RowsClearAndRenumberingAfterFiveAtOnce)
 {
     comm::CreateSdoErrorList(5);
     record(3);
-    shared().SdoErrors.SdoErrorListChanged = true;
+    comm::commState().SdoErrors.SdoErrorListChanged = true;
     window.show();
     EXPECT_EQ(gridRows(), expected(1, 3));
     EXPECT_EQ(window.ErrorNum()->text(), "3");
     EXPECT_EQ(window.ErrGrd()->currentRow(), 2) << "the newest row is selected";
-    EXPECT_FALSE(shared().SdoErrors.SdoErrorListChanged) << "opening marks the list seen";
+    EXPECT_FALSE(comm::commState().SdoErrors.SdoErrorListChanged) << "opening marks the list seen";
     const QStringList firstRow = {"1", "Communication", "Read", "100000h", "Device Type", "1h", "Access mode wrong"};
     for (int c = 0; c < firstRow.size(); ++c)
         EXPECT_EQ(window.ErrGrd()->item(0, c)->text(), firstRow[c]) << c;
@@ -366,22 +366,22 @@ TEST_F(ErrorWindowTest, RowsClearAndRenumberingAfterFiveAtOnce)
     EXPECT_EQ(gridRows(), expected(5, 9));
 
     // Clear: counters reset, entries and the red marker kept, next row is 1.
-    const std::int32_t oldestCode = shared().SdoErrors.SdoErrorList[0].Code;
-    shared().SdoErrors.SdoErrorListChanged = true;
+    const std::int32_t oldestCode = comm::commState().SdoErrors.SdoErrorList[0].Code;
+    comm::commState().SdoErrors.SdoErrorListChanged = true;
     window.ClearBtn()->click();
     EXPECT_EQ(window.ErrGrd()->rowCount(), 0);
     EXPECT_EQ(window.ErrorNum()->text(), "0");
-    EXPECT_EQ(shared().SdoErrors.SdoErrorCount, 0);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorWriteIndex, 0);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorList[0].Code, oldestCode);
-    EXPECT_TRUE(shared().SdoErrors.SdoErrorListChanged);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorCount, 0);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorWriteIndex, 0);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorList[0].Code, oldestCode);
+    EXPECT_TRUE(comm::commState().SdoErrors.SdoErrorListChanged);
     record(1);
     window.AddErrorToErrGrd();
     EXPECT_EQ(gridRows(), QStringList({"1:" + codeColumn(lastCode)}));
 
     // Reopened without new entries: the same numbers; an empty list: header only.
     window.close();
-    EXPECT_FALSE(shared().SdoErrors.SdoErrorListChanged) << "closing marks the list seen";
+    EXPECT_FALSE(comm::commState().SdoErrors.SdoErrorListChanged) << "closing marks the list seen";
     window.show();
     EXPECT_EQ(gridRows(), QStringList({"1:" + codeColumn(lastCode)}));
     window.ClearBtn()->click();
@@ -505,7 +505,7 @@ TEST_F(DirectErrorMessageTest, FailedReadsOpenTheWindowThenAppendTheirRows)
     flags |= shell::OptionDirectErrorMessage;
     EXPECT_NE(failedRead(), 0);
     EXPECT_EQ(numbers(), QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(shared().SdoErrors.SdoErrorCount, 4);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorCount, 4);
 
     errors.close();
     EXPECT_EQ(errorsPanel(), "GreenPoint");

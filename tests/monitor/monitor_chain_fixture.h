@@ -92,7 +92,7 @@ protected:
     CountingDeviceCommands commands;
     monitor::MonitorState monitorState;
     monitor::MonitorFileSection monitorKeys{monitorState};
-    monitor::DevicePoll poll{monitorState.DeviceActual};
+    monitor::DevicePoll poll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory]};
     shell::MainFrm* window = nullptr;
 };
 

@@ -21,7 +21,7 @@ using shell::FormId;
 TEST(MonitorInstall, BringsThePollTheRefreshAndTheWindows)
 {
     monitor::MonitorState state;
-    monitor::installMonitor(state);
+    monitor::installMonitor(state, comm::errorHistories()[comm::EmergencyHistory]);
     EXPECT_EQ(&shell::monitorServices(), &monitor::devicePoll());
     EXPECT_NE(dynamic_cast<monitor::DisplayRefresh*>(&shell::displayRefresh()), nullptr);
     EXPECT_NE(dynamic_cast<monitor::ErrorFrm*>(shell::createForm(FormId::ErrorFrm).get()), nullptr);

@@ -34,7 +34,7 @@ TEST_F(NodeStateTest, AsGuardingMasterThePanelFollowsTheNodesState)
     EXPECT_EQ(panelText(), QStringLiteral("NODE 1: Pre-Operational"));
     EXPECT_TRUE(panelEnabled());
 
-    shell::shared().NmtQueue = {shell::NmtStartNode, 1};
+    comm::commState().NmtQueue = {shell::NmtStartNode, 1};
     ASSERT_TRUE(pollUntilState(5));
     EXPECT_EQ(panelText(), QStringLiteral("NODE 1: Operational  (start)"));
     // The answers keep coming: the panel is not written again, and never shows 254.
@@ -183,7 +183,7 @@ TEST_F(NmtQueueTest, CommandsAreSentOnceWithTheirWaitAndReconnection)
         statusDuringWait.clear();
         commands.actualizeCount = 0;
         host.busyChanges.clear();
-        shell::shared().NmtQueue = {c.command, c.node};
+        comm::commState().NmtQueue = {c.command, c.node};
         chain->step(std::chrono::milliseconds(110));
         const double start = host.now();
         poll.PollDevice(false);
@@ -200,21 +200,21 @@ TEST_F(NmtQueueTest, CommandsAreSentOnceWithTheirWaitAndReconnection)
         EXPECT_EQ(host.busyChanges, (c.sent ? std::vector<bool>{true, false} : std::vector<bool>{}));
         EXPECT_EQ(searches(), c.searches);
         EXPECT_EQ(commands.actualizeCount, c.actualizes);
-        EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, 0);
-        EXPECT_EQ(shell::shared().NmtQueue.NmtNode, c.node) << "the node is left as it was";
+        EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
+        EXPECT_EQ(comm::commState().NmtQueue.NmtNode, c.node) << "the node is left as it was";
     }
 }
 
 TEST_F(NmtQueueTest, ACommandQueuedDuringTheWaitIsSentByTheNextPass)
 {
     attach();
-    shell::shared().NmtQueue = {shell::NmtEnterPreOperational, 0};
+    comm::commState().NmtQueue = {shell::NmtEnterPreOperational, 0};
     bool queued = false;
     int nestedPolls = 0;
     host.onEvents = [&] {
         if (!queued) {
             queued = true;
-            shell::shared().NmtQueue = {shell::NmtStartNode, 1};
+            comm::commState().NmtQueue = {shell::NmtStartNode, 1};
             ++nestedPolls;
             poll.PollDevice(true);   // a nested pass sends nothing while the wait runs
         }
@@ -223,11 +223,11 @@ TEST_F(NmtQueueTest, ACommandQueuedDuringTheWaitIsSentByTheNextPass)
     host.onEvents = nullptr;
     EXPECT_EQ(nestedPolls, 1);
     EXPECT_EQ(nmtFrames(), (std::vector<std::pair<int, int>>{{0x80, 0}}));
-    EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, shell::NmtStartNode);
+    EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, shell::NmtStartNode);
     chain->clearWire();
     pollAfterInterval();
     EXPECT_EQ(nmtFrames(), (std::vector<std::pair<int, int>>{{0x01, 1}}));
-    EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, 0);
+    EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
 }
 
 TEST_F(NmtQueueTest, ARefusedFrameIsRecordedAndNothingWaitsForIt)
@@ -235,7 +235,7 @@ TEST_F(NmtQueueTest, ARefusedFrameIsRecordedAndNothingWaitsForIt)
     attach();
     comm::CloseCan();
     shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionAutoActualize;
-    shell::shared().NmtQueue = {shell::NmtResetNode, 1};
+    comm::commState().NmtQueue = {shell::NmtResetNode, 1};
     chain->step(std::chrono::milliseconds(110));
     const double start = host.now();
     poll.PollDevice(false);
@@ -244,7 +244,7 @@ TEST_F(NmtQueueTest, ARefusedFrameIsRecordedAndNothingWaitsForIt)
     EXPECT_TRUE(nmtFrames().empty());
     EXPECT_TRUE(searches().empty());
     EXPECT_EQ(commands.actualizeCount, 0);
-    EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, 0);
+    EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
     bool recorded = false;
     for (const auto& e : errors())
         recorded = recorded || (e.Kind == shell::SdoErrorWrite && e.Code == poll.nmtQueue().LastSendResult());
@@ -256,9 +256,9 @@ TEST_F(NmtQueueTest, AWaitAcrossMidnightEnds)
     attach();
     chain->step(std::chrono::seconds(86400) - std::chrono::milliseconds(300)
                 - platform::clockNow() % std::chrono::seconds(86400));
-    shell::shared().NmtQueue = {shell::NmtResetNode, 1};
+    comm::commState().NmtQueue = {shell::NmtResetNode, 1};
     poll.PollDevice(true);
-    EXPECT_EQ(shell::shared().NmtQueue.NmtCommand, 0);
+    EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
     EXPECT_EQ(searches(), std::vector<bool>{false});
     EXPECT_GE(platform::clockNow() % std::chrono::seconds(86400), std::chrono::seconds(6));
 }
@@ -293,26 +293,41 @@ TEST_F(EmergencyIntakeTest, EachPassTakesOneMessageIntoTheRing)
     EXPECT_FALSE(h.changed());
 }
 
+TEST_F(EmergencyIntakeTest, ThePollFillsTheHistoryItWasHanded)
+{
+    attach();
+    chain->node().withModule([](ServoModule& m) { m.raiseEmergency(0x8110, {1, 2, 3, 4, 5}, 0x11); });
+    chain->step(std::chrono::milliseconds(10));
+    comm::ErrorHistory handed;
+    monitor::DevicePoll own(actual(), handed);
+    chain->step(std::chrono::milliseconds(110));
+    own.PollDevice(false);
+    ASSERT_EQ(handed.count(), 1);
+    EXPECT_EQ(handed.at(0).ErrorCode, 0x8110);
+    EXPECT_TRUE(handed.changed());
+    EXPECT_EQ(comm::errorHistories()[comm::EmergencyHistory].count(), 0) << "comm's own history is left alone";
+}
+
 TEST_F(EmergencyIntakeTest, AFullRingDropsTheOldestUnshownMessage)
 {
     attach();
     chain->node().withModule([](ServoModule& m) { m.emergencyBurst(129, 0x5000); });
     chain->step(std::chrono::milliseconds(200));
-    const comm::ErrorHistory& h = comm::errorHistories()[comm::EmergencyHistory];
+    comm::ErrorHistory& h = comm::errorHistories()[comm::EmergencyHistory];
     for (int i = 0; i < 128; ++i)
-        ASSERT_TRUE(monitor::ReadEmergencyMessages()) << i;
+        ASSERT_TRUE(monitor::ReadEmergencyMessages(h)) << i;
     EXPECT_EQ(h.writeIndex(), 0);
     EXPECT_EQ(h.firstIndex(), 1);
     EXPECT_EQ(h.count(), 128);
     EXPECT_EQ(h.at(127).Data[0], 127);
 
-    ASSERT_TRUE(monitor::ReadEmergencyMessages());
+    ASSERT_TRUE(monitor::ReadEmergencyMessages(h));
     EXPECT_EQ(h.writeIndex(), 1);
     EXPECT_EQ(h.firstIndex(), 2);
     EXPECT_EQ(h.count(), 128);
     EXPECT_EQ(h.at(0).Data[0], 128 & 0xFF);   // the 129th overwrote the oldest
     EXPECT_EQ(h.at(1).Data[0], 1);
-    EXPECT_FALSE(monitor::ReadEmergencyMessages());
+    EXPECT_FALSE(monitor::ReadEmergencyMessages(h));
 }
 
 } // namespace

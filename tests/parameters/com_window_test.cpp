@@ -173,7 +173,7 @@ protected:
     }
 
     // The program's own poll, for the emergencies it takes in.
-    monitor::DevicePoll devicePoll{monitorState.DeviceActual};
+    monitor::DevicePoll devicePoll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory]};
 };
 
 TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
@@ -780,7 +780,7 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
 
     EXPECT_EQ(shell::model().DeviceComm.NodeID, 1) << "found, opened and uploaded";
     EXPECT_EQ(comm::nodeList().count(), 1);
-    EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 500);
     const std::vector<shell::MessageRequest> asked = script.messages();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("New connection"));

@@ -51,7 +51,7 @@ TEST_F(ConnectionTest, SearchDeviceFindsListsOrRefusesEachNodeOnTheBus)
 
         EXPECT_EQ(shell::shared().Online, c.found);
         EXPECT_EQ(panel("Baudrate"), QStringLiteral("500 kBaud on LPT1"));
-        EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+        EXPECT_EQ(comm::commState().ComFrm.Baudrate, 500);
         EXPECT_EQ(list.count(), c.found ? 1 : 0);
         EXPECT_EQ(list.listed(c.node), c.found);
         const std::size_t module = c.node == NerxNode ? NerxModule : ForeignModule;
@@ -482,7 +482,7 @@ TEST_F(ConnectionTest, WhileAConnectionRunsNoEventConnectsOrSearchesAgain)
         // As after the program's start: no rate found yet, the setting's rate shown.
         comm::CloseCan();
         comm::adapter().LastGoodBaudIndex = 0;
-        shell::shared().ComFrm.Baudrate = 1000;
+        comm::commState().ComFrm.Baudrate = 1000;
         shell::shared().Online = false;
         shell::model().DeviceComm.NodeID = 0;
         shell::model().WorkspaceComm.NodeID = NerxNode;
@@ -498,7 +498,7 @@ TEST_F(ConnectionTest, WhileAConnectionRunsNoEventConnectsOrSearchesAgain)
 
         ASSERT_TRUE(ran);
         EXPECT_EQ(comm::adapter().CanBaudIndex, 2);
-        EXPECT_EQ(shell::shared().ComFrm.Baudrate, 500);
+        EXPECT_EQ(comm::commState().ComFrm.Baudrate, 500);
         EXPECT_EQ(panel("Baudrate").toStdString(), "500 kBaud on LPT1");
         EXPECT_EQ(shell::model().DeviceComm.NodeID, NerxNode);
         EXPECT_FALSE(connection.Searching());

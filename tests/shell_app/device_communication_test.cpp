@@ -84,9 +84,9 @@ TEST_F(DeviceCommunicationTest, FailedWriteTurnsTheErrorsPanelRedAndOpensTheErro
     EXPECT_EQ(panelAfterWrite, "RedPoint");
     EXPECT_FALSE(errorWindowAfterFirst);
     EXPECT_TRUE(errorWindowAfterSecond);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorCount, 2);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorList[0].ObjectKey, 0x100C00);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorList[0].Kind, SdoErrorWrite);
+    EXPECT_EQ(korvane::comm::commState().SdoErrors.SdoErrorCount, 2);
+    EXPECT_EQ(korvane::comm::commState().SdoErrors.SdoErrorList[0].ObjectKey, 0x100C00);
+    EXPECT_EQ(korvane::comm::commState().SdoErrors.SdoErrorList[0].Kind, SdoErrorWrite);
 }
 
 TEST_F(DeviceCommunicationTest, SendAndActualizeOfTheMainWindowReachTheDevice)
@@ -112,6 +112,6 @@ TEST_F(DeviceCommunicationTest, SendAndActualizeOfTheMainWindowReachTheDevice)
     EXPECT_FALSE(onlineAfterSend);
     ASSERT_FALSE(script.messages().empty());
     EXPECT_TRUE(script.messages().back().text.startsWith("No answer from Node-ID ")) << script.messages().back().text;
-    EXPECT_EQ(shared().SdoErrors.SdoErrorList[0].ObjectKey, 0x100000);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorList[0].Kind, SdoErrorRead);
+    EXPECT_EQ(korvane::comm::commState().SdoErrors.SdoErrorList[0].ObjectKey, 0x100000);
+    EXPECT_EQ(korvane::comm::commState().SdoErrors.SdoErrorList[0].Kind, SdoErrorRead);
 }

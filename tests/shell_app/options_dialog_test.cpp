@@ -2,6 +2,9 @@
 // box edited but not left), Abort discarding, and the error ring resize.
 #include "shell_fixture.h"
 
+#include "comm/comm_state.h"
+#include "comm/sdo_error_list.h"
+
 #include "shell/forms/device_commands.h"
 #include "support/counting_stand_ins.h"
 #include "shell/windows/options_dialog.h"
@@ -32,16 +35,13 @@ protected:
     }
 };
 
-SdoErrorRing ringWith(int capacity, int entries)
+// comm's list with `capacity` slots holding the last `entries` recorded.
+const korvane::comm::SdoErrorRing& listWith(int capacity, int entries)
 {
-    SdoErrorRing ring;
-    ring.create(capacity);
-    for (int i = 0; i < entries; ++i) {
-        SdoErrorEntry entry;
-        entry.Value = i;   // value = age order
-        ring.add(entry, capacity);
-    }
-    return ring;
+    korvane::comm::CreateSdoErrorList(capacity);
+    for (int i = 0; i < entries; ++i)
+        korvane::comm::AddSdoError(0x100000, 1, SdoErrorRead, 0, i);   // value = age order
+    return korvane::comm::commState().SdoErrors;
 }
 
 } // namespace
@@ -57,12 +57,12 @@ TEST(OptionRules, ValidationClampsAndFormats)
         EXPECT_EQ(validateOptionText(row, text), shown) << row << " " << text;
 }
 
-TEST(OptionRules, ErrorRingResize)
+TEST_F(OptionsTest, ErrorListResize)
 {
     {   // enlarge 100 -> 200 with 30 entries
-        SdoErrorRing ring = ringWith(100, 30);
+        const auto& ring = listWith(100, 30);
         std::int32_t last = 100;
-        ResizeErrorRing(ring, 200, last);
+        ResizeErrorList(sdoErrorServices(), 200, last);
         EXPECT_EQ(ring.SdoErrorList.size(), 201);
         EXPECT_EQ(ring.SdoErrorCount, 30);
         EXPECT_EQ(ring.SdoErrorWriteIndex, 30);
@@ -71,26 +71,26 @@ TEST(OptionRules, ErrorRingResize)
         EXPECT_EQ(last, 200);
     }
     {   // reduce 100 -> 10 with a full, wrapped ring
-        SdoErrorRing ring = ringWith(100, 130);
+        const auto& ring = listWith(100, 130);
         std::int32_t last = 100;
-        ResizeErrorRing(ring, 10, last);
+        ResizeErrorList(sdoErrorServices(), 10, last);
         EXPECT_EQ(ring.SdoErrorCount, 10);
         EXPECT_EQ(ring.SdoErrorWriteIndex, 0);
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(ring.SdoErrorList[i].Value, 120 + i);
     }
     {   // reduce 100 -> 50 with 5 entries
-        SdoErrorRing ring = ringWith(100, 5);
+        const auto& ring = listWith(100, 5);
         std::int32_t last = 100;
-        ResizeErrorRing(ring, 50, last);
+        ResizeErrorList(sdoErrorServices(), 50, last);
         EXPECT_EQ(ring.SdoErrorCount, 5);
         EXPECT_EQ(ring.SdoErrorWriteIndex, 5);
         EXPECT_EQ(ring.SdoErrorList[4].Value, 4);
     }
     {   // same size: untouched
-        SdoErrorRing ring = ringWith(100, 130);
+        const auto& ring = listWith(100, 130);
         std::int32_t last = 100;
-        ResizeErrorRing(ring, 100, last);
+        ResizeErrorList(sdoErrorServices(), 100, last);
         EXPECT_EQ(ring.SdoErrorWriteIndex, 30);
         EXPECT_EQ(ring.SdoErrorList[29].Value, 129);
     }
@@ -115,9 +115,24 @@ TEST_F(OptionsTest, OkValidatesEveryBoxAndAppliesAll)
     EXPECT_EQ(s.MaxNumOfNodes, 100);
     EXPECT_EQ(s.SDOErrorListSize, 10);
     EXPECT_EQ(shared().LastListSize, 10);
-    EXPECT_EQ(shared().SdoErrors.SdoErrorList.size(), 11);
+    EXPECT_EQ(korvane::comm::commState().SdoErrors.SdoErrorList.size(), 11);
     EXPECT_EQ(MainFrm::instance().MainTimer().interval(), 10);
     EXPECT_TRUE(MainFrm::instance().MainTimer().isActive());
+}
+
+TEST_F(OptionsTest, OkResizesTheErrorListKeepingTheNewest)
+{
+    const auto& ring = listWith(100, 30);
+    openOptions([](OptionFrm& d) {
+        d.optionText(4)->setText("10");
+        d.findChild<QPushButton*>("OkBtn")->click();
+    });
+    EXPECT_EQ(shared().LastListSize, 10);
+    ASSERT_EQ(ring.SdoErrorList.size(), 11);
+    EXPECT_EQ(ring.SdoErrorCount, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ring.SdoErrorList[i].Value, 20 + i) << "the newest, oldest first";
+    EXPECT_EQ(korvane::comm::SdoErrorSequence(), 30) << "the entries keep their numbers";
 }
 
 TEST_F(OptionsTest, DefaultsEnterAndAbort)

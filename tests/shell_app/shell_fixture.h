@@ -2,6 +2,9 @@
 // A fresh program state, a private settings store and a scripted UI for each
 // test of the program's windows.
 
+#include "comm/comm_parts.h"
+#include "comm/comm_state.h"
+#include "comm/sdo_error_list.h"
 #include "monitor/display_refresh.h"
 #include "monitor/monitor_state.h"
 #include "shell/core/neighbour_services.h"
@@ -46,11 +49,12 @@ protected:
         s.Settings.NMTTimeOutReset = 7.0;
         s.Settings.MaxNumOfNodes = 64;
         s.Settings.SDOchannel = 1;
-        s.Settings.SDOErrorListSize = 100;
+        comm::commState() = comm::CommState{};
+        comm::installCommParts(comm::commState());
+        comm::CreateSdoErrorList(100);
+        comm::installSdoErrorList();
         s.LastListSize = 100;
-        s.SdoErrors.SdoErrorList.resize(101);
-        s.ComFrm.Baudrate = 500;
-        s.ComFrm.Port = 0;
+        comm::commState().ComFrm = {500, 0};
     }
 
     void TearDown() override

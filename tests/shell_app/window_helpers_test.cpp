@@ -37,8 +37,8 @@ TEST_F(WindowHelpersTest, MainWindowProvidesTheServicesWhileItExists)
     shell::SetStatusText(QStringLiteral("Search finished"));
     EXPECT_EQ(main.panel(QStringLiteral("Status"))->text(), QStringLiteral("Search finished"));
 
-    shell::shared().ComFrm.Baudrate = 125;
-    shell::shared().ComFrm.Port = 2;
+    comm::commState().ComFrm.Baudrate = 125;
+    comm::commState().ComFrm.Port = 2;
     shell::ShowBaudrate();
     const QString fromState = main.panel(QStringLiteral("Baudrate"))->text();
     EXPECT_TRUE(fromState.contains(QStringLiteral("125"))) << fromState;

@@ -112,13 +112,11 @@ TEST_F(ProgramStateTest, ResetGivesAFreshProcessState)
 {
     shared().Online = true;
     shared().WorkspaceChanged = true;
-    shared().NmtQueue.NmtCommand = 0x81;
     model().WorkspaceComm.NodeID = 5;
     model().UserParActual.resize(4);
     resetProgramState();
     EXPECT_FALSE(shared().Online);
     EXPECT_FALSE(shared().WorkspaceChanged);
-    EXPECT_EQ(shared().NmtQueue.NmtCommand, 0);
     EXPECT_EQ(shared().NodeState, 255);
     EXPECT_TRUE(shared().TransferStop);
     EXPECT_EQ(model().WorkspaceComm.NodeID, 0);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "comm_keys.h"
 #include "shell/core/file_sections.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
 #include "shell/core/user_settings.h"
 #include "support/test_environment.h"
@@ -30,7 +32,7 @@ private:
 class CountSection final : public FileSection {
 public:
     void walkPaths(SectionIo&, const QString&) override {}
-    void walkOwnSections(SectionIo& io) override { io.integer("Counted", "Count", count); }
+    void walkOwnSections(SectionIo& io) override { io.integer("Counted", "Count", count, 0); }
 
     std::int32_t count = 0;
 };
@@ -40,9 +42,15 @@ protected:
     void SetUp() override
     {
         resetProgramState();
+        resetNeighbourServices();
+        test::installCommKeys();
         shared().AppName = MakeAppName(1, 4);
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override
+    {
+        resetNeighbourServices();
+        resetProgramState();
+    }
 
     std::string stored() const { return test::readTextFile(settingsFile().toStdString()); }
 };

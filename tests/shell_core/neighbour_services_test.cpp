@@ -86,20 +86,6 @@ TEST_F(NeighbourServicesTest, PollStandInRunsByForceOrInterval)
     EXPECT_FALSE(s.Online);
 }
 
-TEST_F(NeighbourServicesTest, SdoErrorStandInKeepsARing)
-{
-    shared().Settings.SDOErrorListSize = 2;
-    for (int i = 1; i <= 3; ++i)
-        sdoErrorServices().AddSdoError(0, 0, SdoErrorRuntime, 1, 0, 100 + i);
-    const SdoErrorRing& ring = shared().SdoErrors;
-    EXPECT_EQ(ring.SdoErrorCount, 2);
-    EXPECT_EQ(ring.SdoErrorWriteIndex, 1);
-    EXPECT_EQ(ring.SdoErrorList[0].ErrNumber, 103);   // the oldest was replaced
-    EXPECT_EQ(ring.SdoErrorList[1].ErrNumber, 102);
-    EXPECT_TRUE(ring.SdoErrorListChanged);
-    EXPECT_EQ(ring.LastSdoErrorKind, SdoErrorRuntime);
-}
-
 TEST_F(NeighbourServicesTest, RecorderStandInTakesOverThePath)
 {
     recorderServices().LoadRecording("");

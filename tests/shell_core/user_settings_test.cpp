@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/comm_state.h"
+#include "comm/sdo_error_list.h"
+#include "comm_keys.h"
+#include "shell/core/neighbour_services.h"
 #include "subsystem_keys.h"
 #include "shell/core/program_state.h"
 #include "shell/core/user_settings.h"
@@ -16,18 +20,26 @@ class UserSettingsTest : public test::IsolatedTest {
 protected:
     void SetUp() override
     {
-        resetProgramState();
-        recorderKeys.install();
+        freshState();
+        comm::installSdoErrorList();
         shared().AppName = MakeAppName(1, 4);
     }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
+        resetNeighbourServices();
         resetProgramState();
     }
     std::filesystem::path store() const { return settingsFile().toStdString(); }
     void writeStore(const std::string& text) const { test::writeTextFile(store(), text); }
     recorder::RecorderState& recorderState() { return recorderKeys.state; }
+    // A process that has just started, with comm's and the recorder's keys.
+    void freshState()
+    {
+        resetProgramState();
+        test::installCommKeys();
+        recorderKeys.install();
+    }
 
     test::RecorderKeys recorderKeys;
 };
@@ -46,10 +58,11 @@ TEST_F(UserSettingsTest, FirstStartGivesTheDefaults)
     ReadSettings();
     const SharedState& s = shared();
     const Settings& o = s.Settings;
-    EXPECT_EQ(s.ComFrm.Port, 0);
-    EXPECT_EQ(s.ComFrm.Baudrate, 1000);
-    EXPECT_TRUE(s.TransferFrm.ProjectPath.isEmpty());
-    EXPECT_TRUE(s.TransferFrm.BackupPath.isEmpty());
+    const comm::CommState& c = comm::commState();
+    EXPECT_EQ(c.ComFrm.Port, 0);
+    EXPECT_EQ(c.ComFrm.Baudrate, 1000);
+    EXPECT_TRUE(c.TransferFrm.ProjectPath.isEmpty());
+    EXPECT_TRUE(c.TransferFrm.BackupPath.isEmpty());
     EXPECT_TRUE(recorderState().RecMsgDefPath.isEmpty());
     EXPECT_EQ(model().WorkspaceComm.NodeID, 0);
     EXPECT_EQ(o.ViewerPath, "Notepad");
@@ -73,8 +86,8 @@ TEST_F(UserSettingsTest, FirstStartGivesTheDefaults)
     EXPECT_TRUE(recorderState().RecordDir.isEmpty());
     EXPECT_TRUE(recorderState().RecordFileName.isEmpty());
     // Derived at start.
-    EXPECT_EQ(s.SdoErrors.SdoErrorList.size(), 101);
-    EXPECT_EQ(s.SdoErrors.SdoErrorCount, 0);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorList.size(), 101);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorCount, 0);
     EXPECT_EQ(s.LastListSize, 100);
     EXPECT_EQ(s.CanPortWord, 0);
 }
@@ -99,7 +112,7 @@ TEST_F(UserSettingsTest, FreshStoreIsWrittenInOrder)
     expected += "[MSGrecord]\r\nFilePath=\r\nFileName=\r\n";
     EXPECT_EQ(test::readTextFile(store()), expected);
 
-    resetProgramState();
+    freshState();
     shared().AppName = MakeAppName(1, 4);
     ReadSettings();
     EXPECT_DOUBLE_EQ(shared().Settings.RefreshTime, 0.015);
@@ -116,11 +129,11 @@ TEST_F(UserSettingsTest, BadValuesFallBackToTheirDefaults)
     };
     auto o = [] { return &shared().Settings; };
     const Case cases[] = {
-        {"Port", "3", [] { return shared().ComFrm.Port; }, 3},
-        {"Port", "4", [] { return shared().ComFrm.Port; }, 0},
-        {"Port", "-1", [] { return shared().ComFrm.Port; }, 0},
-        {"Baudrate", "125", [] { return shared().ComFrm.Baudrate; }, 125},
-        {"Baudrate", "300", [] { return shared().ComFrm.Baudrate; }, 1000},
+        {"Port", "3", [] { return comm::commState().ComFrm.Port; }, 3},
+        {"Port", "4", [] { return comm::commState().ComFrm.Port; }, 0},
+        {"Port", "-1", [] { return comm::commState().ComFrm.Port; }, 0},
+        {"Baudrate", "125", [] { return comm::commState().ComFrm.Baudrate; }, 125},
+        {"Baudrate", "300", [] { return comm::commState().ComFrm.Baudrate; }, 1000},
         {"LastNodeID", "127", [] { return model().WorkspaceComm.NodeID; }, 127},
         {"LastNodeID", "128", [] { return model().WorkspaceComm.NodeID; }, 0},
         {"LastNodeID", "abc", [] { return model().WorkspaceComm.NodeID; }, 0},
@@ -149,7 +162,7 @@ TEST_F(UserSettingsTest, BadValuesFallBackToTheirDefaults)
         {"SDOchannel", "2", [o] { return o()->SDOchannel; }, 2},
     };
     for (const Case& c : cases) {
-        resetProgramState();
+        freshState();
         shared().AppName = MakeAppName(1, 4);
         writeStore(std::string("[Startup]\r\n") + c.key + "=" + c.stored + "\r\n");
         ReadSettings();
@@ -167,13 +180,31 @@ TEST_F(UserSettingsTest, LastNodeRaisesMaxNumOfNodes)
     EXPECT_NE(test::readTextFile(store()).find("MaxNumOfNodes=100\r\n"), std::string::npos);
 }
 
+TEST_F(UserSettingsTest, CommKeysTravelByteForByte)
+{
+    const std::string keys = "[Startup]\r\nPort=2\r\nBaudrate=250\r\nProjectPath=/jobs/p.prj\r\n"
+                             "BackupPath=/backup\r\nRecMsgDefPath=\r\nLastNodeID=5\r\n";
+    writeStore(keys);
+    ReadSettings();
+    const comm::CommState& c = comm::commState();
+    EXPECT_EQ(c.ComFrm.Port, 2);
+    EXPECT_EQ(c.ComFrm.Baudrate, 250);
+    EXPECT_EQ(c.TransferFrm.ProjectPath, "/jobs/p.prj");
+    EXPECT_EQ(c.TransferFrm.BackupPath, "/backup");
+    EXPECT_EQ(comSetupServices().Port(), 2);
+    EXPECT_EQ(comSetupServices().Baudrate(), 250);
+    EXPECT_EQ(shared().CanPortWord, 2 * 256 + 5);
+    ASSERT_TRUE(WriteSettings());
+    EXPECT_EQ(test::readTextFile(store()).substr(0, keys.size()), keys);
+}
+
 TEST_F(UserSettingsTest, EachVersionHasItsOwnSettings)
 {
     ReadSettings();
     shared().Settings.ViewerPath = "/usr/bin/kate";
     ASSERT_TRUE(WriteSettings());
 
-    resetProgramState();
+    freshState();
     shared().AppName = MakeAppName(1, 5);
     ReadSettings();
     EXPECT_EQ(shared().Settings.ViewerPath, "Notepad");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm_keys.h"
 #include "subsystem_keys.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
@@ -45,6 +46,7 @@ protected:
     {
         resetProgramState();
         resetNeighbourServices();
+        test::installCommKeys();
         monitorKeys.install();
         recorderKeys.install();
     }
@@ -62,7 +64,7 @@ protected:
     {
         ModelData& m = model();
         SharedState& s = shared();
-        s.ComFrm = {250, 2};
+        comm::commState().ComFrm = {250, 2};
         m.PrnTitle = m.PrnProducer = m.PrnFirm = m.FileDescription = "x";
         m.WorkspaceComm.DeviceName = "Pump";
         m.WorkspaceComm.NodeID = 12;
@@ -98,7 +100,7 @@ protected:
         m.UserParActual.resize(2);
         recorderState().RecordDir = "/rec/";
         s.Settings.ViewerPath = "viewer";
-        s.TransferFrm.ProjectPath = "p.prj";
+        comm::commState().TransferFrm.ProjectPath = "p.prj";
         s.WorkspaceChanged = true;
     }
 };
@@ -116,8 +118,8 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
 
     const ModelData& m = model();
     const SharedState& s = shared();
-    EXPECT_EQ(s.ComFrm.Baudrate, 1000);
-    EXPECT_EQ(s.ComFrm.Port, 0);
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 1000);
+    EXPECT_EQ(comm::commState().ComFrm.Port, 0);
     EXPECT_TRUE(m.PrnTitle.isEmpty());
     EXPECT_TRUE(m.FileDescription.isEmpty());
     EXPECT_TRUE(m.WorkspaceComm.DeviceName.isEmpty());
@@ -166,7 +168,7 @@ TEST_F(WorkspaceDefaultsTest, DefaultsOnlyLeavesDeviceImageFlagsAndWindows)
     EXPECT_EQ(m.UserParActual.count(), 0);
     EXPECT_EQ(recorderState().RecordDir, "/rec/");
     EXPECT_EQ(s.Settings.ViewerPath, "viewer");
-    EXPECT_EQ(s.TransferFrm.ProjectPath, "p.prj");
+    EXPECT_EQ(comm::commState().TransferFrm.ProjectPath, "p.prj");
     EXPECT_TRUE(s.WorkspaceChanged);
     EXPECT_TRUE(journal.empty());
 }

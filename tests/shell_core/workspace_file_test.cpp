@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/comm_state.h"
+#include "comm/sdo_error_list.h"
 #include "platform/user/atomic_file.h"
 #include "shell/core/neighbour_services.h"
 #include "axes/profile_files_install.h"
@@ -14,6 +16,7 @@
 #include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
+#include "comm_keys.h"
 #include "subsystem_keys.h"
 #include "support/file_bytes.h"
 #include "support/test_environment.h"
@@ -58,6 +61,8 @@ protected:
     {
         resetProgramState();
         resetNeighbourServices();
+        test::installCommKeys();
+        comm::installSdoErrorList();
         monitorKeys.install();
         recorderKeys.install();
         installDisplayTimer(&timer);
@@ -88,10 +93,10 @@ protected:
         m.PrnProducer = "Producer";
         m.FileDescription = "first line\r\nNoText\r\n\r\nlast line\r\n";
         s.Settings.ViewerPath = "/usr/bin/mousepad";
-        s.TransferFrm.ProjectPath = "/projects/" + QString(300, u'p') + "/job.prj";
-        s.TransferFrm.BackupPath = "/backup/";
+        comm::commState().TransferFrm.ProjectPath = "/projects/" + QString(300, u'p') + "/job.prj";
+        comm::commState().TransferFrm.BackupPath = "/backup/";
         recorderState().RecMsgDefPath = "/rec/defs.mdf";
-        s.ComFrm = {250, 2};
+        comm::commState().ComFrm = {250, 2};
         m.WorkspaceComm.DeviceType = 0x20192;
         m.WorkspaceComm.ErrorReg = 255;
         m.DeviceComm.PreDefErrorField = 4;
@@ -185,7 +190,7 @@ TEST_F(WorkspaceFileTest, RoundTripOfTrickyValues)
         writeBytes(folder + "AX2_PROF.I_3", records);
     }
     const ModelData written = model();
-    const SharedState writtenShared = shared();
+    const comm::CommState writtenComm = comm::commState();
 
     ResetWorkspaceData();
     shared().Settings.ViewerPath = "Notepad";
@@ -199,11 +204,12 @@ TEST_F(WorkspaceFileTest, RoundTripOfTrickyValues)
     EXPECT_EQ(m.PrnProducer, "Producer");
     EXPECT_EQ(m.FileDescription, written.FileDescription);
     EXPECT_EQ(s.Settings.ViewerPath, "Notepad") << "never taken from a workspace";
-    EXPECT_EQ(s.TransferFrm.ProjectPath, writtenShared.TransferFrm.ProjectPath);
-    EXPECT_EQ(s.TransferFrm.BackupPath, "/backup/");
+    const comm::CommState& c = comm::commState();
+    EXPECT_EQ(c.TransferFrm.ProjectPath, writtenComm.TransferFrm.ProjectPath);
+    EXPECT_EQ(c.TransferFrm.BackupPath, "/backup/");
     EXPECT_EQ(recorderState().RecMsgDefPath, "/rec/defs.mdf");
-    EXPECT_EQ(s.ComFrm.Baudrate, 250);
-    EXPECT_EQ(s.ComFrm.Port, 2);
+    EXPECT_EQ(c.ComFrm.Baudrate, 250);
+    EXPECT_EQ(c.ComFrm.Port, 2);
 
     CommData expectedComm = written.WorkspaceComm;
     EXPECT_EQ(m.WorkspaceComm, expectedComm);
@@ -282,9 +288,9 @@ TEST_F(WorkspaceFileTest, MissingKeysTakeTheirReadDefaults)
     EXPECT_EQ(m.PrnTitle, "T");
     EXPECT_TRUE(m.PrnProducer.isEmpty());
     EXPECT_TRUE(m.FileDescription.isEmpty());
-    EXPECT_TRUE(s.TransferFrm.ProjectPath.isEmpty());
-    EXPECT_EQ(s.ComFrm.Baudrate, 1000);
-    EXPECT_EQ(s.ComFrm.Port, 0);
+    EXPECT_TRUE(comm::commState().TransferFrm.ProjectPath.isEmpty());
+    EXPECT_EQ(comm::commState().ComFrm.Baudrate, 1000);
+    EXPECT_EQ(comm::commState().ComFrm.Port, 0);
     EXPECT_EQ(m.WorkspaceComm.DeviceType, 0);
     EXPECT_TRUE(m.WorkspaceComm.DeviceName.isEmpty());
     EXPECT_EQ(m.WorkspaceComm.COBIDEmergencyMes, 0);
@@ -374,7 +380,7 @@ TEST_F(WorkspaceFileTest, FailedWriteKeepsTheOldFile)
     EXPECT_TRUE(shared().WorkspaceChanged);
     EXPECT_TRUE(shared().PollEnabled);
     EXPECT_EQ(timer.starts, timer.stops);
-    const SdoErrorRing& ring = shared().SdoErrors;
+    const comm::SdoErrorRing& ring = comm::commState().SdoErrors;
     ASSERT_EQ(ring.SdoErrorCount, 1);
     EXPECT_EQ(ring.SdoErrorList[0].Kind, SdoErrorRuntime);
     EXPECT_EQ(ring.SdoErrorList[0].Flag, 1);
@@ -421,7 +427,7 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         model().WorkspaceAxes[0].Desc = "current axis";
         model().UserParReWrite.renew(3);
         model().UserParReWriteDevice.renew(3);
-        shared().ComFrm = {125, 1};
+        comm::commState().ComFrm = {125, 1};
         recorderState().RecMsgDefPath = "/current.mdf";
         shared().WorkspaceChanged = true;
         shared().PollEnabled = true;
@@ -439,7 +445,7 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         EXPECT_EQ(model().WorkspaceAxes[0], before.WorkspaceAxes[0]) << c.what;
         EXPECT_EQ(model().UserParReWrite, before.UserParReWrite) << c.what;
         EXPECT_EQ(model().FileDescription, before.FileDescription) << c.what;
-        EXPECT_EQ(shared().ComFrm.Baudrate, 125) << c.what;
+        EXPECT_EQ(comm::commState().ComFrm.Baudrate, 125) << c.what;
         EXPECT_EQ(recorderState().RecMsgDefPath, "/current.mdf") << c.what << ": a section's keys are staged too";
         EXPECT_TRUE(shared().WorkspaceChanged) << c.what;
         EXPECT_TRUE(shared().PollEnabled) << c.what;

@@ -1,10 +1,12 @@
 #pragma once
-// The device communication on a fresh program state: the adapter, the node
-// list and the error histories forgotten, the settings' SDO time-outs and
-// channel, and an empty SDO error list of 100 entries installed as the
-// program's.
+// The device communication on a fresh program state: the adapter, comm's
+// state, the node list and the error histories forgotten, the settings' SDO
+// time-outs and channel, and an empty SDO error list of 100 entries installed
+// as the program's, with comm's keys and rate-and-port answers.
 
 #include "comm/can_adapter.h"
+#include "comm/comm_parts.h"
+#include "comm/comm_state.h"
 #include "comm/error_history.h"
 #include "comm/node_list.h"
 #include "comm/sdo_error_list.h"
@@ -16,6 +18,8 @@ inline void resetCommState()
 {
     shell::resetProgramState();
     comm::resetAdapter();
+    comm::commState() = comm::CommState{};
+    comm::installCommParts(comm::commState());
     comm::nodeList() = comm::NodeList{};
     comm::errorHistories() = {};
     shell::Settings& s = shell::shared().Settings;

@@ -1,8 +1,8 @@
-#include "shell/core/sdo_error_ring.h"
+#include "comm/sdo_error_ring.h"
 
 #include <algorithm>
 
-namespace korvane::shell {
+namespace korvane::comm {
 
 void SdoErrorRing::create(std::int32_t capacity)
 {
@@ -51,4 +51,4 @@ QVector<SdoErrorEntry> SdoErrorRing::oldestFirst(std::int32_t capacity) const
     return entries;
 }
 
-} // namespace korvane::shell
+} // namespace korvane::comm

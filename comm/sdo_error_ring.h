@@ -3,14 +3,16 @@
 // bit-rate detection: a fixed number of slots, the newest replacing the oldest
 // when full. The settings name its capacity; the list has one slot more.
 
+#include "shell/core/sdo_error_kinds.h"
+
 #include <QVector>
 
 #include <cstdint>
 
-namespace korvane::shell {
+namespace korvane::comm {
 
 struct SdoErrorEntry {
-    std::int32_t Kind = 0;
+    std::int32_t Kind = 0;   // a shell::SdoErrorKind
     std::int32_t ObjectKey = 0;
     std::int32_t Code = 0;
     std::int32_t Value = 0;
@@ -20,17 +22,6 @@ struct SdoErrorEntry {
     double Time = 0.0;   // fraction of a day
 };
 
-// Kinds of SdoErrorEntry.
-enum SdoErrorKind : std::int32_t {
-    SdoErrorRuntime = -1,
-    SdoErrorWrite = 0,
-    SdoErrorRead = 1,
-    SdoErrorOverflow = 2,
-    SdoErrorInstall = 3,
-    SdoErrorBaudrate = 4,
-};
-
-// The ring of recent SDO failures (owner: the device communication).
 struct SdoErrorRing {
     QVector<SdoErrorEntry> SdoErrorList;   // slots 0 to SDOErrorListSize
     std::int32_t SdoErrorWriteIndex = 0;
@@ -50,4 +41,4 @@ struct SdoErrorRing {
     QVector<SdoErrorEntry> oldestFirst(std::int32_t capacity) const;
 };
 
-} // namespace korvane::shell
+} // namespace korvane::comm

@@ -1,12 +1,12 @@
 // The ring of recent SDO failures: adding past the capacity replaces the
 // oldest, the entries read back oldest first, and a resize keeps the newest.
-#include "shell/core/sdo_error_ring.h"
+#include "comm/sdo_error_ring.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace korvane::shell {
+namespace korvane::comm {
 namespace {
 
 std::vector<std::int32_t> codesOf(const QVector<SdoErrorEntry>& entries)
@@ -89,4 +89,4 @@ TEST(SdoErrorRing, ResizeKeepsTheNewestThatFit)
 }
 
 } // namespace
-} // namespace korvane::shell
+} // namespace korvane::comm
