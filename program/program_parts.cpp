@@ -1,5 +1,6 @@
 #include "program/program_parts.h"
 
+#include "axes/windows/axes_install.h"
 #include "comm/device_commands.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
@@ -26,6 +27,7 @@ void installSubsystemParts()
     comm::installComm();
     monitor::installMonitor();
     parameters::installParameterWindows();
+    axes::installAxisWindows();
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
 }

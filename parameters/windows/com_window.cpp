@@ -14,6 +14,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
+#include "shell/ui/status_icon.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/twips.h"
@@ -33,8 +34,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -76,23 +75,6 @@ QLabel* valueLabel(const QString& name, const QString& toolTip = {})
 
 constexpr int kGridWidths[2] = {170, 280};   // pixels
 constexpr int EmergencyTab = 2;
-
-// The tab picture for "Warning", "Error" or "ErrorWarning" (the error sign
-// with a small warning sign on its corner).
-QIcon statusIcon(const QString& key, const QStyle& style)
-{
-    const QIcon warning = style.standardIcon(QStyle::SP_MessageBoxWarning);
-    if (key == QLatin1String("Warning"))
-        return warning;
-    const QIcon error = style.standardIcon(QStyle::SP_MessageBoxCritical);
-    QPixmap both = error.pixmap(16, 16);
-    if (key == QLatin1String("Error") || both.isNull())
-        return error;
-    QPainter painter(&both);
-    painter.drawPixmap(both.width() / 2, both.height() / 2, warning.pixmap(both.width() / 2, both.height() / 2));
-    painter.end();
-    return QIcon(both);
-}
 
 } // namespace
 
@@ -1009,7 +991,7 @@ void VOKComFrm::RefreshErrorHistories()
     if (key.isEmpty())
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
     else
-        setTabPicture(EmergencyTab, key, statusIcon(key, *style()));
+        setTabPicture(EmergencyTab, key, shell::statusIcon(key, *style()));
 }
 
 // The emergencies received since the last tick go on top of their grid, which
