@@ -134,6 +134,18 @@ TEST_F(AxesWindowTest, ShowingAValueOutsideItsLimitsStoresAndShowsTheLimitedValu
     EXPECT_EQ(ws.ErrorMotorVelocity, ws.MaxMotorVelocity);
     EXPECT_EQ(w.ShapeCbo()->currentIndex(), 2);
 
+    // One display of the open window shows what it stored, not what the workspace held.
+    ws.Position = -700000000;
+    ws.DriveLLScaleFactor = 2500;
+    ws.MotorPolesToResolverPoles = 0;
+    w.Refresh_Form();
+    EXPECT_EQ(ws.Position, -536870911);
+    EXPECT_EQ(w.MControlTxt(1)->text(), "-536870911");
+    EXPECT_EQ(ws.DriveLLScaleFactor, 2000);
+    EXPECT_EQ(w.ParamTxt(21)->text(), "200.0");
+    EXPECT_EQ(ws.MotorPolesToResolverPoles, 1);
+    EXPECT_EQ(w.ParamTxt(16)->text(), "8");
+
     // A shape outside the list leaves the list's choice; picking one stores it without marking a change.
     ws.Shape = 5;
     w.Refresh_Form();
