@@ -50,7 +50,7 @@ QLineEdit* numberField(QWidget* parent, const QString& name)
     field->setObjectName(name);
     field->setAlignment(Qt::AlignRight);
     // Wide enough for a signed 32-bit number.
-    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-2147483647")) + 12);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-2147483647")) + 12);
     return field;
 }
 
@@ -69,14 +69,18 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
 void addRow(QGridLayout* grid, int row, const QString& caption, std::initializer_list<QWidget*> fields,
             const QString& unit = {})
 {
+    grid->setVerticalSpacing(2);
     grid->addWidget(new QLabel(caption), row, 0);
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(4);
     for (QWidget* field : fields)
         boxes->addWidget(field);
+    boxes->addStretch(1);
     grid->addLayout(boxes, row, 1);
     if (!unit.isEmpty())
         grid->addWidget(new QLabel(unit), row, 2);
+    // Room to spare goes behind the units.
+    grid->setColumnStretch(3, 1);
 }
 
 // The page's picture is kept in its tab data by key, so that it is replaced only when it changes.
@@ -109,8 +113,9 @@ NerxAxesFrm::NerxAxesFrm()
     tabs_->addTab(buildActualValuesPage(), QStringLiteral("Actual &Values"));
     tabs_->addTab(buildAutoPhasingPage(), QStringLiteral("A&uto Phasing"));
 
+    // The axis list beside the tabs, so that the pages get the height.
+    tabs_->setCornerWidget(axisList_, Qt::TopRightCorner);
     auto* layout = new QVBoxLayout(body);
-    layout->addWidget(axisList_, 0, Qt::AlignLeft);
     layout->addWidget(tabs_, 1);
     setHint(body, [this] {
         return moduleHasAxes() ? QString()
@@ -139,6 +144,8 @@ QWidget* NerxAxesFrm::buildParameterPage()
     for (int i : {0, 1, 2}) {
         ParamTxt(i)->setAlignment(Qt::AlignLeft);
         ParamTxt(i)->setMaxLength(255);
+        ParamTxt(i)->setMinimumWidth(ParamTxt(i)->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
+        ParamTxt(i)->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     for (int i : {1, 2, 15, 16})
         ParamTxt(i)->setEnabled(false);
@@ -185,7 +192,7 @@ QWidget* NerxAxesFrm::buildParameterPage()
     left->setRowStretch(row, 1);
     // The four gains share one row.
     for (int i : {9, 10, 11, 26, 12, 27})
-        ParamTxt(i)->setMinimumWidth(ParamTxt(i)->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        ParamTxt(i)->setFixedWidth(ParamTxt(i)->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
 
     auto* right = new QGridLayout;
     row = 0;
@@ -203,7 +210,7 @@ QWidget* NerxAxesFrm::buildParameterPage()
     addRow(right, row++, QStringLiteral("Brake release open time"), {ParamTxt(23)}, QStringLiteral("[ms]"));
     right->setRowStretch(row, 1);
     for (int i : {15, 16, 24, 25})
-        ParamTxt(i)->setMinimumWidth(ParamTxt(i)->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+        ParamTxt(i)->setFixedWidth(ParamTxt(i)->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
 
     auto* columns = new QHBoxLayout(page);
     columns->addLayout(left);
@@ -284,6 +291,11 @@ QWidget* NerxAxesFrm::buildActualValuesPage()
     warnings_ = new QListWidget(page);
     warnings_->setObjectName(QStringLiteral("WarningList"));
     warnings_->setToolTip(QStringLiteral("Warnings from the axis"));
+    // The lists take the height the value column leaves them.
+    for (QListWidget* list : {errors_, warnings_}) {
+        list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        list->setMinimumHeight(list->fontMetrics().height() * 3);
+    }
     clearErrors_ = shell::namedButton(page, QStringLiteral("ErrorClearBtn"), QStringLiteral("&Clear Errors"));
     connect(clearErrors_, &QPushButton::clicked, this, &NerxAxesFrm::ErrorClearBtn_Click);
 
