@@ -1,6 +1,7 @@
 #include "program/program_parts.h"
 
 #include "axes/profile_files_install.h"
+#include "axes/windows/axes_install.h"
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/error_history.h"
@@ -32,6 +33,7 @@ void installSubsystemParts()
     comm::installComm(commState);
     monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory]);
     parameters::installParameterWindows(monitorState.DeviceActual);
+    axes::installAxisWindows(monitorState.DeviceActual);
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
     axes::installProfileFiles();

@@ -8,13 +8,12 @@
 #include "comm/parameter_transfer.h"
 #include "comm/single_object.h"
 #include "monitor/status_texts.h"
+#include "shell/ui/status_icon.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/window_services.h"
 
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,23 +27,6 @@ namespace korvane::parameters {
 namespace {
 
 constexpr int EmergencyTab = 2;
-
-// The tab picture for "Warning", "Error" or "ErrorWarning" (the error sign
-// with a small warning sign on its corner).
-QIcon statusIcon(const QString& key, const QStyle& style)
-{
-    const QIcon warning = style.standardIcon(QStyle::SP_MessageBoxWarning);
-    if (key == QLatin1String("Warning"))
-        return warning;
-    const QIcon error = style.standardIcon(QStyle::SP_MessageBoxCritical);
-    QPixmap both = error.pixmap(16, 16);
-    if (key == QLatin1String("Error") || both.isNull())
-        return error;
-    QPainter painter(&both);
-    painter.drawPixmap(both.width() / 2, both.height() / 2, warning.pixmap(both.width() / 2, both.height() / 2));
-    painter.end();
-    return QIcon(both);
-}
 
 } // namespace
 
@@ -139,7 +121,7 @@ void VOKComFrm::RefreshErrorHistories()
     if (key.isEmpty())
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
     else
-        setTabPicture(EmergencyTab, key, statusIcon(key, *style()));
+        setTabPicture(EmergencyTab, key, shell::statusIcon(key, *style()));
 }
 
 // The emergencies received since the last tick go on top of their grid, which

@@ -1,0 +1,12 @@
+#pragma once
+// Makes the main window open the axis window of this folder in place of its
+// stand-in. Called once at program start.
+
+#include "monitor/device_actual.h"
+
+namespace korvane::axes {
+
+// The window shows the actual values the device poll fills.
+void installAxisWindows(monitor::ActualData& actual);
+
+} // namespace korvane::axes

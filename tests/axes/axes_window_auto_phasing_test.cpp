@@ -1,0 +1,168 @@
+// Resolver auto-phasing from the axis window: its buttons write the commands
+// to the simulated module, the program's poll and display refresh bring the
+// module's steps to the page, and the measurement ends with the offset
+// question, an abort or the module's time-out; meanwhile neither the axis
+// window nor the main window closes.
+#include "axes_window_fixture.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace korvane::test {
+namespace {
+
+using axes::NerxAxesFrm;
+using shell::MsgResult;
+
+class AxesWindowAutoPhasingTest : public AxesWindowTest {
+protected:
+    int deviceStep(int axis = 0) { return chain->module().autoPhasing(axis).step(); }
+    std::int64_t deviceOffset(int axis = 0) { return odNumber(std::uint16_t(0x2010 + 0x10 * axis), 0x0F); }
+    static bool otherPagesEnabled(const NerxAxesFrm& w)
+    {
+        for (int page : {NerxAxesFrm::ParameterPage, NerxAxesFrm::MotionControlPage, NerxAxesFrm::ProfilePage,
+                         NerxAxesFrm::ActualValuesPage})
+            if (!w.SSTab1()->isTabEnabled(page))
+                return false;
+        return true;
+    }
+    void expectIdle(const NerxAxesFrm& w)
+    {
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
+        EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Start");
+        EXPECT_TRUE(w.AutoPhaseBtn(0)->isEnabled());
+        EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabled());
+        EXPECT_TRUE(otherPagesEnabled(w));
+    }
+    // Starts the shown axis from the page and follows it until the module waits for the finish.
+    void startAndHold(NerxAxesFrm& w, int axis)
+    {
+        w.SSTab1()->setCurrentIndex(NerxAxesFrm::AutoPhasingPage);
+        w.AutoPhaseBtn(0)->click();
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, axis + 1);
+        EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Finish");
+        EXPECT_FALSE(w.AutoPhaseBtn(0)->isEnabled());
+        EXPECT_FALSE(otherPagesEnabled(w));
+        ASSERT_TRUE(runUntil([&] {
+            // Neither window closes while the measurement runs.
+            EXPECT_FALSE(window->close());
+            w.closeWindow();
+            EXPECT_TRUE(w.Active());
+            return w.AutoPhaseBtn(0)->isEnabled();
+        }));
+        EXPECT_EQ(deviceStep(axis), 5);
+        EXPECT_EQ(w.AutoPhaseLbl(5)->text(), "Waiting for finish auto phasing");
+        EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled());
+        // The torque the module holds, as the actual-value page shows it.
+        EXPECT_EQ(w.AutoPhaseLbl(2)->text(), w.ActualValueLbl(2)->text());
+        EXPECT_EQ(w.AutoPhaseLbl(2)->text(), "8.0");
+    }
+};
+
+TEST_F(AxesWindowAutoPhasingTest, TheMeasurementEndsByFinishAbortOrTimeOut)
+{
+    connectModule();
+    struct Case {
+        const char* what;
+        int axis;
+        enum { FinishYes, FinishNo, Abort, TimeOut } end;
+        bool asked;
+        const char* errorText;
+    };
+    const Case cases[] = {
+        {"finish, offset taken", 0, Case::FinishYes, true, ""},
+        {"finish, offset declined", 1, Case::FinishNo, true, ""},
+        {"abort", 0, Case::Abort, false, "Auto phasing terminated"},
+        {"time-out", 1, Case::TimeOut, false, "Time out during waiting for finish (30sec)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.clear();
+        // Let the module come to rest from the case before.
+        chain->step(std::chrono::seconds(5));
+        shell::model().WorkspaceAxes[static_cast<std::size_t>(c.axis)].ResolverAngleOffset = 77;
+        NerxAxesFrm& w = openAxis(c.axis);
+        const std::int64_t offsetBefore = deviceOffset(c.axis);
+        EXPECT_EQ(w.AutoPhaseLbl(6)->text(), QString::number(shell::model().DeviceAxes[static_cast<std::size_t>(c.axis)].ResolverAngleOffset));
+        startAndHold(w, c.axis);
+
+        switch (c.end) {
+        case Case::FinishYes:
+        case Case::FinishNo:
+            script.answerMessage(c.end == Case::FinishYes ? MsgResult::Yes : MsgResult::No);
+            w.AutoPhaseBtn(0)->click();
+            EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Start");
+            EXPECT_FALSE(w.AutoPhaseBtn(0)->isEnabled());
+            ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+            break;
+        case Case::Abort:
+            w.AutoPhaseBtn(1)->click();
+            EXPECT_EQ(deviceStep(c.axis), 7) << "the abort reached the module";
+            break;
+        case Case::TimeOut:
+            chain->step(std::chrono::seconds(29));
+            ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+            break;
+        }
+        expectIdle(w);
+        EXPECT_EQ(w.AutoPhaseLbl(8)->text(), QLatin1String(c.errorText));
+        const auto questions = script.messages();
+        ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
+        const std::int32_t measured = chain->module().autoPhasing(c.axis).offset();
+        const shell::AxisData& ws = shell::model().WorkspaceAxes[static_cast<std::size_t>(c.axis)];
+        if (c.end == Case::FinishYes) {
+            EXPECT_EQ(questions[0].title, "New value for resolver angle offset?");
+            EXPECT_EQ(deviceOffset(c.axis), measured);
+            EXPECT_EQ(ws.ResolverAngleOffset, measured);
+            EXPECT_EQ(w.ParamTxt(axes::ResolverAngleOffsetField)->text(), QString::number(measured));
+            EXPECT_EQ(w.AutoPhaseLbl(6)->text(), QString::number(measured));
+            EXPECT_EQ(w.AutoPhaseLbl(7)->text(), QString::number(measured));
+        } else {
+            EXPECT_EQ(deviceOffset(c.axis), offsetBefore);
+            EXPECT_EQ(ws.ResolverAngleOffset, 77);
+            EXPECT_EQ(w.ParamTxt(axes::ResolverAngleOffsetField)->text(), "77");
+        }
+        // Closed freely once the measurement has ended.
+        w.closeWindow();
+        EXPECT_FALSE(w.Active());
+    }
+}
+
+TEST_F(AxesWindowAutoPhasingTest, TheWindowKeepsTheFocusWhileTheMeasurementRuns)
+{
+    connectModule();
+    NerxAxesFrm& axes = openAxis(0);
+    startAndHold(axes, 0);
+    window->ShowForm(shell::FormId::NerxModuleFrm, true);
+    QCoreApplication::processEvents();
+    auto* frame = qobject_cast<QMdiSubWindow*>(axes.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
+    axes.AutoPhaseBtn(1)->click();
+    expectIdle(axes);
+    window->ShowForm(shell::FormId::NerxModuleFrm, true);
+    QCoreApplication::processEvents();
+    EXPECT_NE(frame->mdiArea()->activeSubWindow(), frame) << "idle, it lets another window be active";
+}
+
+TEST_F(AxesWindowAutoPhasingTest, ThePageIsUsableOnlyWithAModuleOfAKnownType)
+{
+    connectModule();
+    NerxAxesFrm& w = openAxis(0);
+    EXPECT_TRUE(w.SSTab1()->isTabEnabled(NerxAxesFrm::AutoPhasingPage));
+    const shell::AxisData& dev = shell::model().DeviceAxes[0];
+    EXPECT_EQ(w.AutoPhaseLbl(0)->text(), QString::number(dev.ResolverPoles * dev.MotorPolesToResolverPoles));
+    EXPECT_EQ(w.AutoPhaseLbl(1)->text(), QString::number(dev.ResolverPoles));
+    w.SSTab1()->setCurrentIndex(NerxAxesFrm::AutoPhasingPage);
+    shell::shared().DeviceProfile = 0;
+    w.Refresh_Form();
+    EXPECT_FALSE(w.SSTab1()->isTabEnabled(NerxAxesFrm::AutoPhasingPage));
+    EXPECT_EQ(w.SSTab1()->currentIndex(), NerxAxesFrm::ParameterPage);
+    EXPECT_TRUE(w.AutoPhaseLbl(0)->text().isEmpty());
+}
+
+} // namespace
+} // namespace korvane::test
