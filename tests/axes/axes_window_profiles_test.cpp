@@ -170,6 +170,66 @@ TEST_F(ProfilePageTest, EditingACellStoresItAndChecksTheProfile)
     }
 }
 
+TEST_F(ProfilePageTest, HeaderFieldsStoreTheirWordsAndShowThemAgain)
+{
+    struct Case {
+        const char* name;
+        QLineEdit* (ProfilePage::*field)() const;
+        const char* typed;
+        ProfilePoint header;   // afterwards
+        const char* shown;     // after leaving
+        const char* torqueCell;   // row 1's torque afterwards
+    };
+    const Case cases[] = {
+        {"end position", &ProfilePage::EndPosTxt, "270", {49152, 100, 0, 150, 0}, "270.000", "0.916"},
+        {"Ks", &ProfilePage::KsTxt, "-12.6", {65536, 13, 0, 150, 0}, "13.000", "0.916"},
+        {"Ks beyond 16 bits", &ProfilePage::KsTxt, "99999", {65536, 32767, 0, 150, 0}, "32767.000", "0.916"},
+        {"torque scale", &ProfilePage::NmTxt, "30", {65536, 100, 0, 300, 0}, "30.000", "1.831"},
+        // Stored as typed: "500" fits, the last key's 5000 Nm does not and is dropped.
+        {"torque scale beyond 16 bits", &ProfilePage::NmTxt, "5000", {65536, 100, 0, 5000, 0}, "500.000", "30.518"},
+        {"lowest torque scale", &ProfilePage::NmTxt, "-3276.8", {65536, 100, 0, -32768, 0}, "-3276.800",
+         "-200.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePage& page = openProfile(0);
+        shell::shared().WorkspaceChanged = false;
+        QLineEdit* field = (page.*c.field)();
+        typeInto(field, QString::fromLatin1(c.typed));
+        leave(field);
+        const ProfilePoint& header = workspaceProfile(0, 0)[0];
+        EXPECT_EQ(header.Position, c.header.Position);
+        EXPECT_EQ(header.Velocity, c.header.Velocity);
+        EXPECT_EQ(header.Torque, c.header.Torque);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(page.ProfilesGrid()->item(0, 4)->text(), QString::fromLatin1(c.torqueCell));
+        EXPECT_TRUE(shell::shared().WorkspaceChanged);
+    }
+}
+
+TEST_F(ProfilePageTest, AHeaderAtItsLimitsShowsWithoutOverflow)
+{
+    ProfilePoints points = threePoints();
+    points[0] = {INT32_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
+    workspaceProfile(0, 0) = points;
+    ProfilePage& page = openProfile(0);
+    EXPECT_EQ(page.KsTxt()->text(), "32767.000");
+    EXPECT_EQ(page.NmTxt()->text(), "-3276.800");
+    EXPECT_EQ(page.EndPosTxt()->text(), "-11796480.000");
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 3);
+}
+
+TEST_F(ProfilePageTest, TheNameFieldNamesTheProfileInTheList)
+{
+    ProfilePage& page = openProfile(3);
+    typeInto(page.ProfTxt(), "lift");
+    leave(page.ProfTxt());
+    EXPECT_EQ(shell::model().WorkspaceAxes[0].Profile[3].Name, "lift");
+    EXPECT_EQ(page.ProfilesCbo()->itemText(3), "Profile 3 lift (not in mem)");
+    EXPECT_TRUE(shell::shared().WorkspaceChanged);
+}
+
 TEST_F(ProfilePageTest, CheckButtonAndListShowTheProfile)
 {
     workspaceProfile(0, 1) = threePoints();
@@ -181,6 +241,7 @@ TEST_F(ProfilePageTest, CheckButtonAndListShowTheProfile)
     EXPECT_EQ(page.ProfilesGrid()->item(1, 1)->text(), "90.000");
     EXPECT_EQ(page.ProfilesGrid()->item(0, 4)->text(), "0.916");
     EXPECT_EQ(page.NmTxt()->text(), "15.000");
+    EXPECT_EQ(hintOver(page.ProfilesGrid()), "[Ctrl+C/V] to copy/paste selection to/from clipboard");
 
     // The end position below the last point but one fails the check the button runs.
     workspaceProfile(0, 1)[0].Position = 100;
