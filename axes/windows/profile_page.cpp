@@ -8,6 +8,7 @@
 #include "shell/core/workspace_file.h"
 #include "shell/ui/ui_service.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -117,6 +118,11 @@ ProfilePage::ProfilePage(shell::AxesForm& window, QWidget* parent) : QWidget(par
     connect(ks_, &QLineEdit::textEdited, this, &ProfilePage::KsTxt_Change);
     connect(torqueScale_, &QLineEdit::textEdited, this, &ProfilePage::NmTxt_Change);
     connect(grid_, &QTableWidget::cellChanged, this, &ProfilePage::cellEdited);
+    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    moveAfterEnter();
+            });
 }
 
 shell::ProfileSlot& ProfilePage::slot() const
@@ -277,6 +283,19 @@ void ProfilePage::cellEdited(int tableRow, int column)
     shell::shared().WorkspaceChanged = true;
     // Only the edited cell is converted; the other rows keep their stored values.
     showCheck(editor_.commitRows());
+}
+
+void ProfilePage::moveAfterEnter()
+{
+    const int row = grid_->currentRow();
+    const int column = grid_->currentColumn();
+    if (row < 0)
+        return;
+    if (column < ProfileGrid::kColumns - 1)
+        grid_->setCurrentCell(row, column + 1);
+    else if (row < grid_->rowCount() - 1)
+        grid_->setCurrentCell(row + 1, 0);
+    grid_->setFocus();
 }
 
 ProfilePage::Selection ProfilePage::selection() const

@@ -72,6 +72,8 @@ private:
     // The rows as the editor holds them, the marked cell painted.
     void showRows();
     void cellEdited(int tableRow, int column);
+    // Enter in the cell editor: the cell to the right, or the first of the next row.
+    void moveAfterEnter();
     // After a row command: the rows into the points, the check, the rows shown again.
     void commitRows(bool rewriteList);
     void showCheck(const ProfileEditor::CheckOutcome& outcome);

@@ -230,6 +230,44 @@ TEST_F(ProfilePageTest, TheNameFieldNamesTheProfileInTheList)
     EXPECT_TRUE(shell::shared().WorkspaceChanged);
 }
 
+TEST_F(ProfilePageTest, TheCellEditorStoresOnEnterAndMovesOn)
+{
+    struct Case {
+        int row, column;              // grid rows count the title
+        int nextRow, nextColumn;
+    };
+    const Case cases[] = {{1, 2, 1, 3}, {1, 5, 2, 0}, {3, 5, 3, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "/" << c.column);
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePage& page = openProfile(0);
+        QTableWidget* grid = page.ProfilesGrid();
+        // The editor of an earlier edit is gone first, so that the open one is found.
+        const auto openEditor = [grid, &c] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            grid->editItem(grid->item(c.row - 1, c.column));
+            return grid->viewport()->findChild<QLineEdit*>();
+        };
+        grid->setCurrentCell(c.row - 1, c.column);
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        // Escape belongs to the editor, not to the window.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &escape);
+        EXPECT_TRUE(axisWindow().Active());
+        editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("7");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        // The editor hands its text over once the key's own handling is done.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(axes::pointField(workspaceProfile(0, 0)[c.row], c.column - 1), 7);
+        EXPECT_EQ(grid->currentRow(), c.nextRow - 1);
+        EXPECT_EQ(grid->currentColumn(), c.nextColumn);
+    }
+}
+
 TEST_F(ProfilePageTest, CheckButtonAndListShowTheProfile)
 {
     workspaceProfile(0, 1) = threePoints();
