@@ -1,6 +1,7 @@
 #pragma once
 // Makes the main window open the axis window of this folder in place of its
-// stand-in. Called once at program start.
+// stand-in, and gives the shell the profile page's refill and the profile
+// save window. Called once at program start.
 
 #include "monitor/device_actual.h"
 

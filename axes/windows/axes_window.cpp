@@ -2,6 +2,7 @@
 
 #include "axes/axis_errors.h"
 #include "axes/axis_selection.h"
+#include "axes/windows/profile_page.h"
 #include "databases/windows/type_window.h"
 #include "monitor/compare_marks.h"
 #include "monitor/status_texts.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -107,9 +109,7 @@ NerxAxesFrm::NerxAxesFrm(monitor::ActualData& actual) : actual_(actual), autoPha
     tabs_->setObjectName(QStringLiteral("SSTab1"));
     tabs_->addTab(buildParameterPage(), QStringLiteral("&Parameter"));
     tabs_->addTab(buildMotionControlPage(), QStringLiteral("&Motion Control"));
-    auto* profiles = new QWidget;
-    profiles->setObjectName(QStringLiteral("ProfilePage"));
-    tabs_->addTab(profiles, QStringLiteral("M&otion Profiles"));
+    tabs_->addTab(buildProfilePage(), QStringLiteral("M&otion Profiles"));
     tabs_->addTab(buildActualValuesPage(), QStringLiteral("Actual &Values"));
     tabs_->addTab(buildAutoPhasingPage(), QStringLiteral("A&uto Phasing"));
 
@@ -125,6 +125,20 @@ NerxAxesFrm::NerxAxesFrm(monitor::ActualData& actual) : actual_(actual), autoPha
     connect(axisList_, &QComboBox::activated, this, &NerxAxesFrm::AxisCbo_Click);
     autoPhasing_.offsetTaken = [this](int axis) { offsetTaken(axis); };
     shell::ArrowKeyNavigator::install(this);
+}
+
+QWidget* NerxAxesFrm::buildProfilePage()
+{
+    profilePage_ = new axes::ProfilePage(*this);
+    axes::ProfilePage* page = profilePage_;
+    for (QLineEdit* field : {page->EndPosTxt(), page->KsTxt(), page->NmTxt()})
+        setLeaveRule(field, [page, field] { page->HeaderTxt_LostFocus(field); });
+    setLeaveRule(page->ProfTxt(), [page] {
+        page->ProfTxt()->setCursorPosition(0);
+        shell::shared().WorkspaceChanged = true;
+    });
+    setHint(page->ProfilesGrid(), [] { return QStringLiteral("[Ctrl+C/V] to copy/paste selection to/from clipboard"); });
+    return page;
 }
 
 QWidget* NerxAxesFrm::buildParameterPage()
@@ -407,6 +421,7 @@ void NerxAxesFrm::Refresh_Form()
         showMotionField(i);
     if (const std::optional<int> entry = shapeEntry(workspaceAxis().Shape))
         shell::setValueAndRun(*shape_, *entry, [this](int) { ShapeCbo_Click(); });
+    profilePage_->SetProfileCbo();
 
     if (shell::shared().DeviceProfile != 0) {
         const AutoPhaseAxisTexts texts = autoPhaseAxisTexts(deviceAxis());
@@ -424,6 +439,12 @@ void NerxAxesFrm::Refresh_Form()
             tabs_->setCurrentIndex(ParameterPage);
         tabs_->setTabEnabled(AutoPhasingPage, false);
     }
+    profilePage_->showHeaderAndButtons();
+}
+
+void NerxAxesFrm::ActualizeProfileGrid()
+{
+    profilePage_->ActualizeProfileGrid();
 }
 
 void NerxAxesFrm::showSetField(int index)
@@ -656,6 +677,7 @@ void NerxAxesFrm::Form_Activate()
 void NerxAxesFrm::loading()
 {
     shell::PlaceInClientArea(*this, 0, 1800);
+    profilePage_->ProfilesCbo()->setCurrentIndex(0);
     SelectedProf = 0;
     // No measurement survives the window: it cannot close while one runs.
     shell::shared().AutoPhaseAxis = 0;
@@ -675,6 +697,12 @@ void NerxAxesFrm::deactivated()
         if (AutoPhasing::running() && frame && frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);
     });
+}
+
+bool NerxAxesFrm::keepsEscape(const QWidget* control) const
+{
+    const QTableWidget* grid = profilePage_->ProfilesGrid();
+    return (control && control != grid && grid->isAncestorOf(control)) || ChildWindow::keepsEscape(control);
 }
 
 void NerxAxesFrm::closeEvent(QCloseEvent* event)

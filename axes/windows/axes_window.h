@@ -4,7 +4,7 @@
 // workspace, limited as typed, with the device's value as a hint), the motor
 // and drive types chosen through the database pickers, the actual values
 // with the axis's error and warning lists, and the resolver auto-phasing.
-// The motion-profile page is filled by the profile editor.
+// The motion-profile page edits the axis's four profiles (ProfilePage).
 
 #include "axes/auto_phasing.h"
 #include "axes/motion_control_fields.h"
@@ -27,6 +27,8 @@ class QTabWidget;
 
 namespace korvane::axes {
 
+class ProfilePage;
+
 class NerxAxesFrm : public shell::ChildWindow, public shell::AxesForm {
     Q_OBJECT
 public:
@@ -44,8 +46,8 @@ public:
     // field's limits limits it in the workspace.
     void Refresh_Form() override;
     void ShowFirstPage() override;
-    // The profile page belongs to the profile editor, which fills its grid.
-    void ActualizeProfileGrid() override {}
+    // Rebuilds the profile page from profile SelectedProf of SelectedAxis.
+    void ActualizeProfileGrid() override;
     void PaintCompareColors() override;
     void RefreshStatus() override;
     void ClearStatus() override;
@@ -68,6 +70,7 @@ public:
     QPushButton* ErrorClearBtn() const { return clearErrors_; }
     QPushButton* AutoPhaseBtn(int i) const { return autoPhaseButtons_.at(static_cast<std::size_t>(i)); }
     QLabel* AutoPhaseLbl(int i) const { return autoPhaseLabels_.at(static_cast<std::size_t>(i)); }
+    axes::ProfilePage* profilePage() const { return profilePage_; }
     // The key of the picture the actual-value page carries; empty for none.
     QString actualValuesPicture() const;
 
@@ -90,8 +93,11 @@ protected:
     void deactivated() override;
     void unloading() override { HasFocus = false; }
     void closeEvent(QCloseEvent* event) override;
+    // The grid's cell editor uses Escape itself.
+    bool keepsEscape(const QWidget* control) const override;
 
 private:
+    QWidget* buildProfilePage();
     QWidget* buildParameterPage();
     QWidget* buildMotionControlPage();
     QWidget* buildActualValuesPage();
@@ -124,6 +130,7 @@ private:
     QPushButton* clearErrors_ = nullptr;
     std::array<QPushButton*, 2> autoPhaseButtons_{};
     std::array<QLabel*, AutoPhaseLabelCount> autoPhaseLabels_{};
+    axes::ProfilePage* profilePage_ = nullptr;
 
     monitor::ActualData& actual_;
     AutoPhasing autoPhasing_;

@@ -1,0 +1,631 @@
+// The motion-profile page of the axis window, the profile transfer window and
+// the profile save window, driven as the user drives them, over the simulated
+// module that stores the profiles.
+
+#include "axes_window_fixture.h"
+
+#include "axes/profile_lines.h"
+#include "axes/profile_points.h"
+#include "axes/profile_units.h"
+#include "axes/windows/profile_page.h"
+#include "axes/windows/profile_save_window.h"
+#include "axes/windows/up_down_profile_window.h"
+#include "shell/core/neighbour_services.h"
+#include "shell/core/workspace_file.h"
+#include "sim/module/sdo_server.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace korvane::test {
+namespace {
+
+using axes::ProfilePage;
+using axes::ProfilePoint;
+using axes::ProfilePoints;
+
+// Three points 0°, 90°, 180° at 0, 10 and 20 ms, each with a torque word of
+// 2000 under a torque scale of 150 (15 Nm): shown as 0.916 Nm, which read
+// back would be 2001, so a row re-read from its text shows at once.
+ProfilePoints threePoints()
+{
+    ProfilePoints points;
+    points.renew(4);
+    points[0] = {65536, 100, 0, 150, 0};
+    points[1] = {0, 50, 1, 2000, 0};
+    points[2] = {16384, 60, 2, 2000, 10};
+    points[3] = {32768, 70, 3, 2000, 20};
+    points[4] = {77, 77, 77, 77, 77};   // spare
+    return points;
+}
+
+QByteArray recordsOf(const ProfilePoints& points)
+{
+    QByteArray bytes;
+    for (int k = 0; k < axes::lastIndex(points); ++k)
+        bytes.append(reinterpret_cast<const char*>(&points[k]), sizeof(ProfilePoint));
+    return bytes;
+}
+
+class ProfilePageTest : public AxesWindowTest {
+protected:
+    void SetUp() override
+    {
+        AxesWindowTest::SetUp();
+        temp = QString::fromStdString((env.root() / "tmp").string());
+        ASSERT_TRUE(QDir().mkpath(temp));
+        env.setVariable("TMPDIR", temp.toStdString());
+        connectModule();
+        ASSERT_GE(shell::model().WorkspaceModul.AxesNum, 1);
+    }
+
+    static ProfilePoints& workspaceProfile(int axis, int profile)
+    {
+        return shell::model().WorkspaceAxes[axis].Profile[profile].Points;
+    }
+    // The axis window on its profile page, showing profile `profile` of axis 0.
+    ProfilePage& openProfile(int profile)
+    {
+        axes::NerxAxesFrm& w = openAxis(0);
+        w.SSTab1()->setCurrentIndex(axes::NerxAxesFrm::ProfilePage);
+        ProfilePage& page = *w.profilePage();
+        page.ProfilesCbo()->setCurrentIndex(profile);
+        page.ProfilesCbo_Click();
+        return page;
+    }
+    static void selectRows(ProfilePage& page, int firstRow, int lastRow, int column = 0)
+    {
+        QTableWidget* grid = page.ProfilesGrid();
+        grid->clearSelection();
+        grid->setCurrentCell(firstRow - 1, column, QItemSelectionModel::NoUpdate);
+        grid->setRangeSelected(QTableWidgetSelectionRange(firstRow - 1, column, lastRow - 1, column), true);
+    }
+    static void key(ProfilePage& page, int keyCode, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, keyCode, modifiers);
+        QApplication::sendEvent(page.ProfilesGrid(), &press);
+    }
+    static std::vector<std::int16_t> torques(const ProfilePoints& points)
+    {
+        std::vector<std::int16_t> t;
+        for (int i = 1; i < axes::lastIndex(points); ++i)
+            t.push_back(points[i].Torque);
+        return t;
+    }
+    QByteArray deviceRecords(int axis, int profile)
+    {
+        const auto* e = chain->module().dictionary().find(std::uint16_t(0x2012 + 0x10 * axis),
+                                                          std::uint8_t(0x0F + 0x10 * profile));
+        return QByteArray(reinterpret_cast<const char*>(e->value.data()), static_cast<qsizetype>(e->value.size()));
+    }
+    void deviceHolds(int axis, int profile, const ProfilePoints& points)
+    {
+        const QByteArray bytes = recordsOf(points);
+        auto& d = chain->module().dictionary();
+        d.find(std::uint16_t(0x2012 + 0x10 * axis), std::uint8_t(0x0F + 0x10 * profile))
+            ->value.assign(bytes.begin(), bytes.end());
+        d.find(std::uint16_t(0x2012 + 0x10 * axis), std::uint8_t(0x02 + 0x10 * profile))
+            ->setNumber(bytes.size() / 12);
+    }
+
+    QString temp;
+};
+
+TEST_F(ProfilePageTest, EditingACellStoresItAndChecksTheProfile)
+{
+    struct Case {
+        int row;
+        int column;
+        const char* typed;
+        int point;                 // the point whose field changes
+        std::int32_t stored;       // that field afterwards
+        bool valid;
+        const char* shown;         // the cell afterwards
+    };
+    const Case cases[] = {
+        {2, 1, "45", 2, 8192, true, "45.000"},
+        {2, 1, "200", 2, 36409, false, "200.001"},   // beyond the third point; shown as stored
+        {3, 5, "5", 3, 5, false, "5"},               // time falls
+        {1, 4, "1.5", 1, 3277, true, "1.500"},       // 1.5 Nm under 15 Nm
+        {2, 2, "abc", 2, 0, true, "0"},
+        {3, 3, "-32768", 3, -32768, true, "-32768"},
+    };
+    const int fields[] = {0, 1, 2, 3, 4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed));
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePage& page = openProfile(0);
+        ASSERT_TRUE(page.editor().ProfileValid);
+        ASSERT_TRUE(page.ProfileBtn(ProfilePage::SaveProfile)->isEnabled());
+        shell::shared().WorkspaceChanged = false;
+
+        page.ProfilesGrid()->item(c.row - 1, c.column)->setText(QString::fromLatin1(c.typed));
+
+        const ProfilePoints& points = workspaceProfile(0, 0);
+        ASSERT_EQ(axes::lastIndex(points), 4);
+        EXPECT_EQ(axes::pointField(points[c.point], c.column - 1), c.stored);
+        EXPECT_EQ(page.editor().ProfileValid, c.valid);
+        EXPECT_EQ(page.ProfileBtn(ProfilePage::SaveProfile)->isEnabled(), c.valid);
+        EXPECT_EQ(page.ProfilesGrid()->item(c.row - 1, c.column)->text(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(shell::shared().WorkspaceChanged);
+        // Every other field of every point as it was stored.
+        const ProfilePoints original = threePoints();
+        for (int i = 1; i <= 3; ++i) {
+            for (int f : fields) {
+                if (i != c.point || f != c.column - 1) {
+                    EXPECT_EQ(axes::pointField(points[i], f), axes::pointField(original[i], f)) << i << "/" << f;
+                }
+            }
+        }
+        if (!c.valid) {
+            EXPECT_NE(page.editor().MarkedCell.row, 0) << "the failed check marks a cell";
+        }
+    }
+}
+
+TEST_F(ProfilePageTest, HeaderFieldsStoreTheirWordsAndShowThemAgain)
+{
+    struct Case {
+        const char* name;
+        QLineEdit* (ProfilePage::*field)() const;
+        const char* typed;
+        ProfilePoint header;   // afterwards
+        const char* shown;     // after leaving
+        const char* torqueCell;   // row 1's torque afterwards
+    };
+    const Case cases[] = {
+        {"end position", &ProfilePage::EndPosTxt, "270", {49152, 100, 0, 150, 0}, "270.000", "0.916"},
+        {"Ks", &ProfilePage::KsTxt, "-12.6", {65536, 13, 0, 150, 0}, "13.000", "0.916"},
+        {"Ks beyond 16 bits", &ProfilePage::KsTxt, "99999", {65536, 32767, 0, 150, 0}, "32767.000", "0.916"},
+        {"torque scale", &ProfilePage::NmTxt, "30", {65536, 100, 0, 300, 0}, "30.000", "1.831"},
+        // Stored as typed: "500" fits, the last key's 5000 Nm does not and is dropped.
+        {"torque scale beyond 16 bits", &ProfilePage::NmTxt, "5000", {65536, 100, 0, 5000, 0}, "500.000", "30.518"},
+        {"lowest torque scale", &ProfilePage::NmTxt, "-3276.8", {65536, 100, 0, -32768, 0}, "-3276.800",
+         "-200.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePage& page = openProfile(0);
+        shell::shared().WorkspaceChanged = false;
+        QLineEdit* field = (page.*c.field)();
+        typeInto(field, QString::fromLatin1(c.typed));
+        leave(field);
+        const ProfilePoint& header = workspaceProfile(0, 0)[0];
+        EXPECT_EQ(header.Position, c.header.Position);
+        EXPECT_EQ(header.Velocity, c.header.Velocity);
+        EXPECT_EQ(header.Torque, c.header.Torque);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(page.ProfilesGrid()->item(0, 4)->text(), QString::fromLatin1(c.torqueCell));
+        EXPECT_TRUE(shell::shared().WorkspaceChanged);
+    }
+}
+
+TEST_F(ProfilePageTest, AHeaderAtItsLimitsShowsWithoutOverflow)
+{
+    ProfilePoints points = threePoints();
+    points[0] = {INT32_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
+    workspaceProfile(0, 0) = points;
+    ProfilePage& page = openProfile(0);
+    EXPECT_EQ(page.KsTxt()->text(), "32767.000");
+    EXPECT_EQ(page.NmTxt()->text(), "-3276.800");
+    EXPECT_EQ(page.EndPosTxt()->text(), "-11796480.000");
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 3);
+}
+
+TEST_F(ProfilePageTest, TheNameFieldNamesTheProfileInTheList)
+{
+    ProfilePage& page = openProfile(3);
+    typeInto(page.ProfTxt(), "lift");
+    leave(page.ProfTxt());
+    EXPECT_EQ(shell::model().WorkspaceAxes[0].Profile[3].Name, "lift");
+    EXPECT_EQ(page.ProfilesCbo()->itemText(3), "Profile 3 lift (not in mem)");
+    EXPECT_TRUE(shell::shared().WorkspaceChanged);
+}
+
+TEST_F(ProfilePageTest, TheCellEditorStoresOnEnterAndMovesOn)
+{
+    struct Case {
+        int row, column;              // grid rows count the title
+        int nextRow, nextColumn;
+    };
+    const Case cases[] = {{1, 2, 1, 3}, {1, 5, 2, 0}, {3, 5, 3, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "/" << c.column);
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePage& page = openProfile(0);
+        QTableWidget* grid = page.ProfilesGrid();
+        // The editor of an earlier edit is gone first, so that the open one is found.
+        const auto openEditor = [grid, &c] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            grid->editItem(grid->item(c.row - 1, c.column));
+            return grid->viewport()->findChild<QLineEdit*>();
+        };
+        grid->setCurrentCell(c.row - 1, c.column);
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        // Escape belongs to the editor, not to the window.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &escape);
+        EXPECT_TRUE(axisWindow().Active());
+        editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("7");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        // The editor hands its text over once the key's own handling is done.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(axes::pointField(workspaceProfile(0, 0)[c.row], c.column - 1), 7);
+        EXPECT_EQ(grid->currentRow(), c.nextRow - 1);
+        EXPECT_EQ(grid->currentColumn(), c.nextColumn);
+    }
+}
+
+TEST_F(ProfilePageTest, CheckButtonAndListShowTheProfile)
+{
+    workspaceProfile(0, 1) = threePoints();
+    shell::model().WorkspaceAxes[0].Profile[1].Name = "cam";
+    ProfilePage& page = openProfile(1);
+    EXPECT_EQ(page.ProfilesCbo()->itemText(1), "Profile 1 cam (exist in mem)");
+    EXPECT_EQ(page.ProfilesCbo()->itemText(0), "Profile 0  (not in mem)");
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 3);
+    EXPECT_EQ(page.ProfilesGrid()->item(1, 1)->text(), "90.000");
+    EXPECT_EQ(page.ProfilesGrid()->item(0, 4)->text(), "0.916");
+    EXPECT_EQ(page.NmTxt()->text(), "15.000");
+    EXPECT_EQ(hintOver(page.ProfilesGrid()), "[Ctrl+C/V] to copy/paste selection to/from clipboard");
+
+    // The end position below the last point but one fails the check the button runs.
+    workspaceProfile(0, 1)[0].Position = 100;
+    page.GridBtn(ProfilePage::CheckRows)->click();
+    EXPECT_FALSE(page.editor().ProfileValid);
+    EXPECT_EQ(page.editor().MarkedCell, (axes::GridCell{2, 1}));
+    EXPECT_EQ(page.ProfilesGrid()->item(1, 1)->background().color(), QColor(0xFF, 0, 0));
+    EXPECT_FALSE(page.ProfileBtn(ProfilePage::SaveProfile)->isEnabled());
+
+    // Delete empties the profile, keeping its header and name.
+    page.ProfileBtn(ProfilePage::DeleteProfile)->click();
+    EXPECT_EQ(axes::lastIndex(workspaceProfile(0, 1)), 0);
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 0);
+    EXPECT_EQ(page.ProfilesCbo()->itemText(1), "Profile 1 cam (not in mem)");
+    EXPECT_FALSE(page.EndPosTxt()->isEnabled());
+}
+
+TEST_F(ProfilePageTest, RowCommandsKeepTheStoredValuesOfUntouchedRows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ProfilePageTest&, ProfilePage&)> act;
+        std::vector<std::int16_t> torques;   // of the points afterwards
+        std::vector<std::int16_t> times;
+        const char* clipboard;               // nullptr: not looked at
+    };
+    const Case cases[] = {
+        {"cut row 1",
+         [](ProfilePageTest&, ProfilePage& page) {
+             selectRows(page, 1, 1);
+             page.GridBtn(ProfilePage::CutRows)->click();
+         },
+         {2000, 2000}, {10, 20}, "1\t0.000\t50\t1\t0.916\t0\r\n"},
+        {"ctrl+x rows 1 to 2",
+         [](ProfilePageTest&, ProfilePage& page) {
+             selectRows(page, 1, 2);
+             key(page, Qt::Key_X);
+         },
+         {2000}, {20}, "1\t0.000\t50\t1\t0.916\t0\r\n2\t90.000\t60\t2\t0.916\t10\r\n"},
+        {"cut row 1, fill it in again",
+         [](ProfilePageTest&, ProfilePage& page) {
+             selectRows(page, 1, 1);
+             page.GridBtn(ProfilePage::CutRows)->click();
+             selectRows(page, 1, 1);
+             page.GridBtn(ProfilePage::FillIn)->click();
+         },
+         {2001, 2000, 2000}, {0, 10, 20}, nullptr},
+        {"ctrl+c torque of row 2, ctrl+v onto row 3",
+         [](ProfilePageTest&, ProfilePage& page) {
+             selectRows(page, 2, 2, 4);
+             key(page, Qt::Key_C);
+             selectRows(page, 3, 3, 4);
+             key(page, Qt::Key_V);
+         },
+         {2000, 2000, 2001}, {0, 10, 20}, "0.916\r\n"},
+        {"delete key on row 2",
+         [](ProfilePageTest&, ProfilePage& page) {
+             selectRows(page, 2, 2);
+             key(page, Qt::Key_Delete, Qt::NoModifier);
+         },
+         {2000, 2000}, {0, 20}, nullptr},
+        {"add before row 2",
+         [](ProfilePageTest&, ProfilePage& page) {
+             selectRows(page, 2, 2);
+             page.GridBtn(ProfilePage::AddRow)->click();
+         },
+         {2000, 0, 2000, 2000}, {0, 0, 10, 20}, nullptr},
+        {"pasting three lines on the last row writes only the first",
+         [](ProfilePageTest&, ProfilePage& page) {
+             QGuiApplication::clipboard()->setText("5\r\n6\r\n7\r\n");
+             selectRows(page, 3, 3, 5);
+             key(page, Qt::Key_V);
+         },
+         {2000, 2000, 2000}, {0, 10, 5}, nullptr},
+        {"hostile clipboard: no line end, tab before CR LF, bytes",
+         [](ProfilePageTest&, ProfilePage& page) {
+             QGuiApplication::clipboard()->setText(QString::fromLatin1("12\t\r\n\x01\x02\t7"));
+             selectRows(page, 2, 2, 5);
+             key(page, Qt::Key_V);
+         },
+         {2000, 2000, 2000}, {0, 12, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePage& page = openProfile(0);
+        shell::shared().WorkspaceChanged = false;
+        c.act(*this, page);
+        const ProfilePoints& points = workspaceProfile(0, 0);
+        EXPECT_EQ(torques(points), c.torques);
+        std::vector<std::int16_t> times;
+        for (int i = 1; i < axes::lastIndex(points); ++i)
+            times.push_back(points[i].Time);
+        EXPECT_EQ(times, c.times);
+        EXPECT_EQ(page.ProfilesGrid()->rowCount(), static_cast<int>(c.torques.size()));
+        for (int r = 0; r < page.ProfilesGrid()->rowCount(); ++r) {
+            EXPECT_EQ(page.ProfilesGrid()->item(r, 0)->text(), QString::number(r + 1)) << "renumbered";
+        }
+        if (c.clipboard != nullptr) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
+        }
+        EXPECT_TRUE(shell::shared().WorkspaceChanged);
+        EXPECT_EQ(points[0].Torque, 150) << "the header stays";
+    }
+}
+
+TEST_F(ProfilePageTest, DownloadAndUploadThroughTheTransferWindow)
+{
+    workspaceProfile(0, 0) = threePoints();
+    shell::model().WorkspaceAxes[0].Profile[0].Name = "cam";
+    shell::shared().ProfilesInDevice = 0;
+    ProfilePage& page = openProfile(0);
+    ASSERT_TRUE(page.ProfileBtn(ProfilePage::DownloadProfiles)->isEnabled());
+
+    QStringList listed;
+    script.answerDialog([&](QDialog& dialog) {
+        auto& transfer = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
+        EXPECT_EQ(transfer.windowTitle(), "Download profiles");
+        for (int k = 0; k < transfer.FileList()->count(); ++k)
+            listed << transfer.FileList()->item(k)->text();
+        transfer.StartStopBtn()->click();
+    });
+    page.ProfileBtn(ProfilePage::DownloadProfiles)->click();
+    EXPECT_EQ(listed, QStringList{"AX1_PROF.I_1  cam"});
+    EXPECT_EQ(deviceRecords(0, 0), recordsOf(threePoints()));
+    EXPECT_EQ(shell::shared().ProfilesInDevice, axes::profileBit(0, 0));
+    EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        << "the temporary files are gone";
+
+    // The module's profile comes back over a changed workspace profile.
+    workspaceProfile(0, 0)[2].Position = 20000;
+    page.ActualizeProfileGrid();
+    ASSERT_TRUE(page.ProfileBtn(ProfilePage::UploadProfiles)->isEnabled());
+    bool closedByItself = false;
+    script.answerDialog([&](QDialog& dialog) {
+        auto& transfer = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
+        EXPECT_EQ(transfer.windowTitle(), "Upload profiles");
+        transfer.StartStopBtn()->click();
+        closedByItself = !transfer.isVisible();
+    });
+    shell::shared().WorkspaceChanged = false;
+    page.ProfileBtn(ProfilePage::UploadProfiles)->click();
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(recordsOf(workspaceProfile(0, 0)), recordsOf(threePoints()));
+    EXPECT_EQ(page.ProfilesGrid()->item(1, 1)->text(), "90.000") << "the page shows the fetched profile";
+    EXPECT_TRUE(shell::shared().WorkspaceChanged);
+}
+
+TEST_F(ProfilePageTest, AFailedTransferMarksItsLineAndKeepsTheWindowOpen)
+{
+    struct Case {
+        const char* name;
+        bool download;
+        bool brokenMidway;   // else the module holds no such profile (upload)
+    };
+    const Case cases[] = {
+        {"upload of an absent profile", false, false},
+        {"upload broken midway", false, true},
+        {"download broken midway", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfilePoints many;
+        many.renew(31);
+        for (int i = 1; i < 31; ++i)
+            many[i] = {i * 100, 1, 1, 1, static_cast<std::int16_t>(i)};
+        workspaceProfile(0, 2) = threePoints();
+        if (c.brokenMidway) {
+            if (c.download)
+                workspaceProfile(0, 2) = many;
+            else
+                deviceHolds(0, 2, many);
+            sim::vok::SdoFault toggle;
+            toggle.kind = sim::vok::SdoFault::Kind::WrongToggle;
+            setFault(0x2012, 0x2F, toggle);
+        }
+        const QByteArray before = recordsOf(workspaceProfile(0, 2));
+        shell::shared().ProfilesInDevice = c.download ? 0 : axes::profileBit(0, 2);
+        axes::UpDownProfileFrm transfer(c.download);
+        QStringList lines;
+        bool open = false;
+        script.answerDialog([&](QDialog& dialog) {
+            auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
+            t.StartStopBtn()->click();
+            open = t.isVisible();
+            for (int k = 0; k < t.FileList()->count(); ++k)
+                lines << t.FileList()->item(k)->text();
+            EXPECT_TRUE(t.AbortBtn()->isEnabled());
+            EXPECT_EQ(t.StartStopBtn()->text(), "&Start Transfer");
+        });
+        shell::ui().execDialog(transfer);
+        clearFaults();
+        EXPECT_TRUE(open);
+        EXPECT_EQ(lines, QStringList{"AX1_PROF.I_3    ERROR"});
+        EXPECT_EQ(recordsOf(workspaceProfile(0, 2)), before) << "the workspace profile stays";
+        EXPECT_EQ(shell::shared().ProfilesInDevice, c.download ? 0 : axes::profileBit(0, 2));
+        EXPECT_FALSE(errors().empty()) << "the failure is listed";
+        EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+TEST_F(ProfilePageTest, StopDuringTheSecondOfThreeKeepsTheWindowOpen)
+{
+    ProfilePoints many;
+    many.renew(61);
+    for (int i = 1; i < 61; ++i)
+        many[i] = {i * 100, 1, 1, 1, static_cast<std::int16_t>(i)};
+    for (int p = 0; p < 3; ++p)
+        workspaceProfile(0, p) = many;
+    shell::shared().ProfilesInDevice = 0;
+    axes::UpDownProfileFrm transfer(true);
+    QStringList lines;
+    script.answerDialog([&](QDialog& dialog) {
+        auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
+        host.onEvents = [&t] {
+            // The user stops while the second profile moves.
+            if (t.transferRunning() && t.ActualFileLbl()->text().startsWith("AX1_PROF.I_2"))
+                t.StartStopBtn()->click();
+        };
+        t.StartStopBtn()->click();
+        host.onEvents = nullptr;
+        EXPECT_TRUE(t.isVisible());
+        for (int k = 0; k < t.FileList()->count(); ++k)
+            lines << t.FileList()->item(k)->text();
+    });
+    shell::ui().execDialog(transfer);
+    EXPECT_EQ(lines, (QStringList{"AX1_PROF.I_1    OK", "AX1_PROF.I_2    ERROR", "AX1_PROF.I_3  "}));
+    EXPECT_EQ(shell::shared().ProfilesInDevice, axes::profileBit(0, 0));
+    EXPECT_TRUE(deviceRecords(0, 2).isEmpty()) << "the third profile is not touched";
+}
+
+TEST_F(ProfilePageTest, UnselectingEveryLineDisablesTheStart)
+{
+    workspaceProfile(0, 0) = threePoints();
+    axes::UpDownProfileFrm transfer(true);
+    script.answerDialog([&](QDialog& dialog) {
+        auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
+        ASSERT_EQ(t.FileList()->count(), 1);
+        EXPECT_TRUE(t.StartStopBtn()->isEnabled());
+        t.FileList()->clearSelection();
+        EXPECT_FALSE(t.StartStopBtn()->isEnabled());
+    });
+    shell::ui().execDialog(transfer);
+}
+
+TEST_F(ProfilePageTest, SaveWindowWritesThePointFiles)
+{
+    struct Case {
+        const char* name;
+        int button;
+        bool selectSecondOnly;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"save all", axes::ProfileSaveFrm::SaveAll, false, {"AX1_PROF.I_1", "AX1_PROF.I_4"}},
+        {"save selected", axes::ProfileSaveFrm::SaveSelected, true, {"AX1_PROF.I_4"}},
+        {"exit", axes::ProfileSaveFrm::ExitWithoutSaving, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = temp + "/" + c.name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        shell::shared().WorkDir = folder;
+        workspaceProfile(0, 0) = threePoints();
+        workspaceProfile(0, 3) = threePoints();
+        workspaceProfile(0, 3)[1].Velocity = -5;
+        ProfilePage& page = openProfile(0);
+        ASSERT_TRUE(page.ProfileBtn(ProfilePage::SaveSeveral)->isEnabled());
+        script.answerDialog([&](QDialog& dialog) {
+            auto& save = dynamic_cast<axes::ProfileSaveFrm&>(dialog);
+            EXPECT_EQ(save.SaveDirtxt()->text(), folder);
+            ASSERT_EQ(save.DocProfileList()->count(), 2);
+            EXPECT_EQ(save.DocProfileList()->item(1)->text(), "AX1_PROF.I_4  ");
+            if (c.selectSecondOnly) {
+                save.DocProfileList()->clearSelection();
+                save.DocProfileList()->item(1)->setSelected(true);
+            }
+            save.SaveBtn(c.button)->click();
+            EXPECT_FALSE(save.isVisible());
+        });
+        page.ProfileBtn(ProfilePage::SaveSeveral)->click();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.files);
+        for (const QString& name : c.files) {
+            QFile file(folder + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), recordsOf(workspaceProfile(0, name.endsWith('1') ? 0 : 3)));
+        }
+    }
+}
+
+TEST_F(ProfilePageTest, TheWorkspaceSaveShowsTheSaveWindowAndAFailedFileIsReported)
+{
+    workspaceProfile(0, 1) = threePoints();
+    shell::shared().WorkDir = temp + "/missing/folder";
+    openProfile(1);
+    ASSERT_TRUE(shell::axisServices().AxisWindowActive());
+    QString shown;
+    script.answerDialog([&](QDialog& dialog) {
+        shown = dialog.objectName();
+        dynamic_cast<axes::ProfileSaveFrm&>(dialog).SaveBtn(axes::ProfileSaveFrm::SaveAll)->click();
+    });
+    shell::axisServices().ShowProfileSaveForm();
+    EXPECT_EQ(shown, "ProfileSaveFrm");
+    const auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("AX1_PROF.I_2")) << messages[0].text.toStdString();
+}
+
+TEST_F(ProfilePageTest, TheShellRefillsTheOpenPage)
+{
+    ProfilePage& page = openProfile(2);
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 0);
+    workspaceProfile(0, 2) = threePoints();
+    shell::axisServices().ActualizeProfileGrid();
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 3);
+    EXPECT_EQ(page.ProfilesGrid()->item(2, 1)->text(), "180.000");
+}
+
+TEST_F(ProfilePageTest, LoadAndSaveOneProfile)
+{
+    workspaceProfile(0, 0) = threePoints();
+    ProfilePage& page = openProfile(0);
+    const QString file = temp + "/AX1_PROF.I_1";
+    script.answerFile(file);
+    page.ProfileBtn(ProfilePage::SaveProfile)->click();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), recordsOf(threePoints()));
+
+    // Loading a file of another profile asks; No keeps the profile.
+    page.ProfilesCbo()->setCurrentIndex(1);
+    page.ProfilesCbo_Click();
+    script.answerFile(file);
+    script.answerMessage(shell::MsgResult::No);
+    page.ProfileBtn(ProfilePage::LoadProfile)->click();
+    EXPECT_EQ(axes::lastIndex(workspaceProfile(0, 1)), 0);
+    script.answerFile(file);
+    script.answerMessage(shell::MsgResult::Yes);
+    page.ProfileBtn(ProfilePage::LoadProfile)->click();
+    EXPECT_EQ(recordsOf(workspaceProfile(0, 1)), recordsOf(threePoints()));
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 3);
+    const auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "The name AX1_PROF.I_1 differs\rfrom destination profile! AX1_PROF.I_2\r\r"
+                                "Would you load the profile ?");
+}
+
+} // namespace
+} // namespace korvane::test
