@@ -69,7 +69,7 @@ ProfilePage::ProfilePage(shell::AxesForm& window, QWidget* parent) : QWidget(par
         {"&Add", "Add new row at selected position"},
         {"D&elete", "Delete selected rows"},
         {"&Fill in", "Add new rows from clipboard"},
-        {"Cu&t", "Cut selected rows to clipboard"},
+        {"Cu&t", "Cut selected rowws to clipboard"},
         {"C&heck", "Check plausibility"},
     }};
     auto* gridButtons = new QVBoxLayout;
