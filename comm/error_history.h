@@ -61,7 +61,7 @@ inline constexpr int EmergencyHistory = 1;
 using ErrorHistories = std::array<ErrorHistory, 2>;
 
 // The program's two histories, by FieldHistory and EmergencyHistory.
-// Process-wide until the subsystems are handed them.
+// Used by comm itself; the composition root hands them to the subsystems.
 ErrorHistories& errorHistories();
 
 } // namespace korvane::comm

@@ -53,7 +53,8 @@ private:
     int count_ = 0;
 };
 
-// The program's node list. Process-wide until the subsystems are handed it.
+// The program's node list, used by comm itself; the composition root hands
+// it to the subsystems.
 NodeList& nodeList();
 
 } // namespace korvane::comm

@@ -3,7 +3,6 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/nmt_send.h"
-#include "comm/node_list.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "databases/data_folder.h"
@@ -36,8 +35,8 @@ public:
 
 } // namespace
 
-HardwareDefinitionSession::HardwareDefinitionSession(const QString& workFolder)
-    : path_(workFolder + QStringLiteral("/tmp.ini"))
+HardwareDefinitionSession::HardwareDefinitionSession(const QString& workFolder, comm::NodeList& nodes)
+    : path_(workFolder + QStringLiteral("/tmp.ini")), nodes_(nodes)
 {
 }
 
@@ -152,9 +151,9 @@ bool HardwareDefinitionSession::Send()
     comm::SendWorkspaceToDevice();
 
     const std::int32_t newId = m.WorkspaceComm.NodeID;
-    comm::nodeList().remove(oldId);
+    nodes_.remove(oldId);
     if (switchesNode(newId))
-        comm::nodeList().add(newId, m.DeviceComm.DeviceName);
+        nodes_.add(newId, m.DeviceComm.DeviceName);
     m.DeviceComm.NodeID = newId;
 
     status(QStringLiteral("Search device again"));

@@ -4,7 +4,9 @@
 // the node, follows it to the definition's node-ID and bit rate, sends the
 // workspace, updates the device list, searches the node again and actualizes.
 // The local copy of the file lives in the working folder until the session ends.
+// Send moves the node's entry in the node list it is given.
 
+#include "comm/node_list.h"
 #include "databases/hardware_definition.h"
 
 #include <functional>
@@ -13,7 +15,7 @@ namespace korvane::databases {
 
 class HardwareDefinitionSession {
 public:
-    explicit HardwareDefinitionSession(const QString& workFolder);
+    HardwareDefinitionSession(const QString& workFolder, comm::NodeList& nodes);
     // Unload: the local copy and, when empty, its folder go.
     ~HardwareDefinitionSession();
     HardwareDefinitionSession(const HardwareDefinitionSession&) = delete;
@@ -60,6 +62,7 @@ private:
     void status(const QString& text) const;
 
     QString path_;
+    comm::NodeList& nodes_;
 };
 
 } // namespace korvane::databases

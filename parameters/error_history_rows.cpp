@@ -34,9 +34,8 @@ std::vector<int> ErrorHistoryColumnWidths(int list, int widthTwips)
     return {room / 4, room / 4, room / 2};
 }
 
-std::vector<ErrorHistoryRow> ErrorHistoryRows(int list)
+std::vector<ErrorHistoryRow> ErrorHistoryRows(int list, const comm::ErrorHistory& history)
 {
-    const comm::ErrorHistory& history = comm::errorHistories().at(static_cast<std::size_t>(list));
     std::vector<ErrorHistoryRow> rows;
     for (int p : history.newestFirst())
         rows.push_back({p, ErrorHistoryRowText(list, history.at(p))});

@@ -25,6 +25,6 @@ QStringList ErrorHistoryColumns(int list);
 // Column widths in twips of a grid `widthTwips` wide.
 std::vector<int> ErrorHistoryColumnWidths(int list, int widthTwips);
 // Every entry a list holds, newest first, as the grid lists them when it is built.
-std::vector<ErrorHistoryRow> ErrorHistoryRows(int list);
+std::vector<ErrorHistoryRow> ErrorHistoryRows(int list, const comm::ErrorHistory& history);
 
 } // namespace korvane::parameters

@@ -84,12 +84,13 @@ QString NodeIdHint()
     return QStringLiteral("Device NODE: %1  Limit: 1 - 127").arg(shell::model().DeviceComm.NodeID);
 }
 
-NodeConnection::NodeConnection()
+NodeConnection::NodeConnection(comm::NodeList& nodes)
     : showStatus([](const QString& text) { shell::SetStatusText(text); }),
       showBaudrateText([](const QString& text) {
           if (shell::WindowServices* services = shell::windowServices())
               services->SetBaudrateText(text);
-      })
+      }),
+      nodes_(nodes)
 {
 }
 
@@ -180,7 +181,7 @@ void NodeConnection::connect(bool withoutquestion)
         found = acceptedDevice(name);
     }
 
-    comm::NodeList& list = comm::nodeList();
+    comm::NodeList& list = nodes_;
     if (found) {
         // Counted once however often it is found.
         if (!list.listed(node))
@@ -223,7 +224,7 @@ void NodeConnection::SearchAllBtn_Click()
     if (showSearchButton)
         showSearchButton(SearchButtonStop());
 
-    comm::NodeList& list = comm::nodeList();
+    comm::NodeList& list = nodes_;
     list.restartCount();
     const std::int16_t rate = comm::DetectBaudrate();
     if (rate == 0) {
@@ -304,7 +305,7 @@ void NodeConnection::AllDevicesCbo_KeyDown(int keyCode, int selectedNode)
 
 void NodeConnection::ClearDeviceListBtn_Click()
 {
-    comm::nodeList().clear(MaxNodeNumber());
+    nodes_.clear(MaxNodeNumber());
     refresh();
 }
 

@@ -4,7 +4,7 @@
 // list, the node-number entry, the device list, the Offline and Master
 // switches and the opening of the emergency decoder.
 //
-// The node list itself is comm's (comm::nodeList()).
+// The node list it fills is comm's; the window hands it the one it was given.
 // The window owns one NodeConnection for its whole life, sets the hooks below
 // and runs the handlers from its controls. Every question and message goes
 // through the UI service; the status and bit-rate panels through the window
@@ -18,6 +18,8 @@
 // second activation, the node box, the Offline switch, Receive) does not: the
 // bit-rate detection and the probes it would start in the middle of the
 // running ones would leave the adapter at one rate and report another.
+
+#include "comm/node_list.h"
 
 #include <QString>
 
@@ -49,7 +51,10 @@ QString NodeIdHint();
 
 class NodeConnection {
 public:
-    NodeConnection();
+    explicit NodeConnection(comm::NodeList& nodes);
+
+    // The list the search and the connections fill.
+    const comm::NodeList& nodes() const { return nodes_; }
 
     // What the window does for the rules; unset ones are skipped.
     std::function<void()> refreshForm;                          // Refresh_Form
@@ -129,6 +134,7 @@ private:
     // search runs.
     void connectWorkspaceNode();
 
+    comm::NodeList& nodes_;
     bool searching_ = false;
     // A connection or a bus search is running.
     bool busy_ = false;

@@ -5,6 +5,7 @@
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/error_history.h"
+#include "comm/node_list.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
@@ -32,7 +33,7 @@ void installSubsystemParts()
 {
     comm::installComm(commState);
     monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory]);
-    parameters::installParameterWindows(monitorState.DeviceActual);
+    parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
     axes::installAxisWindows(monitorState.DeviceActual);
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();

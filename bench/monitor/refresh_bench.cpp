@@ -53,7 +53,7 @@ void BM_DisplayRefresh(benchmark::State& state)
     shell::setUiService(&ui);
     monitor::MonitorState monitorState;
     monitor::ActualData& actual = monitorState.DeviceActual;
-    parameters::installParameterWindows(actual);
+    parameters::installParameterWindows(actual, comm::nodeList(), comm::errorHistories());
     monitor::installMonitorWindows();
     monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory]);
     shell::installMonitorServices(&poll);

@@ -24,9 +24,9 @@
 
 namespace korvane::databases {
 
-HWdefineFrm::HWdefineFrm(QWidget* parent)
+HWdefineFrm::HWdefineFrm(comm::NodeList& nodes, QWidget* parent)
     : QDialog(parent)
-    , session_(workingFolder(typeDatabaseFolder()))
+    , session_(workingFolder(typeDatabaseFolder()), nodes)
 {
     setObjectName(QStringLiteral("HWdefineFrm"));
     setWindowTitle(QStringLiteral("Hardware Definition"));
@@ -279,9 +279,9 @@ bool HWdefineFrm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void OpenHardwareDefinition(QWidget* parent)
+void OpenHardwareDefinition(comm::NodeList& nodes, QWidget* parent)
 {
-    HWdefineFrm window(parent);
+    HWdefineFrm window(nodes, parent);
     if (window.Form_Load())
         shell::ui().execDialog(window);
 }

@@ -18,7 +18,8 @@ namespace korvane::databases {
 class HWdefineFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit HWdefineFrm(QWidget* parent = nullptr);
+    // Send moves the node's entry in `nodes`.
+    explicit HWdefineFrm(comm::NodeList& nodes, QWidget* parent = nullptr);
 
     HardwareDefinitionSession& session() { return session_; }
     HardwareDefinition& definition() { return session_.definition; }
@@ -73,6 +74,6 @@ private:
 
 // The axis start-up window's button: loads the window and shows it modally
 // unless the upload failed.
-void OpenHardwareDefinition(QWidget* parent);
+void OpenHardwareDefinition(comm::NodeList& nodes, QWidget* parent);
 
 } // namespace korvane::databases

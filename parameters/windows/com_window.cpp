@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,8 +32,10 @@ using shell::shared;
 
 } // namespace
 
-VOKComFrm::VOKComFrm()
-    : commands_(model().WorkspaceComm, model().DeviceComm, model().DeviceModul, connection_),
+VOKComFrm::VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories)
+    : histories_(histories),
+      connection_(nodes),
+      commands_(model().WorkspaceComm, model().DeviceComm, model().DeviceModul, connection_),
       page_(model().WorkspaceComm, model().DeviceComm, shared().WorkspaceChanged)
 {
     setObjectName(QStringLiteral("VOKComFrm"));
@@ -76,7 +77,7 @@ VOKComFrm::VOKComFrm()
     shell::ArrowKeyNavigator::install(this);
 }
 
-// ---------------------------------------------------------------- edits and hints
+// ---------------------------------------------------------------- edits
 
 void VOKComFrm::onEdit(QLineEdit* box, std::function<void(const QString&)> change)
 {
@@ -92,24 +93,6 @@ void VOKComFrm::onEdit(QAbstractButton* box, std::function<void(bool)> click)
         if (!showing_)
             click(checked);
     });
-}
-
-void VOKComFrm::setHint(QWidget* control, std::function<QString()> hint)
-{
-    control->setMouseTracking(true);
-    control->installEventFilter(this);
-    hints_[control] = std::move(hint);
-}
-
-void VOKComFrm::showHint(QWidget* watched, QPoint at)
-{
-    // A control passes the mouse moves it does not use on to its frame, and
-    // each has its own hint: the innermost control under the mouse speaks.
-    for (QWidget* w = watched->childAt(at); w != nullptr && w != watched; w = w->parentWidget())
-        if (hints_.count(w))
-            return;
-    if (const auto hint = hints_.find(watched); hint != hints_.end())
-        shell::SetStatusText(hint->second());
 }
 
 // ---------------------------------------------------------------- field handlers
@@ -310,31 +293,15 @@ bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::MouseMove:
-        if (hints_.count(watched)) {
-            const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event);
-            showHint(static_cast<QWidget*>(watched), pointer ? pointer->position().toPoint() : QPoint(-1, -1));
-        }
-        break;
     case QEvent::FocusIn:
-        if (auto* box = qobject_cast<QLineEdit*>(watched); box && lostFocus_.count(box))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
         if (auto* box = qobject_cast<QCheckBox*>(watched);
             box && std::find(framedBoxes_.begin(), framedBoxes_.end(), box) != framedBoxes_.end())
             ShowFocusFrame(box);
         break;
-    case QEvent::FocusOut: {
-        // Another window taking the activation, a menu, or the window's own
-        // unloading is not leaving the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool left = loaded() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (const auto leave = lostFocus_.find(watched); left && leave != lostFocus_.end())
-            leave->second();
+    case QEvent::FocusOut:
         if (qobject_cast<QCheckBox*>(watched))
             FocusShp->hide();
         break;
-    }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -342,14 +309,8 @@ bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
             connection_.AllDevicesCbo_KeyDown(enter ? 13 : key->key(), selectedNode());
             return enter;
         }
-        if (!enter)
-            break;
-        if (watched == IDTxt) {
+        if (watched == IDTxt && enter) {
             SSTab1->setFocus();   // leaving the box runs its connection rule
-            return true;
-        }
-        if (const auto leave = lostFocus_.find(watched); leave != lostFocus_.end()) {
-            leave->second();
             return true;
         }
         break;

@@ -6,6 +6,8 @@
 // classes of the parameters folder. Writing a control to show a value runs
 // none of its edit handlers.
 
+#include "comm/error_history.h"
+#include "comm/node_list.h"
 #include "parameters/com_commands.h"
 #include "parameters/com_page_model.h"
 #include "parameters/error_history_rows.h"
@@ -38,7 +40,8 @@ namespace korvane::parameters {
 class VOKComFrm : public shell::ChildWindow, public shell::ComForm {
     Q_OBJECT
 public:
-    VOKComFrm();
+    // The window lists the nodes of `nodes` and shows the two error histories of `histories`.
+    VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -110,9 +113,6 @@ private:
     QPushButton* defaultButton(const QString& name, const QString& toolTip, std::function<void()> click);
     QTableWidget* errorGrid(int index);
     QWidget* picture(const QString& name, QCheckBox* box);
-    void setHint(QWidget* control, std::function<QString()> hint);
-    // The hint of the control under the mouse at `at` (in `watched`).
-    void showHint(QWidget* watched, QPoint at);
 
     // Handlers of the field boxes.
     void cobIdChange(const CobIdBox& box);
@@ -151,6 +151,7 @@ private:
     void refreshStoreRestore();
     void refreshPdoRows();
 
+    comm::ErrorHistories& histories_;
     NodeConnection connection_;
     ComCommands commands_;
     ComPageModel page_;
@@ -216,11 +217,8 @@ private:
     std::vector<CobIdBox> cobIdBoxes_;
     std::vector<FlagBoxControl> flagBoxes_;
     std::vector<NumberBox> numberBoxes_;
-    std::map<QObject*, std::function<QString()>> hints_;
     // The decoder window while its activation is still to come.
     QPointer<QWindow> lateDecoder_;
-    // What leaving a text box does (also Enter).
-    std::map<QObject*, std::function<void()>> lostFocus_;
     std::vector<QCheckBox*> framedBoxes_;
     // Every named control, for the comparison marks.
     std::map<QString, QWidget*> namedControls_;

@@ -44,7 +44,7 @@ void VOKComFrm::setUpErrorGrids()
         fillGrid(i);
     }
     // The emergencies listed now are shown: the display refresh adds only later ones.
-    comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    comm::ErrorHistory& received = histories_[comm::EmergencyHistory];
     received.markShown();
     if (received.count() > 0)
         LastEmergencyIndex = received.newest();
@@ -60,7 +60,7 @@ void VOKComFrm::fillGrid(int index)
         const QSignalBlocker quiet(grid);
         grid->setRowCount(0);
     }
-    for (const ErrorHistoryRow& row : ErrorHistoryRows(index))
+    for (const ErrorHistoryRow& row : ErrorHistoryRows(index, histories_[static_cast<std::size_t>(index)]))
         insertGridRow(index, grid->rowCount(), row);
 }
 
@@ -107,10 +107,10 @@ void VOKComFrm::RefreshErrorHistories()
         setTabPicture(EmergencyTab, tabPicture(0), SSTab1->tabIcon(0));
         return;
     }
-    const comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    const comm::ErrorHistory& received = histories_[comm::EmergencyHistory];
     if (received.changed())
         addNewEmergencies();
-    comm::ErrorHistory& field = comm::errorHistories()[comm::FieldHistory];
+    comm::ErrorHistory& field = histories_[comm::FieldHistory];
     if (field.changed()) {
         fillGrid(0);
         field.setChanged(false);
@@ -128,7 +128,7 @@ void VOKComFrm::RefreshErrorHistories()
 // keeps as many as the history holds.
 void VOKComFrm::addNewEmergencies()
 {
-    comm::ErrorHistory& received = comm::errorHistories()[comm::EmergencyHistory];
+    comm::ErrorHistory& received = histories_[comm::EmergencyHistory];
     QTableWidget* grid = EmergencyErrorGrid[1];
     for (const int p : received.unshown()) {
         if (grid->rowCount() >= comm::ErrorHistory::Size) {
@@ -150,7 +150,7 @@ void VOKComFrm::ClearErrorsBtn_Click(int index)
         const QSignalBlocker quiet(grid);
         grid->setRowCount(0);
     }
-    comm::ErrorHistory& history = comm::errorHistories()[static_cast<std::size_t>(index)];
+    comm::ErrorHistory& history = histories_[static_cast<std::size_t>(index)];
     history.clear();
     history.setChanged(false);
     TotalErrorsLbl[static_cast<std::size_t>(index)]->setText(QStringLiteral("0"));
@@ -180,7 +180,7 @@ void VOKComFrm::EmergencyErrorGrid_RowSelected(int index)
     if (!decoder.Active() || row < 0 || !grid->item(row, 0))
         return;
     const int p = grid->item(row, 0)->data(Qt::UserRole).toInt();
-    const comm::ErrorHistoryEntry& e = comm::errorHistories()[static_cast<std::size_t>(index)].at(p);
+    const comm::ErrorHistoryEntry& e = histories_[static_cast<std::size_t>(index)].at(p);
     decoder.IsVOKDevice = connection_.Online() ? connection_.DeviceProfile() : -1;
     decoder.SetEmergencyError(e.ErrorCode, e.ErrorRegister, e.Data, index);
 }

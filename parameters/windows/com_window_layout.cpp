@@ -50,7 +50,6 @@ QLineEdit* VOKComFrm::textBox(const QString& name, const QString& toolTip)
     box->setObjectName(name);
     box->setToolTip(toolTip);
     box->setMaximumWidth(90);
-    box->installEventFilter(this);
     return box;
 }
 
@@ -97,7 +96,7 @@ VOKComFrm::CobIdBox& VOKComFrm::addCobIdBox(CobIdField kind, int index, QLineEdi
 {
     cobIdBoxes_.push_back({kind, index, text, bitBox});
     onEdit(text, [this, kind, index](const QString&) { cobIdChange(cobIdBox(kind, index)); });
-    lostFocus_[text] = [this, kind, index] { cobIdLostFocus(cobIdBox(kind, index)); };
+    setLeaveRule(text, [this, kind, index] { cobIdLostFocus(cobIdBox(kind, index)); });
     setHint(text, [this, kind, index] { return page_.cobIdHint(kind, index); });
     return cobIdBoxes_.back();
 }
@@ -106,7 +105,7 @@ void VOKComFrm::addNumberBox(NumberField kind, int index, QLineEdit* text)
 {
     numberBoxes_.push_back({kind, index, text});
     onEdit(text, [this, kind, index](const QString& typed) { page_.typeNumber(kind, index, typed); });
-    lostFocus_[text] = [this, kind, index] { numberLostFocus(numberBox(kind, index)); };
+    setLeaveRule(text, [this, kind, index] { numberLostFocus(numberBox(kind, index)); });
     setHint(text, [this, kind, index] { return page_.numberHint(kind, index); });
 }
 
@@ -120,7 +119,9 @@ QWidget* VOKComFrm::buildConnectionFrame()
     IDTxt = textBox(QStringLiteral("IDTxt"), QStringLiteral("Node ID to connect with"));
     IDTxt->setMaximumWidth(50);
     onEdit(IDTxt, [this](const QString&) { IDTxt_Change(); });
-    lostFocus_[IDTxt] = [this] { connection_.IDTxt_LostFocus(); };
+    // Enter passes the focus on to the pages (eventFilter), and leaving runs the rule.
+    setLeaveRule(IDTxt, [this] { connection_.IDTxt_LostFocus(); }, FieldKeys::SelectOnEntry);
+    IDTxt->installEventFilter(this);
     setHint(IDTxt, [] { return NodeIdHint(); });
 
     AllDevicesCbo = new QComboBox;

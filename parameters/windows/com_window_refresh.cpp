@@ -85,7 +85,7 @@ void VOKComFrm::Refresh_Form()
     const QScopedValueRollback<bool> showing(showing_, true);
     const shell::CommData& ws = page_.workspace();
     const shell::CommData& dev = page_.device();
-    const comm::NodeList& devices = comm::nodeList();
+    const comm::NodeList& devices = connection_.nodes();
 
     refreshStep([&] { MasterChk->setChecked(connection_.Master()); });
     refreshStep([&] { DeviceNoLbl->setText(QString::number(devices.count())); });

@@ -8,9 +8,10 @@
 
 namespace korvane::parameters {
 
-void installParameterWindows(monitor::ActualData& actual)
+void installParameterWindows(monitor::ActualData& actual, comm::NodeList& nodes, comm::ErrorHistories& histories)
 {
-    shell::installFormFactory(shell::FormId::VOKComFrm, [] { return std::make_unique<VOKComFrm>(); });
+    shell::installFormFactory(shell::FormId::VOKComFrm,
+                              [&nodes, &histories] { return std::make_unique<VOKComFrm>(nodes, histories); });
     shell::installFormFactory(shell::FormId::NerxModuleFrm, [&actual] { return std::make_unique<NerxModuleFrm>(actual); });
     shell::installFormFactory(shell::FormId::DOFrm, [&actual] { return std::make_unique<DOFrm>(actual); });
     shell::installFormFactory(shell::FormId::DIFrm, [&actual] { return std::make_unique<DIFrm>(actual); });

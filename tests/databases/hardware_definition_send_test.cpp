@@ -19,7 +19,7 @@ protected:
         shell::shared().NodeState = 127;
         shell::model().DeviceComm.DeviceName = "Nerx servo module";
         comm::nodeList().add(1, "Nerx servo module");
-        session = std::make_unique<HardwareDefinitionSession>(workFolder());
+        session = std::make_unique<HardwareDefinitionSession>(workFolder(), comm::nodeList());
         session->showStatus = [this](const QString& text) { statuses << text; };
         // What the communication window's search does: find the rate, probe
         // the workspace node, connect and upload.
@@ -181,7 +181,7 @@ TEST_F(HardwareDefinitionSendTest, AFileThatCannotBeFetchedOrReadClosesTheWindow
         clearFaults();
         shell::shared().DeviceProfile = 100;
         c.arrange();
-        HardwareDefinitionSession fresh(workFolder());
+        HardwareDefinitionSession fresh(workFolder(), comm::nodeList());
         EXPECT_FALSE(fresh.Load()) << c.name;
         EXPECT_EQ(messageTexts(), c.messages) << c.name;
     }

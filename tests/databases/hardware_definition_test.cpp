@@ -162,7 +162,8 @@ TEST_F(HardwareDefinitionTest, TypePickersReachTheWorkspaceAxesAtOnce)
     m.DeviceAxes[1].PowerSectionDriveType = "NX-10";
     m.DeviceAxes[1].MotorType = "MT-3000";
     m.WorkspaceAxes[1].PowerSectionDriveType = "other";
-    databases::HardwareDefinitionSession session(QString::fromStdString((env.root() / "hw").string()));
+    databases::HardwareDefinitionSession session(QString::fromStdString((env.root() / "hw").string()),
+                                                 comm::nodeList());
     const HardwareDefinition& d = session.definition;
     session.pickDriveType(1, "NX-20");
     EXPECT_EQ(d.DefDriveTypes[1], "NX-20");

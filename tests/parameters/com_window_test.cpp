@@ -71,7 +71,7 @@ class ComWindowTest : public MainWindowChainTest {
 protected:
     void SetUp() override
     {
-        parameters::installParameterWindows(monitorState.DeviceActual);
+        parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
         shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<RecordingDecoder>(); });
         RecordingDecoder::handed().clear();
         MainWindowChainTest::SetUp();
@@ -789,6 +789,42 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
     EXPECT_EQ(devices->currentText(), comm::NodeList::EntryText(1, shell::model().DeviceComm.DeviceName));
     EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
     EXPECT_TRUE(w.Active());
+}
+
+// The window lists, fills and shows the node list and the error histories it
+// was handed, not the program's own.
+TEST_F(ComWindowTest, TheWindowUsesTheNodeListAndHistoriesItWasHanded)
+{
+    comm::NodeList nodes;
+    comm::ErrorHistories histories;
+    parameters::installParameterWindows(monitorState.DeviceActual, nodes, histories);
+    build(ChainDescription{{ModuleDescription{}}});
+    shell::shared().Online = false;
+    shell::model().WorkspaceComm.NodeID = 0;
+    nodes.add(7, QStringLiteral("Seven"));
+    nodes.countOne();
+    comm::ErrorHistoryEntry arrived;
+    arrived.ErrorCode = 0x4321;
+    histories[comm::EmergencyHistory].push(arrived);
+    const int programListed = comm::nodeList().count();
+
+    VOKComFrm& w = open();
+    EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("1"));
+    EXPECT_EQ(items(control<QComboBox>("AllDevicesCbo")), QStringList{comm::NodeList::EntryText(7, "Seven")});
+    EXPECT_EQ(w.gridPositions(1), std::vector<int>{0});
+    EXPECT_EQ(label("TotalErrorsLbl(1)"), QStringLiteral("1"));
+
+    // A connection enters its node into the handed list.
+    script.answerMessage(shell::MsgResult::No);
+    QLineEdit* id = text("IDTxt");
+    id->setText(QStringLiteral("1"));
+    leave(id);
+    EXPECT_EQ(shell::model().DeviceComm.NodeID, 1) << "connected";
+    EXPECT_TRUE(nodes.listed(1));
+    EXPECT_EQ(nodes.count(), 2);
+    EXPECT_FALSE(comm::nodeList().listed(1));
+    EXPECT_EQ(comm::nodeList().count(), programListed);
+    EXPECT_EQ(label("DeviceNoLbl"), QStringLiteral("2"));
 }
 
 TEST_F(ComWindowTest, TheFirstActivationConnectsOnlyOnce)

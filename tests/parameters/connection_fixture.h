@@ -100,7 +100,7 @@ protected:
         return std::size_t(std::count_if(wire.begin(), wire.end(), [](const WireEntry& f) { return f.fromAdapter; }));
     }
 
-    parameters::NodeConnection connection;
+    parameters::NodeConnection connection{comm::nodeList()};
     int refreshes = 0;
     std::vector<parameters::ButtonTexts> buttonTexts;
 };

@@ -52,7 +52,7 @@ TEST(ErrorHistoryRowsTest, NewestFirstAndRingPositions)
         }
         ASSERT_EQ(history.writeIndex(), c.writeIndex);
         ASSERT_EQ(history.count(), c.count);
-        const std::vector<ErrorHistoryRow> rows = ErrorHistoryRows(1);
+        const std::vector<ErrorHistoryRow> rows = ErrorHistoryRows(1, history);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.count));
         for (std::size_t r = 0; r < c.firstPositions.size(); ++r) {
             EXPECT_EQ(rows[r].position, c.firstPositions[r]);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        parameters::installParameterWindows(actual());
+        parameters::installParameterWindows(actual(), comm::nodeList(), comm::errorHistories());
         monitor::installDisplayRefresh(actual());
         monitor::configurationWordReads().forget();
         window->show();
