@@ -19,7 +19,6 @@ public:
     // twips of the box.
     PlotBox(PlotSurface& window, const QRectF& rect);
 
-    PlotSurface& window() { return window_; }
     const QRectF& rect() const { return rect_; }
 
     double ScaleLeft = 0;
