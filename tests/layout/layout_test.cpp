@@ -51,7 +51,7 @@ TEST(Floors, LogicLibrariesLinkNoWidgets)
             for (const char* widgets : {"Qt6::Widgets", "Qt6::PrintSupport", "korvane_shell_app", "korvane_program"})
                 EXPECT_NE(link, widgets);
     }
-    EXPECT_EQ(libraries, 6);
+    EXPECT_EQ(libraries, 7);
 }
 
 } // namespace
