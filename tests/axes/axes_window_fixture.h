@@ -16,6 +16,7 @@
 #include "monitor/display_refresh.h"
 #include "shell/core/text_tables.h"
 #include "shell/windows/status_panel.h"
+#include "support/typed_keys.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -83,22 +84,6 @@ protected:
         return *form;
     }
 
-    // Keys as the user types them into the field, after selecting its text.
-    static void typeInto(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(field, &erase);
-        for (const QChar ch : text) {
-            QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &key);
-        }
-    }
-    static void leave(QLineEdit* field)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(field, &out);
-    }
     QString hintOver(QWidget* control)
     {
         window->panel("Status")->setText(QString());
@@ -128,17 +113,6 @@ protected:
             window->RefreshMonitor();
         }
         return done();
-    }
-
-    // The objects the adapter wrote by SDO download, in order.
-    std::vector<ObjectRef> sdoWrites(int node = 1)
-    {
-        std::vector<ObjectRef> writes;
-        for (const WireEntry& e : chain->wire())
-            if (e.fromAdapter && !e.frame.remote && e.frame.id == 0x600u + static_cast<unsigned>(node)
-                && (e.frame.data[0] & 0xE0) == 0x20)
-                writes.emplace_back(e.frame.data[1] | e.frame.data[2] << 8, e.frame.data[3]);
-        return writes;
     }
 };
 

@@ -3,6 +3,7 @@
 // module that stores the profiles.
 
 #include "axes_window_fixture.h"
+#include "profile_records.h"
 
 #include "axes/profile_lines.h"
 #include "axes/profile_points.h"
@@ -44,14 +45,6 @@ ProfilePoints threePoints()
     points[3] = {32768, 70, 3, 2000, 20};
     points[4] = {77, 77, 77, 77, 77};   // spare
     return points;
-}
-
-QByteArray recordsOf(const ProfilePoints& points)
-{
-    QByteArray bytes;
-    for (int k = 0; k < axes::lastIndex(points); ++k)
-        bytes.append(reinterpret_cast<const char*>(&points[k]), sizeof(ProfilePoint));
-    return bytes;
 }
 
 class ProfilePageTest : public AxesWindowTest {

@@ -1,4 +1,5 @@
 #include "chain_fixture.h"
+#include "profile_records.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,14 +26,6 @@ ProfilePoints profileWith(int points, int seed)
         array[i] = {seed * 100 + i * 10, static_cast<std::int16_t>(seed), -1, 2000, static_cast<std::int16_t>(i)};
     array[points + 1] = {77, 77, 77, 77, 77};   // spare: never sent
     return array;
-}
-
-QByteArray recordsOf(const ProfilePoints& points)
-{
-    QByteArray bytes;
-    for (int k = 0; k < axes::lastIndex(points); ++k)
-        bytes.append(reinterpret_cast<const char*>(&points[k]), sizeof(ProfilePoint));
-    return bytes;
 }
 
 class ProfileTransferTest : public CommChainTest {

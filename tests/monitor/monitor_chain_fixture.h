@@ -78,6 +78,17 @@ protected:
         return reads;
     }
 
+    // The objects the adapter wrote by SDO download, in order.
+    std::vector<ObjectRef> sdoWrites(int node = 1)
+    {
+        std::vector<ObjectRef> writes;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == 0x600u + static_cast<unsigned>(node)
+                && (e.frame.data[0] & 0xE0) == 0x20)
+                writes.emplace_back(e.frame.data[1] | e.frame.data[2] << 8, e.frame.data[3]);
+        return writes;
+    }
+
     // Lets more than the refresh interval pass, then polls once unforced.
     void pollAfterInterval()
     {

@@ -10,6 +10,7 @@
 #include "shell/core/text_tables.h"
 #include "shell/ui/color_code.h"
 #include "shell/windows/status_panel.h"
+#include "support/typed_keys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,22 +31,6 @@ using shell::FormId;
 
 class ModuleWindowTest : public ModuleIoTest {
 protected:
-    // Keys as the user types them into the field, after selecting its text.
-    static void typeInto(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(field, &erase);
-        for (const QChar ch : text) {
-            QKeyEvent key(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &key);
-        }
-    }
-    static void leave(QLineEdit* field)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(field, &out);
-    }
     static void pressEnter(QLineEdit* field)
     {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
