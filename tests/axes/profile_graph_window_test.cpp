@@ -8,6 +8,7 @@
 #include "axes/windows/profile_graph_printout.h"
 #include "axes/windows/profile_graph_window.h"
 #include "axes/windows/profile_page.h"
+#include "shell/windows/print_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,6 +73,12 @@ protected:
         shell::model().WorkspaceAxes[0].Profile[kProfile].Name = QStringLiteral("lift");
         shell::model().WorkspaceAxes[0].Desc = QStringLiteral("Hoist");
         axes::profileGraphs().record(0, kProfile) = {};
+    }
+    void TearDown() override
+    {
+        // The print window keeps the printer and its file between jobs.
+        shell::PrintFrm::destroyInstance();
+        AxesWindowTest::TearDown();
     }
 
     // The axis window's profile page on the profile, then "Show graphical".
@@ -256,6 +263,16 @@ TEST_F(ProfileGraphWindowTest, PrintGraphWritesThePageToPdf)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page>") + bytes.count("/Type /Page "), 1)
         << "one page";
+}
+
+TEST_F(ProfileGraphWindowTest, APrintFailureTellsTheUser)
+{
+    script.setPrintFile(QStringLiteral("/nonexistent-folder/graph.pdf"));
+    ProfGraphicFrm& graph = showGraphical();
+    graph.PrintGraphCom()->click();
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages().front().title, QStringLiteral("Print Graph"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
 }
 
 TEST_F(ProfileGraphWindowTest, ThePrintedPageShowsTheWindowsView)
