@@ -250,6 +250,22 @@ TEST_F(ProfileGraphWindowTest, DraggingZoomsAndTheRightButtonReturns)
     EXPECT_FALSE(graph.zoomed());
 }
 
+TEST_F(ProfileGraphWindowTest, ADoubleClickHidesAndShowsTheCursors)
+{
+    ProfGraphicFrm& graph = showGraphical();
+    graph.LineCursor(1, 1);   // off the plot's edge, at 10 ms
+    const QPoint at = graph.plotPixel(10, 50);
+    for (const bool shown : {false, true}) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(at), graph.GraphicPbx()->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(graph.GraphicPbx(), &click);
+        EXPECT_EQ(graph.CursorPbx()->isVisible(), shown);
+        EXPECT_EQ(inkNear(plotImage(graph), 0x0000FF, graph.plotPixel(10, 50), 1) > 0, shown) << "the cursor line";
+    }
+    EXPECT_EQ(hintOver(graph.GraphicPbx()),
+              QStringLiteral("(DblClick > Trace)  (Alt + left&right > trace1)  (Ctrl + left&right > trace2)"));
+}
+
 TEST_F(ProfileGraphWindowTest, PrintGraphWritesThePageToPdf)
 {
     const QString pdf = QDir(QString::fromStdString(env.root().string())).filePath(QStringLiteral("graph.pdf"));
