@@ -34,6 +34,12 @@ struct Extremes {
 
 } // namespace
 
+ProfileGraphs& profileGraphs()
+{
+    static ProfileGraphs graphs;
+    return graphs;
+}
+
 ProfileGraphData& ProfileGraphs::record(int axis, int profile)
 {
     return records_.at(static_cast<size_t>(axis)).at(static_cast<size_t>(profile));

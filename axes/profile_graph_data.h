@@ -60,4 +60,7 @@ private:
     std::array<std::array<ProfileGraphData, kProfiles>, kAxes> records_{};
 };
 
+// The program's records, alive for the whole run.
+ProfileGraphs& profileGraphs();
+
 } // namespace korvane::axes

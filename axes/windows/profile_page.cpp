@@ -2,6 +2,8 @@
 
 #include "axes/profile_point_file.h"
 #include "axes/profile_units.h"
+#include "axes/profile_graph_data.h"
+#include "axes/windows/profile_graph_window.h"
 #include "axes/windows/profile_save_window.h"
 #include "axes/windows/up_down_profile_window.h"
 #include "shell/core/program_state.h"
@@ -34,6 +36,8 @@ const QColor kMarkColor(0xFF, 0x00, 0x00);
 QString profileFilter() { return QStringLiteral("Profile (*.i_*)|*.i*|All files (*.*)|*.*"); }
 
 } // namespace
+
+ProfilePage::~ProfilePage() = default;
 
 ProfilePage::ProfilePage(shell::AxesForm& window, QWidget* parent) : QWidget(parent), window_(window)
 {
@@ -447,10 +451,32 @@ void ProfilePage::ProfileBtn_Click(int index)
         shell::ui().execDialog(save);
         break;
     }
+    case ShowGraph:
+        showGraph();
+        break;
     default:
-        // The graph window is opened by the graph view once it exists.
         break;
     }
+}
+
+void ProfilePage::BuildProfileCurves()
+{
+    if (!profileGraphs().build(editor_.SelectedAxis, editor_.SelectedProf, editor_.points(), editor_.ProfBackward))
+        return;
+    if (graph_) {
+        graph_->Prof = editor_.SelectedProf;
+        graph_->Axis = editor_.SelectedAxis;
+    }
+}
+
+void ProfilePage::showGraph()
+{
+    if (!graph_)
+        graph_ = std::make_unique<ProfGraphicFrm>(window_, editor_);
+    BuildProfileCurves();
+    graph_->show();
+    graph_->raise();
+    graph_->activateWindow();
 }
 
 void ProfilePage::transfer(bool download)
@@ -459,8 +485,10 @@ void ProfilePage::transfer(bool download)
     window.setWindowTitle(download ? QStringLiteral("Download profiles") : QStringLiteral("Upload profiles"));
     shell::ui().execDialog(window);
     ActualizeProfileGrid();
-    if (!download)
+    if (!download) {
         shell::shared().WorkspaceChanged = true;
+        BuildProfileCurves();
+    }
 }
 
 void ProfilePage::loadProfile()
@@ -491,6 +519,7 @@ void ProfilePage::loadProfile()
         shell::shared().WorkspaceChanged = true;
     }
     ActualizeProfileGrid();
+    BuildProfileCurves();
 }
 
 void ProfilePage::saveProfile()

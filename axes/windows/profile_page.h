@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -18,6 +19,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace korvane::axes {
+
+class ProfGraphicFrm;
 
 class ProfilePage : public QWidget {
     Q_OBJECT
@@ -30,6 +33,7 @@ public:
 
     // Shows the profile window.SelectedProf of window.SelectedAxis.
     explicit ProfilePage(shell::AxesForm& window, QWidget* parent = nullptr);
+    ~ProfilePage() override;
 
     // The whole page from the profile shown: name, header fields, buttons, list, rows, check.
     void ActualizeProfileGrid();
@@ -47,6 +51,8 @@ public:
     QPushButton* GridBtn(int i) const { return gridButtons_.at(static_cast<std::size_t>(i)); }
     QPushButton* ProfileBtn(int i) const { return profileButtons_.at(static_cast<std::size_t>(i)); }
     const ProfileEditor& editor() const { return editor_; }
+    // The profile graph window once "Show graphical" opened it.
+    ProfGraphicFrm* graphWindow() const { return graph_.get(); }
 
 public slots:
     void ProfilesCbo_Click();
@@ -88,6 +94,9 @@ private:
     void loadProfile();
     void saveProfile();
     void transfer(bool download);
+    // The plot record of the profile shown; the graph window is told which profile that is.
+    void BuildProfileCurves();
+    void showGraph();
 
     shell::AxesForm& window_;
     ProfileEditor editor_;
@@ -101,6 +110,7 @@ private:
     std::array<QPushButton*, ProfileCommandCount> profileButtons_{};
     // Rows are being shown: the grid's change signals are not the user's edits.
     bool showing_ = false;
+    std::unique_ptr<ProfGraphicFrm> graph_;
 };
 
 } // namespace korvane::axes
