@@ -34,7 +34,9 @@ ChildWindow::ChildWindow(QWidget* parent, Qt::WindowFlags flags)
     installEventFilter(watcher_);
 }
 
-ChildWindow::~ChildWindow() = default;
+// The watcher goes first: the events QWidget's own destructor sends (hiding,
+// children removed) must not reach a window whose ChildWindow part is gone.
+ChildWindow::~ChildWindow() { delete watcher_; }
 
 void ChildWindow::closeWindow()
 {
