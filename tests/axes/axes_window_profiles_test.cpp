@@ -32,21 +32,6 @@ using axes::ProfilePage;
 using axes::ProfilePoint;
 using axes::ProfilePoints;
 
-// Three points 0°, 90°, 180° at 0, 10 and 20 ms, each with a torque word of
-// 2000 under a torque scale of 150 (15 Nm): shown as 0.916 Nm, which read
-// back would be 2001, so a row re-read from its text shows at once.
-ProfilePoints threePoints()
-{
-    ProfilePoints points;
-    points.renew(4);
-    points[0] = {65536, 100, 0, 150, 0};
-    points[1] = {0, 50, 1, 2000, 0};
-    points[2] = {16384, 60, 2, 2000, 10};
-    points[3] = {32768, 70, 3, 2000, 20};
-    points[4] = {77, 77, 77, 77, 77};   // spare
-    return points;
-}
-
 class ProfilePageTest : public AxesWindowTest {
 protected:
     void SetUp() override
@@ -92,20 +77,10 @@ protected:
             t.push_back(points[i].Torque);
         return t;
     }
-    QByteArray deviceRecords(int axis, int profile)
-    {
-        const auto* e = chain->module().dictionary().find(std::uint16_t(0x2012 + 0x10 * axis),
-                                                          std::uint8_t(0x0F + 0x10 * profile));
-        return QByteArray(reinterpret_cast<const char*>(e->value.data()), static_cast<qsizetype>(e->value.size()));
-    }
+    QByteArray deviceRecords(int axis, int profile) { return deviceRecordsIn(chain->module().dictionary(), axis, profile); }
     void deviceHolds(int axis, int profile, const ProfilePoints& points)
     {
-        const QByteArray bytes = recordsOf(points);
-        auto& d = chain->module().dictionary();
-        d.find(std::uint16_t(0x2012 + 0x10 * axis), std::uint8_t(0x0F + 0x10 * profile))
-            ->value.assign(bytes.begin(), bytes.end());
-        d.find(std::uint16_t(0x2012 + 0x10 * axis), std::uint8_t(0x02 + 0x10 * profile))
-            ->setNumber(bytes.size() / 12);
+        putIntoDevice(chain->module().dictionary(), axis, profile, points);
     }
 
     QString temp;

@@ -3,6 +3,7 @@
 // the grabbed plot, its controls, the cursors and the printout.
 
 #include "axes_window_fixture.h"
+#include "profile_records.h"
 
 #include "axes/profile_graph_data.h"
 #include "axes/windows/profile_graph_printout.h"
@@ -31,20 +32,6 @@ constexpr std::int32_t kAngleColour = 0x008000;
 constexpr std::int32_t kVelocityColour = 0x800000;
 constexpr std::int32_t kTorqueColour = 0x000080;
 constexpr int kProfile = 1;
-
-// 0°, 90° and 180° at 0, 10 and 20 ms with 50, 60 and 70 RPM and a torque
-// word of 2000 under a torque scale of 15 Nm.
-ProfilePoints threePoints()
-{
-    ProfilePoints points;
-    points.renew(4);
-    points[0] = {65536, 100, 0, 150, 0};
-    points[1] = {0, 50, 1, 2000, 0};
-    points[2] = {16384, 60, 2, 2000, 10};
-    points[3] = {32768, 70, 3, 2000, 20};
-    points[4] = {77, 77, 77, 77, 77};
-    return points;
-}
 
 // Pixels of the colour within `radius` of the point.
 int inkNear(const QImage& image, std::int32_t colour, QPoint at, int radius = 2)

@@ -45,21 +45,11 @@ protected:
     {
         return shell::model().WorkspaceAxes[axis].Profile[profile].Points;
     }
-    QByteArray deviceRecords(int axis, int profile)
-    {
-        const auto* e = chain->module().dictionary().find(std::uint16_t(0x2012 + 0x10 * axis),
-                                                          std::uint8_t(0x0F + 0x10 * profile));
-        return QByteArray(reinterpret_cast<const char*>(e->value.data()), static_cast<qsizetype>(e->value.size()));
-    }
+    QByteArray deviceRecords(int axis, int profile) { return deviceRecordsIn(chain->module().dictionary(), axis, profile); }
     // Puts a profile into the device as the module keeps it.
     void deviceHolds(int axis, int profile, const ProfilePoints& points)
     {
-        const QByteArray bytes = recordsOf(points);
-        auto& d = chain->module().dictionary();
-        d.find(std::uint16_t(0x2012 + 0x10 * axis), std::uint8_t(0x0F + 0x10 * profile))
-            ->value.assign(bytes.begin(), bytes.end());
-        d.find(std::uint16_t(0x2012 + 0x10 * axis), std::uint8_t(0x02 + 0x10 * profile))
-            ->setNumber(bytes.size() / 12);
+        putIntoDevice(chain->module().dictionary(), axis, profile, points);
         shell::shared().ProfilesInDevice |= axes::profileBit(axis, profile);
     }
     std::vector<Mark> marks(const ProfileTransfer& t) const
