@@ -120,6 +120,12 @@ TuningFrm::TuningFrm()
     for (int mode = 0; mode < ModePageCount; ++mode)
         pages_->tabBar()->setTabData(mode, QStringLiteral("off"));
     shell::ArrowKeyNavigator::install(this);
+    // After the navigator, so that the fields' and lists' own keys come first.
+    for (QWidget* control : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
+            control->installEventFilter(this);
+    for (QLabel* lamp : leds_)
+        lamp->installEventFilter(this);
 }
 
 QLineEdit* TuningFrm::addField(int index, const QString& tip)
@@ -131,7 +137,6 @@ QLineEdit* TuningFrm::addField(int index, const QString& tip)
     fields_[static_cast<std::size_t>(index)] = field;
     connect(field, &QLineEdit::textChanged, this, [this, index] { fieldChanged(index); });
     setLeaveRule(field, [this, index] { Txt_LostFocus(index); }, FieldKeys::Plain);
-    field->installEventFilter(this);
     return field;
 }
 
@@ -228,7 +233,6 @@ void TuningFrm::buildLamps(QWidget* area)
         lamp->setFixedSize(14, 14);
         lamp->setToolTip(QString::fromUtf8(kLedTips[i]));
         lamp->setStyleSheet(QStringLiteral("background-color: %1").arg(kLedOff[std::min(i, 2)]));
-        lamp->installEventFilter(this);
         leds_[static_cast<std::size_t>(i)] = lamp;
         ledCaptions_[static_cast<std::size_t>(i)] = new QLabel(QString::fromUtf8(kLedCaptions[i]));
         grid->addWidget(lamp, i, 3);
@@ -387,8 +391,9 @@ bool TuningFrm::fieldKey(int index, const QKeyEvent& key)
         Txt_LostFocus(index);
         return true;
     case Qt::Key_Escape:
+        // Taken here: passed on, it would reach the window and close it.
         Txt(index)->setText(savedText_);
-        return false;
+        return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (!ctrlAlone)
@@ -396,8 +401,35 @@ bool TuningFrm::fieldKey(int index, const QKeyEvent& key)
         action = key.key() == Qt::Key_PageUp ? StepUpAction : StepDownAction;
         Txt_LostFocus(index);
         return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // Fields whose nearest control in that direction is not the one meant.
+        QWidget* target = nullptr;
+        if (key.key() == Qt::Key_Up)
+            target = index == 18 ? static_cast<QWidget*>(profiles_) : index == 24 ? Txt(10) : nullptr;
+        else
+            target = index == 8 ? static_cast<QWidget*>(Txt(10)) : index == 17 ? profiles_ : nullptr;
+        if (!ctrlAlone || target == nullptr)
+            return false;
+        int shift = shell::kCtrlMask;
+        int code = key.key() == Qt::Key_Up ? shell::kKeyUp : shell::kKeyDown;
+        shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask, nullptr, nullptr, target, target);
+        return true;
+    }
     default: return false;
     }
+}
+
+bool TuningFrm::listKey(const QKeyEvent& key)
+{
+    const bool ctrlAlone = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!ctrlAlone || (key.key() != Qt::Key_PageUp && key.key() != Qt::Key_PageDown))
+        return false;
+    // Ctrl+Page Up and Down move the focus from a list as Ctrl+Up and Down do.
+    int shift = shell::kCtrlMask;
+    int code = key.key() == Qt::Key_PageUp ? shell::kKeyUp : shell::kKeyDown;
+    shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask);
+    return true;
 }
 
 bool TuningFrm::eventFilter(QObject* watched, QEvent* event)
@@ -411,6 +443,8 @@ bool TuningFrm::eventFilter(QObject* watched, QEvent* event)
             Txt_GotFocus(i);
         return false;
     }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr)
+        return listKey(*static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::MouseButtonRelease)
         for (int i = 0; i < LedCount; ++i)
             if (watched == leds_[static_cast<std::size_t>(i)])

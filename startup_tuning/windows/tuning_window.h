@@ -108,6 +108,8 @@ private:
     void fieldChanged(int index);
     // A key at a parameter field; true when the field used it.
     bool fieldKey(int index, const QKeyEvent& key);
+    // A key at a list; true when the window used it.
+    bool listKey(const QKeyEvent& key);
     // Sets a field's text as the window writes it.
     void showFieldTexts(int index);
 

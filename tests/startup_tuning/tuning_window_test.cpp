@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -412,6 +413,73 @@ TEST_F(TuningWindowTest, FieldEntriesAreWrittenWhereAndWhenTheFieldWrites)
     EXPECT_EQ(od(setIndex(1), 0x0B), 13);   // KF2 as the window held it
     EXPECT_EQ(od(motionIndex(1), 0x06), 450);
     EXPECT_EQ(w.settings().mode1TrqLim, 64);
+}
+
+TEST_F(TuningWindowTest, KeysStepNegateTakeAndRestoreAField)
+{
+    connectModule();
+    TuningFrm& w = openAndActivate(1);   // mode 1, torque command
+    struct Case {
+        const char* name;
+        int field;
+        const char* typed;   // nullptr: nothing typed first
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::int32_t value;
+        const char* shown;
+        std::vector<ObjectRef> writes;
+    };
+    const Case cases[] = {
+        {"step up", 9, nullptr, Qt::Key_PageUp, Qt::ControlModifier, 406, "406", {{0x2021, 0x06}}},
+        // The typed text is replaced: the step starts from the value held.
+        {"step after typing", 9, "999", Qt::Key_PageUp, Qt::ControlModifier, 411, "411", {{0x2021, 0x06}}},
+        {"step down", 14, nullptr, Qt::Key_PageDown, Qt::ControlModifier, 151, "151", {{0x2021, 0x03}}},
+        {"space sends again", 9, nullptr, Qt::Key_Space, Qt::NoModifier, 411, "411", {{0x2021, 0x06}}},
+        {"space negates", 7, nullptr, Qt::Key_Space, Qt::NoModifier, -1001, "-1001", {}},
+        {"enter takes", 10, "550", Qt::Key_Return, Qt::NoModifier, 550, "550", {{0x2021, 0x07}}},
+        {"torque step", 4, nullptr, Qt::Key_PageDown, Qt::ControlModifier, -1337, "-4.08", {}},
+        {"page up without ctrl", 11, nullptr, Qt::Key_PageUp, Qt::NoModifier, 61, "61", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chain->clearWire();
+        if (c.typed)
+            w.Txt(c.field)->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(w.Txt(c.field), c.key, c.modifiers);
+        const startup_tuning::TuningField& f = startup_tuning::tuningField(c.field, w.settings().mode0veltrqmode);
+        EXPECT_EQ(w.settings().*f.value, c.value);
+        EXPECT_EQ(w.Txt(c.field)->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(sdoWrites(), c.writes);
+        EXPECT_EQ(w.TxtState(c.field), 0);
+    }
+    EXPECT_EQ(od(motionIndex(1), 0x06), 411);
+    EXPECT_EQ(od(motionIndex(1), 0x07), 550);
+
+    // Escape in a field restores its text and leaves the window open; in a list it closes the window.
+    ASSERT_TRUE(w.isVisible());
+    w.Txt_GotFocus(10);
+    w.Txt(10)->setText(QStringLiteral("77"));
+    QTest::keyClick(w.Txt(10), Qt::Key_Escape);
+    EXPECT_EQ(w.Txt(10)->text(), "550");
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(w.ModeCbo(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Active());
+}
+
+TEST_F(TuningWindowTest, ADeviceModeWithoutAnEntryKeepsTheSelection)
+{
+    connectModule();
+    TuningFrm& w = openAndActivate(2);
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(motionIndex(2), 0x01)->setNumber(9); });
+    chain->clearWire();
+    w.Form_Activate();
+    EXPECT_EQ(w.settings().SelectedMode, 9);
+    EXPECT_EQ(w.ModeCbo()->currentIndex(), 2);
+    EXPECT_EQ(w.ModeSSTab()->currentIndex(), 2);
+    EXPECT_TRUE(w.Active());
+    for (const ObjectRef& write : sdoWrites())
+        EXPECT_NE(write, ObjectRef(0x2031, 0x01));
 }
 
 TEST_F(TuningWindowTest, AnInstanceKeepsItsValuesAcrossUnloadAndReload)
