@@ -17,6 +17,7 @@
 #include "recorder/recorder_state.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/forms/device_commands.h"
+#include "startup_tuning/windows/tuning_install.h"
 
 namespace korvane::program {
 
@@ -35,6 +36,7 @@ void installSubsystemParts()
     monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory]);
     parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
     axes::installAxisWindows(monitorState.DeviceActual);
+    startup_tuning::installTuningWindows();
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
     axes::installProfileFiles();

@@ -1,0 +1,33 @@
+#include "startup_tuning/tuning_link.h"
+
+#include "comm/sdo_procedures.h"
+#include "shell/core/object_key.h"
+
+#include <QByteArray>
+
+namespace korvane::startup_tuning {
+
+std::int32_t TuningLink::key(std::int32_t firstAxisKey) const { return shell::axisKey(firstAxisKey, axis_); }
+
+bool TuningLink::read(std::int32_t firstAxisKey, std::int32_t& value) const
+{
+    return comm::ReadSdoValue(key(firstAxisKey), value, timeout_) == 0;
+}
+
+void TuningLink::writeRead(std::int32_t firstAxisKey, std::int32_t& value) const
+{
+    comm::WriteReadSdoValue(key(firstAxisKey), value, timeout_);
+}
+
+QString TuningLink::readText(std::int32_t firstAxisKey, int length) const
+{
+    QByteArray buffer(length, ' ');
+    if (comm::ReadSdoString(key(firstAxisKey), length, buffer, 5 * timeout_) != 0)
+        return {};
+    qsizetype end = buffer.size();
+    while (end > 0 && buffer[end - 1] == ' ')
+        --end;
+    return QString::fromLatin1(buffer.constData(), end);
+}
+
+} // namespace korvane::startup_tuning

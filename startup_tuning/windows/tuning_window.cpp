@@ -1,0 +1,568 @@
+#include "startup_tuning/windows/tuning_window.h"
+
+#include "shell/core/shared_procedures.h"
+#include "shell/ui/arrow_key_navigate.h"
+#include "startup_tuning/tuning_activation.h"
+#include "startup_tuning/tuning_values.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace korvane::startup_tuning {
+
+namespace {
+
+const char* const kLedCaptions[] = {"Axis on", "Error", "Ref. ok", "Pos. ok", "Ref. limit switch", "Autophase sel.",
+                                    "No profile exist"};
+const char* const kLedTips[] = {"Axis on/off",       "Error exist/no error",           "Reference cycle done",
+                                "Position tolerance window reached", "Reference limit switch", "Autophase selected",
+                                "Profile tab does not exist"};
+// The lamps' colours while off: axis on, error, the others.
+const char* const kLedOff[] = {"rgb(0,64,0)", "rgb(64,0,0)", "rgb(64,64,0)"};
+
+const QStringList kRefModes{"0 disable", "1 enable", "2 manual", "3 limit switch"};
+
+// Which of the lamps 3 to 6 a process-data mode shows.
+constexpr bool kModeLamps[3][4] = {
+    {false, true, true, false},   // mode 0: limit switch, autophase
+    {true, true, false, false},   // mode 1: position ok, limit switch
+    {true, false, false, true},   // mode 2: position ok, no profile
+};
+
+QComboBox* comboBox(const QStringList& entries, const QString& tip)
+{
+    auto* box = new QComboBox;
+    box->addItems(entries);
+    box->setToolTip(tip);
+    return box;
+}
+
+QCheckBox* checkBox(const QString& text, const QString& tip)
+{
+    auto* box = new QCheckBox(text);
+    box->setToolTip(tip);
+    return box;
+}
+
+QPushButton* switchButton(const QString& text, const QString& tip)
+{
+    auto* button = new QPushButton(text);
+    button->setCheckable(true);
+    button->setToolTip(tip);
+    return button;
+}
+
+// The selected index of a list, 0 when none is selected.
+std::int32_t selectedOrZero(const QComboBox* box) { return std::max(box->currentIndex(), 0); }
+
+} // namespace
+
+TuningFrm::TuningFrm()
+{
+    setWindowTitle(QStringLiteral("Tuning"));
+
+    mode_ = comboBox({"Mode 0 Torque / Velocity control", "Mode 1 Position control", "Mode 2 Profile control",
+                      "Mode 3", "Mode 4", "Mode 5", "Mode 6", "Mode 7 User control"},
+                     QStringLiteral("Current control mode"));
+    on_ = switchButton(QStringLiteral("Motor &ON"), QStringLiteral("ON/OFF axis"));
+    txPdoOn_ = switchButton(QStringLiteral("&TxPDO on"), QStringLiteral("Press in for activating TxPDO"));
+    txPdoOn_->setEnabled(false);
+    gainFactor_ = comboBox({"0 low", "1 medium low", "2 medium high", "3 high"},
+                           QStringLiteral("Current control factor"));
+
+    auto* top = new QGridLayout;
+    top->addWidget(mode_, 0, 0, 1, 3);
+    top->addWidget(on_, 0, 3);
+    top->addWidget(txPdoOn_, 0, 4);
+    top->addWidget(new QLabel(QStringLiteral("Current control gain factor")), 1, 0);
+    top->addWidget(gainFactor_, 1, 1, 1, 2);
+    top->addWidget(new QLabel(QStringLiteral("0..3")), 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("Velocity filter KF1/KF2")), 2, 0);
+    top->addWidget(addField(0, QStringLiteral("KF1 filter")), 2, 1);
+    top->addWidget(addField(1, QStringLiteral("KF2 filter")), 2, 2);
+    top->addWidget(new QLabel(QStringLiteral("0..30")), 2, 3);
+    top->addWidget(new QLabel(QStringLiteral("Velocity control P-gain/off,I-gain/off")), 3, 0);
+    top->addWidget(addField(2, QStringLiteral("Velocity control P-gain")), 3, 1);
+    top->addWidget(addField(22, QStringLiteral("Velocity control P-gain")), 3, 2);
+    top->addWidget(addField(3, QStringLiteral("Velocity control I-gain")), 3, 3);
+    top->addWidget(addField(23, QStringLiteral("Velocity control I-gain")), 3, 4);
+    top->addWidget(new QLabel(QStringLiteral("0..30")), 3, 5);
+
+    pages_ = new QTabWidget;
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        pages_->addTab(buildPage(mode), QStringLiteral("Mode &%1").arg(mode));
+
+    auto* status = new QWidget;
+    buildLamps(status);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pages_);
+    layout->addWidget(status);
+
+    connect(mode_, &QComboBox::activated, this, &TuningFrm::ModeCbo_Click);
+    connect(gainFactor_, &QComboBox::activated, this, &TuningFrm::ParamGainFCbo_Click);
+    connect(on_, &QPushButton::clicked, this, &TuningFrm::OnChk_Click);
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        pages_->tabBar()->setTabData(mode, QStringLiteral("off"));
+    shell::ArrowKeyNavigator::install(this);
+    // After the navigator, so that the fields' and lists' own keys come first.
+    for (QWidget* control : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
+            control->installEventFilter(this);
+    for (QLabel* lamp : leds_)
+        lamp->installEventFilter(this);
+}
+
+QLineEdit* TuningFrm::addField(int index, const QString& tip)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("Txt(%1)").arg(index));
+    field->setToolTip(tip);
+    field->setMaximumWidth(90);
+    fields_[static_cast<std::size_t>(index)] = field;
+    connect(field, &QLineEdit::textChanged, this, [this, index] { fieldChanged(index); });
+    setLeaveRule(field, [this, index] { Txt_LostFocus(index); }, FieldKeys::Plain);
+    return field;
+}
+
+QWidget* TuningFrm::buildPage(int mode)
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    auto addRow = [&](const QString& caption, std::initializer_list<QWidget*> controls, const QString& unit) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        int column = 1;
+        for (QWidget* control : controls)
+            grid->addWidget(control, row, column++);
+        auto* unitLabel = new QLabel(unit);
+        grid->addWidget(unitLabel, row, 4);
+        ++row;
+        return unitLabel;
+    };
+    cycleOn_[static_cast<std::size_t>(mode)] = checkBox(QStringLiteral("ON"), QStringLiteral("ON/OFF cycle"));
+    connect(cycleOn_[static_cast<std::size_t>(mode)], &QCheckBox::clicked, this, [this, mode] { CycleOnChk_Click(mode); });
+    switch (mode) {
+    case 0:
+        velTrq_ = comboBox({"Velocity command", "Torque command"},
+                           QStringLiteral("Change between velocity- and torque control"));
+        connect(velTrq_, &QComboBox::activated, this, &TuningFrm::Mode0VelTrqCbo_Click);
+        commandUnit_ = addRow(QString(), {velTrq_, addField(4, QStringLiteral("Velocity or torque"))}, "[rpm]");
+        addRow(QStringLiteral("Torque limit"), {addField(5, QStringLiteral("Torque limit"))}, "[0..100%]");
+        interpolation_[0] = checkBox(QStringLiteral("enabled"), QStringLiteral("Enable position interpolation time"));
+        connect(interpolation_[0], &QCheckBox::clicked, this, &TuningFrm::Mode0InterEnbChk_Click);
+        addRow(QStringLiteral("Set val. filter"),
+               {interpolation_[0], addField(21, QStringLiteral("Position interpolation time"))}, " [2*ms]");
+        addRow(QStringLiteral("Reference position"), {addField(6, QStringLiteral("Reference position"))}, "[counts]");
+        refModes_[0] = comboBox(kRefModes, QStringLiteral("Reference mode"));
+        connect(refModes_[0], &QComboBox::activated, this, &TuningFrm::Mode0RefCbo_Click);
+        addRow(QStringLiteral("Reference mode"), {refModes_[0]}, QString());
+        break;
+    case 1:
+        addRow(QStringLiteral("Position"), {addField(7, QStringLiteral("Position"))}, "[counts]");
+        addRow(QStringLiteral("Velocity"), {addField(8, QStringLiteral("Velocity"))}, "[rpm]");
+        addRow(QStringLiteral("Acceleration / Deceleration"),
+               {addField(9, QStringLiteral("Acceleration")), addField(10, QStringLiteral("Deceleration"))},
+               "[rpm/ms]");
+        addRow(QStringLiteral("Switch time"), {addField(24, QStringLiteral("Position"))}, "[ms]");
+        addRow(QStringLiteral("Position gain"), {addField(11, QStringLiteral("Position gain"))}, "[1/s]");
+        addRow(QStringLiteral("Torque limit"), {addField(12, QStringLiteral("Torque limit"))}, "[0..100%]");
+        interpolation_[1] = checkBox(QStringLiteral("enabled"), QStringLiteral("Enable position interpolation time"));
+        connect(interpolation_[1], &QCheckBox::clicked, this, &TuningFrm::Mode1InterEnbChk_Click);
+        addRow(QStringLiteral("Set val. filter"),
+               {interpolation_[1], addField(13, QStringLiteral("Position interpolation time"))}, " [2*ms]");
+        addRow(QStringLiteral("Position tolerance"), {addField(14, QStringLiteral("Positioon tolerance"))}, "[counts]");
+        shape_ = comboBox({"0 Standard", "1 S-Shape", "2 Bell-Shape", QStringLiteral("3 Sin²-Shape")}, QString());
+        connect(shape_, &QComboBox::activated, this, &TuningFrm::ShapeCbo_Click);
+        addRow(QStringLiteral("Shape"), {shape_}, QString());
+        refModes_[1] = comboBox(kRefModes, QStringLiteral("Reference mode"));
+        connect(refModes_[1], &QComboBox::activated, this, &TuningFrm::Mode1RefCbo_Click);
+        addRow(QStringLiteral("Reference mode"), {refModes_[1]}, QString());
+        break;
+    default:
+        positionValid_ = checkBox(QStringLiteral("&variable set valid"), QStringLiteral("Variable set position valid"));
+        connect(positionValid_, &QCheckBox::clicked, this, &TuningFrm::Mode2PosValidChk_Click);
+        addRow(QStringLiteral("Position"), {positionValid_, addField(15, QStringLiteral("Position"))}, "[counts]");
+        addRow(QStringLiteral("Velocity scale, min. vel"),
+               {addField(16, QStringLiteral("Velosity scale")), addField(17, QStringLiteral("Min. velocity"))},
+               "[%, rpm]");
+        addRow(QStringLiteral("Torque limit"), {addField(18, QStringLiteral("Torque limit"))}, "[0..100%]");
+        addRow(QStringLiteral("Position tolerance"), {addField(19, QStringLiteral("Position tolerance"))}, "[counts]");
+        addRow(QStringLiteral("Dynamic compensation time"), {addField(20, QStringLiteral("Dynamic time"))}, "[us]");
+        profiles_ = comboBox({}, QStringLiteral("Profile to follow"));
+        connect(profiles_, &QComboBox::activated, this, &TuningFrm::Mode2ProfCbo_Click);
+        addRow(QStringLiteral("Profile"), {profiles_}, QString());
+        break;
+    }
+    grid->addWidget(cycleOn_[static_cast<std::size_t>(mode)], row, 0);
+    grid->setRowStretch(row + 1, 1);
+    return page;
+}
+
+void TuningFrm::buildLamps(QWidget* area)
+{
+    auto* grid = new QGridLayout(area);
+    const QStringList captions{"Position[counts]", "Torque[Nm] / Velocity[rpm]", "Drive[%] / Motor Load Level[%]"};
+    for (int row = 0; row < 3; ++row)
+        grid->addWidget(new QLabel(captions[row]), row, 0);
+    // Position; torque and velocity; drive and motor load level.
+    const int places[ActualLabelCount][2] = {{0, 1}, {1, 1}, {1, 2}, {2, 1}, {2, 2}};
+    for (int i = 0; i < ActualLabelCount; ++i) {
+        actuals_[static_cast<std::size_t>(i)] = new QLabel;
+        actuals_[static_cast<std::size_t>(i)]->setFrameShape(QFrame::Panel);
+        actuals_[static_cast<std::size_t>(i)]->setMinimumWidth(70);
+        grid->addWidget(actuals_[static_cast<std::size_t>(i)], places[i][0], places[i][1]);
+    }
+    for (int i = 0; i < LedCount; ++i) {
+        auto* lamp = new QLabel;
+        lamp->setFixedSize(14, 14);
+        lamp->setToolTip(QString::fromUtf8(kLedTips[i]));
+        lamp->setStyleSheet(QStringLiteral("background-color: %1").arg(kLedOff[std::min(i, 2)]));
+        leds_[static_cast<std::size_t>(i)] = lamp;
+        ledCaptions_[static_cast<std::size_t>(i)] = new QLabel(QString::fromUtf8(kLedCaptions[i]));
+        grid->addWidget(lamp, i, 3);
+        grid->addWidget(ledCaptions_[static_cast<std::size_t>(i)], i, 4);
+    }
+}
+
+void TuningFrm::GetValue(std::int32_t key, std::int32_t& value) { tuningValue(settings_, key, value); }
+
+QString TuningFrm::tabPicture(int page) const { return pages_->tabBar()->tabData(page).toString(); }
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void TuningFrm::loading()
+{
+    txtState_.fill(RestAction);
+    settings_.Mode0CycleRow = 0;
+    settings_.Mode1CycleRow = 0;
+    settings_.Mode2CycleRow = 0;
+}
+
+bool TuningFrm::keepsEscape(const QWidget* control) const
+{
+    for (const QLineEdit* field : fields_)
+        if (field == control)
+            return true;
+    return ChildWindow::keepsEscape(control);
+}
+
+void TuningFrm::Form_Activate()
+{
+    const TuningLink device = link();
+    auto fresh = [&](std::int32_t key, std::int32_t& target) { return CommOK && device.read(key, target); };
+
+    for (int i = 0; i < TuningFieldCount; ++i) {
+        txtState_[static_cast<std::size_t>(i)] = ReadAction;
+        Txt_LostFocus(i);
+    }
+    // A value the device did not give is shown but not written back.
+    const bool gainRead = fresh(CurrentControlGainKey, settings_.allmodegainfactor);
+    select(gainFactor_, settings_.allmodegainfactor, [&] { chooseGainFactor(gainRead); });
+    const bool shapeRead = fresh(ShapeKey, settings_.mode1shape);
+    select(shape_, settings_.mode1shape, [&] { chooseShape(shapeRead); });
+    const bool modeRead = fresh(MotionControlModeKey, settings_.SelectedMode);
+    select(mode_, settings_.SelectedMode, [&] { chooseMode(modeRead); });
+    setBox(on_, settings_.OnState != 0, [this] { OnChk_Click(); });
+    setWindowTitle(tuningCaption(AxisTitle));
+    fresh(TorqueResKey, settings_.TorqueRes);
+
+    const bool commandRead = fresh(VelocityTorqueModeKey, settings_.mode0veltrqmode);
+    select(velTrq_, settings_.mode0veltrqmode, [&] { chooseCommand(commandRead); });
+    select(refModes_[0], settings_.mode0ref, [this] { Mode0RefCbo_Click(); });
+    setBox(interpolation_[0], settings_.mode0filenb != 0, [this] { Mode0InterEnbChk_Click(); });
+    setBox(cycleOn_[0], settings_.Mode0CycleRow > 0, [this] { CycleOnChk_Click(0); });
+
+    select(refModes_[1], settings_.mode1ref, [this] { Mode1RefCbo_Click(); });
+    setBox(interpolation_[1], settings_.mode1filenb != 0, [this] { Mode1InterEnbChk_Click(); });
+    setBox(cycleOn_[1], settings_.Mode1CycleRow > 0, [this] { CycleOnChk_Click(1); });
+
+    if (CommOK) {
+        const std::vector<ProfileEntry> held = readDeviceProfiles(settings_, device);
+        profiles_->clear();
+        for (const ProfileEntry& entry : held)
+            profiles_->addItem(entry.text, entry.profile);
+        device.read(ProfNumKey, settings_.mode2Prof);
+    }
+    {
+        const QSignalBlocker quiet(profiles_);
+        profiles_->setCurrentIndex(shell::FindItemData(*profiles_, settings_.mode2Prof));
+    }
+    Mode2ProfCbo_Click();
+    fresh(VariableProfSetPosKey, settings_.mode2posvalid);
+    setBox(positionValid_, settings_.mode2posvalid != 0, [this] { Mode2PosValidChk_Click(); });
+    setBox(cycleOn_[2], settings_.Mode2CycleRow > 0, [this] { CycleOnChk_Click(2); });
+
+    active_ = true;
+}
+
+bool TuningFrm::select(QComboBox* box, std::int32_t entry, const std::function<void()>& handler)
+{
+    if (entry < 0 || entry >= box->count())
+        return false;
+    {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(entry);
+    }
+    handler();
+    return true;
+}
+
+void TuningFrm::setBox(QAbstractButton* box, bool checked, const std::function<void()>& handler)
+{
+    {
+        const QSignalBlocker quiet(box);
+        box->setChecked(checked);
+    }
+    handler();
+}
+
+// ---------------------------------------------------------------------------
+// Parameter fields
+
+void TuningFrm::fieldChanged(int index)
+{
+    std::int32_t& action = txtState_[static_cast<std::size_t>(index)];
+    if (action == RestAction)
+        action = TakeAction;
+}
+
+void TuningFrm::Txt_GotFocus(int index)
+{
+    savedText_ = Txt(index)->text();
+    Txt(index)->selectAll();
+}
+
+void TuningFrm::Txt_LostFocus(int index)
+{
+    std::int32_t& action = txtState_[static_cast<std::size_t>(index)];
+    const std::int32_t pending = action;
+    const TuningLink device = link();
+    applyFieldAction(index, pending, Txt(index)->text(), settings_, connectedLink(device));
+    showFieldTexts(index);
+    if (pending == ReadAction || pending == TakeAction) {
+        action = RestAction;
+    } else if (pending != RestAction) {
+        // The shown value is taken and written as an entry would be.
+        action = TakeAction;
+        Txt_LostFocus(index);
+        Txt_GotFocus(index);
+    }
+}
+
+void TuningFrm::showFieldTexts(int index)
+{
+    const FieldTexts shown = showField(index, settings_);
+    Txt(index)->setText(shown.text);
+    if (shown.partner >= 0)
+        Txt(shown.partner)->setText(shown.partnerText);
+    if (!shown.unit.isEmpty())
+        commandUnit_->setText(shown.unit);
+}
+
+bool TuningFrm::fieldKey(int index, const QKeyEvent& key)
+{
+    std::int32_t& action = txtState_[static_cast<std::size_t>(index)];
+    const bool ctrlAlone = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Txt_LostFocus(index);
+        Txt_GotFocus(index);
+        return true;
+    case Qt::Key_Space:
+        action = SignAction;
+        Txt_LostFocus(index);
+        return true;
+    case Qt::Key_Escape:
+        // Taken here: passed on, it would reach the window and close it.
+        Txt(index)->setText(savedText_);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!ctrlAlone)
+            return false;
+        action = key.key() == Qt::Key_PageUp ? StepUpAction : StepDownAction;
+        Txt_LostFocus(index);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // Fields whose nearest control in that direction is not the one meant.
+        QWidget* target = nullptr;
+        if (key.key() == Qt::Key_Up)
+            target = index == 18 ? static_cast<QWidget*>(profiles_) : index == 24 ? Txt(10) : nullptr;
+        else
+            target = index == 8 ? static_cast<QWidget*>(Txt(10)) : index == 17 ? profiles_ : nullptr;
+        if (!ctrlAlone || target == nullptr)
+            return false;
+        int shift = shell::kCtrlMask;
+        int code = key.key() == Qt::Key_Up ? shell::kKeyUp : shell::kKeyDown;
+        shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask, nullptr, nullptr, target, target);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool TuningFrm::listKey(const QKeyEvent& key)
+{
+    const bool ctrlAlone = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!ctrlAlone || (key.key() != Qt::Key_PageUp && key.key() != Qt::Key_PageDown))
+        return false;
+    // Ctrl+Page Up and Down move the focus from a list as Ctrl+Up and Down do.
+    int shift = shell::kCtrlMask;
+    int code = key.key() == Qt::Key_PageUp ? shell::kKeyUp : shell::kKeyDown;
+    shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask);
+    return true;
+}
+
+bool TuningFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < TuningFieldCount; ++i) {
+        if (watched != fields_[static_cast<std::size_t>(i)])
+            continue;
+        if (event->type() == QEvent::KeyPress)
+            return fieldKey(i, *static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn)
+            Txt_GotFocus(i);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr)
+        return listKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (int i = 0; i < LedCount; ++i)
+            if (watched == leds_[static_cast<std::size_t>(i)])
+                LED_Click(i);
+    return ChildWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Lamps, switches and options
+
+void TuningFrm::LED_Click(int index)
+{
+    if (index == 0)
+        AxisOnLEDpressed = true;
+    else if (index == 1)
+        ErrorLEDpressed = true;
+}
+
+void TuningFrm::OnChk_Click() { settings_.OnState = on_->isChecked() ? 1 : 0; }
+void TuningFrm::Mode0InterEnbChk_Click() { settings_.mode0filenb = interpolation_[0]->isChecked() ? 1 : 0; }
+void TuningFrm::Mode1InterEnbChk_Click() { settings_.mode1filenb = interpolation_[1]->isChecked() ? 1 : 0; }
+void TuningFrm::Mode2PosValidChk_Click() { settings_.mode2posvalid = positionValid_->isChecked() ? 1 : 0; }
+void TuningFrm::Mode0RefCbo_Click() { settings_.mode0ref = selectedOrZero(refModes_[0]); }
+void TuningFrm::Mode1RefCbo_Click() { settings_.mode1ref = selectedOrZero(refModes_[1]); }
+
+void TuningFrm::Mode2ProfCbo_Click()
+{
+    if (profiles_->currentIndex() >= 0)
+        settings_.mode2Prof = profiles_->currentData().toInt();
+}
+
+void TuningFrm::CycleOnChk_Click(int mode)
+{
+    std::int32_t* rows[ModePageCount] = {&settings_.Mode0CycleRow, &settings_.Mode1CycleRow, &settings_.Mode2CycleRow};
+    std::int32_t& row = *rows[mode];
+    if (!cycleOn_[static_cast<std::size_t>(mode)]->isChecked())
+        row = 0;
+    else if (row == 0)
+        row = 1;   // a running cycle keeps its row
+}
+
+// ---------------------------------------------------------------------------
+// The choices written to the device
+
+void TuningFrm::chooseMode(bool writeBack)
+{
+    if (modeBusy_)
+        return;
+    settings_.SelectedMode = selectedOrZero(mode_);
+    modeBusy_ = true;
+    if (CommOK && writeBack) {
+        link().writeRead(MotionControlModeKey, settings_.SelectedMode);
+        select(mode_, settings_.SelectedMode, [this] { chooseMode(true); });
+    }
+    modeBusy_ = false;
+    showModePage();
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        setBox(cycleOn_[static_cast<std::size_t>(mode)], false, [this, mode] { CycleOnChk_Click(mode); });
+}
+
+void TuningFrm::showModePage()
+{
+    QTabBar* tabs = pages_->tabBar();
+    for (int page = 0; page < ModePageCount; ++page) {
+        tabs->setTabData(page, QStringLiteral("off"));
+        tabs->setTabIcon(page, QIcon());
+    }
+    const int mode = settings_.SelectedMode;
+    if (mode < 0 || mode >= ModePageCount)
+        return;
+    pages_->setCurrentIndex(mode);
+    tabs->setTabData(mode, QStringLiteral("on"));
+    tabs->setTabIcon(mode, style()->standardIcon(QStyle::SP_MediaPlay));
+    for (int lamp = 3; lamp < LedCount; ++lamp) {
+        leds_[static_cast<std::size_t>(lamp)]->setVisible(kModeLamps[mode][lamp - 3]);
+        ledCaptions_[static_cast<std::size_t>(lamp)]->setVisible(kModeLamps[mode][lamp - 3]);
+    }
+}
+
+void TuningFrm::chooseGainFactor(bool writeBack)
+{
+    if (gainFactorBusy_)
+        return;
+    settings_.allmodegainfactor = selectedOrZero(gainFactor_);
+    gainFactorBusy_ = true;
+    if (CommOK && writeBack) {
+        link().writeRead(CurrentControlGainKey, settings_.allmodegainfactor);
+        select(gainFactor_, settings_.allmodegainfactor, [this] { chooseGainFactor(true); });
+    }
+    gainFactorBusy_ = false;
+}
+
+void TuningFrm::chooseShape(bool writeBack)
+{
+    if (shapeBusy_)
+        return;
+    settings_.mode1shape = selectedOrZero(shape_);
+    shapeBusy_ = true;
+    if (CommOK && writeBack) {
+        link().writeRead(ShapeKey, settings_.mode1shape);
+        select(shape_, settings_.mode1shape, [this] { chooseShape(true); });
+    }
+    shapeBusy_ = false;
+}
+
+void TuningFrm::chooseCommand(bool writeBack)
+{
+    if (commandBusy_)
+        return;
+    settings_.mode0veltrqmode = selectedOrZero(velTrq_);
+    txtState_[4] = ReadAction;
+    Txt_LostFocus(4);
+    commandBusy_ = true;
+    if (IsPdoActive() && settings_.SelectedMode == 0 && writeBack) {
+        link().writeRead(VelocityTorqueModeKey, settings_.mode0veltrqmode);
+        select(velTrq_, settings_.mode0veltrqmode, [this] { chooseCommand(true); });
+    }
+    commandBusy_ = false;
+}
+
+} // namespace korvane::startup_tuning

@@ -1,0 +1,161 @@
+#pragma once
+// TuningFrm: the tuning window of one axis. It chooses the axis's
+// motion-control mode, current-control gain factor, shape and velocity or
+// torque command in the device, switches the axis on and off, and holds the
+// gain, filter and set-value parameters of the three process-data modes in
+// its 25 parameter fields. Each activation reads them from the device again.
+// The main window keeps one instance per axis for the program's run, so the
+// settings outlive the window's closing.
+
+#include "shell/forms/subsystem_forms.h"
+#include "shell/ui/child_window.h"
+#include "startup_tuning/tuning_fields.h"
+#include "startup_tuning/tuning_link.h"
+#include "startup_tuning/tuning_settings.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QAbstractButton;
+class QCheckBox;
+class QKeyEvent;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace korvane::startup_tuning {
+
+class TuningFrm : public shell::ChildWindow, public shell::TuningForm {
+    Q_OBJECT
+public:
+    static constexpr int LedCount = 7;
+    static constexpr int ActualLabelCount = 5;
+    static constexpr int ModePageCount = 3;
+
+    TuningFrm();
+
+    QWidget* widget() override { return this; }
+    // From the end of the first activation to the unload.
+    bool Active() const override { return active_; }
+    void Refresh_Form() override {}
+    // The members take effect at the window's next activation.
+    void ApplySettings() override {}
+    void GetValue(std::int32_t key, std::int32_t& value) override;
+
+    // The tuning site file last loaded or saved.
+    QString LastFilename;
+
+    const TuningSettings& settings() const { return settings_; }
+    std::int32_t TxtState(int i) const { return txtState_.at(static_cast<std::size_t>(i)); }
+    QLineEdit* Txt(int i) const { return fields_.at(static_cast<std::size_t>(i)); }
+    QLabel* Lbl4() const { return commandUnit_; }
+    QComboBox* ModeCbo() const { return mode_; }
+    QComboBox* ParamGainFCbo() const { return gainFactor_; }
+    QComboBox* ShapeCbo() const { return shape_; }
+    QComboBox* Mode0VelTrqCbo() const { return velTrq_; }
+    QComboBox* Mode0RefCbo() const { return refModes_[0]; }
+    QComboBox* Mode1RefCbo() const { return refModes_[1]; }
+    QComboBox* Mode2ProfCbo() const { return profiles_; }
+    QPushButton* OnChk() const { return on_; }
+    QPushButton* TxPDOon() const { return txPdoOn_; }
+    QCheckBox* Mode0InterEnbChk() const { return interpolation_[0]; }
+    QCheckBox* Mode1InterEnbChk() const { return interpolation_[1]; }
+    QCheckBox* Mode2PosValidChk() const { return positionValid_; }
+    QCheckBox* CycleOnChk(int mode) const { return cycleOn_.at(static_cast<std::size_t>(mode)); }
+    QTabWidget* ModeSSTab() const { return pages_; }
+    QLabel* LED(int i) const { return leds_.at(static_cast<std::size_t>(i)); }
+    QLabel* LEDLbl(int i) const { return ledCaptions_.at(static_cast<std::size_t>(i)); }
+    QLabel* ActualLbl(int i) const { return actuals_.at(static_cast<std::size_t>(i)); }
+    // The key of a page's tab picture: "on" or "off".
+    QString tabPicture(int page) const;
+
+public slots:
+    void Form_Activate();
+    void Txt_LostFocus(int index);
+    void Txt_GotFocus(int index);
+    void LED_Click(int index);
+    void OnChk_Click();
+    void Mode0InterEnbChk_Click();
+    void Mode1InterEnbChk_Click();
+    void Mode2PosValidChk_Click();
+    void Mode0RefCbo_Click();
+    void Mode1RefCbo_Click();
+    void Mode2ProfCbo_Click();
+    void CycleOnChk_Click(int mode);
+    // The choices write to the device as the user's would.
+    void ModeCbo_Click() { chooseMode(true); }
+    void ParamGainFCbo_Click() { chooseGainFactor(true); }
+    void ShapeCbo_Click() { chooseShape(true); }
+    void Mode0VelTrqCbo_Click() { chooseCommand(true); }
+
+protected:
+    void loading() override;
+    void activated() override { Form_Activate(); }
+    void unloading() override { active_ = false; }
+    // The parameter fields use Escape themselves.
+    bool keepsEscape(const QWidget* control) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildPage(int mode);
+    void buildLamps(QWidget* area);
+    QLineEdit* addField(int index, const QString& tip);
+    void fieldChanged(int index);
+    // A key at a parameter field; true when the field used it.
+    bool fieldKey(int index, const QKeyEvent& key);
+    // A key at a list; true when the window used it.
+    bool listKey(const QKeyEvent& key);
+    // Sets a field's text as the window writes it.
+    void showFieldTexts(int index);
+
+    // The handlers of the lists that write to the device. `writeBack` false
+    // chooses without writing: for a value the activation could not read.
+    void chooseMode(bool writeBack);
+    void chooseGainFactor(bool writeBack);
+    void chooseShape(bool writeBack);
+    void chooseCommand(bool writeBack);
+    // Sets a list's selection or a box's value from code and runs its
+    // handler, as a user's choice would; false (nothing run) for an entry
+    // the list does not have.
+    bool select(QComboBox* box, std::int32_t entry, const std::function<void()>& handler);
+    void setBox(QAbstractButton* box, bool checked, const std::function<void()>& handler);
+    void showModePage();
+    bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
+    TuningLink link() const { return {Axis, Commtmout}; }
+    // The link while a device is connected, else null.
+    const TuningLink* connectedLink(const TuningLink& link) const { return CommOK ? &link : nullptr; }
+
+    TuningSettings settings_;
+    std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
+    QString savedText_;
+    bool active_ = false;
+    bool modeBusy_ = false;
+    bool gainFactorBusy_ = false;
+    bool shapeBusy_ = false;
+    bool commandBusy_ = false;
+
+    QComboBox* mode_ = nullptr;
+    QPushButton* on_ = nullptr;
+    QPushButton* txPdoOn_ = nullptr;
+    QComboBox* gainFactor_ = nullptr;
+    std::array<QLineEdit*, TuningFieldCount> fields_{};
+    QLabel* commandUnit_ = nullptr;
+    std::array<QLabel*, ActualLabelCount> actuals_{};
+    std::array<QLabel*, LedCount> leds_{};
+    std::array<QLabel*, LedCount> ledCaptions_{};
+    QTabWidget* pages_ = nullptr;
+    QComboBox* velTrq_ = nullptr;
+    std::array<QComboBox*, 2> refModes_{};
+    std::array<QCheckBox*, 2> interpolation_{};
+    QCheckBox* positionValid_ = nullptr;
+    std::array<QCheckBox*, ModePageCount> cycleOn_{};
+    QComboBox* shape_ = nullptr;
+    QComboBox* profiles_ = nullptr;
+};
+
+} // namespace korvane::startup_tuning
