@@ -191,7 +191,8 @@ void DefinitionEditor::insertEntry(Entry entry)
 {
     const auto place = std::upper_bound(entries_.begin(), entries_.end(), entry.text,
                                         [](const QString& text, const Entry& e) { return entryBefore(text, e.text); });
-    selected_ = static_cast<int>(entries_.insert(place, std::move(entry)) - entries_.begin());
+    const auto inserted = entries_.insert(place, std::move(entry));
+    selected_ = static_cast<int>(inserted - entries_.begin());
 }
 
 void DefinitionEditor::replaceSelectedEntry()
