@@ -5,6 +5,8 @@
 #include "recorder/windows/recorder_install.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/forms/subsystem_forms.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -279,6 +281,27 @@ TEST_F(RecMsgDefFrmTest, FileButtonsWorkOnTheCopyAndRememberThePath)
     RecMsgDefinitions saved;
     ASSERT_EQ(LoadDefinitionFile(saved, path(QStringLiteral("copy.mdf")), false, true), DefinitionsRead);
     EXPECT_EQ(saved.RecMsgDefs, other.RecMsgDefs);
+}
+
+TEST_F(RecMsgDefFrmTest, ControlsUnderTheMouseShowTheirStatusText)
+{
+    shell::MainFrm& main = shell::MainFrm::instance();
+    defs().RecMsgDefs = {drive()};
+    RecMsgDefFrm form(state());
+    run(form, [&](RecMsgDefFrm& f) {
+        auto statusOver = [&](QWidget* w) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(w, &enter);
+            return main.panel(QStringLiteral("Status"))->text();
+        };
+        EXPECT_EQ(statusOver(f.Grid()), QStringLiteral("Defined values of the selected Message-ID"));
+        EXPECT_EQ(statusOver(f.Btn(RecMsgDefFrm::AbortBtn)), QStringLiteral("Do not accept changes and close window"));
+        EXPECT_EQ(statusOver(f.RecMsgDefTxt(0)), QStringLiteral("Message-ID"));
+        EXPECT_EQ(statusOver(&f), QString()) << "the window's background";
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(f.RecMsgDefCbo(), &in);
+        EXPECT_EQ(main.panel(QStringLiteral("Status"))->text(), QStringLiteral("Select ID to prepare"));
+    });
 }
 
 } // namespace
