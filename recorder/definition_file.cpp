@@ -21,8 +21,6 @@ namespace {
 
 // Definition files are a few kilobytes; anything far beyond is not one.
 constexpr qint64 kMaxDefinitionFileSize = 64 * 1024 * 1024;
-// A value line holds at least its separators and a line end.
-constexpr qsizetype kMinValueLineBytes = 11;
 
 QString fileTitle() { return shell::productName() + QStringLiteral("mdf"); }
 
@@ -35,7 +33,6 @@ public:
     explicit FieldReader(QByteArray bytes) : bytes_(std::move(bytes)) {}
 
     bool atEnd() const { return pos_ >= bytes_.size(); }
-    qsizetype remaining() const { return bytes_.size() - pos_; }
 
     QString text()
     {
@@ -147,6 +144,13 @@ void loadError(bool show, const QString& text)
         shell::showMessage(text, QStringLiteral("Load error"), shell::MsgIcon::Critical);
 }
 
+// Another program's title may be of any length; the message quotes its start.
+QString quotedTitle(const QString& title)
+{
+    const QString start = cutText(title);
+    return start.size() < title.size() ? start + QStringLiteral("...") : start;
+}
+
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // The file format has no escape for quotes or line breaks inside a text.
@@ -195,7 +199,8 @@ std::optional<QByteArray> readWholeFile(const QString& fileName)
 
 } // namespace
 
-std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, bool showMessages, bool toGlobal)
+std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, bool showMessages, bool toGlobal,
+                                const DefinitionFileLimits& limits)
 {
     const QString prefix = QStringLiteral("The file:\r") + fileName;
     if (!shell::FileExists(fileName)) {
@@ -213,7 +218,7 @@ std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
         const Header header = readHeader(reader);
         if (header.title != fileTitle()) {
             loadError(showMessages, prefix + QStringLiteral(" is not a correct mdf-file!\rIt is a File from ")
-                                        + header.title);
+                                        + quotedTitle(header.title));
             return NotADefinitionFile;
         }
         if (versionNumber(header.version) > versionNumber(kDefinitionFileVersion)) {
@@ -226,17 +231,19 @@ std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
         const bool withOffset = hasOffsetField(header.version);
         d.EditDefs.clear();
         reader.text();
+        std::int64_t values = 0;
         while (!reader.atEnd()) {
+            if (std::ssize(d.EditDefs) >= limits.definitions)
+                throw ReadError{};
             RecMsgDef def;
             // Negative identifiers stand for the largest one (CheckMsgDefinitions).
             def.ID = static_cast<std::int32_t>(std::clamp(std::nearbyint(reader.number()), -1.0,
                                                           static_cast<double>(kMaxMessageId)));
             def.Name = reader.text();
             const auto count = reader.whole<std::int32_t>();
-            // Every value needs a line: a count the rest of the file cannot hold is no count.
-            if (count < 0 || count > reader.remaining() / kMinValueLineBytes)
+            values += count;
+            if (count < 0 || count > limits.valuesPerDefinition || values > limits.values)
                 throw ReadError{};
-            def.Values.reserve(static_cast<std::size_t>(count));
             for (std::int32_t i = 0; i < count; ++i)
                 def.Values.push_back(readValue(reader, withOffset));
             reader.text();

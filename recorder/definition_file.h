@@ -21,6 +21,16 @@ constexpr std::int32_t versionNumber(const shell::ProgramVersion& v)
     return v.major * 10000 + v.minor * 100 + v.revision;
 }
 
+// What a definition file may cost: no more definitions than the editor
+// keeps, no more values in one message than its data bits hold distinct
+// fields, no more values in all than the editor's definitions hold. A file
+// beyond them is refused as one of a bad format.
+struct DefinitionFileLimits {
+    std::int32_t definitions = kMaxDefinitions;
+    std::int32_t valuesPerDefinition = kMessageBitFields;
+    std::int64_t values = std::int64_t{kMaxDefinitions} * kMaxEditorValues;
+};
+
 enum DefinitionLoadResult : std::int32_t {
     DefinitionsRead = 0,
     DefinitionFileMissing = 1,
@@ -32,7 +42,7 @@ enum DefinitionLoadResult : std::int32_t {
 // RecMsgDefFrm.Load: reads the file into EditDefs; with toGlobal, a file read
 // completely also becomes the recording's definitions (RecMsgDefs).
 std::int32_t LoadDefinitionFile(RecMsgDefinitions& definitions, const QString& fileName, bool showMessages = false,
-                                bool toGlobal = false);
+                                bool toGlobal = false, const DefinitionFileLimits& limits = {});
 // RecMsgDefFrm.Save: 0 written, -1 not. fromGlobal first copies the
 // recording's definitions into EditDefs; append adds them behind those of a
 // file of the same version. A replaced file is written whole or not at all.

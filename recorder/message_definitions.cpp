@@ -2,6 +2,10 @@
 
 #include "shell/core/shared_procedures.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 namespace korvane::recorder {
 
 const RecMsgDef* currentDefinition(const RecMsgDefinitions& d)
@@ -59,6 +63,17 @@ QString GetViewAsCode(std::int32_t code) { return textOf(code, viewAsTexts); }
 std::int16_t GetGrSignCode(const QString& text) { return codeOf(text, graphModeTexts); }
 QString GetGrSignCode(std::int32_t code) { return textOf(code, graphModeTexts); }
 
+QString cutText(const QString& text)
+{
+    if (text.size() <= kMaxTextLength)
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(kMaxTextLength);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(characters.position(), 0));
+}
+
 void CheckMsgDefinitions(RecMsgDefList& defs)
 {
     using shell::Clamp;
@@ -66,10 +81,10 @@ void CheckMsgDefinitions(RecMsgDefList& defs)
         if (def.ID < 0)
             def.ID = kMaxMessageId;
         def.ID = Clamp(def.ID, 0, kMaxMessageId);
-        def.Name.truncate(kMaxTextLength);
+        def.Name = cutText(def.Name);
         for (RecMsgValue& v : def.Values) {
-            v.Name.truncate(kMaxTextLength);
-            v.Unit.truncate(kMaxTextLength);
+            v.Name = cutText(v.Name);
+            v.Unit = cutText(v.Unit);
             v.FirstBit = Clamp<std::uint8_t>(v.FirstBit, 0, 63);
             v.LastBit = Clamp<std::uint8_t>(v.LastBit, 0, 63);
             v.Signed = Clamp<std::uint8_t>(v.Signed, 0, 1);

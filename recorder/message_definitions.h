@@ -14,6 +14,13 @@ inline constexpr std::int32_t kMaxMessageId = 0x1FFFFFFF;
 // The recorder's receive object takes standard identifiers only.
 inline constexpr std::int32_t kMaxRecordableId = 0x7FF;
 inline constexpr int kMaxTextLength = 80;
+// The definition editor keeps at most this many definitions and adds no more
+// than this many values to one of them.
+inline constexpr std::int32_t kMaxDefinitions = 10000;
+inline constexpr std::int32_t kMaxEditorValues = 100;
+// A message carries 64 data bits, which hold this many distinct bit fields
+// (first bit at or below the last).
+inline constexpr std::int32_t kMessageBitFields = 64 * 65 / 2;
 
 enum TriggerEdgeCode : std::int32_t { TriggerEqual = 0, TriggerRise = 1, TriggerFall = 2, TriggerOff = 3 };
 
@@ -51,6 +58,7 @@ struct RecMsgDefinitions {
     RecMsgDefList EditDefs;   // the definition window's working copy
     std::int32_t Selection = 0;
     bool FormChanged = false;
+    bool FileInCaption = false;   // a load or save of the editor succeeded once
 };
 
 // The definition that Selection names, null when it names none.
@@ -67,6 +75,11 @@ std::int16_t GetViewAsCode(const QString& text);
 QString GetViewAsCode(std::int32_t code);
 std::int16_t GetGrSignCode(const QString& text);
 QString GetGrSignCode(std::int32_t code);
+
+// The first kMaxTextLength characters of a name or unit, cut where a
+// character ends, so that neither a surrogate pair nor a letter and its
+// accents are split.
+QString cutText(const QString& text);
 
 // Brings definitions just read into their ranges.
 void CheckMsgDefinitions(RecMsgDefList& defs);

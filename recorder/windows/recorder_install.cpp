@@ -3,6 +3,7 @@
 #include "recorder/capture.h"
 #include "recorder/recorder_file_section.h"
 #include "recorder/recording_files.h"
+#include "recorder/windows/rec_msg_def_frm.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/ui/window_services.h"
@@ -43,6 +44,7 @@ void installRecorder(RecorderState& state)
     shell::installFileSection(&*section);
     shell::setRecorderBusyQuery([&state] { return state.capture.busy(); });
     state.capture.onOverflow = showOverflow;
+    shell::installFormFactory(shell::FormId::RecMsgDefFrm, [&state] { return std::make_unique<RecMsgDefFrm>(state); });
 }
 
 } // namespace korvane::recorder

@@ -1,7 +1,8 @@
 #pragma once
 // Puts the message recorder in place of the shell's stand-in: the capture
-// runs from the main loop, recordings load at start and with workspaces, and
-// a run still open when the program ends is closed with its summary.
+// runs from the main loop, recordings load at start and with workspaces, a
+// run still open when the program ends is closed with its summary, and the
+// definition editor is the main window's "Record message definition".
 
 #include "recorder/recorder_state.h"
 

@@ -56,6 +56,7 @@ protected:
     void TearDown() override
     {
         source.reset();
+        shell::installFormFactory(shell::FormId::RecMsgDefFrm, {});
         CommChainTest::TearDown();
     }
 

@@ -181,6 +181,106 @@ TEST_F(DefinitionFileTest, HostileAndBrokenFilesAreRefusedWithAMessage)
     EXPECT_TRUE(ui.messages().empty()) << "no message unless asked";
 }
 
+// Files a fuzzer of the loader met: what they would cost is bounded by what
+// one message carries and what the editor keeps, and beyond it they are
+// refused as broken.
+TEST_F(DefinitionFileTest, FilesBeyondWhatMessagesCarryAreRefused)
+{
+    const QByteArray header = "\"Korvanemdf\",1,4,10\r\n\r\n";
+    const QByteArray value = "\"\",0,0,0,0,0,\"\",0,0,0,0,0\r\n";
+    auto definition = [&](int values) {
+        return "5,\"m\"," + QByteArray::number(values) + "\r\n" + value.repeated(values) + "\r\n";
+    };
+    const DefinitionFileLimits scaled{4, 3, 5};
+    struct Case {
+        const char* what;
+        QByteArray body;
+        DefinitionFileLimits limits;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"as many values as a message has bit fields", definition(kMessageBitFields), {}, DefinitionsRead},
+        {"one value more than a message has bit fields", definition(kMessageBitFields + 1), {}, DefinitionFileBroken},
+        {"as many definitions as the editor keeps", QByteArray("1,\"\",0\r\n\r\n").repeated(kMaxDefinitions), {},
+         DefinitionsRead},
+        {"one definition more", QByteArray("1,\"\",0\r\n\r\n").repeated(kMaxDefinitions + 1), {},
+         DefinitionFileBroken},
+        {"a count far beyond the file", "5,\"m\",2080\r\n" + value + "\r\n", {}, DefinitionFileBroken},
+        {"scaled: values in all at the bound", definition(3) + definition(2), scaled, DefinitionsRead},
+        {"scaled: values in all beyond the bound", definition(3) + definition(3), scaled, DefinitionFileBroken},
+        {"scaled: values of one message beyond the bound", definition(4), scaled, DefinitionFileBroken},
+        {"scaled: definitions beyond the bound", definition(1).repeated(5), scaled, DefinitionFileBroken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        state().definitions.RecMsgDefs = {driveStatus()};
+        const QString file = path(QStringLiteral("bounds.mdf"));
+        writeBytes(file, header + c.body);
+        EXPECT_EQ(LoadDefinitionFile(state().definitions, file, true, true, c.limits), c.result);
+        if (c.result == DefinitionsRead) {
+            EXPECT_TRUE(ui.messages().empty());
+            EXPECT_EQ(state().definitions.RecMsgDefs, state().definitions.EditDefs);
+            continue;
+        }
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The file:\r") + file
+                                             + QStringLiteral("\r has a bad format or doesn't exist!"));
+        EXPECT_EQ(state().definitions.RecMsgDefs, RecMsgDefList{driveStatus()}) << "the program's list stays";
+    }
+}
+
+TEST_F(DefinitionFileTest, MessageQuotesOnlyTheStartOfAForeignTitle)
+{
+    const QString title = QStringLiteral("T").repeated(20000);
+    writeBytes(path(QStringLiteral("title.mdf")), "\"" + title.toUtf8() + "\",1,0,0\r\n\r\n");
+    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("title.mdf")), true), NotADefinitionFile);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The file:\r") + path(QStringLiteral("title.mdf"))
+                                         + QStringLiteral(" is not a correct mdf-file!\rIt is a File from ")
+                                         + title.left(kMaxTextLength) + QStringLiteral("..."));
+
+    ui.clear();
+    writeBytes(path(QStringLiteral("short.mdf")), "\"Textfile\",1,0,0\r\n\r\n");
+    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("short.mdf")), true), NotADefinitionFile);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.endsWith(QStringLiteral("It is a File from Textfile")));
+}
+
+// A name longer than 80 characters is cut where a character ends, so that
+// saving and loading it again keeps it.
+TEST_F(DefinitionFileTest, NamesAreCutAtACharacterBoundary)
+{
+    const QString start = QStringLiteral("a").repeated(kMaxTextLength - 1);
+    struct Case {
+        const char* what;
+        QString name;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"a character of two UTF-16 units across the cut", start + QStringLiteral("\U0001F600b"), start},
+        {"a letter and its accent across the cut", start + QStringLiteral("e\u0301b"), start},
+        {"a letter of two UTF-8 bytes at the cut", start + QStringLiteral("\u00e9\u00e9"), start + QStringLiteral("\u00e9")},
+        {"exactly 80 characters", start + u'z', start + u'z'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("names.mdf"));
+        writeBytes(file, "\"Korvanemdf\",1,4,10\r\n\r\n5,\"" + c.name.toUtf8() + "\",1\r\n\"" + c.name.toUtf8()
+                             + "\",0,7,0,1,0,\"" + c.name.toUtf8() + "\",1,1,0,0,0\r\n\r\n");
+        ASSERT_EQ(LoadDefinitionFile(state().definitions, file, false, true), DefinitionsRead);
+        const RecMsgDefList loaded = state().definitions.RecMsgDefs;
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].Name, c.kept);
+        EXPECT_EQ(loaded[0].Values.at(0).Name, c.kept);
+        EXPECT_EQ(loaded[0].Values.at(0).Unit, c.kept);
+
+        ASSERT_EQ(SaveDefinitionFile(state().definitions, file, false, false, true), 0);
+        ASSERT_EQ(LoadDefinitionFile(state().definitions, file, false, true), DefinitionsRead);
+        EXPECT_EQ(state().definitions.RecMsgDefs, loaded) << "load, save and load keep the names";
+    }
+}
+
 TEST_F(DefinitionFileTest, ValuesReadAreBroughtIntoTheirRanges)
 {
     const QByteArray longName(100, 'n');

@@ -6,6 +6,7 @@
 #include "recorder/windows/recorder_install.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/user_settings.h"
+#include "shell/forms/subsystem_forms.h"
 
 namespace korvane::test {
 namespace {
@@ -16,6 +17,7 @@ protected:
     void TearDown() override
     {
         shell::resetNeighbourServices();
+        shell::installFormFactory(shell::FormId::RecMsgDefFrm, {});
         shell::resetProgramState();
     }
 };

@@ -169,6 +169,8 @@ TEST_F(TextExportTest, FailuresLeaveTheRecordingAlone)
     const Case cases[] = {
         {"onto the record data file", [&](ExportRequest& r) { r.path = path(QStringLiteral("exp.rec")); }},
         {"onto the setup file", [&](ExportRequest& r) { r.path = path(QStringLiteral("exp.grh")); }},
+        {"onto the definition file by another spelling",
+         [&](ExportRequest& r) { r.path = folder() + QStringLiteral("out/../exp.mdf"); }},
         {"take file onto the record data file",
          [&](ExportRequest& r) {
              r.path = path(QStringLiteral("exp.r"));
@@ -178,6 +180,7 @@ TEST_F(TextExportTest, FailuresLeaveTheRecordingAlone)
         {"folder that does not exist", [&](ExportRequest& r) { r.path = path(QStringLiteral("none/run.xls")); }},
     };
     writeBytes(path(QStringLiteral("exp.grh")), "[msg_rec_GRAPHIC]\r\n");
+    writeBytes(path(QStringLiteral("exp.mdf")), "\"Korvanemdf\",1,4,10\r\n\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExportRequest r = request();
@@ -185,6 +188,7 @@ TEST_F(TextExportTest, FailuresLeaveTheRecordingAlone)
         EXPECT_EQ(ExportRec(state(), r), ExportFailed);
         EXPECT_EQ(readBytes(path(QStringLiteral("exp.rec"))), recordData);
         EXPECT_EQ(readBytes(path(QStringLiteral("exp.grh"))), QByteArray("[msg_rec_GRAPHIC]\r\n"));
+        EXPECT_EQ(readBytes(path(QStringLiteral("exp.mdf"))), QByteArray("\"Korvanemdf\",1,4,10\r\n\r\n"));
     }
 
     writeRecording({{2, 3, 0, 36526, 0}, 50000}, {{2, 103, 9999, 36527, 0}, 25000});
