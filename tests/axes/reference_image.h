@@ -5,7 +5,7 @@
 //
 // To refresh the references on purpose (after a deliberate change of what is
 // drawn), run the test with KORVANE_UPDATE_REFERENCES=1 in the environment:
-//     KORVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R reference
+//     KORVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R ProfileGraphReferenceTest
 // It writes the rendered images over the references instead of comparing;
 // look at them before committing. On a mismatch the test writes the rendered
 // image and a diff (differing pixels red on a faded copy) into
