@@ -31,6 +31,7 @@ namespace korvane::axes {
 namespace {
 
 using recorder::PlotAxis;
+using shell::twipsToPixels;
 
 constexpr std::int32_t kGrey = 0x808080;
 constexpr std::int32_t kCursorColour = 0x0000FF;
@@ -69,8 +70,6 @@ void setTextColour(QWidget* widget, std::int32_t colour)
     palette.setColor(QPalette::Text, toColor(colour));
     widget->setPalette(palette);
 }
-
-using shell::twipsToPixels;
 
 void placeTwips(QWidget* control, int left, int top, int width, int height)
 {
@@ -420,7 +419,6 @@ void ProfGraphicFrm::Form_Resize()
     placeTwips(plot_, plot.left(), plot.top(), plot.width(), plot.height());
     cursorPanel_->move(plot_->x(), cursorPanel_->y());
     fullView();
-    update();
 }
 
 void ProfGraphicFrm::paintEvent(QPaintEvent*)
