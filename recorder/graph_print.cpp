@@ -11,6 +11,11 @@ namespace korvane::recorder {
 
 namespace {
 
+// The page header's margins, in twips.
+constexpr double kLeftMargin = 1000;
+constexpr double kTopMargin = 500;
+constexpr double kRightMargin = 500;
+
 bool isHorizontal(int side)
 {
     return (side & 1) == 0;
@@ -101,9 +106,6 @@ void PrintPlotCurve(PlotSurface& printer, const PrintPlotArea& area, double x1, 
 void PrintGraphHeader(PlotSurface& printer, const QString& title, const QString& fileText, const QString& pageText,
                       const QString& workDir, const QDateTime& now)
 {
-    constexpr double kLeftMargin = 1000;
-    constexpr double kTopMargin = 500;
-    constexpr double kRightMargin = 500;
     const auto printRightAligned = [&printer](const QString& text) {
         printer.CurrentX = printer.width() - kRightMargin - printer.textWidth(text);
         printer.print(text);
@@ -138,6 +140,11 @@ void PrintGraphHeader(PlotSurface& printer, const QString& title, const QString&
     printer.print(title);
     printer.setFont(QStringLiteral("ARIAL"), 13.5, FontTransparent);
     printer.print(QString());
+}
+
+PrintTablePlace PrintTableStart(const PlotSurface& printer)
+{
+    return {printer.CurrentY, kLeftMargin};
 }
 
 void PrintPlotText(PlotSurface& printer, const QString& text1, const QString& text2, const QString& text3,

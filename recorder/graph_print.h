@@ -41,6 +41,17 @@ void PrintPlotCurve(PlotSurface& printer, const PrintPlotArea& area, double x1, 
 void PrintGraphHeader(PlotSurface& printer, const QString& title, const QString& fileText, const QString& pageText,
                       const QString& workDir, const QDateTime& now);
 
+// Where a graph printout places its tables: PrintLineY, the printer's y
+// right below the page header, where the tables start; PrintColumnX, the
+// left edge of the first column, the header's left margin.
+struct PrintTablePlace {
+    double PrintLineY = 0;
+    double PrintColumnX = 0;
+};
+
+// The place of the tables, taken right after PrintGraphHeader.
+PrintTablePlace PrintTableStart(const PlotSurface& printer);
+
 // One table row from the printer's current x (x0): text 1, text 2 ending at
 // x0 + column2Width, text 3 at x0 + column2Width + column3Offset. With
 // newLine above 0 the printer moves to the next line at x0, otherwise it

@@ -134,7 +134,7 @@ QString ProfileGraphTitle(int axis, int prof, const QString& name)
 
 void PrintProfileGraph(PlotSurface& printer, const ProfileGraphPage& page)
 {
-    const double lineY = printer.CurrentY;
+    const double lineY = recorder::PrintTableStart(printer).PrintLineY;
     PrintPlotArea area;
     area.Top = static_cast<float>(lineY + 1200);
     area.Left = 1500;

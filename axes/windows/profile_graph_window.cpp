@@ -1,25 +1,28 @@
 #include "axes/windows/profile_graph_window.h"
 
 #include "axes/profile_editor.h"
+#include "axes/profile_graph_help.h"
 #include "axes/windows/profile_graph_printout.h"
 #include "recorder/graph_plot.h"
 #include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/named_button.h"
+#include "shell/ui/twips.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/print_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <cmath>
 
@@ -28,12 +31,23 @@ namespace korvane::axes {
 namespace {
 
 using recorder::PlotAxis;
+using shell::twipsToPixels;
 
 constexpr std::int32_t kGrey = 0x808080;
 constexpr std::int32_t kCursorColour = 0x0000FF;
 constexpr int kRefreshMs = 250;
-// The plot inside its picture box leaves room for the axis values and the title.
-const QMargins kPlotMargins(60, 10, 50, 50);
+// The design counts in outer sizes: a sizeable window's borders and title bar, in twips.
+constexpr int kFrameWidth = 120;
+constexpr int kFrameHeight = 120 + 285;
+// The rows of the trace controls and of the cursor panel, in twips.
+constexpr int kTraceTop = 120;
+constexpr int kTracePitch = 300;
+constexpr int kTraceHeight = 285;
+constexpr int kCursorPitch = 180;
+const char* const kHelpTopic = "HelpContextID";
+// The axis values leave what lies under them: the right axis's last value is
+// written after the time axis's last one and overlaps its top.
+constexpr std::uint8_t kAxisFontStyle = recorder::FontTransparent;
 
 struct TraceControl {
     const char* caption;
@@ -57,6 +71,24 @@ void setTextColour(QWidget* widget, std::int32_t colour)
     widget->setPalette(palette);
 }
 
+void placeTwips(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+void setHelpTopic(QWidget* control, int topic)
+{
+    control->setProperty(kHelpTopic, topic);
+    control->setWhatsThis(ProfileGraphHelpText(topic));
+}
+
+// The box of a plot whose far edges lie on the widget's last pixel column and row.
+QRectF plotTwips(const recorder::PlotSurface& surface, const QRect& pixels)
+{
+    return {pixels.left() * surface.pixelWidth(), pixels.top() * surface.pixelHeight(),
+            (pixels.width() - 1) * surface.pixelWidth(), (pixels.height() - 1) * surface.pixelHeight()};
+}
+
 Qt::CheckState boxState(std::int16_t mode)
 {
     switch (mode) {
@@ -76,7 +108,6 @@ public:
     explicit Plot(ProfGraphicFrm& owner) : QWidget(&owner), owner_(owner)
     {
         setObjectName(QStringLiteral("GraphicPbx"));
-        setMinimumSize(300, 200);
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -85,8 +116,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        owner_.paintGraph(painter, owner_.plotRect());
+        owner_.paintPlot(painter);
     }
 
 private:
@@ -99,71 +129,78 @@ ProfGraphicFrm::ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileE
     setObjectName(QStringLiteral("ProfGraphicFrm"));
     setWindowTitle(QStringLiteral("Profiles"));
 
-    auto* traces = new QGridLayout;
+    // Positions and sizes of the design, in twips.
+    cursorPanel_ = new QWidget(this);
+    cursorPanel_->setObjectName(QStringLiteral("CursorPbx"));
+    setHelpTopic(cursorPanel_, kHelpProfileGraphCursors);
+    // Rows 1 to 3 are the traces, the time comes last; a font taller than the
+    // design's spreads the rows.
+    const int pitch = std::max(twipsToPixels(kCursorPitch), fontMetrics().height());
+    for (int i = 0; i < 4; ++i) {
+        const int top = (i == 0 ? 3 : i - 1) * pitch;
+        auto* value = new QLabel(QStringLiteral("0"), cursorPanel_);
+        auto* difference = new QLabel(QStringLiteral("0"), cursorPanel_);
+        auto* unit = new QLabel(i == 0 ? QStringLiteral("[sec]") : QStringLiteral("Unit"), cursorPanel_);
+        value->setGeometry(0, top, twipsToPixels(970), pitch);
+        difference->setGeometry(twipsToPixels(1020), top, twipsToPixels(975), pitch);
+        unit->setGeometry(twipsToPixels(2040), top, twipsToPixels(600), pitch);
+        for (QLabel* label : {value, difference, unit})
+            setHelpTopic(label, kHelpProfileGraphCursors);
+        cursorValues_[static_cast<std::size_t>(i)] = value;
+        cursorDifferences_[static_cast<std::size_t>(i)] = difference;
+        cursorUnits_[static_cast<std::size_t>(i)] = unit;
+    }
+    cursorPanel_->setGeometry(twipsToPixels(720), twipsToPixels(kTraceTop), twipsToPixels(2715),
+                              std::max(twipsToPixels(795), 4 * pitch));
+
     for (int t = 0; t < kGraphTraces; ++t) {
         const TraceControl& control = kTraceControls[static_cast<std::size_t>(t)];
+        const int top = kTraceTop + t * kTracePitch;
         auto* box = new QCheckBox(QString::fromUtf8(control.caption), this);
         box->setObjectName(QStringLiteral("TraceCkb(%1)").arg(t + 1));
         box->setTristate(true);
         box->setCheckState(Qt::Checked);
         setTextColour(box, control.colour);
+        setHelpTopic(box, kHelpProfileGraphTraces);
+        placeTwips(box, 3720, top, 2055, kTraceHeight);
         connect(box, &QCheckBox::clicked, this, [this, t] { TraceCkb_Click(t + 1); });
         auto* value = new QLineEdit(this);
         value->setObjectName(QStringLiteral("SetValueTxb(%1)").arg(t + 1));
         value->setAlignment(Qt::AlignRight);
+        setHelpTopic(value, kHelpProfileGraphFullScale);
+        placeTwips(value, 5880, top, 975, kTraceHeight);
         connect(value, &QLineEdit::textEdited, this, [this, t] { edited_[static_cast<std::size_t>(t)] = true; });
         setLeaveRule(value, [this, t] { SetValueTxb_LostFocus(t + 1); });
         auto* unit = new QLabel(QString::fromUtf8(control.unit), this);
+        placeTwips(unit, 6960, top, 615, kTraceHeight);
         auto* unit100 = new QLabel(QStringLiteral("100%]"), this);
-        traces->addWidget(box, t, 0);
-        traces->addWidget(value, t, 1);
-        traces->addWidget(unit, t, 2);
-        traces->addWidget(unit100, t, 3);
+        placeTwips(unit100, 7560, top, 1020, kTraceHeight);
         traceBoxes_[static_cast<std::size_t>(t)] = box;
         valueBoxes_[static_cast<std::size_t>(t)] = value;
         unitLabels_[static_cast<std::size_t>(t)] = unit;
         unit100Labels_[static_cast<std::size_t>(t)] = unit100;
     }
 
-    cursorPanel_ = new QWidget(this);
-    cursorPanel_->setObjectName(QStringLiteral("CursorPbx"));
-    auto* panel = new QGridLayout(cursorPanel_);
-    panel->setContentsMargins(0, 0, 0, 0);
-    panel->setVerticalSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        // Rows 1 to 3 are the traces, the time comes last.
-        const int line = i == 0 ? 3 : i - 1;
-        cursorValues_[static_cast<std::size_t>(i)] = new QLabel(QStringLiteral("0"), cursorPanel_);
-        cursorDifferences_[static_cast<std::size_t>(i)] = new QLabel(QStringLiteral("0"), cursorPanel_);
-        cursorUnits_[static_cast<std::size_t>(i)] =
-            new QLabel(i == 0 ? QStringLiteral("[sec]") : QStringLiteral("Unit"), cursorPanel_);
-        panel->addWidget(cursorValues_[static_cast<std::size_t>(i)], line, 0);
-        panel->addWidget(cursorDifferences_[static_cast<std::size_t>(i)], line, 1);
-        panel->addWidget(cursorUnits_[static_cast<std::size_t>(i)], line, 2);
-    }
-
-    printButton_ = new QPushButton(QStringLiteral("&Print Graph"), this);
-    printButton_->setObjectName(QStringLiteral("PrintGraphCom"));
-    printButton_->setToolTip(QStringLiteral("Print profile"));
+    printButton_ = shell::namedButton(this, QStringLiteral("PrintGraphCom"), QStringLiteral("&Print Graph"),
+                                      QStringLiteral("Print profile"));
+    placeTwips(printButton_, 8640, kTraceTop, 1275, 855);
     connect(printButton_, &QPushButton::clicked, this, &ProfGraphicFrm::PrintGraphCom_Click);
+    whatsThisButton_ = shell::namedButton(this, QStringLiteral("WhatsThisHelpBtn"), QStringLiteral("?"),
+                                          QStringLiteral("What's this help"));
+    placeTwips(whatsThisButton_, 9960, kTraceTop, 375, 855);
+    connect(whatsThisButton_, &QPushButton::clicked, this, &ProfGraphicFrm::WhatsThisHelpBtn_Click);
 
     plot_ = new Plot(*this);
+    setHelpTopic(plot_, kHelpProfileGraphPlot);
     plot_->installEventFilter(this);
     setHint(plot_, [] {
         return QStringLiteral("(DblClick > Trace)  (Alt + left&right > trace1)  (Ctrl + left&right > trace2)");
     });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(cursorPanel_);
-    top->addStretch(1);
-    top->addLayout(traces);
-    top->addWidget(printButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(plot_, 1);
-    resize(730, 560);
-
-    // The cursor keys reach the window before its controls.
+    // Ctrl and the up or down arrow key move between the controls; the window
+    // sees the keys first (its filter comes later, so it runs first), and
+    // keeps Ctrl or Alt with the left or right arrow key for the cursors.
+    shell::ArrowKeyNavigator::install(this);
     for (QWidget* control : findChildren<QWidget*>())
         if (control != plot_)
             control->installEventFilter(this);
@@ -227,18 +264,20 @@ void ProfGraphicFrm::fullView()
 {
     zoom_.reset();
     record().Zoomed = 0;
-    view_.setScales(record(), std::nullopt, QStringLiteral("MS Sans Serif"), 0);
+    view_.setScales(record(), std::nullopt, QStringLiteral("MS Sans Serif"), kAxisFontStyle);
     view_.LineCursor(0, 0);
     refreshTraces();
+    update();   // the axis values
 }
 
 void ProfGraphicFrm::zoomTo(const QRectF& rect)
 {
     zoom_ = rect;
     record().Zoomed = 1;
-    view_.setScales(record(), zoom_, QStringLiteral("MS Sans Serif"), 0);
+    view_.setScales(record(), zoom_, QStringLiteral("MS Sans Serif"), kAxisFontStyle);
     view_.LineCursor(0, 0);
     refreshTraces();
+    update();   // the axis values
 }
 
 void ProfGraphicFrm::refreshTraces()
@@ -321,7 +360,7 @@ void ProfGraphicFrm::PrintGraphCom_Click()
                            shell::MsgIcon::Exclamation);
 }
 
-QRect ProfGraphicFrm::plotRect() const { return plot_->rect().marginsRemoved(kPlotMargins); }
+QRect ProfGraphicFrm::plotRect() const { return plot_->rect(); }
 
 QPoint ProfGraphicFrm::plotPixel(double time, double percent) const
 {
@@ -341,25 +380,76 @@ QPointF ProfGraphicFrm::plotPoint(QPoint pixel) const
             view_.LeftAxis.Min + ys * (double(view_.LeftAxis.Max) - view_.LeftAxis.Min)};
 }
 
-void ProfGraphicFrm::paintGraph(QPainter& painter, const QRect& plotPixels)
+void ProfGraphicFrm::loading()
 {
+    const QScreen* shown = screen();
+    const QSize outer = ProfileGraphLoadSize(shell::pixelsToTwips(shown ? shown->geometry().height() : 0));
+    move(0, 0);
+    resize(twipsToPixels(outer.width() - kFrameWidth), twipsToPixels(outer.height() - kFrameHeight));
+}
+
+void ProfGraphicFrm::unloading()
+{
+    // The plot back to its grid, the cursors and their table reset.
+    segments_.clear();
+    view_.LineCursor(0, 0);
+    plot_->update();
+}
+
+void ProfGraphicFrm::resizeEvent(QResizeEvent* event)
+{
+    shell::ChildWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void ProfGraphicFrm::changeEvent(QEvent* event)
+{
+    shell::ChildWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void ProfGraphicFrm::Form_Resize()
+{
+    const int width = shell::pixelsToTwips(this->width()) + kFrameWidth;
+    const int height = shell::pixelsToTwips(this->height()) + kFrameHeight;
+    if (!resize_.resized(windowState() & Qt::WindowMinimized, width, height))
+        return;
+    const QRect plot = ProfileGraphPlotRect(width, height);
+    placeTwips(plot_, plot.left(), plot.top(), plot.width(), plot.height());
+    cursorPanel_->move(plot_->x(), cursorPanel_->y());
+    fullView();
+}
+
+void ProfGraphicFrm::paintEvent(QPaintEvent*)
+{
+    // The axis values and the title on the window around the plot.
+    QPainter painter(this);
     recorder::PlotSurface window(painter);
-    const QRectF plotTwips(plotPixels.left() * window.pixelWidth(), plotPixels.top() * window.pixelHeight(),
-                           plotPixels.width() * window.pixelWidth(), plotPixels.height() * window.pixelHeight());
-    recorder::PlotBox box(window, plotTwips);
+    recorder::PlotBox box(window, plotTwips(window, plot_->geometry()));
+    PlotAxis time = view_.TimeAxis;
+    PlotAxis left = view_.LeftAxis;
+    recorder::SetPlotScale(box, time, left, false);
+    recorder::DrawPlotAxes(window, box, time, recorder::SideBottom);
+    const QString title = QStringLiteral("Record time [ms]");
+    const QRectF plot = box.rect();
+    window.ForeColor = 0;
+    window.CurrentY = plot.bottom() + 300;
+    window.CurrentX = plot.left() + std::trunc((plot.width() - window.textWidth(title)) / 2);
+    window.print(title);
+    recorder::DrawPlotAxes(window, box, view_.RightAxis, recorder::SideRight);
+    recorder::DrawPlotAxes(window, box, left, recorder::SideLeft);
+}
+
+void ProfGraphicFrm::paintPlot(QPainter& painter)
+{
+    recorder::PlotSurface surface(painter);
+    recorder::PlotBox box(surface, plotTwips(surface, plot_->rect()));
     PlotAxis time = view_.TimeAxis;
     PlotAxis left = view_.LeftAxis;
     recorder::SetPlotScale(box, time, left, true);
     recorder::DrawPlotGrid(box, time, recorder::SideBottom, kGrey, recorder::LineDotted, 1);
     recorder::DrawPlotGrid(box, left, recorder::SideLeft, kGrey, recorder::LineDotted, 1);
-    recorder::DrawPlotAxes(window, box, time, recorder::SideBottom);
-    const QString title = QStringLiteral("Record time [ms]");
-    window.ForeColor = 0;
-    window.CurrentY = plotTwips.bottom() + 300;
-    window.CurrentX = plotTwips.left() + std::trunc((plotTwips.width() - window.textWidth(title)) / 2);
-    window.print(title);
-    recorder::DrawPlotAxes(window, box, view_.RightAxis, recorder::SideRight);
-    recorder::DrawPlotAxes(window, box, left, recorder::SideLeft);
 
     box.DrawWidth = 1;
     box.DrawStyle = recorder::LineSolid;
@@ -382,6 +472,19 @@ void ProfGraphicFrm::paintGraph(QPainter& painter, const QRect& plotPixels)
         recorder::DrawPlotCurve(box, z.left(), bottom, z.left(), topEdge, 0);
         recorder::DrawPlotCurve(box, z.right(), bottom, z.right(), topEdge, 0);
     }
+}
+
+int ProfGraphicFrm::HelpTopicOf(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (const QVariant topic = w->property(kHelpTopic); topic.isValid())
+            return topic.toInt();
+    return 0;
+}
+
+void ProfGraphicFrm::WhatsThisHelpBtn_Click()
+{
+    QWhatsThis::enterWhatsThisMode();
 }
 
 void ProfGraphicFrm::plotMouse(QEvent* event)

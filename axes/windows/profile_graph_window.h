@@ -10,6 +10,7 @@
 
 #include <QRectF>
 
+#include "axes/profile_graph_layout.h"
 #include "axes/profile_graph_view.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
@@ -47,30 +48,43 @@ public:
     QWidget* CursorPbx() const { return cursorPanel_; }
     QWidget* GraphicPbx() const;
     QPushButton* PrintGraphCom() const { return printButton_; }
-    // The plot rectangle within GraphicPbx, in its pixels.
+    QPushButton* WhatsThisHelpBtn() const { return whatsThisButton_; }
+    // The plot rectangle: GraphicPbx's own, in its pixels.
     QRect plotRect() const;
     // A point of the plot's coordinate system (ms, percent) in GraphicPbx's pixels.
     QPoint plotPixel(double time, double percent) const;
 
-    // Draws the graph with its axis values, the plot at plotPixels of the device.
-    void paintGraph(QPainter& painter, const QRect& plotPixels);
+    // Draws the plot: grid, traces, cursors and the zoom rectangle being dragged.
+    void paintPlot(QPainter& painter);
+
+    // The help topic of a control (0: none): the control's own or its parent's.
+    static int HelpTopicOf(const QWidget* control);
 
 public slots:
     void TraceCkb_Click(int index);
     void SetValueTxb_LostFocus(int index);
     void PrintGraphCom_Click();
     void GraphicPbx_DblClick();
+    // The next click on a control shows its help.
+    void WhatsThisHelpBtn_Click();
     // Returns to the full view.
     void fullView();
 
 protected:
+    void loading() override;
     void activated() override;
+    void unloading() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Plot;
 
+    // Lays the window out anew unless the resize rule keeps its layout.
+    void Form_Resize();
     ProfileGraphData& record() const;
     const shell::ProfileSlot& slot() const;
     // The traces into the view's table and onto the plot.
@@ -98,6 +112,8 @@ private:
     std::array<QLabel*, 4> cursorUnits_{};
     QWidget* cursorPanel_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    QPushButton* whatsThisButton_ = nullptr;
+    ProfileGraphResize resize_;
     Plot* plot_ = nullptr;
     QTimer* refresh_ = nullptr;
 };

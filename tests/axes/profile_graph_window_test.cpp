@@ -2,8 +2,7 @@
 // profile page ("Show graphical"), over the simulated module: its traces on
 // the grabbed plot, its controls, the cursors and the printout.
 
-#include "axes_window_fixture.h"
-#include "profile_records.h"
+#include "profile_graph_window_fixture.h"
 
 #include "axes/profile_graph_data.h"
 #include "axes/windows/profile_graph_printout.h"
@@ -19,77 +18,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "axes/profile_graph_help.h"
+#include "shell/ui/twips.h"
+
+#include <QScreen>
+#include <QWhatsThis>
+
+#include <tuple>
+
 #include "plot_image.h"
 
 namespace korvane::test {
 namespace {
-
-using axes::ProfGraphicFrm;
-using axes::ProfilePage;
-using axes::ProfilePoints;
-
-constexpr std::int32_t kAngleColour = 0x008000;
-constexpr std::int32_t kVelocityColour = 0x800000;
-constexpr std::int32_t kTorqueColour = 0x000080;
-constexpr int kProfile = 1;
-
-// Pixels of the colour within `radius` of the point.
-int inkNear(const QImage& image, std::int32_t colour, QPoint at, int radius = 2)
-{
-    const QRgb wanted = QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF).rgb();
-    int count = 0;
-    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
-        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
-            if (image.rect().contains(x, y) && image.pixel(x, y) == wanted)
-                ++count;
-    return count;
-}
-int inkIn(const QImage& image, std::int32_t colour, const QRect& region)
-{
-    const QPoint centre = region.center();
-    return inkNear(image, colour, centre, std::max(region.width(), region.height()) / 2);
-}
-
-class ProfileGraphWindowTest : public AxesWindowTest {
-protected:
-    void SetUp() override
-    {
-        AxesWindowTest::SetUp();
-        connectModule();
-        shell::model().WorkspaceAxes[0].Profile[kProfile].Points = threePoints();
-        shell::model().WorkspaceAxes[0].Profile[kProfile].Name = QStringLiteral("lift");
-        shell::model().WorkspaceAxes[0].Desc = QStringLiteral("Hoist");
-        axes::profileGraphs().record(0, kProfile) = {};
-    }
-    void TearDown() override
-    {
-        // The print window keeps the printer and its file between jobs.
-        shell::PrintFrm::destroyInstance();
-        AxesWindowTest::TearDown();
-    }
-
-    // The axis window's profile page on the profile, then "Show graphical".
-    ProfGraphicFrm& showGraphical()
-    {
-        axes::NerxAxesFrm& w = openAxis(0);
-        w.SSTab1()->setCurrentIndex(axes::NerxAxesFrm::ProfilePage);
-        ProfilePage& page = *w.profilePage();
-        page.ProfilesCbo()->setCurrentIndex(kProfile);
-        page.ProfilesCbo_Click();
-        EXPECT_TRUE(page.ProfileBtn(ProfilePage::ShowGraph)->isEnabled());
-        page.ProfileBtn(ProfilePage::ShowGraph)->click();
-        ProfGraphicFrm* graph = page.graphWindow();
-        EXPECT_NE(graph, nullptr);
-        QApplication::processEvents();
-        if (!graph->windowActive()) {
-            QEvent activate(QEvent::WindowActivate);
-            QApplication::sendEvent(graph, &activate);
-        }
-        return *graph;
-    }
-    static QImage plotImage(ProfGraphicFrm& graph) { return graph.GraphicPbx()->grab().toImage(); }
-    static double velocityPercent(double rpm, double fullScaleRpm) { return rpm * 100 / fullScaleRpm; }
-};
 
 TEST_F(ProfileGraphWindowTest, ShowGraphicalOpensTheProfilesTraces)
 {
@@ -305,6 +245,156 @@ TEST_F(ProfileGraphWindowTest, ThePrintedPageShowsTheWindowsView)
         EXPECT_EQ(page.inkCount(kTorqueColour, inside), 0) << "a trace that is off has no curve";
         EXPECT_GT(page.inkCount(kTorqueColour, QRect(0, 0, 800, area.top())), 0) << "but its legend line";
         EXPECT_EQ(page.inkCount(0x0000FF, inside) > 0, c.cursors) << "the cursor lines";
+    }
+}
+
+// Pixels of a design size in twips.
+QRect pixelsOf(int left, int top, int width, int height)
+{
+    return {shell::twipsToPixels(left), shell::twipsToPixels(top), shell::twipsToPixels(width),
+            shell::twipsToPixels(height)};
+}
+
+TEST_F(ProfileGraphWindowTest, TheWindowLoadsAtItsSizeAndLaysTheControlsOutInTwips)
+{
+    ProfGraphicFrm& graph = showGraphical();
+    // 10950 twips wide and the screen's height less 1815, borders and title bar included.
+    const int screenHeight = shell::pixelsToTwips(graph.screen()->geometry().height());
+    EXPECT_EQ(graph.pos(), QPoint(0, 0));
+    EXPECT_EQ(graph.size(), QSize(shell::twipsToPixels(10950 - 120), shell::twipsToPixels(screenHeight - 1815 - 405)));
+    EXPECT_EQ(graph.GraphicPbx()->geometry(), pixelsOf(600, 1080, 10950 - 1400, screenHeight - 1815 - 2100));
+    EXPECT_EQ(graph.PrintGraphCom()->geometry(), pixelsOf(8640, 120, 1275, 855));
+    EXPECT_EQ(graph.WhatsThisHelpBtn()->geometry(), pixelsOf(9960, 120, 375, 855));
+    EXPECT_EQ(graph.WhatsThisHelpBtn()->text(), QStringLiteral("?"));
+    EXPECT_EQ(graph.WhatsThisHelpBtn()->toolTip(), QStringLiteral("What's this help"));
+    EXPECT_EQ(graph.PrintGraphCom()->toolTip(), QStringLiteral("Print profile"));
+    for (int t = 1; t <= 3; ++t) {
+        EXPECT_EQ(graph.TraceCkb(t)->geometry().topLeft(), pixelsOf(3720, 120 + 300 * (t - 1), 0, 0).topLeft()) << t;
+        EXPECT_EQ(graph.SetValueTxb(t)->geometry().left(), shell::twipsToPixels(5880)) << t;
+        EXPECT_EQ(graph.SetValueTxb(t)->geometry().top(), graph.TraceCkb(t)->geometry().top()) << t;
+    }
+    // The cursor panel at the top, its left edge on the plot's.
+    EXPECT_EQ(graph.CursorPbx()->geometry().topLeft(), QPoint(graph.GraphicPbx()->x(), shell::twipsToPixels(120)));
+    EXPECT_LT(graph.CursorPbx()->geometry().bottom(), graph.GraphicPbx()->y());
+}
+
+TEST_F(ProfileGraphWindowTest, SmallMinimisedAndRestoredWindowsKeepTheirLayoutAndZoom)
+{
+    ProfGraphicFrm& graph = showGraphical();
+    auto zoom = [&graph] {
+        for (const auto& [type, at, button, buttons] :
+             {std::tuple{QEvent::MouseButtonPress, graph.plotPixel(5, 80), Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseMove, graph.plotPixel(15, 40), Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseButtonRelease, graph.plotPixel(15, 40), Qt::LeftButton, Qt::MouseButtons()}}) {
+            QMouseEvent event(type, QPointF(at), graph.GraphicPbx()->mapToGlobal(QPointF(at)), button, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(graph.GraphicPbx(), &event);
+        }
+        ASSERT_TRUE(graph.zoomed());
+    };
+    // Outer sizes in twips.
+    auto resizeTo = [&graph](int width, int height) {
+        graph.resize(shell::twipsToPixels(width - 120), shell::twipsToPixels(height - 405));
+        QApplication::processEvents();
+    };
+    resizeTo(9000, 6000);
+    const QRect laidOut = pixelsOf(600, 1080, 9000 - 1400, 6000 - 2100);
+    ASSERT_EQ(graph.GraphicPbx()->geometry(), laidOut);
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool layoutKept;
+    } cases[] = {
+        {"below 3100 high", [&] { resizeTo(9000, 3000); }, true},
+        {"below 1500 wide", [&] { resizeTo(1400, 6000); }, true},
+        {"minimised and restored, the window system resizing it on the way back",
+         [&] {
+             const QSize size = graph.size();
+             graph.setWindowState(Qt::WindowMinimized);
+             QResizeEvent iconised(QSize(160, 30), size);
+             QApplication::sendEvent(&graph, &iconised);
+             graph.setWindowState(Qt::WindowNoState);
+             QResizeEvent restored(size, QSize(160, 30));
+             QApplication::sendEvent(&graph, &restored);
+         },
+         true},
+        {"any other size", [&] { resizeTo(8000, 5000); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resizeTo(9000, 6000);
+        zoom();
+        c.act();
+        EXPECT_EQ(graph.zoomed(), c.layoutKept) << "a new layout returns to the full view";
+        if (c.layoutKept)
+            EXPECT_EQ(graph.GraphicPbx()->geometry(), laidOut);
+        else
+            EXPECT_EQ(graph.GraphicPbx()->geometry(), pixelsOf(600, 1080, 8000 - 1400, 5000 - 2100));
+    }
+}
+
+TEST_F(ProfileGraphWindowTest, WhatsThisHelpShowsTheTopicsOfPlotTracesValuesAndCursors)
+{
+    ProfGraphicFrm& graph = showGraphical();
+    const struct {
+        QWidget* control;
+        int topic;
+    } cases[] = {
+        {graph.GraphicPbx(), axes::kHelpProfileGraphPlot},
+        {graph.TraceCkb(1), axes::kHelpProfileGraphTraces},
+        {graph.TraceCkb(3), axes::kHelpProfileGraphTraces},
+        {graph.SetValueTxb(2), axes::kHelpProfileGraphFullScale},
+        {graph.CursorPbx(), axes::kHelpProfileGraphCursors},
+        {graph.CursorValueLbl(0), axes::kHelpProfileGraphCursors},
+        {graph.CursorUnitLbl(3), axes::kHelpProfileGraphCursors},
+        {graph.PrintGraphCom(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProfGraphicFrm::HelpTopicOf(c.control), c.topic) << c.control->objectName().toStdString();
+        EXPECT_EQ(c.control->whatsThis(), axes::ProfileGraphHelpText(c.topic));
+    }
+    for (int topic = 1200; topic <= 1203; ++topic)
+        EXPECT_FALSE(axes::ProfileGraphHelpText(topic).isEmpty()) << topic;
+    EXPECT_TRUE(axes::ProfileGraphHelpText(1204).isEmpty());
+
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    graph.WhatsThisHelpBtn()->click();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST_F(ProfileGraphWindowTest, CtrlUpAndDownMoveBetweenTheControlsLeftAndRightMoveTheCursor)
+{
+    ProfGraphicFrm& graph = showGraphical();
+    auto press = [&graph](int key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_NE(focused, nullptr);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(focused, &event);
+    };
+    graph.SetValueTxb(1)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), graph.SetValueTxb(1));
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focus;
+        int firstCursorRow;
+    } steps[] = {
+        {Qt::Key_Down, Qt::ControlModifier, graph.SetValueTxb(2), 0},
+        {Qt::Key_Down, Qt::ControlModifier, graph.SetValueTxb(3), 0},
+        {Qt::Key_Down, Qt::ControlModifier, graph.SetValueTxb(3), 0},   // nothing below
+        {Qt::Key_Up, Qt::ControlModifier, graph.SetValueTxb(2), 0},
+        {Qt::Key_Right, Qt::ControlModifier, graph.SetValueTxb(2), 1},   // the cursor, not the focus
+        {Qt::Key_Up, Qt::ControlModifier, graph.SetValueTxb(1), 1},
+        {Qt::Key_Up, Qt::NoModifier, graph.SetValueTxb(1), 1},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        press(s.key, s.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), s.focus) << "step " << i;
+        EXPECT_EQ(graph.view().CursorRow[0], s.firstCursorRow) << "step " << i;
+        ++i;
     }
 }
 

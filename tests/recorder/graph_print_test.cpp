@@ -210,6 +210,35 @@ TEST(PrintGraphHeader, PlacesTheHeaderLinesThePageTextAndTheTitle)
     EXPECT_GT(title.height(), 12);
 }
 
+TEST(PrintTableStart, TheTablesStartBelowTheTitleAtTheHeadersLeftMargin)
+{
+    for (const int width : {600, 800}) {
+        SCOPED_TRACE(width);
+        PlotImage image(width, 800);
+        PlotSurface& printer = image.surface();
+        PrintGraphHeader(printer, QStringLiteral("VOK-Record: 1 Drive"), QStringLiteral("ws1.VOK"), QString(),
+                         QStringLiteral("/w/ws1"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        const PrintTablePlace place = PrintTableStart(printer);
+        EXPECT_EQ(place.PrintColumnX, 1000);
+        // A table row from there.
+        printer.CurrentX = place.PrintColumnX;
+        printer.CurrentY = place.PrintLineY;
+        PrintPlotText(printer, QStringLiteral("Trace"), QStringLiteral("100.0"), QStringLiteral("[RPM]"), 2400, 50, 1);
+
+        // The title is the header's last ink; one empty 13.5-point line follows it, then the row.
+        const int lineY = static_cast<int>(place.PrintLineY / 15);
+        const QRect header = image.paintedBounds(QRect(0, 0, width, lineY));
+        const QRect title = image.paintedBounds(QRect(0, header.bottom() - 15, width, 16));
+        const QRect row = image.paintedBounds(QRect(0, lineY, width, 100));
+        ASSERT_FALSE(row.isNull());
+        EXPECT_GT(lineY, header.bottom() + 10) << "below the title";
+        EXPECT_LT(lineY, header.bottom() + 2 * 270.0 / 15) << "one empty line, not more";
+        EXPECT_NEAR(title.left(), place.PrintColumnX / 15, 3) << "the column lines up with the title";
+        EXPECT_NEAR(row.left(), place.PrintColumnX / 15, 3);
+        EXPECT_LT(row.top() - lineY, 10) << "the row starts there";
+    }
+}
+
 // The drawing operators of a PDF page: its one compressed stream with text in it.
 QString pageContent(const QByteArray& pdf)
 {
