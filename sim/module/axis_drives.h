@@ -49,7 +49,6 @@ public:
     void reset();
     // While an axis is enabled, when the module should look again to catch an overload.
     std::optional<Nanoseconds> nextEvent(Nanoseconds now) const;
-    bool enabled(int axis) const { return axes_.at(size_t(axis)).enabled; }
 
 private:
     // The last command frame of an axis, kept raw: its meaning in mode 0

@@ -86,7 +86,6 @@ public:
     void setAxisErrorWord(int axis, uint32_t word);
     void setAxisWarningWord(int axis, uint32_t word);
     const AutoPhasing& autoPhasing(int axis) const { return phasing_.at(size_t(axis)); }
-    const AxisDrives& drives() const { return drives_; }
 
     // Extensions and what they may use.
     void setAxisModel(int axis, std::shared_ptr<AxisModel> model);
