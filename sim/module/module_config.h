@@ -16,6 +16,17 @@ using namespace std::chrono_literals;
 
 enum class Model { Nerx, Ners, Nerm };
 
+// The mechanics behind every axis of a module: motor and load as one rigid
+// rotor, and the ratings its load levels are measured against.
+struct AxisMechanics {
+    double inertia = 0.065;       // kg m^2
+    double friction = 2.0;        // Nm, Coulomb friction
+    double damping = 0.01;        // Nm per rpm, viscous friction
+    double torqueConstant = 6.2;  // Nm per A
+    double nominalTorque = 136.5; // Nm the motor carries for good (100 % motor load): a third of the torque scale
+    double nominalCurrent = 50.0; // A the drive carries for good (100 % drive load)
+};
+
 struct ModuleConfig {
     Model model = Model::Nerx;
     uint8_t nodeId = 1;
@@ -56,6 +67,8 @@ struct ModuleConfig {
     // How often the asynchronous transmit PDOs go out in operational; 0: only
     // when requested.
     platform::Nanoseconds transmitPdoPeriod{0};
+
+    AxisMechanics mechanics;
 
     // Largest file accepted by the file store objects.
     size_t maxFileSize = 64 * 1024;

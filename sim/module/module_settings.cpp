@@ -27,6 +27,32 @@ std::optional<int64_t> integer(std::string text)
     return v;
 }
 
+// A key of the axes' mechanics: its field, what one step of the number is in
+// the field's unit, and the smallest number taken.
+struct MechanicsUnit {
+    double AxisMechanics::*field;
+    double scale;
+    int64_t min;
+};
+
+std::optional<MechanicsUnit> mechanicsUnit(const std::string& key)
+{
+    // Below 50 kg cm^2 the velocity loop at its highest gain would outrun the drive's cycle.
+    if (key == "inertia")
+        return MechanicsUnit{&AxisMechanics::inertia, 1e-4, 50}; // kg cm^2
+    if (key == "friction")
+        return MechanicsUnit{&AxisMechanics::friction, 0.1, 0}; // 0.1 Nm
+    if (key == "damping")
+        return MechanicsUnit{&AxisMechanics::damping, 1e-3, 0}; // mNm per rpm
+    if (key == "torqueconstant")
+        return MechanicsUnit{&AxisMechanics::torqueConstant, 0.01, 1}; // 0.01 Nm/A
+    if (key == "nominaltorque")
+        return MechanicsUnit{&AxisMechanics::nominalTorque, 0.1, 1}; // 0.1 Nm
+    if (key == "nominalcurrent")
+        return MechanicsUnit{&AxisMechanics::nominalCurrent, 0.1, 1}; // 0.1 A
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<uint8_t> bitRateIndexOf(int kbit)
@@ -152,6 +178,11 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
              : key == "bootms" ? c.bootTime
              : key == "storems" ? c.storeTime
                                 : c.transmitPdoPeriod) = t;
+        } else if (const auto unit = mechanicsUnit(key)) {
+            auto v = number(unit->min, 100000000);
+            if (!v)
+                return bad();
+            c.mechanics.*(unit->field) = double(*v) * unit->scale;
         } else {
             return fail("unknown module setting " + rawKey);
         }

@@ -14,6 +14,10 @@
 //   LatencyMs, GuardAnswerMs, BootMs (below 7000), StoreMs
 //   PdoPeriodMs        how often the transmit PDOs go out in operational
 //                      (0: only on request)
+//   Inertia (kg cm^2, from 50), Friction (Coulomb, 0.1 Nm), Damping (viscous,
+//   mNm per rpm), TorqueConstant (0.01 Nm/A), NominalTorque (0.1 Nm, the
+//   motor's 100 % load), NominalCurrent (0.1 A, the drive's 100 % load):
+//                      the mechanics of every axis
 //
 // GuardingPlc puts a PLC on the bus that guards the module at its guard time.
 

@@ -17,13 +17,15 @@ struct Param {
     int64_t value;
 };
 
-// Set parameters of an axis: subindex, range, factory value.
+// Set parameters of an axis: subindex, range, factory value. The load-level
+// scales (0x16, 0x17) are negative while the protection is off; their size
+// stays within 600 to 2000 (a hook sees to the gap around 0).
 constexpr Param kSetParameters[] = {
     {0x04, 0, 30000, 3000},    {0x05, 0, 30000, 3000},   {0x06, -3000, 3000, 100}, {0x07, -3000, 3000, 100},
     {0x08, 0, 100, 100},       {0x09, -100, 100, 100},   {0x0A, 0, 30, 2},         {0x0B, 0, 30, 2},
     {0x0C, 0, 30, 10},         {0x0D, 0, 30, 5},         {0x0E, 0, 3, 1},          {0x0F, -32768, 32767, 0},
     {0x12, 0, 3, 2},           {0x13, 0, 7, 3},          {0x14, 0, 1, 0},          {0x15, 0, 1, 0},
-    {0x16, 600, 2000, 1000},   {0x17, 600, 2000, 1000},  {0x18, 0, 1000, 0},       {0x19, 0, 1000, 0},
+    {0x16, -2000, 2000, 1000}, {0x17, -2000, 2000, 1000},  {0x18, 0, 1000, 0},       {0x19, 0, 1000, 0},
     {0x1A, 0, 1000, 0},        {0x1B, 0, 30, 0},         {0x1C, 0, 30, 0},
 };
 

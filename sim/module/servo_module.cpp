@@ -5,6 +5,7 @@
 #include "platform/user/ini_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace korvane::sim::vok {
@@ -97,7 +98,8 @@ ServoModule::ServoModule(ModuleConfig config)
       sdo2_(dictionary_, [this](uint16_t i, uint8_t s) { auto it = faults_.find(objectKey(i, s)); return it == faults_.end() ? nullptr : &it->second; }),
       nodeId_(std::clamp<uint8_t>(config_.nodeId, 1, 127)),
       bitRateIndex_(std::min<uint8_t>(config_.bitRateIndex, 7)),
-      transmitPdos_(config_.transmitPdoPeriod, std::clamp(config_.axes, 0, 3))
+      transmitPdos_(config_.transmitPdoPeriod, std::clamp(config_.axes, 0, 3)),
+      drives_(config_.mechanics, std::clamp(config_.axes, 0, 3))
 {
     config_.nodeId = nodeId_;
     config_.bitRateIndex = bitRateIndex_;
@@ -155,6 +157,7 @@ void ServoModule::powerOff()
     sdo1_.reset();
     sdo2_.reset();
     transmitPdos_.stop();
+    drives_.disableAll();
 }
 
 void ServoModule::powerCycle(Nanoseconds now)
@@ -174,11 +177,13 @@ void ServoModule::startBoot(Reset kind, Nanoseconds now)
     sdo2_.reset();
     lastGuard_.reset();
     lifeGuardError_ = false;
+    drives_.disableAll();
     // A communication reset leaves the axes alone.
     if (kind != Reset::Communication) {
         for (AutoPhasing& phasing : phasing_)
             phasing.reset();
         phasingDrives_ = {};
+        drives_.reset();
     }
 }
 
@@ -270,6 +275,8 @@ void ServoModule::receive(const Frame& frame, Nanoseconds now)
             queue(*pdo, now + config_.guardAnswerDelay);
             return;
         }
+    if (state_ == NmtState::Operational && drives_.receive(dictionary_, frame))
+        return;
     if (!frame.remote && frame.id == (cobId(0x1200, 1) & 0x7FF)) {
         handleSdo(sdo1_, cobId(0x1200, 2) & 0x7FF, frame, now);
         return;
@@ -294,9 +301,15 @@ void ServoModule::collectTimers(Nanoseconds now)
     checkLifeGuarding(now_);
     for (int a = 0; a < config_.axes; ++a)
         runAutoPhasing(a);
-    for (size_t a = 0; a < axisModels_.size(); ++a)
-        if (axisModels_[a] && int(a) < config_.axes)
-            axisModels_[a]->advance(*this, int(a), now_);
+    const auto raise = [this](int axis, uint32_t bits) {
+        setAxisErrorWord(axis, uint32_t(dictionary_.find(uint16_t(0x2110 + 0x10 * axis), 1)->number()) | bits);
+    };
+    for (int a = 0; a < config_.axes; ++a) {
+        if (axisModels_[size_t(a)])
+            axisModels_[size_t(a)]->advance(*this, a, now_);
+        else
+            drives_.advance(a, dictionary_, now_, raise);
+    }
     if (pdo_)
         pdo_->advance(*this, now_);
     if (state_ == NmtState::Operational)
@@ -339,6 +352,8 @@ std::optional<Nanoseconds> ServoModule::nextEvent() const
         consider(*deadline);
     if (auto pdo = transmitPdos_.nextEvent(); pdo && state_ == NmtState::Operational)
         consider(*pdo);
+    if (auto axes = drives_.nextEvent(now_))
+        consider(*axes);
     return next;
 }
 
@@ -358,10 +373,13 @@ void ServoModule::handleNmt(const Frame& frame)
     const uint8_t node = frame.data[1];
     if (node != 0 && node != nodeId_)
         return;
-    if (command == 0x01 && state_ != NmtState::Operational)
+    if (command == 0x01 && state_ != NmtState::Operational) {
         transmitPdos_.start(now_);
-    else if (command == 0x02 || command == 0x80)
+    } else if (command == 0x02 || command == 0x80) {
         transmitPdos_.stop();
+        // Without process data nobody commands the axes any more.
+        drives_.disableAll();
+    }
     switch (command) {
     case 0x01: state_ = NmtState::Operational; break;
     case 0x02: state_ = NmtState::Stopped; break;
@@ -500,9 +518,19 @@ void ServoModule::setAxisErrorWord(int axis, uint32_t word)
         return;
     const auto old = uint32_t(e->number());
     e->setNumber(int32_t(word));
+    showAxisError(axis);
     errorWordChanged(uint16_t(0x1001 + axis), old, word);
     // An axis error stops a running auto-phasing at once.
     runAutoPhasing(axis);
+}
+
+void ServoModule::showAxisError(int axis)
+{
+    Entry* outputs = dictionary_.find(0x2100, 4);
+    if (!outputs)
+        return;
+    const int64_t line = int64_t(1) << (axis + 3);
+    outputs->setNumber(axisFault(axis) ? outputs->number() & ~line : outputs->number() | line);
 }
 
 bool ServoModule::axisFault(int axis) const
@@ -734,8 +762,23 @@ void ServoModule::addHooks()
                 return kNone;
             };
         }
-        dictionary_.find(uint16_t(0x2110 + 0x10 * a), 1)->onWrite = [clearError, a](Entry& e, const Bytes&) {
-            return clearError(uint16_t(0x1001 + a), e);
+        for (const uint8_t sub : {uint8_t(0x16), uint8_t(0x17)})
+            if (Entry* scale = dictionary_.find(uint16_t(0x2010 + 0x10 * a), sub))
+                scale->onWrite = [numberOf](Entry& e, const Bytes& data) {
+                    constexpr int32_t kSmallest = 600;
+                    int32_t v = int32_t(numberOf(data));
+                    if (std::abs(v) < kSmallest) {
+                        if (!e.clamp)
+                            return abort::kValueRange;
+                        v = v < 0 ? -kSmallest : kSmallest;
+                    }
+                    e.setNumber(v);
+                    return kNone;
+                };
+        dictionary_.find(uint16_t(0x2110 + 0x10 * a), 1)->onWrite = [this, clearError, a](Entry& e, const Bytes&) {
+            const uint32_t result = clearError(uint16_t(0x1001 + a), e);
+            showAxisError(a);
+            return result;
         };
         dictionary_.find(uint16_t(0x2111 + 0x10 * a), 1)->onWrite = [this, a, numberOf](Entry&, const Bytes& data) {
             phasing_[size_t(a)].command(int32_t(numberOf(data)), now_, axisFault(a));

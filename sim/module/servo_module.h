@@ -4,10 +4,12 @@
 //
 // NMT, node and life guarding, emergency with its history, two server SDO
 // channels over the object dictionary, non-volatile memory with save and load,
-// the device clock and the file store. Axis dynamics and process data come in
-// through the two extension interfaces.
+// the device clock and the file store, the axes under process data. A test may
+// put an axis model or a process-data handler of its own in through the two
+// extension interfaces.
 
 #include "sim/module/auto_phasing.h"
+#include "sim/module/axis_drives.h"
 #include "sim/module/frame.h"
 #include "sim/module/module_config.h"
 #include "sim/module/nonvolatile_memory.h"
@@ -27,14 +29,15 @@ enum class NmtState : uint8_t { Booting = 0, Stopped = 4, Operational = 5, PreOp
 
 class ServoModule;
 
-// The dynamics of one axis; advanced whenever the module's time moves on.
+// The dynamics of one axis in place of the module's own; advanced whenever
+// the module's time moves on.
 class AxisModel {
 public:
     virtual ~AxisModel() = default;
     virtual void advance(ServoModule& module, int axis, Nanoseconds now) = 0;
 };
 
-// Process data: gets every frame the module's own services do not take.
+// Gets every frame the module's own services do not take.
 class PdoHandler {
 public:
     virtual ~PdoHandler() = default;
@@ -118,6 +121,8 @@ private:
     uint32_t cobId(uint16_t index, uint8_t sub) const;
     int64_t deviceClock() const;
     bool axisFault(int axis) const;
+    // The axis's error line (active low, bit axis + 3 of the digital outputs) follows its error word.
+    void showAxisError(int axis);
     // Runs the axis's auto-phasing up to now and shows it in its objects.
     void runAutoPhasing(int axis);
 
@@ -149,6 +154,7 @@ private:
     Nanoseconds clockSetAt_{0};
 
     TransmitPdos transmitPdos_;
+    AxisDrives drives_;
     std::vector<std::shared_ptr<AxisModel>> axisModels_;
     std::shared_ptr<PdoHandler> pdo_;
     std::array<AutoPhasing, 3> phasing_;

@@ -47,6 +47,34 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
     EXPECT_EQ(s->config.resolverPoles, 6);
 }
 
+TEST(ModuleSettings, MechanicsKeysSetEveryAxisInTheirUnits)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        double AxisMechanics::*field;
+        double expected;
+    } cases[] = {
+        {"Inertia", "1200", &AxisMechanics::inertia, 0.12},            // kg cm^2
+        {"friction", "35", &AxisMechanics::friction, 3.5},             // 0.1 Nm
+        {"Damping", "25", &AxisMechanics::damping, 0.025},             // mNm per rpm
+        {"TorqueConstant", "450", &AxisMechanics::torqueConstant, 4.5}, // 0.01 Nm/A
+        {"NominalTorque", "250", &AxisMechanics::nominalTorque, 25.0},  // 0.1 Nm
+        {"NominalCurrent", "125", &AxisMechanics::nominalCurrent, 12.5}, // 0.1 A
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string error;
+        const auto s = moduleSettingsFrom({{c.key, c.value}}, {}, &error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_DOUBLE_EQ(s->config.mechanics.*(c.field), c.expected);
+        const AxisMechanics defaults;
+        for (const auto& other : cases)
+            if (other.field != c.field)
+                EXPECT_EQ(s->config.mechanics.*(other.field), defaults.*(other.field)) << other.key;
+    }
+}
+
 TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
 {
     const auto s = moduleSettingsFrom({}, {}, nullptr);
@@ -66,6 +94,8 @@ TEST(ModuleSettings, InvalidValuesAreReported)
         {"model", "Nerq"}, {"history", "255"},     {"BootMs", "7000"}, {"clamp", "yes"},
         {"memory", ""},   {"colour", "blue"},      {"PdoPeriodMs", "-1"}, {"PdoPeriodMs", "60001"},
         {"ResolverPoles", "3"}, {"ResolverPoles", "10"}, {"ResolverPoles", "0"},
+        {"Inertia", "49"}, {"Inertia", "0.5"}, {"Friction", "-1"}, {"TorqueConstant", "0"},
+        {"NominalTorque", "0"}, {"NominalCurrent", "x"}, {"Damping", "100000001"},
     };
     for (const auto& c : cases) {
         std::string error;

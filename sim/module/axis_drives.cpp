@@ -1,0 +1,178 @@
+#include "sim/module/axis_drives.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::sim::vok {
+namespace {
+
+constexpr uint32_t kCobInvalid = 0x80000000u;
+constexpr uint8_t kEnableBit = 0x80;
+constexpr double kFullLimit = 127.0;
+constexpr double kFullTorqueCommand = 32767.0;
+
+int64_t number(const ObjectDictionary& od, uint16_t index, uint8_t sub, int64_t otherwise = 0)
+{
+    const Entry* e = od.find(index, sub);
+    return e ? e->number() : otherwise;
+}
+
+uint16_t setParameters(int axis) { return uint16_t(0x2010 + 0x10 * axis); }
+uint16_t status(int axis) { return uint16_t(0x2110 + 0x10 * axis); }
+
+// A command ramp in rpm/s: a positive value counts rpm per 111 µs (the DSP's
+// cycle), a negative one rpm per 0.1 s; 0 lets the set value through at once.
+double rampOf(int64_t value)
+{
+    if (value > 0)
+        return double(value) / 111e-6;
+    return double(-value) * 10.0;
+}
+
+void setIfChanged(ObjectDictionary& od, uint16_t index, uint8_t sub, int32_t value, int32_t& shown)
+{
+    if (value == shown)
+        return;
+    shown = value;
+    if (Entry* e = od.find(index, sub))
+        e->setNumber(value);
+}
+
+} // namespace
+
+AxisDrives::AxisDrives(const AxisMechanics& mechanics, int axes)
+    : axisCount_(axes)
+    , axes_{Axis(mechanics), Axis(mechanics), Axis(mechanics)}
+{
+}
+
+bool AxisDrives::receive(const ObjectDictionary& od, const Frame& frame)
+{
+    if (frame.remote || frame.extended)
+        return false;
+    for (int a = 0; a < axisCount_; ++a) {
+        const auto cob = uint32_t(number(od, uint16_t(0x1400 + a), 1, kCobInvalid));
+        if ((cob & kCobInvalid) || (cob & 0x7FF) != frame.id)
+            continue;
+        // A command shorter than its mapping is not processed.
+        if (frame.length < 8)
+            return true;
+        Axis& axis = axes_[size_t(a)];
+        axis.received.enable = frame.data[0] & kEnableBit;
+        axis.received.mode = frame.data[0] & 0x03;
+        axis.received.torqueLimit = frame.data[1];
+        axis.received.setValue = int16_t(frame.data[2] | frame.data[3] << 8);
+        axis.enabled = axis.received.enable && number(od, status(a), 1) == 0;
+        return true;
+    }
+    return false;
+}
+
+AxisCommand AxisDrives::commandOf(const Axis& axis, const ObjectDictionary& od, int index) const
+{
+    AxisCommand command;
+    command.enable = axis.enabled;
+    const double motorLimit = double(number(od, setParameters(index), 0x08, 100)) / 100.0;
+    command.torqueLimit = std::min(double(axis.received.torqueLimit) / kFullLimit, motorLimit);
+    switch (axis.received.mode) {
+    case 0:
+        if (number(od, setParameters(index), 0x15) == 1) {
+            command.control = AxisControl::Torque;
+            command.setValue = double(axis.received.setValue) / kFullTorqueCommand;
+        } else {
+            command.control = AxisControl::Velocity;
+            command.setValue = axis.received.setValue;
+        }
+        break;
+    default:
+        // Position and profile control come later; until then the axis holds still.
+        command.control = AxisControl::Hold;
+        break;
+    }
+    return command;
+}
+
+void AxisDrives::advance(int index, ObjectDictionary& od, Nanoseconds now, const RaiseError& raise)
+{
+    Axis& axis = axes_.at(size_t(index));
+    const Nanoseconds period = AxisDynamics::kPeriod;
+    if (!axis.steppedTo)
+        axis.steppedTo = now / period * period;
+    if (number(od, status(index), 1) != 0)
+        axis.enabled = false;
+    if (!axis.enabled && axis.dynamics.atRest()) {
+        axis.steppedTo = std::max(*axis.steppedTo, now / period * period);
+        show(index, od);
+        return;
+    }
+
+    AxisTuning tuning;
+    const uint16_t set = setParameters(index);
+    tuning.fullTorque = double(number(od, status(index), 9)) / 10.0;
+    tuning.pGain = int(number(od, set, 0x0C));
+    tuning.iGain = int(number(od, set, 0x0D));
+    tuning.rampUp = rampOf(number(od, set, 0x06));
+    tuning.rampDown = rampOf(number(od, set, 0x07));
+    tuning.driveScale = double(number(od, set, 0x16, 1000)) / 1000.0;
+    tuning.motorScale = double(number(od, set, 0x17, 1000)) / 1000.0;
+    AxisCommand command = commandOf(axis, od, index);
+
+    while (*axis.steppedTo + period <= now) {
+        axis.dynamics.step(command, tuning);
+        *axis.steppedTo += period;
+        const auto overload = axis.dynamics.overload();
+        if (overload != AxisDynamics::Overload::None && axis.enabled) {
+            axis.enabled = false;
+            command.enable = false;
+            raise(index, overload == AxisDynamics::Overload::Motor ? kMotorLoadStop : kDriveLoadStop);
+        }
+    }
+    show(index, od);
+}
+
+void AxisDrives::show(int index, ObjectDictionary& od)
+{
+    Axis& axis = axes_[size_t(index)];
+    const AxisDynamics& d = axis.dynamics;
+    const uint16_t s = status(index);
+    setIfChanged(od, s, 3, d.position(), axis.shown.position);
+    setIfChanged(od, s, 4, int32_t(std::lround(d.velocity())), axis.shown.velocity);
+    setIfChanged(od, s, 5, int32_t(std::lround(d.torque() * 10.0)), axis.shown.torque);
+    setIfChanged(od, s, 6, int32_t(std::lround(d.motorLoad())), axis.shown.motorLoad);
+    setIfChanged(od, s, 7, int32_t(std::lround(d.driveLoad())), axis.shown.driveLoad);
+    if (axis.enabled != axis.shown.enabled) {
+        axis.shown.enabled = axis.enabled;
+        // The enable line is active low.
+        if (Entry* outputs = od.find(0x2100, 4)) {
+            const int64_t line = int64_t(1) << index;
+            outputs->setNumber(axis.enabled ? outputs->number() & ~line : outputs->number() | line);
+        }
+    }
+}
+
+void AxisDrives::disableAll()
+{
+    for (Axis& axis : axes_)
+        axis.enabled = false;
+}
+
+void AxisDrives::reset()
+{
+    for (Axis& axis : axes_) {
+        axis.dynamics.reset();
+        axis.received = {};
+        axis.enabled = false;
+        axis.steppedTo.reset();
+        axis.shown = {};
+    }
+}
+
+std::optional<Nanoseconds> AxisDrives::nextEvent(Nanoseconds now) const
+{
+    for (int a = 0; a < axisCount_; ++a)
+        if (axes_[size_t(a)].enabled)
+            return (now / kWatchPeriod + 1) * kWatchPeriod;
+    return std::nullopt;
+}
+
+} // namespace korvane::sim::vok
