@@ -3,7 +3,6 @@
 #include "comm/single_object.h"
 #include "monitor/configuration_word_reads.h"
 #include "parameters/io_box_states.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 namespace korvane::parameters {
@@ -28,10 +27,10 @@ ConfigurationWord inputWord(monitor::ActualData& words, int column)
     return {DigitalInpKey + column + 1, &words.DigitalInp.at(static_cast<std::size_t>(column + 1)), nullptr};
 }
 
-BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing)
+BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing,
+                                     std::int32_t deviceProfile)
 {
-    const shell::SharedState& s = shell::shared();
-    if (refreshing || s.DeviceProfile == 0)
+    if (refreshing || deviceProfile == 0)
         return BitWriteResult::Gated;
     if (word.softwareInputs && *word.softwareInputs <= 0)
         return BitWriteResult::Gated;

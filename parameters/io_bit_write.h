@@ -39,7 +39,9 @@ enum class BitWriteResult {
     WriteFailed,
 };
 
-BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing);
+// `deviceProfile` is the connected module's (0: no module of a known type).
+BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing,
+                                     std::int32_t deviceProfile);
 
 // The status-bar text for a click that could not be written, with the reason.
 QString bitWriteRefusedText(const ConfigurationWord& word);

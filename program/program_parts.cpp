@@ -16,6 +16,7 @@
 #include "program/tavlink32_binding.h"
 #include "recorder/recorder_state.h"
 #include "recorder/windows/recorder_install.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 
 namespace korvane::program {
@@ -31,13 +32,15 @@ recorder::RecorderState recorderState;
 
 void installSubsystemParts()
 {
-    comm::installComm(commState);
-    monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory]);
-    parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
-    axes::installAxisWindows(monitorState.DeviceActual);
+    comm::installComm(commState, shell::model(), shell::shared());
+    monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
+                            shell::shared(), commState);
+    parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
+                                        shell::model(), shell::shared(), commState.ComFrm);
+    axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
     recorder::installRecorder(recorderState);
-    databases::installTypeDatabases();
-    axes::installProfileFiles();
+    databases::installTypeDatabases(shell::model(), shell::shared());
+    axes::installProfileFiles(shell::model());
 }
 
 void installDeviceCommunication()
