@@ -8,7 +8,6 @@
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_error_list.h"
-#include "monitor/configuration_word_reads.h"
 #include "shell/core/busy_flag.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/option_flags.h"
@@ -83,7 +82,7 @@ QString NodeIdHint(const shell::ModelData& model)
 }
 
 NodeConnection::NodeConnection(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
-                               comm::ComSetup& comSetup)
+                               comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads)
     : showStatus([](const QString& text) { shell::SetStatusText(text); }),
       showBaudrateText([](const QString& text) {
           if (shell::WindowServices* services = shell::windowServices())
@@ -92,7 +91,8 @@ NodeConnection::NodeConnection(comm::NodeList& nodes, shell::ModelData& model, s
       nodes_(nodes),
       model_(model),
       shared_(shared),
-      comSetup_(comSetup)
+      comSetup_(comSetup),
+      reads_(reads)
 {
 }
 
@@ -168,7 +168,7 @@ void NodeConnection::connect(bool withoutquestion)
     }
 
     // The I/O words count as the module's again only once the poll has read them.
-    monitor::configurationWordReads().forget();
+    reads_.forget();
     bool found = false;
     QString name;
     const std::int16_t rate = comm::DetectBaudrate();

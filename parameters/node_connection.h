@@ -21,6 +21,7 @@
 
 #include "comm/comm_state.h"
 #include "comm/node_list.h"
+#include "monitor/configuration_word_reads.h"
 #include "shell/core/model_data.h"
 #include "shell/core/shared_state.h"
 
@@ -56,9 +57,10 @@ QString NodeIdHint(const shell::ModelData& model);
 class NodeConnection {
 public:
     // Connects the workspace node of `model` with `shared`'s flags and
-    // settings and shows the bit rate it finds in `comSetup`.
+    // settings, shows the bit rate it finds in `comSetup` and forgets the
+    // I/O words `reads` knows when it connects.
     NodeConnection(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
-                   comm::ComSetup& comSetup);
+                   comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads);
 
     // The list the search and the connections fill.
     const comm::NodeList& nodes() const { return nodes_; }
@@ -145,6 +147,7 @@ private:
     shell::ModelData& model_;
     shell::SharedState& shared_;
     comm::ComSetup& comSetup_;
+    monitor::ConfigurationWordReads& reads_;
     bool searching_ = false;
     // A connection or a bus search is running.
     bool busy_ = false;

@@ -9,6 +9,7 @@
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
+#include "monitor/configuration_word_reads.h"
 #include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
@@ -36,7 +37,8 @@ void installSubsystemParts()
     monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
                             shell::shared(), commState);
     parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
-                                        shell::model(), shell::shared(), commState.ComFrm);
+                                        shell::model(), shell::shared(), commState.ComFrm,
+                                        monitor::configurationWordReads());
     axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases(shell::model(), shell::shared());

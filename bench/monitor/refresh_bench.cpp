@@ -54,7 +54,8 @@ void BM_DisplayRefresh(benchmark::State& state)
     monitor::MonitorState monitorState;
     monitor::ActualData& actual = monitorState.DeviceActual;
     parameters::installParameterWindows(actual, comm::nodeList(), comm::errorHistories(),
-                                        shell::model(), shell::shared(), comm::commState().ComFrm);
+                                        shell::model(), shell::shared(), comm::commState().ComFrm,
+                                        monitor::configurationWordReads());
     monitor::installMonitorWindows(shell::model(), shell::shared(), comm::commState().SdoErrors);
     monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
                              shell::shared(), comm::commState().NmtQueue);

@@ -25,11 +25,11 @@
 namespace korvane::parameters {
 
 VOKComFrm::VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories, shell::ModelData& model,
-                     shell::SharedState& shared, comm::ComSetup& comSetup)
+                     shell::SharedState& shared, comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads)
     : histories_(histories),
       model_(model),
       shared_(shared),
-      connection_(nodes, model, shared, comSetup),
+      connection_(nodes, model, shared, comSetup, reads),
       commands_(model.WorkspaceComm, model.DeviceComm, model.DeviceModul, connection_),
       page_(model.WorkspaceComm, model.DeviceComm, shared.WorkspaceChanged)
 {

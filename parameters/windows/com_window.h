@@ -42,9 +42,10 @@ class VOKComFrm : public shell::ChildWindow, public shell::ComForm {
 public:
     // The window lists the nodes of `nodes` and shows the two error histories
     // of `histories`; it edits `model`'s communication data with `shared`'s
-    // flags and shows the bit rate found in `comSetup`.
+    // flags, shows the bit rate found in `comSetup` and, connecting, makes
+    // `reads` forget the I/O words.
     VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories, shell::ModelData& model,
-              shell::SharedState& shared, comm::ComSetup& comSetup);
+              shell::SharedState& shared, comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }

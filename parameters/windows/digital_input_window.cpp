@@ -27,8 +27,9 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-DIFrm::DIFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared)
-    : DigitalIoWindow(QStringLiteral("DIFrm"), QStringLiteral("Digital Inputs"), ClientWidthTwips, 0, model, shared)
+DIFrm::DIFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared,
+              monitor::ConfigurationWordReads& reads)
+    : DigitalIoWindow(QStringLiteral("DIFrm"), QStringLiteral("Digital Inputs"), ClientWidthTwips, 0, model, shared, reads)
     , actual_(actual)
 {
     std::array<QLabel*, InputColumns> wordCaptions{};

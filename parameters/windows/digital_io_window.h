@@ -52,10 +52,11 @@ protected:
     static constexpr int RowLedColor = 0;
     static constexpr int WordLedColor = 1;
 
-    // The module's words are written as `shared` says; the windows show
-    // `model`'s module.
+    // The module's words are written as `shared` and `reads` say; the windows
+    // show `model`'s module.
     DigitalIoWindow(const QString& name, const QString& title, int clientWidthTwips, int leftAtLoadTwips,
-                    const shell::ModelData& model, const shell::SharedState& shared);
+                    const shell::ModelData& model, const shell::SharedState& shared,
+                    monitor::ConfigurationWordReads& reads);
 
     static int rowTop(int row) { return FirstRowTop + RowPitch * row; }
     static int wordTop(int word) { return 60 + RowPitch * word; }
@@ -87,6 +88,7 @@ protected:
     std::vector<LedShape*> wordLeds_;
     const shell::ModelData& model_;
     const shell::SharedState& shared_;
+    monitor::ConfigurationWordReads& reads_;
 
     void loading() override;
     void unloading() override { HasFocus = false; }

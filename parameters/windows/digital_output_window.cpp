@@ -31,9 +31,10 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-DOFrm::DOFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared)
+DOFrm::DOFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared,
+              monitor::ConfigurationWordReads& reads)
     : DigitalIoWindow(QStringLiteral("DOFrm"), QStringLiteral("Digital Outputs"), ClientWidthTwips, LeftAtLoadTwips,
-                      model, shared)
+                      model, shared, reads)
     , actual_(actual)
 {
     std::array<QLabel*, OutputWords> wordCaptions{};

@@ -72,7 +72,8 @@ protected:
     void SetUp() override
     {
         parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
-                                            shell::model(), shell::shared(), comm::commState().ComFrm);
+                                            shell::model(), shell::shared(), comm::commState().ComFrm,
+                                            monitor::configurationWordReads());
         shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<RecordingDecoder>(); });
         RecordingDecoder::handed().clear();
         MainWindowChainTest::SetUp();
@@ -800,7 +801,8 @@ TEST_F(ComWindowTest, TheWindowUsesTheNodeListAndHistoriesItWasHanded)
     comm::NodeList nodes;
     comm::ErrorHistories histories;
     parameters::installParameterWindows(monitorState.DeviceActual, nodes, histories,
-                                        shell::model(), shell::shared(), comm::commState().ComFrm);
+                                        shell::model(), shell::shared(), comm::commState().ComFrm,
+                                        monitor::configurationWordReads());
     build(ChainDescription{{ModuleDescription{}}});
     shell::shared().Online = false;
     shell::model().WorkspaceComm.NodeID = 0;

@@ -101,7 +101,8 @@ protected:
         return std::size_t(std::count_if(wire.begin(), wire.end(), [](const WireEntry& f) { return f.fromAdapter; }));
     }
 
-    parameters::NodeConnection connection{comm::nodeList(), shell::model(), shell::shared(), comm::commState().ComFrm};
+    parameters::NodeConnection connection{comm::nodeList(), shell::model(), shell::shared(), comm::commState().ComFrm,
+                                          monitor::configurationWordReads()};
     int refreshes = 0;
     std::vector<parameters::ButtonTexts> buttonTexts;
 };

@@ -23,7 +23,8 @@ protected:
     {
         MonitorChainTest::SetUp();
         parameters::installParameterWindows(actual(), comm::nodeList(), comm::errorHistories(),
-                                            shell::model(), shell::shared(), comm::commState().ComFrm);
+                                            shell::model(), shell::shared(), comm::commState().ComFrm,
+                                            monitor::configurationWordReads());
         monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
         monitor::configurationWordReads().forget();
         window->show();
