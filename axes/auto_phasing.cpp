@@ -3,7 +3,6 @@
 #include "axes/set_parameter_fields.h"
 #include "comm/single_object.h"
 #include "shell/core/object_key.h"
-#include "shell/core/program_state.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/ui_service.h"
 
@@ -33,20 +32,20 @@ AutoPhaseAxisTexts autoPhaseAxisTexts(const shell::AxisData& device)
             QString::number(device.ResolverPoles), QString::number(device.ResolverAngleOffset)};
 }
 
-bool AutoPhasing::running()
+bool AutoPhasing::running(const shell::SharedState& shared)
 {
-    return shell::shared().AutoPhaseAxis != 0;
+    return shared.AutoPhaseAxis != 0;
 }
 
-int AutoPhasing::axis()
+int AutoPhasing::axis() const
 {
-    return shell::shared().AutoPhaseAxis - 1;
+    return shared_.AutoPhaseAxis - 1;
 }
 
 void AutoPhasing::startOrFinish(int shownAxis)
 {
     if (!running()) {
-        shell::shared().AutoPhaseAxis = shownAxis + 1;
+        shared_.AutoPhaseAxis = shownAxis + 1;
         command(shownAxis, AutoPhaseCommand::Start);
         view_.startCaption = QStringLiteral("&Finish");
         view_.otherPagesEnabled = false;
@@ -63,7 +62,7 @@ void AutoPhasing::abort()
     if (!running())
         return;
     command(axis(), AutoPhaseCommand::Abort);
-    shell::shared().AutoPhaseAxis = 0;
+    shared_.AutoPhaseAxis = 0;
     status(State) = -1;
     status(Step) = 0;
     status(Result) = 1;
@@ -107,12 +106,12 @@ void AutoPhasing::end()
     view_.abortEnabled = false;
     view_.otherPagesEnabled = true;
     status(State) = 0;
-    shell::shared().AutoPhaseAxis = 0;
+    shared_.AutoPhaseAxis = 0;
 }
 
 void AutoPhasing::offerOffset(int axis, std::int32_t measured)
 {
-    shell::AxisData& device = shell::model().DeviceAxes.at(static_cast<std::size_t>(axis));
+    shell::AxisData& device = model_.DeviceAxes.at(static_cast<std::size_t>(axis));
     asking_ = true;
     const shell::MsgResult answer = shell::ui().messageBox(
         {QStringLiteral("Would you take the new value for resolver offset angle ?\r\r     Old value: %1\r     New value: %2")
@@ -124,7 +123,7 @@ void AutoPhasing::offerOffset(int axis, std::int32_t measured)
         return;
     const std::int32_t key = shell::axisKey(shell::AxisSetKey, axis) + setFieldSub(ResolverAngleOffsetField);
     comm::WriteObject(key, static_cast<double>(measured), &device.ResolverAngleOffset);
-    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).ResolverAngleOffset = device.ResolverAngleOffset;
+    model_.WorkspaceAxes.at(static_cast<std::size_t>(axis)).ResolverAngleOffset = device.ResolverAngleOffset;
     if (offsetTaken)
         offsetTaken(axis);
 }

@@ -13,6 +13,8 @@
 // check() while it is open; a check meanwhile does nothing, so the question
 // is asked and the offset written once per measurement.
 
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 #include "shell/core/workspace_data.h"
 
 #include <QString>
@@ -51,12 +53,18 @@ class AutoPhasing {
 public:
     // status: the four auto-phasing words the device poll reads (state, step,
     // result, offset); the process also marks them when it starts or ends.
-    explicit AutoPhasing(std::array<std::int32_t, 4>& status) : status_(status) {}
+    // The axis being phased is kept in `shared`; a taken offset goes into
+    // `model`'s device image and workspace.
+    AutoPhasing(std::array<std::int32_t, 4>& status, shell::ModelData& model, shell::SharedState& shared)
+        : status_(status), model_(model), shared_(shared)
+    {
+    }
 
     // Whether a measurement runs (the close refusal of the two windows).
-    static bool running();
+    static bool running(const shell::SharedState& shared);
+    bool running() const { return running(shared_); }
     // The axis being phased; -1 when none.
-    static int axis();
+    int axis() const;
 
     // Button 0: starts a measurement of the shown axis, or sends the finish
     // command to the one running.
@@ -78,6 +86,8 @@ private:
     std::int32_t& status(int word) { return status_[static_cast<std::size_t>(word)]; }
 
     std::array<std::int32_t, 4>& status_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     AutoPhaseView view_;
     bool asking_ = false;
 };

@@ -3,7 +3,7 @@
 // axis of the workspace module ("Axis", the number from 1, two blanks and the
 // description), or the single entry "No Axis" for a module without axes.
 
-#include "shell/core/program_state.h"
+#include "shell/core/model_data.h"
 
 #include <QStringList>
 

@@ -1,13 +1,12 @@
 #include "axes/profile_editor.h"
 
 #include "axes/profile_masks.h"
-#include "shell/core/program_state.h"
 
 namespace korvane::axes {
 
 ProfilePoints& ProfileEditor::points() const
 {
-    return shell::model().WorkspaceAxes.at(SelectedAxis).Profile.at(SelectedProf).Points;
+    return model_.WorkspaceAxes.at(SelectedAxis).Profile.at(SelectedProf).Points;
 }
 
 ProfileEditor::CheckOutcome ProfileEditor::actualize()
@@ -49,14 +48,14 @@ ProfileEditor::CheckOutcome ProfileEditor::commitRows()
 
 ProfileButtonStates ProfileEditor::buttonStates() const
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = shared_;
     return profileButtonStates(
-        {s.DeviceProfile, s.ProfilesInDevice, GetProfilesInWorkspace(), ProfileValid, lastIndex(points())});
+        {s.DeviceProfile, s.ProfilesInDevice, GetProfilesInWorkspace(model_), ProfileValid, lastIndex(points())});
 }
 
 QString ProfileEditor::listEntry(int profile) const
 {
-    const shell::ProfileSlot& slot = shell::model().WorkspaceAxes.at(SelectedAxis).Profile.at(profile);
+    const shell::ProfileSlot& slot = model_.WorkspaceAxes.at(SelectedAxis).Profile.at(profile);
     return QStringLiteral("Profile %1 %2%3")
         .arg(profile)
         .arg(slot.Name, holdsPoints(slot.Points) ? QStringLiteral(" (exist in mem)") : QStringLiteral(" (not in mem)"));

@@ -11,6 +11,8 @@
 #include "axes/profile_check.h"
 #include "axes/profile_grid.h"
 #include "axes/profile_points.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 
 namespace korvane::axes {
 
@@ -22,6 +24,9 @@ struct GridCell {
 
 class ProfileEditor {
 public:
+    // Edits the profiles of `model`'s workspace; the buttons follow `shared`.
+    ProfileEditor(shell::ModelData& model, const shell::SharedState& shared) : model_(model), shared_(shared) {}
+
     int SelectedAxis = 0;
     int SelectedProf = 0;   // 0 to 3
     bool ProfBackward = false;
@@ -54,6 +59,10 @@ public:
     ProfileButtonStates buttonStates() const;
     // "Profile p name (exist in mem)" or "... (not in mem)" for profile 0 to 3 of the axis shown.
     QString listEntry(int profile) const;
+
+private:
+    shell::ModelData& model_;
+    const shell::SharedState& shared_;
 };
 
 } // namespace korvane::axes

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "axes/profile_masks.h"
-#include "shell/core/program_state.h"
 #include "shell/core/workspace_file.h"
 
 namespace korvane::axes {
@@ -35,16 +34,14 @@ QString ProfileLine::text() const
     return line;
 }
 
-std::vector<ProfileLine> workspaceProfileLines()
+std::vector<ProfileLine> workspaceProfileLines(const shell::ModelData& m)
 {
-    const shell::ModelData& m = shell::model();
-    return linesOf(GetProfilesInWorkspace(), m.WorkspaceModul.AxesNum, m.WorkspaceAxes);
+    return linesOf(GetProfilesInWorkspace(m), m.WorkspaceModul.AxesNum, m.WorkspaceAxes);
 }
 
-std::vector<ProfileLine> deviceProfileLines()
+std::vector<ProfileLine> deviceProfileLines(const shell::ModelData& m, const shell::SharedState& shared)
 {
-    const shell::ModelData& m = shell::model();
-    return linesOf(shell::shared().ProfilesInDevice, m.DeviceModul.AxesNum, m.DeviceAxes);
+    return linesOf(shared.ProfilesInDevice, m.DeviceModul.AxesNum, m.DeviceAxes);
 }
 
 } // namespace korvane::axes

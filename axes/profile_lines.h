@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
+
 namespace korvane::axes {
 
 // The profile's bit in a profile mask.
@@ -25,9 +28,9 @@ struct ProfileLine {
 
 // The workspace profiles that hold points, axes below the workspace's axes
 // number, names from the workspace.
-std::vector<ProfileLine> workspaceProfileLines();
+std::vector<ProfileLine> workspaceProfileLines(const shell::ModelData& model);
 // The profiles ProfilesInDevice names, axes below the device's axes number,
 // names from the device image.
-std::vector<ProfileLine> deviceProfileLines();
+std::vector<ProfileLine> deviceProfileLines(const shell::ModelData& model, const shell::SharedState& shared);
 
 } // namespace korvane::axes

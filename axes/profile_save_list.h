@@ -15,6 +15,12 @@ namespace korvane::axes {
 
 class ProfileSaveList {
 public:
+    // Lists and saves the profiles of `model`'s workspace, offering the
+    // upload as `shared` says.
+    ProfileSaveList(const shell::ModelData& model, const shell::SharedState& shared) : model_(model), shared_(shared)
+    {
+    }
+
     std::vector<ProfileLine> lines;
     // Copies of the two masks, taken when the list is filled.
     std::int32_t ProfilesInDevice = 0;
@@ -30,6 +36,10 @@ public:
     // existing file replaced. The failures, one message each; empty when
     // every file was written.
     QStringList save(const QString& folder, bool all) const;
+
+private:
+    const shell::ModelData& model_;
+    const shell::SharedState& shared_;
 };
 
 } // namespace korvane::axes

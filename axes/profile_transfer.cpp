@@ -5,7 +5,6 @@
 
 #include "axes/profile_point_file.h"
 #include "comm/application_transfer.h"
-#include "shell/core/program_state.h"
 #include "shell/core/workspace_file.h"
 
 namespace korvane::axes {
@@ -17,7 +16,7 @@ std::int32_t profileObjectKey(int axis, int profile)
 
 void ProfileTransfer::list()
 {
-    lines = download_ ? workspaceProfileLines() : deviceProfileLines();
+    lines = download_ ? workspaceProfileLines(model_) : deviceProfileLines(model_, shared_);
 }
 
 void ProfileTransfer::setMark(int k, ProfileLine::Mark mark)
@@ -29,7 +28,7 @@ void ProfileTransfer::setMark(int k, ProfileLine::Mark mark)
 
 bool ProfileTransfer::run()
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = shared_;
     s.TransferStop = false;
     for (int k = 0; k < static_cast<int>(lines.size()); ++k)
         if (lines[static_cast<std::size_t>(k)].mark != ProfileLine::Mark::None)
@@ -62,14 +61,14 @@ bool ProfileTransfer::run()
 
 bool ProfileTransfer::moveOne(const ProfileLine& line, const QString& tempFile)
 {
-    ProfilePoints& points = shell::model().WorkspaceAxes[line.axis].Profile[line.profile].Points;
+    ProfilePoints& points = model_.WorkspaceAxes[line.axis].Profile[line.profile].Points;
     const std::int32_t key = profileObjectKey(line.axis, line.profile);
     if (download_) {
         if (!SaveProfileFile(tempFile, points))
             return false;
         if (comm::WriteSDOfilesafety_(key, tempFile, kProfileTransferTimeout, progress) != 0)
             return false;
-        shell::shared().ProfilesInDevice |= profileBit(line.axis, line.profile);
+        shared_.ProfilesInDevice |= profileBit(line.axis, line.profile);
         return true;
     }
     if (comm::ReadSDOfileSafety_(key, tempFile, kProfileTransferTimeout, progress) != 0)

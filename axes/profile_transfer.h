@@ -22,8 +22,12 @@ std::int32_t profileObjectKey(int axis, int profile);
 
 class ProfileTransfer {
 public:
-    // download: workspace to device; else device to workspace.
-    explicit ProfileTransfer(bool download) : download_(download) {}
+    // download: workspace to device; else device to workspace. The workspace
+    // is `model`'s; `shared` holds the device's profile mask and the stop flag.
+    ProfileTransfer(bool download, shell::ModelData& model, shell::SharedState& shared)
+        : download_(download), model_(model), shared_(shared)
+    {
+    }
     bool download() const { return download_; }
 
     // Where a run shows its state; unset ones are skipped.
@@ -49,6 +53,8 @@ private:
     void setMark(int k, ProfileLine::Mark mark);
 
     bool download_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
 };
 
 } // namespace korvane::axes

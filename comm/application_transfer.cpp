@@ -1,13 +1,13 @@
 #include "comm/application_transfer.h"
 
 #include "comm/comm_host.h"
+#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
 #include "platform/user/ini_file.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/object_key.h"
-#include "shell/core/program_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ constexpr float ProjectListTimeout = 5.0f;
 
 bool transferStopped()
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = commState().shared();
     return s.TransferStop || s.ExitRequested;
 }
 
@@ -68,7 +68,7 @@ std::int32_t guardedTransfer(std::int32_t key, const QString& fileName, float ti
     } while (api->StatusSDOchannel(channel, &status) > 0);
     if (progress)
         progress(0);
-    if (shell::shared().TransferStop)
+    if (commState().shared().TransferStop)
         return result;
     AddSdoError(key, result, read ? shell::SdoErrorRead : shell::SdoErrorWrite, 0,
                 static_cast<std::int32_t>(status.abortCode));
@@ -199,7 +199,7 @@ void ApplicationTransfer::DownloadFiles(const QString& folder)
             if (r != 0)
                 DownloadOk = false;
         }
-        if (shell::shared().TransferStop)
+        if (commState().shared().TransferStop)
             break;
     }
 }
@@ -239,7 +239,7 @@ void ApplicationTransfer::BackupFiles(const QString& folder)
         setText(i, TransferResultText(r, false));
         if (r != 0)
             BackupOk = false;
-        if (shell::shared().TransferStop) {
+        if (commState().shared().TransferStop) {
             BackupOk = false;
             break;
         }

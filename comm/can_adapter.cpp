@@ -2,10 +2,10 @@
 
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
 #include "shell/core/can_bit_rates.h"
-#include "shell/core/program_state.h"
 
 #include <algorithm>
 
@@ -68,8 +68,8 @@ void BuildCanObjectTable()
 {
     CanAdapter& a = adapter();
     const std::int16_t n = a.CanNodeId;
-    const bool sdo1 = shell::shared().Settings.SDOchannel == 1;
-    const bool master = shell::shared().Master == 1;
+    const bool sdo1 = commState().shared().Settings.SDOchannel == 1;
+    const bool master = commState().shared().Master == 1;
     auto set = [&](int object, std::uint32_t id, std::uint8_t length, std::int16_t direction,
                    std::int16_t fifoMode, std::int16_t requestMode, std::int16_t fifoDepth) {
         a.CanObjectTable[object] = tCANobj{id, length, 0, direction, fifoMode, requestMode, fifoDepth, 0};
@@ -100,7 +100,7 @@ bool OpenCan()
     a.CanNodeHandle = 1;
     a.CanIrq = 7;
     GetBaudTiming(a.CanBaudIndex, a.CanNodeParam);
-    a.CanNodeParam.base = shell::shared().CanPortWord;
+    a.CanNodeParam.base = commState().shared().CanPortWord;
     a.CanNodeParam.intMode = 1;
     BuildCanObjectTable();
 
@@ -152,13 +152,13 @@ void CloseCan()
 std::int16_t DetectBaudrate()
 {
     CanAdapter& a = adapter();
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     const bool pollWas = s.PollEnabled;
     s.PollEnabled = false;
 
     if (a.LastGoodBaudIndex > 7)
         a.LastGoodBaudIndex = 0;
-    a.CanNodeId = static_cast<std::int16_t>(shell::model().WorkspaceComm.NodeID);
+    a.CanNodeId = static_cast<std::int16_t>(commState().model().WorkspaceComm.NodeID);
     a.CanBaudIndex = a.LastGoodBaudIndex;
 
     std::int16_t result = 0;

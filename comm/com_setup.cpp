@@ -3,7 +3,6 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_state.h"
 #include "comm/node_probe.h"
-#include "shell/core/program_state.h"
 
 namespace korvane::comm {
 
@@ -38,7 +37,7 @@ QString BaudratePanelText()
 
 bool ChangeParamAllowed()
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = commState().shared();
     return shell::changeParamEnabled(s.DeviceProfile, s.Settings.OptionMasks.OptionFlags);
 }
 
@@ -46,7 +45,7 @@ namespace {
 
 void reconnect()
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     if (s.Online)
         OpenCan();
     s.Online = CheckDevice();
@@ -56,7 +55,7 @@ void reconnect()
 
 QString TakeBaudrate(int index)
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     const std::int32_t v = BaudEntryRate(index);
     ComSetup& c = commState().ComFrm;
     if (v != c.Baudrate)
@@ -70,7 +69,7 @@ QString TakeBaudrate(int index)
 
 QString TakePort(int port)
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     ComSetup& c = commState().ComFrm;
     if (port != c.Port)
         s.WorkspaceChanged = true;

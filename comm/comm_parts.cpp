@@ -22,8 +22,10 @@ private:
 
 } // namespace
 
-void installCommParts(CommState& state)
+void installCommParts(CommState& state, shell::ModelData& model, shell::SharedState& shared)
 {
+    state.Model = &model;
+    state.Shared = &shared;
     static std::optional<CommFileSection> section;
     static std::optional<ComSetupAnswers> comSetup;
     useCommState(state);

@@ -7,7 +7,8 @@
 
 namespace korvane::comm {
 
-// `state` becomes the one in use and the one these parts serve.
-void installCommParts(CommState& state);
+// `state` becomes the one in use and the one these parts serve; comm works on
+// the shell's `model` and `shared` flags through it.
+void installCommParts(CommState& state, shell::ModelData& model, shell::SharedState& shared);
 
 } // namespace korvane::comm

@@ -1,11 +1,14 @@
 #pragma once
 // The device communication's own state: the SDO error list, the NMT command
 // queued for the poll, the communication setup's rate and port and the project
-// transfer window's paths. The composition root owns the program's instance
-// and hands it over with installCommParts(); until then (tests) a built-in
-// one serves.
+// transfer window's paths, and the shell's workspace record and shared flags
+// that comm works on. The composition root owns the program's instance and
+// hands it over, with the shell's record, through installCommParts(); until
+// then (tests) a built-in one serves, bare of the shell's record.
 
 #include "comm/sdo_error_ring.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 
 #include <QString>
 
@@ -36,6 +39,13 @@ struct CommState {
     ::korvane::comm::NmtQueue NmtQueue;
     ComSetup ComFrm;
     TransferPaths TransferFrm;
+
+    // The shell's record, handed at install.
+    shell::ModelData* Model = nullptr;
+    shell::SharedState* Shared = nullptr;
+
+    shell::ModelData& model() const;
+    shell::SharedState& shared() const;
 };
 
 // The instance in use.

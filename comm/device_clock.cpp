@@ -1,9 +1,9 @@
 #include "comm/device_clock.h"
 
+#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "shell/core/day_values.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 #include <cfenv>
@@ -98,7 +98,7 @@ std::optional<std::int32_t> DeviceClockDialog::okValue(const std::array<QString,
 
 std::int32_t DeviceClockDialog::write(std::int32_t seconds)
 {
-    const std::int32_t r = WriteSdoValue(DeviceClockKey, seconds, shell::shared().Settings.SDOVTimeOut);
+    const std::int32_t r = WriteSdoValue(DeviceClockKey, seconds, commState().shared().Settings.SDOVTimeOut);
     AddSdoError(DeviceClockKey, r, shell::SdoErrorWrite);
     return r;
 }

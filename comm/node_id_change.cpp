@@ -9,7 +9,6 @@
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/ui/ui_service.h"
@@ -31,14 +30,14 @@ bool validListId(int id)
 
 int NodeIdChange::MaxNode()
 {
-    return std::clamp<int>(shell::shared().Settings.MaxNumOfNodes, 1, 127);
+    return std::clamp<int>(commState().shared().Settings.MaxNumOfNodes, 1, 127);
 }
 
-int NodeIdChange::WorkspaceNode() { return shell::model().WorkspaceComm.NodeID; }
+int NodeIdChange::WorkspaceNode() { return commState().model().WorkspaceComm.NodeID; }
 
 bool NodeIdChange::NodeStateAllowsChange()
 {
-    const std::int32_t state = shell::shared().NodeState;
+    const std::int32_t state = commState().shared().NodeState;
     return !(state > 3 && state != 127);
 }
 
@@ -65,7 +64,7 @@ std::int16_t NodeIdChange::DetectRate()
 
 bool NodeIdChange::Search()
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     NodeList& list = nodeList();
     list.restartCount();
     commState().ComFrm.Baudrate = NewBaudrate;
@@ -85,7 +84,7 @@ bool NodeIdChange::Search()
             showProgress(id * 100 / maxNode);
     }
     // The last probe left the adapter open for whatever node it found.
-    const auto workspaceNode = static_cast<std::int16_t>(shell::model().WorkspaceComm.NodeID);
+    const auto workspaceNode = static_cast<std::int16_t>(commState().model().WorkspaceComm.NodeID);
     if (adapter().CanNodeId != workspaceNode) {
         adapter().CanNodeId = workspaceNode;
         OpenCan();
@@ -95,8 +94,8 @@ bool NodeIdChange::Search()
 
 NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
 {
-    shell::ModelData& m = shell::model();
-    shell::SharedState& s = shell::shared();
+    shell::ModelData& m = commState().model();
+    shell::SharedState& s = commState().shared();
     const int maxNode = MaxNode();
     newId = std::clamp(newId, 1, maxNode);
     baudIndex = std::clamp(baudIndex, 0, BaudEntryCount - 1);

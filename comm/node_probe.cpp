@@ -3,10 +3,10 @@
 #include "comm/can_adapter.h"
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/comm_state.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
 #include "shell/core/device_profiles.h"
-#include "shell/core/program_state.h"
 
 namespace korvane::comm {
 
@@ -18,9 +18,9 @@ constexpr double GuardWait = 0.02;
 // The node the program shows must stay the one it talks to.
 void reopenForWorkspaceNode()
 {
-    if (!shell::shared().Online)
+    if (!commState().shared().Online)
         return;
-    adapter().CanNodeId = static_cast<std::int16_t>(shell::model().WorkspaceComm.NodeID);
+    adapter().CanNodeId = static_cast<std::int16_t>(commState().model().WorkspaceComm.NodeID);
     OpenCan();
 }
 
@@ -30,7 +30,7 @@ QString ProbeNode(std::int16_t node)
 {
     CanAdapter& a = adapter();
     CommHost& h = host();
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = commState().shared();
     a.CanNodeId = node;
     h.processEvents();
     if (!OpenCan()) {
@@ -73,7 +73,7 @@ QString ProbeNode(std::int16_t node)
 
 std::int32_t IsDevicePresent()
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = commState().shared();
     if (s.Settings.Offline)
         return 0;
     std::int32_t type = 0;
@@ -84,8 +84,8 @@ std::int32_t IsDevicePresent()
 
 bool CheckDevice()
 {
-    shell::SharedState& s = shell::shared();
-    const shell::ModelData& m = shell::model();
+    shell::SharedState& s = commState().shared();
+    const shell::ModelData& m = commState().model();
     s.DeviceProfile = 0;
     if (s.Settings.Offline)
         return false;

@@ -1,6 +1,7 @@
 #include "comm/parameter_transfer.h"
 
 #include "comm/comm_host.h"
+#include "comm/comm_state.h"
 #include "comm/error_history.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_map.h"
@@ -11,7 +12,6 @@
 #include "shell/core/neighbour_services.h"
 #include "shell/core/object_key.h"
 #include "shell/core/poll_pause.h"
-#include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/workspace_defaults.h"
@@ -46,7 +46,7 @@ public:
     {
         host().setBusy(false);
         if (marksChanged_)
-            shell::shared().WorkspaceChanged = true;
+            commState().shared().WorkspaceChanged = true;
     }
     BulkTransfer(const BulkTransfer&) = delete;
     BulkTransfer& operator=(const BulkTransfer&) = delete;
@@ -67,7 +67,7 @@ void readRow(const ParameterRow& row)
     }
     if (row.use & ReadPlain) {
         std::int32_t value = 0;
-        if (ReadSdoValue(row.key, value, shell::shared().Settings.SDOVTimeOut) != 0)
+        if (ReadSdoValue(row.key, value, commState().shared().Settings.SDOVTimeOut) != 0)
             value = 0;
         *static_cast<std::int32_t*>(row.device) = value;
         return;
@@ -130,11 +130,11 @@ void readRows(const std::vector<ParameterRow>& rows)
 // A failed 0x1000 read or a wrong 0x100B answer ends the transfer with its message.
 bool identityConfirmed()
 {
-    shell::ModelData& m = shell::model();
+    shell::ModelData& m = commState().model();
     if (ReadObject(0x100000, m.DeviceComm.DeviceType) != 0) {
         host().information(QStringLiteral("No answer from Node-ID ") + QString::number(m.WorkspaceComm.NodeID),
                            MessageTitle);
-        shell::shared().Online = false;
+        commState().shared().Online = false;
         return false;
     }
     ReadObject(0x100B00, m.DeviceComm.NodeID);
@@ -185,8 +185,8 @@ QString trimmedText(const QByteArray& buffer)
 
 void uploadUserValues()
 {
-    shell::ModelData& m = shell::model();
-    const shell::Settings& settings = shell::shared().Settings;
+    shell::ModelData& m = commState().model();
+    const shell::Settings& settings = commState().shared().Settings;
     const int n = std::min(m.UserParReWrite.count(), m.UserParReWriteDevice.elementCount());
     for (int i = 0; i < n; ++i) {
         shell::UserPar& entry = m.UserParReWrite[i];
@@ -219,8 +219,8 @@ bool userValuesDiffer(const QVariant& a, const QVariant& b)
 
 void downloadUserValues()
 {
-    shell::ModelData& m = shell::model();
-    const shell::Settings& settings = shell::shared().Settings;
+    shell::ModelData& m = commState().model();
+    const shell::Settings& settings = commState().shared().Settings;
     const int n = std::min(m.UserParReWrite.count(), m.UserParReWriteDevice.elementCount());
     for (int i = 0; i < n; ++i) {
         shell::UserPar& entry = m.UserParReWrite[i];
@@ -251,8 +251,8 @@ void downloadUserValues()
 
 void ReadErrorField()
 {
-    shell::ModelData& m = shell::model();
-    if (!shell::shared().Online)
+    shell::ModelData& m = commState().model();
+    if (!commState().shared().Online)
         return;
     ReadObject(0x100300, m.DeviceComm.PreDefErrorField);
     ErrorHistory& history = errorHistories()[FieldHistory];
@@ -274,8 +274,8 @@ void ReadErrorField()
 
 std::int32_t ReadProfilesInDevice()
 {
-    const shell::ModelData& m = shell::model();
-    if (shell::shared().DeviceProfile == 0)
+    const shell::ModelData& m = commState().model();
+    if (commState().shared().DeviceProfile == 0)
         return 0;
     std::int32_t mask = 0;
     const int axes = std::min<int>(m.DeviceModul.AxesNum, 4);
@@ -299,8 +299,8 @@ void installModuleIdentitySink(ModuleIdentitySink sink)
 void UploadAllParameters()
 {
     BulkTransfer bulk(true);
-    shell::SharedState& s = shell::shared();
-    shell::ModelData& m = shell::model();
+    shell::SharedState& s = commState().shared();
+    shell::ModelData& m = commState().model();
     if (!s.Online || !identityConfirmed())
         return;
     // The axis count is the last node's until the module objects below are
@@ -343,8 +343,8 @@ void UploadAllParameters()
 
 void DownloadAllParameters()
 {
-    shell::SharedState& s = shell::shared();
-    shell::ModelData& m = shell::model();
+    shell::SharedState& s = commState().shared();
+    shell::ModelData& m = commState().model();
     bool identified = false;
     {
         BulkTransfer bulk(false);
@@ -431,12 +431,12 @@ void SendWorkspaceToDevice()
     shell::RefreshOpenForms();
     DownloadAllParameters();
     shell::RefreshOpenForms();
-    shell::shared().WorkspaceChanged = true;
+    commState().shared().WorkspaceChanged = true;
 }
 
 void ActualizeWorkspace()
 {
-    if (!shell::shared().Online)
+    if (!commState().shared().Online)
         return;
     host().setBusy(true);
     {
@@ -444,7 +444,7 @@ void ActualizeWorkspace()
         shell::RefreshOpenForms();
         CopyDeviceToWorkspace();
         shell::RefreshOpenForms();
-        shell::shared().WorkspaceChanged = true;
+        commState().shared().WorkspaceChanged = true;
     }
     host().setBusy(false);
 }

@@ -3,7 +3,6 @@
 #include "comm/comm_host.h"
 #include "comm/comm_state.h"
 #include "shell/core/day_values.h"
-#include "shell/core/program_state.h"
 #include "shell/core/neighbour_services.h"
 
 #include <QDate>
@@ -35,7 +34,7 @@ std::int32_t sequence = 0;
 std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind, std::int16_t flag,
                          std::int32_t value, std::int32_t errNumber)
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     SdoErrorRing& ring = commState().SdoErrors;
     if (code == 0 && flag == 0)
         return code;
@@ -67,7 +66,7 @@ std::int32_t AddSdoError(std::int32_t key, std::int32_t code, std::int32_t kind,
 
 void CreateSdoErrorList(std::int32_t size)
 {
-    shell::shared().Settings.SDOErrorListSize = size;
+    commState().shared().Settings.SDOErrorListSize = size;
     commState().SdoErrors.create(size);
     sequence = 0;
 }

@@ -1,8 +1,8 @@
 #include "comm/single_object.h"
 
+#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
-#include "shell/core/program_state.h"
 #include "shell/core/runtime_error_numbers.h"
 
 #include <cmath>
@@ -13,8 +13,8 @@ namespace korvane::comm {
 
 namespace {
 
-double valueTimeout(double timeout) { return timeout < 0 ? shell::shared().Settings.SDOVTimeOut : timeout; }
-double textTimeout(double timeout) { return timeout < 0 ? shell::shared().Settings.SDOSTimeOut : timeout; }
+double valueTimeout(double timeout) { return timeout < 0 ? commState().shared().Settings.SDOVTimeOut : timeout; }
+double textTimeout(double timeout) { return timeout < 0 ? commState().shared().Settings.SDOSTimeOut : timeout; }
 
 QString withoutTrailingBlanks(const QByteArray& buffer)
 {

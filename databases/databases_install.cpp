@@ -12,15 +12,16 @@ namespace korvane::databases {
 
 namespace {
 
-bool downloadTypeFile(TypeKind kind, const std::array<QString, 4>& types, std::uint8_t axes)
+bool downloadTypeFile(TypeKind kind, const std::array<QString, 4>& types, std::uint8_t axes,
+                      const shell::ModelData& model, const shell::SharedState& shared)
 {
-    TypeFileExchange exchange(typeDatabase(kind), workingFolder(typeDatabaseFolder()));
+    TypeFileExchange exchange(typeDatabase(kind), workingFolder(typeDatabaseFolder()), model, shared);
     return exchange.Download(listedTypes(types, axes));
 }
 
 } // namespace
 
-void installTypeDatabases()
+void installTypeDatabases(const shell::ModelData& model, const shell::SharedState& shared)
 {
     // The connections must close while Qt SQL is still there.
     qAddPostRoutine(closeTypeDatabases);
@@ -31,11 +32,11 @@ void installTypeDatabases()
                 qWarning("%s", qPrintable(typeDatabase(kind).lastError()));
     }
     comm::installTypeFileDownloads({
-        [](const std::array<QString, 4>& types, std::uint8_t axes) {
-            return downloadTypeFile(TypeKind::Drive, types, axes);
+        [&model, &shared](const std::array<QString, 4>& types, std::uint8_t axes) {
+            return downloadTypeFile(TypeKind::Drive, types, axes, model, shared);
         },
-        [](const std::array<QString, 4>& types, std::uint8_t axes) {
-            return downloadTypeFile(TypeKind::Motor, types, axes);
+        [&model, &shared](const std::array<QString, 4>& types, std::uint8_t axes) {
+            return downloadTypeFile(TypeKind::Motor, types, axes, model, shared);
         },
     });
 }

@@ -4,8 +4,12 @@
 // data folder, and the motor and drive file downloads handed to the device
 // communication, whose download of all parameters calls them.
 
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
+
 namespace korvane::databases {
 
-void installTypeDatabases();
+// The downloads work for `model`'s module, connected as `shared` says.
+void installTypeDatabases(const shell::ModelData& model, const shell::SharedState& shared);
 
 } // namespace korvane::databases

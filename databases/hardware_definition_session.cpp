@@ -6,7 +6,6 @@
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "databases/data_folder.h"
-#include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/ui/ui_service.h"
 
@@ -35,8 +34,9 @@ public:
 
 } // namespace
 
-HardwareDefinitionSession::HardwareDefinitionSession(const QString& workFolder, comm::NodeList& nodes)
-    : path_(workFolder + QStringLiteral("/tmp.ini")), nodes_(nodes)
+HardwareDefinitionSession::HardwareDefinitionSession(const QString& workFolder, comm::NodeList& nodes,
+                                                     shell::ModelData& model, shell::SharedState& shared)
+    : path_(workFolder + QStringLiteral("/tmp.ini")), nodes_(nodes), model_(model), shared_(shared)
 {
 }
 
@@ -54,27 +54,27 @@ void HardwareDefinitionSession::status(const QString& text) const
 void HardwareDefinitionSession::pickDriveType(int axis, const QString& type)
 {
     definition.DefDriveTypes.at(static_cast<std::size_t>(axis)) = type;
-    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).PowerSectionDriveType = type;
+    model_.WorkspaceAxes.at(static_cast<std::size_t>(axis)).PowerSectionDriveType = type;
 }
 
 void HardwareDefinitionSession::pickMotorType(int axis, const QString& type)
 {
     definition.DefMotorTypes.at(static_cast<std::size_t>(axis)) = type;
-    shell::model().WorkspaceAxes.at(static_cast<std::size_t>(axis)).MotorType = type;
+    model_.WorkspaceAxes.at(static_cast<std::size_t>(axis)).MotorType = type;
 }
 
 void HardwareDefinitionSession::clearDriveType(int axis)
 {
     const auto a = static_cast<std::size_t>(axis);
     definition.DefDriveTypes.at(a).clear();
-    shell::model().WorkspaceAxes.at(a).PowerSectionDriveType = shell::model().DeviceAxes.at(a).PowerSectionDriveType;
+    model_.WorkspaceAxes.at(a).PowerSectionDriveType = model_.DeviceAxes.at(a).PowerSectionDriveType;
 }
 
 void HardwareDefinitionSession::clearMotorType(int axis)
 {
     const auto a = static_cast<std::size_t>(axis);
     definition.DefMotorTypes.at(a).clear();
-    shell::model().WorkspaceAxes.at(a).MotorType = shell::model().DeviceAxes.at(a).MotorType;
+    model_.WorkspaceAxes.at(a).MotorType = model_.DeviceAxes.at(a).MotorType;
 }
 
 bool HardwareDefinitionSession::Load()
@@ -88,7 +88,7 @@ bool HardwareDefinitionSession::Load()
 
 bool HardwareDefinitionSession::UploadHardwareDefinition()
 {
-    if (shell::shared().DeviceProfile == 0)
+    if (shared_.DeviceProfile == 0)
         return false;
     path_ = prepareWorkingCopy(QFileInfo(path_).absolutePath(), QStringLiteral("tmp.ini"));
     std::int32_t result = 0;
@@ -119,7 +119,7 @@ bool HardwareDefinitionSession::DownloadHardwareDefinition()
     QString text = QStringLiteral("The Hardware parameters could not be download!");
     if (!error.isEmpty())
         text += QLatin1Char('\r') + error;
-    else if (!stateTakesDefinition(shell::shared().NodeState))
+    else if (!stateTakesDefinition(shared_.NodeState))
         text += QStringLiteral("\rThe device is not in the Preparing, Pre-Operational or Restart-Mode!");
     showMessage(text, QStringLiteral("Download File"), MsgIcon::Information);
     return false;
@@ -127,8 +127,8 @@ bool HardwareDefinitionSession::DownloadHardwareDefinition()
 
 bool HardwareDefinitionSession::Send()
 {
-    shell::SharedState& s = shell::shared();
-    shell::ModelData& m = shell::model();
+    shell::SharedState& s = shared_;
+    shell::ModelData& m = model_;
     if (s.DeviceProfile == 0) {
         showMessage(QStringLiteral("VOK-Device not found"), QStringLiteral("Communication error"), MsgIcon::Critical);
         return false;

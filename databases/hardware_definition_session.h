@@ -8,6 +8,8 @@
 
 #include "comm/node_list.h"
 #include "databases/hardware_definition.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 
 #include <functional>
 
@@ -15,7 +17,9 @@ namespace korvane::databases {
 
 class HardwareDefinitionSession {
 public:
-    HardwareDefinitionSession(const QString& workFolder, comm::NodeList& nodes);
+    // Works on `model`'s workspace axes, connected as `shared` says.
+    HardwareDefinitionSession(const QString& workFolder, comm::NodeList& nodes, shell::ModelData& model,
+                              shell::SharedState& shared);
     // Unload: the local copy and, when empty, its folder go.
     ~HardwareDefinitionSession();
     HardwareDefinitionSession(const HardwareDefinitionSession&) = delete;
@@ -63,6 +67,8 @@ private:
 
     QString path_;
     comm::NodeList& nodes_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
 };
 
 } // namespace korvane::databases

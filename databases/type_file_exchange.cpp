@@ -5,7 +5,6 @@
 #include "databases/data_folder.h"
 #include "databases/drive_file.h"
 #include "databases/motor_file.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/ui_service.h"
 
 #include <QFile>
@@ -62,7 +61,11 @@ QStringList listedTypes(const std::array<QString, 4>& types, int count)
     return out;
 }
 
-TypeFileExchange::TypeFileExchange(TypeDatabase& db, QString workFolder) : db_(db), folder_(std::move(workFolder)) {}
+TypeFileExchange::TypeFileExchange(TypeDatabase& db, QString workFolder, const shell::ModelData& model,
+                                   const shell::SharedState& shared)
+    : db_(db), folder_(std::move(workFolder)), model_(model), shared_(shared)
+{
+}
 
 bool TypeFileExchange::usable() const
 {
@@ -109,7 +112,7 @@ bool TypeFileExchange::buildAndSend(const QStringList& types, BusyPointer& busy)
         sections.push_back({type, std::move(*record)});
     }
     const BuiltTypeFile built = schema.kind == TypeKind::Motor
-        ? BuildMotorFile(sections, MotorFileVersion(shell::model().DeviceComm.SWVersion))
+        ? BuildMotorFile(sections, MotorFileVersion(model_.DeviceComm.SWVersion))
         : BuildDriveFile(sections);
     if (built.error) {
         busy.end();
@@ -187,8 +190,8 @@ bool TypeFileExchange::addMissing(const QString& workingCopy, const QStringList&
 
 bool TypeFileExchange::ActualizeFromDevice()
 {
-    const shell::ModelData& m = shell::model();
-    if (shell::shared().DeviceProfile == 0)
+    const shell::ModelData& m = model_;
+    if (shared_.DeviceProfile == 0)
         return true;
     const bool motors = db_.schema().kind == TypeKind::Motor;
     QStringList missing;

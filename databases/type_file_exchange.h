@@ -8,6 +8,8 @@
 // again at its end. Empty names (axes without a type) are left out.
 
 #include "databases/type_database.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 
 #include <QStringList>
 
@@ -17,7 +19,10 @@ namespace korvane::databases {
 
 class TypeFileExchange {
 public:
-    TypeFileExchange(TypeDatabase& db, QString workFolder);
+    // Works for the module and the workspace axes of `model`, connected as
+    // `shared` says.
+    TypeFileExchange(TypeDatabase& db, QString workFolder, const shell::ModelData& model,
+                     const shell::SharedState& shared);
 
     // DownloadMotorIniFile / DownloadDriveIniFile. True only when the file was
     // built and the device took it; every failure shows its message, so that
@@ -45,6 +50,8 @@ private:
 
     TypeDatabase& db_;
     QString folder_;
+    const shell::ModelData& model_;
+    const shell::SharedState& shared_;
 };
 
 // The listed names of entries 0 to count - 1 (at most the array's four).

@@ -3,7 +3,7 @@
 // edits and a download sends: the answer behind the status panel
 // "DataStatus". Entry counts, COB-IDs and the device's identity take no part.
 
-#include "shell/core/program_state.h"
+#include "shell/core/model_data.h"
 
 namespace korvane::monitor {
 

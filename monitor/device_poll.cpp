@@ -8,7 +8,6 @@
 #include "monitor/emergency_intake.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 #include <QByteArray>
@@ -55,17 +54,16 @@ void readWordGroup(PollPassReads& reads, std::int32_t groupKey, std::array<std::
 }
 
 // NMT Stop to the connected node or to every node.
-bool stopsConnectedNode(const comm::NmtQueue& sent)
+bool stopsConnectedNode(const comm::NmtQueue& sent, std::int32_t connectedNode)
 {
-    return sent.NmtCommand == shell::NmtStopNode
-        && (sent.NmtNode == 0 || sent.NmtNode == shell::model().WorkspaceComm.NodeID);
+    return sent.NmtCommand == shell::NmtStopNode && (sent.NmtNode == 0 || sent.NmtNode == connectedNode);
 }
 
 } // namespace
 
 void DevicePoll::PollDevice(bool forced)
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = shared_;
     comm::CommHost& host = comm::host();
     if (!forced && !(host.now() - lastPoll_ > s.Settings.RefreshTime && s.PollEnabled))
         return;
@@ -84,12 +82,12 @@ void DevicePoll::PollDevice(bool forced)
     ReadEmergencyMessages(emergencies_);
 
     PollPassReads reads;
-    if (stopsConnectedNode(sent))
+    if (stopsConnectedNode(sent, model_.WorkspaceComm.NodeID))
         reads.end();
     if (s.Online && s.DeviceProfile != 0) {
         if (slow)
             readModule(reads);
-        const int axes = std::min<int>(shell::model().DeviceModul.AxesNum, PolledAxes);
+        const int axes = std::min<int>(model_.DeviceModul.AxesNum, PolledAxes);
         for (int a = 0; a < axes; ++a)
             readAxis(reads, a, slow);
     }
@@ -100,7 +98,7 @@ void DevicePoll::PollDevice(bool forced)
 
 double DevicePoll::SecondsToNextPoll() const
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = shared_;
     const double refresh = s.Settings.RefreshTime;
     if (!s.PollEnabled)
         return refresh;
@@ -109,7 +107,7 @@ double DevicePoll::SecondsToNextPoll() const
 
 void DevicePoll::readModule(PollPassReads& reads)
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = shared_;
     ActualData& d = actual_;
     reads.readObject(ModuleStatusKey + 1, d.ModulStatus1);
     reads.readObject(ModuleStatusKey + 2, d.ModulStatus2);
@@ -132,7 +130,7 @@ void DevicePoll::readModule(PollPassReads& reads)
 
 void DevicePoll::readAxis(PollPassReads& reads, int axis, bool slow)
 {
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = shared_;
     ActualData& d = actual_;
     AxisActual& a = d.Axis[static_cast<std::size_t>(axis)];
     const std::int32_t key = shell::axisKey(AxisStatusKey, axis);
@@ -156,8 +154,8 @@ void DevicePoll::readAxis(PollPassReads& reads, int axis, bool slow)
 
 void DevicePoll::readUserValues(PollPassReads& reads, bool slow)
 {
-    const shell::Settings& settings = shell::shared().Settings;
-    shell::UserParList& list = shell::model().UserParActual;
+    const shell::Settings& settings = shared_.Settings;
+    shell::UserParList& list = model_.UserParActual;
     for (int i = 0; i < list.count(); ++i) {
         shell::UserPar& p = list[i];
         if (p.Index == 0 || !(p.Safety == 1 || slow))
@@ -198,9 +196,10 @@ std::optional<DevicePoll>& installedPoll()
 
 } // namespace
 
-void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies)
+void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies, shell::ModelData& model,
+                       shell::SharedState& shared, comm::NmtQueue& nmtQueue)
 {
-    installedPoll().emplace(actual, emergencies);
+    installedPoll().emplace(actual, emergencies, model, shared, nmtQueue);
     shell::installMonitorServices(&*installedPoll());
 }
 

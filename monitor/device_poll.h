@@ -33,8 +33,15 @@ inline constexpr int PolledAxes = 4;
 
 class DevicePoll final : public shell::MonitorServices {
 public:
-    // The poll fills `actual`; emergency messages go into `emergencies`.
-    DevicePoll(ActualData& actual, comm::ErrorHistory& emergencies) : actual_(actual), emergencies_(emergencies) {}
+    // The poll fills `actual` and `model`'s user actual values and keeps
+    // `shared`'s flags; emergency messages go into `emergencies`; it sends
+    // what `nmtQueue` holds.
+    DevicePoll(ActualData& actual, comm::ErrorHistory& emergencies, shell::ModelData& model,
+               shell::SharedState& shared, comm::NmtQueue& nmtQueue)
+        : actual_(actual), model_(model), shared_(shared), nodeState_(model, shared),
+          nmt_(nmtQueue, shared.Settings), emergencies_(emergencies)
+    {
+    }
 
     void PollDevice(bool forced = false) override;
     // 0 once the refresh time has passed since the last working pass; one
@@ -55,6 +62,8 @@ private:
     void readUserValues(PollPassReads& reads, bool slow);
 
     ActualData& actual_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     double lastPoll_ = -std::numeric_limits<double>::infinity();
     std::int32_t pollCounter_ = 0;
     NodeStateMonitor nodeState_;
@@ -62,9 +71,10 @@ private:
     comm::ErrorHistory& emergencies_;
 };
 
-// The program's poll over the actual values and the emergency history it is
-// handed, installed as its monitor services (once, at start).
-void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies);
+// The program's poll over what it is handed, installed as its monitor
+// services (once, at start).
+void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies, shell::ModelData& model,
+                       shell::SharedState& shared, comm::NmtQueue& nmtQueue);
 // Once installed.
 DevicePoll& devicePoll();
 

@@ -191,10 +191,10 @@ void DisplayRefresh::refreshTuningWindow(shell::MonitorDisplay& display, int axi
     tuning.OPMODE = state_.NodeState;
 }
 
-void installDisplayRefresh(ActualData& actual)
+void installDisplayRefresh(ActualData& actual, shell::ModelData& data, shell::SharedState& state)
 {
     static std::unique_ptr<DisplayRefresh> refresh;
-    refresh = std::make_unique<DisplayRefresh>(shell::shared(), shell::model(), actual);
+    refresh = std::make_unique<DisplayRefresh>(state, data, actual);
     shell::installDisplayRefresh(refresh.get());
 }
 

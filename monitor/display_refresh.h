@@ -4,7 +4,8 @@
 // talks to the device; the device poll fills what it shows.
 
 #include "monitor/device_actual.h"
-#include "shell/core/program_state.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/monitor_display.h"
 
 #include <QDateTime>
@@ -58,6 +59,6 @@ private:
 
 // The refresh of the program's shared data and of the actual values it is
 // handed as the main window's refresh.
-void installDisplayRefresh(ActualData& actual);
+void installDisplayRefresh(ActualData& actual, shell::ModelData& data, shell::SharedState& state);
 
 } // namespace korvane::monitor

@@ -4,7 +4,7 @@
 // Sizes in twips.
 
 #include "monitor/sdo_error_rows.h"
-#include "shell/core/program_state.h"
+#include "shell/core/shared_state.h"
 
 #include <QPoint>
 #include <QRect>

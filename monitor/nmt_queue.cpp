@@ -6,7 +6,6 @@
 #include "shell/core/busy_flag.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/option_flags.h"
-#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/window_services.h"
 
@@ -29,8 +28,7 @@ comm::NmtQueue NmtQueueSender::SendPendingNMT()
     if (busy_)
         return {};
     const shell::BusyFlag busy(busy_);
-    shell::SharedState& s = shell::shared();
-    comm::NmtQueue& queue = comm::commState().NmtQueue;
+    comm::NmtQueue& queue = queue_;
     const comm::NmtQueue sent = queue;
     const std::uint8_t c = sent.NmtCommand;
     const bool resetNode = c == shell::NmtResetNode;
@@ -46,9 +44,9 @@ comm::NmtQueue NmtQueueSender::SendPendingNMT()
             comm::AddSdoError(0, lastSendResult_, shell::SdoErrorWrite);
         } else {
             delivered = sent;
-            comm::waitProcessingEvents(resetNode ? s.Settings.NMTTimeOutReset : s.Settings.NMTTimeOut);
+            comm::waitProcessingEvents(resetNode ? settings_.NMTTimeOutReset : settings_.NMTTimeOut);
             if (resetNode) {
-                const bool withoutQuestion = (s.Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) != 0;
+                const bool withoutQuestion = (settings_.OptionMasks.OptionFlags & shell::OptionAutoActualize) != 0;
                 if (shell::WindowServices* w = shell::windowServices())
                     w->SearchDevice(withoutQuestion);
                 if (withoutQuestion)

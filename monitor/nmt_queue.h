@@ -6,6 +6,7 @@
 // refused is recorded in the SDO error list and nothing waits for it.
 
 #include "comm/comm_state.h"
+#include "shell/core/shared_state.h"
 
 #include <cstdint>
 
@@ -13,6 +14,9 @@ namespace korvane::monitor {
 
 class NmtQueueSender {
 public:
+    // Sends from `queue`, waiting as `settings` say.
+    NmtQueueSender(comm::NmtQueue& queue, const shell::Settings& settings) : queue_(queue), settings_(settings) {}
+
     // The command this call sent, with its node; NmtCommand 0 when no frame
     // went out (none queued, an unknown one, a nested call, a refused frame).
     comm::NmtQueue SendPendingNMT();
@@ -23,6 +27,8 @@ public:
     std::int16_t LastSendResult() const { return lastSendResult_; }
 
 private:
+    comm::NmtQueue& queue_;
+    const shell::Settings& settings_;
     bool busy_ = false;
     std::int16_t lastSendResult_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "monitor/node_state.h"
 
 #include "comm/can_messages.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/window_services.h"
 
 #include <array>
@@ -34,8 +33,8 @@ QString nodeStateText(std::int32_t node, std::uint8_t state)
 
 std::uint8_t NodeStateMonitor::ShowNodeState()
 {
-    shell::SharedState& s = shell::shared();
-    const std::int32_t node = shell::model().WorkspaceComm.NodeID;
+    shell::SharedState& s = shared_;
+    const std::int32_t node = model_.WorkspaceComm.NodeID;
     std::int16_t r = 0;
     std::uint8_t buffer[8]{};
     if (!s.Settings.Offline)

@@ -5,6 +5,9 @@
 // tolerated, the third shows that nobody guards the node (254) or, when the
 // guarding object failed, that the node is gone (255).
 
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +22,9 @@ QString nodeStateText(std::int32_t node, std::uint8_t state);
 
 class NodeStateMonitor {
 public:
+    // The node of `model`'s workspace; the state goes into `shared`.
+    NodeStateMonitor(const shell::ModelData& model, shell::SharedState& shared) : model_(model), shared_(shared) {}
+
     // Reads the guarding object (CAN object 8) unless the program is set
     // offline, updates the panel, stores the state in NodeState and returns it.
     std::uint8_t ShowNodeState();
@@ -32,6 +38,8 @@ public:
 private:
     void showPanel(const QString& text, bool enabled);
 
+    const shell::ModelData& model_;
+    shell::SharedState& shared_;
     std::uint8_t guardMissCount_ = 0;   // counts modulo 256
     std::uint8_t lastGuardState_ = 0;
     std::uint8_t lastGuardNode_ = 0;

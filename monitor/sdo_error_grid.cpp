@@ -1,9 +1,7 @@
 #include "monitor/sdo_error_grid.h"
 
-#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "monitor/sdo_error_rows.h"
-#include "shell/core/program_state.h"
 
 #include <algorithm>
 
@@ -31,10 +29,9 @@ QVector<QStringList> rowsFrom(const SdoErrorListView& list, std::int32_t first)
 
 } // namespace
 
-SdoErrorListView currentSdoErrorList()
+SdoErrorListView sdoErrorListOf(const comm::SdoErrorRing& ring, const shell::Settings& settings)
 {
-    const shell::SharedState& s = shell::shared();
-    return {comm::commState().SdoErrors, s.Settings.SDOErrorListSize, comm::SdoErrorSequence()};
+    return {ring, settings.SDOErrorListSize, comm::SdoErrorSequence()};
 }
 
 QVector<QStringList> SdoErrorGrid::fill(const SdoErrorListView& list)

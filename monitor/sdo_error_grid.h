@@ -6,6 +6,7 @@
 // right and the rows never outnumber the list.
 
 #include "comm/sdo_error_ring.h"
+#include "shell/core/shared_state.h"
 
 #include <QStringList>
 #include <QVector>
@@ -21,8 +22,9 @@ struct SdoErrorListView {
     std::int32_t sequence;   // number of the newest entry
 };
 
-// The device communication's list as it stands.
-SdoErrorListView currentSdoErrorList();
+// The device communication's list `ring` as it stands, at the capacity the
+// settings give.
+SdoErrorListView sdoErrorListOf(const comm::SdoErrorRing& ring, const shell::Settings& settings);
 
 class SdoErrorGrid {
 public:

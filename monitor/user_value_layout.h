@@ -2,7 +2,7 @@
 // Where the controls of the user value window stand for a window size, and
 // the column widths it opens with; all in twips.
 
-#include "shell/core/program_state.h"
+#include "shell/core/shared_state.h"
 
 #include <array>
 #include <optional>

@@ -1,9 +1,7 @@
 #include "parameters/io_bit_write.h"
 
 #include "comm/single_object.h"
-#include "monitor/configuration_word_reads.h"
 #include "parameters/io_box_states.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 
 namespace korvane::parameters {
@@ -28,14 +26,13 @@ ConfigurationWord inputWord(monitor::ActualData& words, int column)
     return {DigitalInpKey + column + 1, &words.DigitalInp.at(static_cast<std::size_t>(column + 1)), nullptr};
 }
 
-BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing)
+BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing,
+                                     std::int32_t deviceProfile, monitor::ConfigurationWordReads& reads)
 {
-    const shell::SharedState& s = shell::shared();
-    if (refreshing || s.DeviceProfile == 0)
+    if (refreshing || deviceProfile == 0)
         return BitWriteResult::Gated;
     if (word.softwareInputs && *word.softwareInputs <= 0)
         return BitWriteResult::Gated;
-    monitor::ConfigurationWordReads& reads = monitor::configurationWordReads();
     if (reads.state(word.key, *word.value) != monitor::ConfigurationWordReads::State::Known)
         return BitWriteResult::LastReadFailed;
     const std::int32_t before = *word.value;
@@ -48,12 +45,12 @@ BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, boo
     return BitWriteResult::Written;
 }
 
-QString bitWriteRefusedText(const ConfigurationWord& word)
+QString bitWriteRefusedText(const ConfigurationWord& word, const monitor::ConfigurationWordReads& reads)
 {
     const QString object = QStringLiteral("object %1 sub %2")
                                .arg(shell::FormatHex(word.key >> 8, 4, QStringLiteral("0x")))
                                .arg(word.key & 0xFF);
-    switch (monitor::configurationWordReads().state(word.key, *word.value)) {
+    switch (reads.state(word.key, *word.value)) {
     case monitor::ConfigurationWordReads::State::ReadFailed:
         return QStringLiteral("Not written: the last read of %1 failed").arg(object);
     case monitor::ConfigurationWordReads::State::Replaced:

@@ -5,6 +5,7 @@
 // so a word is written only while it holds what the module reported since it
 // was connected.
 
+#include "monitor/configuration_word_reads.h"
 #include "monitor/device_actual.h"
 
 #include <QString>
@@ -39,9 +40,12 @@ enum class BitWriteResult {
     WriteFailed,
 };
 
-BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing);
+// `deviceProfile` is the connected module's (0: no module of a known type);
+// `reads` tells which words hold what the module reported.
+BitWriteResult WriteConfigurationBit(const ConfigurationWord& word, int bit, bool set, bool refreshing,
+                                     std::int32_t deviceProfile, monitor::ConfigurationWordReads& reads);
 
 // The status-bar text for a click that could not be written, with the reason.
-QString bitWriteRefusedText(const ConfigurationWord& word);
+QString bitWriteRefusedText(const ConfigurationWord& word, const monitor::ConfigurationWordReads& reads);
 
 } // namespace korvane::parameters

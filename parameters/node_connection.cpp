@@ -8,11 +8,9 @@
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_error_list.h"
-#include "monitor/configuration_word_reads.h"
 #include "shell/core/busy_flag.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/option_flags.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 #include "shell/ui/window_services.h"
@@ -27,19 +25,18 @@ constexpr int EnterKey = 13;
 
 // A probed name counts as a found node unless only the program's own module
 // types are wanted and this is none of them.
-bool acceptedDevice(const QString& name)
+bool acceptedDevice(const QString& name, const shell::Settings& settings)
 {
     if (name.isEmpty())
         return false;
-    const std::int32_t flags = shell::shared().Settings.OptionMasks.OptionFlags;
+    const std::int32_t flags = settings.OptionMasks.OptionFlags;
     return !(flags & shell::OptionSearchVokOnly) || comm::IsDevicePresent() != 0;
 }
 
 // The device image and the workspace forget the device-information fields of
 // a node that stopped answering.
-void forgetDevice()
+void forgetDevice(shell::ModelData& m)
 {
-    shell::ModelData& m = shell::model();
     m.DeviceComm.NodeID = 0;
     for (shell::CommData* comm : {&m.DeviceComm, &m.WorkspaceComm}) {
         comm->DeviceType = 0;
@@ -50,11 +47,11 @@ void forgetDevice()
 }
 
 // The question after a connection, unless the caller actualizes on its own.
-void offerActualize()
+void offerActualize(const shell::ModelData& model)
 {
     comm::host().processEvents();
     const QString text = QStringLiteral("You are connected to NODE %1\rWould you actualize workspace?")
-                             .arg(shell::model().DeviceComm.NodeID);
+                             .arg(model.DeviceComm.NodeID);
     if (shell::showMessage(text, QStringLiteral("New connection"), shell::MsgIcon::Question,
                            shell::MsgButtons::YesNo)
         == shell::MsgResult::Yes)
@@ -79,18 +76,23 @@ int MaxNodeNumber() { return comm::NodeIdChange::MaxNode(); }
 
 bool ValidNodeNumber(std::int64_t node) { return node >= 1 && node <= MaxNodeNumber(); }
 
-QString NodeIdHint()
+QString NodeIdHint(const shell::ModelData& model)
 {
-    return QStringLiteral("Device NODE: %1  Limit: 1 - 127").arg(shell::model().DeviceComm.NodeID);
+    return QStringLiteral("Device NODE: %1  Limit: 1 - 127").arg(model.DeviceComm.NodeID);
 }
 
-NodeConnection::NodeConnection(comm::NodeList& nodes)
+NodeConnection::NodeConnection(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
+                               comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads)
     : showStatus([](const QString& text) { shell::SetStatusText(text); }),
       showBaudrateText([](const QString& text) {
           if (shell::WindowServices* services = shell::windowServices())
               services->SetBaudrateText(text);
       }),
-      nodes_(nodes)
+      nodes_(nodes),
+      model_(model),
+      shared_(shared),
+      comSetup_(comSetup),
+      reads_(reads)
 {
 }
 
@@ -108,16 +110,16 @@ void NodeConnection::refresh() const
 
 void NodeConnection::showBaudrate(std::int16_t rate) const
 {
-    comm::commState().ComFrm.Baudrate = rate;
+    comSetup_.Baudrate = rate;
     if (showBaudrateText)
-        showBaudrateText(QStringLiteral("%1 kBaud on LPT%2").arg(rate).arg(comm::commState().ComFrm.Port + 1));
+        showBaudrateText(QStringLiteral("%1 kBaud on LPT%2").arg(rate).arg(comSetup_.Port + 1));
 }
 
 bool NodeConnection::openOrGoOffline() const
 {
     if (comm::OpenCan())
         return true;
-    shell::shared().Online = false;
+    shared_.Online = false;
     return false;
 }
 
@@ -126,21 +128,21 @@ void NodeConnection::connectWorkspaceNode()
     if (busy_)
         return;
     const shell::BusyFlag busy(busy_);
-    if (shell::shared().Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) {
+    if (shared_.Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) {
         connect(true);
         comm::ActualizeWorkspace();
     } else {
         connect(false);
     }
-    if (shell::shared().DeviceProfile != 0)
+    if (shared_.DeviceProfile != 0)
         shell::monitorServices().CheckDeviceClock();
 }
 
-bool NodeConnection::Online() const { return shell::shared().Online; }
+bool NodeConnection::Online() const { return shared_.Online; }
 
-std::int32_t NodeConnection::DeviceProfile() const { return shell::shared().DeviceProfile; }
+std::int32_t NodeConnection::DeviceProfile() const { return shared_.DeviceProfile; }
 
-bool NodeConnection::Master() const { return shell::shared().Master == 1; }
+bool NodeConnection::Master() const { return shared_.Master == 1; }
 
 void NodeConnection::SearchDevice(bool withoutquestion)
 {
@@ -152,8 +154,8 @@ void NodeConnection::SearchDevice(bool withoutquestion)
 
 void NodeConnection::connect(bool withoutquestion)
 {
-    shell::SharedState& s = shell::shared();
-    shell::ModelData& m = shell::model();
+    shell::SharedState& s = shared_;
+    shell::ModelData& m = model_;
     if (s.Settings.Offline != 0)
         return;
     const std::int32_t node = m.WorkspaceComm.NodeID;
@@ -166,7 +168,7 @@ void NodeConnection::connect(bool withoutquestion)
     }
 
     // The I/O words count as the module's again only once the poll has read them.
-    monitor::configurationWordReads().forget();
+    reads_.forget();
     bool found = false;
     QString name;
     const std::int16_t rate = comm::DetectBaudrate();
@@ -178,7 +180,7 @@ void NodeConnection::connect(bool withoutquestion)
         if (name.isEmpty())
             shell::showMessage(QStringLiteral("No answer from Node-ID %1").arg(node), QStringLiteral("CAN Error"),
                                shell::MsgIcon::Exclamation);
-        found = acceptedDevice(name);
+        found = acceptedDevice(name, shared_.Settings);
     }
 
     comm::NodeList& list = nodes_;
@@ -191,7 +193,7 @@ void NodeConnection::connect(bool withoutquestion)
         if (openOrGoOffline()) {
             comm::UploadAllParameters();
             if (!withoutquestion && s.DeviceProfile != 0)
-                offerActualize();
+                offerActualize(model_);
         }
     } else {
         if (list.listed(node)) {
@@ -201,7 +203,7 @@ void NodeConnection::connect(bool withoutquestion)
         s.Online = false;
         s.ProfilesInDevice = 0;
         if (m.DeviceComm.NodeID == node)
-            forgetDevice();
+            forgetDevice(model_);
     }
     refresh();
 }
@@ -217,8 +219,8 @@ void NodeConnection::SearchAllBtn_Click()
     if (busy_)
         return;
     const shell::BusyFlag busy(busy_);
-    shell::SharedState& s = shell::shared();
-    const std::int32_t workspaceNode = shell::model().WorkspaceComm.NodeID;
+    shell::SharedState& s = shared_;
+    const std::int32_t workspaceNode = model_.WorkspaceComm.NodeID;
     const bool wasConnected = s.Online && ValidNodeNumber(workspaceNode);
     searching_ = true;
     if (showSearchButton)
@@ -234,7 +236,7 @@ void NodeConnection::SearchAllBtn_Click()
         const int maxNode = MaxNodeNumber();
         for (int id = 1; id <= maxNode && searching_; ++id) {
             const QString name = comm::ProbeNode(static_cast<std::int16_t>(id));
-            list.takeProbe(id, name, acceptedDevice(name));
+            list.takeProbe(id, name, acceptedDevice(name, shared_.Settings));
             status(list.searchProgressText(id, maxNode));
         }
         status(QStringLiteral("Search for connected devices finished.  %1 device(s) found").arg(list.count()));
@@ -258,19 +260,19 @@ QString NodeConnection::IDTxt_Change(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    shell::ModelData& m = shell::model();
+    shell::ModelData& m = model_;
     const double value = shell::Clamp(shell::LeadingNumber(text), 0.0, static_cast<double>(MaxNodeNumber()));
     if (value != m.WorkspaceComm.NodeID)
-        shell::shared().WorkspaceChanged = true;
+        shared_.WorkspaceChanged = true;
     m.WorkspaceComm.NodeID = static_cast<std::int32_t>(std::nearbyint(value));
     return QString::number(value);
 }
 
 void NodeConnection::IDTxt_LostFocus()
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = shared_;
     if (showNodeText)
-        showNodeText(QString::number(shell::model().WorkspaceComm.NodeID));
+        showNodeText(QString::number(model_.WorkspaceComm.NodeID));
     if (!busy_ && !comm::CheckDevice() && s.Settings.Offline == 0) {
         connectWorkspaceNode();
         // The next poll sets it again from its presence check.
@@ -287,7 +289,7 @@ void NodeConnection::AllDevicesCbo_Click(int selectedNode)
     }
     if (selectedNode <= 0)
         return;
-    shell::model().WorkspaceComm.NodeID = selectedNode;
+    model_.WorkspaceComm.NodeID = selectedNode;
     const QString text = QString::number(selectedNode);
     if (showNodeText)
         showNodeText(text);
@@ -311,7 +313,7 @@ void NodeConnection::ClearDeviceListBtn_Click()
 
 void NodeConnection::OfflineChk_Click(int value)
 {
-    shell::shared().Settings.Offline = value;
+    shared_.Settings.Offline = value;
     if (enableSearchButton)
         enableSearchButton(value == 0);
     if (value == 0)
@@ -320,7 +322,7 @@ void NodeConnection::OfflineChk_Click(int value)
 
 void NodeConnection::MasterChk_Click(bool checked)
 {
-    shell::shared().Master = checked ? 1 : 0;
+    shared_.Master = checked ? 1 : 0;
     // The guarding object is opened with or without remote requests.
     openOrGoOffline();
 }

@@ -19,7 +19,11 @@
 // bit-rate detection and the probes it would start in the middle of the
 // running ones would leave the adapter at one rate and report another.
 
+#include "comm/comm_state.h"
 #include "comm/node_list.h"
+#include "monitor/configuration_word_reads.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 
 #include <QString>
 
@@ -46,12 +50,17 @@ int MaxNodeNumber();
 // 1..MaxNodeNumber().
 bool ValidNodeNumber(std::int64_t node);
 
-// The hover text of the node-number box: "Device NODE: <n>  Limit: 1 - 127".
-QString NodeIdHint();
+// The hover text of the node-number box: "Device NODE: <n>  Limit: 1 - 127",
+// with the device node of `model`.
+QString NodeIdHint(const shell::ModelData& model);
 
 class NodeConnection {
 public:
-    explicit NodeConnection(comm::NodeList& nodes);
+    // Connects the workspace node of `model` with `shared`'s flags and
+    // settings, shows the bit rate it finds in `comSetup` and forgets the
+    // I/O words `reads` knows when it connects.
+    NodeConnection(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
+                   comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads);
 
     // The list the search and the connections fill.
     const comm::NodeList& nodes() const { return nodes_; }
@@ -135,6 +144,10 @@ private:
     void connectWorkspaceNode();
 
     comm::NodeList& nodes_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
+    comm::ComSetup& comSetup_;
+    monitor::ConfigurationWordReads& reads_;
     bool searching_ = false;
     // A connection or a bus search is running.
     bool busy_ = false;

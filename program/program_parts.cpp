@@ -9,6 +9,7 @@
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
 #include "databases/databases_install.h"
+#include "monitor/configuration_word_reads.h"
 #include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
@@ -16,6 +17,7 @@
 #include "program/tavlink32_binding.h"
 #include "recorder/recorder_state.h"
 #include "recorder/windows/recorder_install.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 #include "startup_tuning/windows/tuning_install.h"
 
@@ -32,14 +34,17 @@ recorder::RecorderState recorderState;
 
 void installSubsystemParts()
 {
-    comm::installComm(commState);
-    monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory]);
-    parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
-    axes::installAxisWindows(monitorState.DeviceActual);
+    comm::installComm(commState, shell::model(), shell::shared());
+    monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
+                            shell::shared(), commState);
+    parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
+                                        shell::model(), shell::shared(), commState.ComFrm,
+                                        monitor::configurationWordReads());
+    axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
     startup_tuning::installTuningWindows();
     recorder::installRecorder(recorderState);
-    databases::installTypeDatabases();
-    axes::installProfileFiles();
+    databases::installTypeDatabases(shell::model(), shell::shared());
+    axes::installProfileFiles(shell::model());
 }
 
 void installDeviceCommunication()

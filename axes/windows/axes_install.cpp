@@ -6,6 +6,8 @@
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/ui_service.h"
 
+#include <optional>
+
 namespace korvane::axes {
 
 namespace {
@@ -18,6 +20,8 @@ NerxAxesFrm* axisWindow()
 
 class AxisWindowServices final : public shell::AxisServices {
 public:
+    AxisWindowServices(shell::ModelData& model, shell::SharedState& shared) : model_(model), shared_(shared) {}
+
     bool AxisWindowActive() override
     {
         const NerxAxesFrm* window = axisWindow();
@@ -31,18 +35,25 @@ public:
     }
     void ShowProfileSaveForm() override
     {
-        ProfileSaveFrm window;
+        ProfileSaveFrm window(model_, shared_);
         shell::ui().execDialog(window);
     }
+
+private:
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
 };
 
 } // namespace
 
-void installAxisWindows(monitor::ActualData& actual)
+void installAxisWindows(monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared)
 {
-    shell::installFormFactory(shell::FormId::NerxAxesFrm, [&actual] { return std::make_unique<NerxAxesFrm>(actual); });
-    static AxisWindowServices services;
-    shell::installAxisServices(&services);
+    shell::installFormFactory(shell::FormId::NerxAxesFrm, [&actual, &model, &shared] {
+        return std::make_unique<NerxAxesFrm>(actual, model, shared);
+    });
+    static std::optional<AxisWindowServices> services;
+    services.emplace(model, shared);
+    shell::installAxisServices(&*services);
 }
 
 } // namespace korvane::axes

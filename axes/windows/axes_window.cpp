@@ -6,7 +6,6 @@
 #include "databases/windows/type_window.h"
 #include "monitor/compare_marks.h"
 #include "monitor/status_texts.h"
-#include "shell/core/program_state.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
@@ -90,7 +89,8 @@ constexpr int ActualValuesTab = NerxAxesFrm::ActualValuesPage;
 
 } // namespace
 
-NerxAxesFrm::NerxAxesFrm(monitor::ActualData& actual) : actual_(actual), autoPhasing_(actual.AutoPhaseStatus)
+NerxAxesFrm::NerxAxesFrm(monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared)
+    : actual_(actual), model_(model), shared_(shared), autoPhasing_(actual.AutoPhaseStatus, model, shared)
 {
     setObjectName(QStringLiteral("NerxAxesFrm"));
     setWindowTitle(QStringLiteral("VOK-Axes"));
@@ -129,13 +129,13 @@ NerxAxesFrm::NerxAxesFrm(monitor::ActualData& actual) : actual_(actual), autoPha
 
 QWidget* NerxAxesFrm::buildProfilePage()
 {
-    profilePage_ = new axes::ProfilePage(*this);
+    profilePage_ = new axes::ProfilePage(*this, model_, shared_);
     axes::ProfilePage* page = profilePage_;
     for (QLineEdit* field : {page->EndPosTxt(), page->KsTxt(), page->NmTxt()})
         setLeaveRule(field, [page, field] { page->HeaderTxt_LostFocus(field); });
-    setLeaveRule(page->ProfTxt(), [page] {
+    setLeaveRule(page->ProfTxt(), [this, page] {
         page->ProfTxt()->setCursorPosition(0);
-        shell::shared().WorkspaceChanged = true;
+        shared_.WorkspaceChanged = true;
     });
     setHint(page->ProfilesGrid(), [] { return QStringLiteral("[Ctrl+C/V] to copy/paste selection to/from clipboard"); });
     return page;
@@ -381,24 +381,24 @@ QWidget* NerxAxesFrm::buildAutoPhasingPage()
 
 shell::AxisData& NerxAxesFrm::workspaceAxis() const
 {
-    return shell::model().WorkspaceAxes.at(static_cast<std::size_t>(shownAxis(SelectedAxis, shell::model().WorkspaceModul)));
+    return model_.WorkspaceAxes.at(static_cast<std::size_t>(shownAxis(SelectedAxis, model_.WorkspaceModul)));
 }
 
 shell::AxisData& NerxAxesFrm::deviceAxis() const
 {
-    return shell::model().DeviceAxes.at(static_cast<std::size_t>(shownAxis(SelectedAxis, shell::model().WorkspaceModul)));
+    return model_.DeviceAxes.at(static_cast<std::size_t>(shownAxis(SelectedAxis, model_.WorkspaceModul)));
 }
 
 bool NerxAxesFrm::moduleHasAxes() const
 {
-    return shell::model().WorkspaceModul.AxesNum != 0;
+    return model_.WorkspaceModul.AxesNum != 0;
 }
 
 // ---------------------------------------------------------------- filling
 
 void NerxAxesFrm::Refresh_Form()
 {
-    const shell::ModelData& m = shell::model();
+    const shell::ModelData& m = model_;
     {
         const QSignalBlocker quiet(axisList_);
         axisList_->clear();
@@ -423,7 +423,7 @@ void NerxAxesFrm::Refresh_Form()
         shell::setValueAndRun(*shape_, *entry, [this](int) { ShapeCbo_Click(); });
     profilePage_->SetProfileCbo();
 
-    if (shell::shared().DeviceProfile != 0) {
+    if (shared_.DeviceProfile != 0) {
         const AutoPhaseAxisTexts texts = autoPhaseAxisTexts(deviceAxis());
         AutoPhaseLbl(0)->setText(texts.motorPoles);
         AutoPhaseLbl(1)->setText(texts.resolverPoles);
@@ -483,12 +483,12 @@ void NerxAxesFrm::ShowActualValuesPage()
 void NerxAxesFrm::PaintCompareColors()
 {
     for (const monitor::ControlMark& mark :
-         monitor::AxisMarks(workspaceAxis(), deviceAxis(), shell::shared().Online, SelectedProf)) {
+         monitor::AxisMarks(workspaceAxis(), deviceAxis(), shared_.Online, SelectedProf)) {
         const QString name = mark.index < 0 ? mark.control : indexed(qPrintable(mark.control), mark.index);
         if (auto* control = findChild<QWidget*>(name))
             shell::PaintBackground(*control, mark.color);
     }
-    const shell::SharedState& s = shell::shared();
+    const shell::SharedState& s = shared_;
     for (int i = 0; i < 2; ++i) {
         const QSignalBlocker quiet(sendBoxes_[i]);
         sendBoxes_[i]->setChecked((i == 0 ? s.SendDriveFile : s.SendMotorFile) != 0);
@@ -506,7 +506,7 @@ void NerxAxesFrm::RefreshStatus()
         ActualValueLbl(i)->setText(texts[static_cast<std::size_t>(i)]);
     for (int i : {2, 3, 4})
         AutoPhaseLbl(i)->setText(ActualValueLbl(i)->text());
-    if (AutoPhasing::running())
+    if (autoPhasing_.running())
         AutoPhaseCheck();
 }
 
@@ -611,7 +611,7 @@ void NerxAxesFrm::ParamTxt_Change(int index)
 void NerxAxesFrm::ParamTxt_LostFocus(int index)
 {
     showSetField(index);
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
 }
 
 void NerxAxesFrm::ParamBtn_Click(int index)
@@ -619,13 +619,13 @@ void NerxAxesFrm::ParamBtn_Click(int index)
     if (!moduleHasAxes())
         return;
     shell::AxisData& axis = workspaceAxis();
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = shared_;
     // The picker hands back the name it was given unless a type was taken with Set New.
     if (index == 0) {
-        if (databases::PickDriveType(this, axis.PowerSectionDriveType))
+        if (databases::PickDriveType(this, axis.PowerSectionDriveType, model_, shared_))
             s.SendDriveFile = 1;
     } else {
-        if (databases::PickMotorType(this, axis.MotorType))
+        if (databases::PickMotorType(this, axis.MotorType, model_, shared_))
             s.SendMotorFile = 1;
     }
     {
@@ -637,7 +637,7 @@ void NerxAxesFrm::ParamBtn_Click(int index)
 
 void NerxAxesFrm::SendChk_Click(int index)
 {
-    std::int16_t& flag = index == 0 ? shell::shared().SendDriveFile : shell::shared().SendMotorFile;
+    std::int16_t& flag = index == 0 ? shared_.SendDriveFile : shared_.SendMotorFile;
     flag = SendChk(index)->isChecked() ? 1 : 0;
 }
 
@@ -651,7 +651,7 @@ void NerxAxesFrm::MControlTxt_Change(int index)
 void NerxAxesFrm::MControlTxt_LostFocus(int index)
 {
     showMotionField(index);
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
 }
 
 void NerxAxesFrm::ShapeCbo_Click()
@@ -680,7 +680,7 @@ void NerxAxesFrm::loading()
     profilePage_->ProfilesCbo()->setCurrentIndex(0);
     SelectedProf = 0;
     // No measurement survives the window: it cannot close while one runs.
-    shell::shared().AutoPhaseAxis = 0;
+    shared_.AutoPhaseAxis = 0;
     ActualizeProfileGrid();
     listStatusWords();
     showAutoPhasing();
@@ -689,12 +689,12 @@ void NerxAxesFrm::loading()
 void NerxAxesFrm::deactivated()
 {
     HasFocus = false;
-    if (!AutoPhasing::running())
+    if (!autoPhasing_.running())
         return;
     // While a measurement runs the window keeps the focus.
     QTimer::singleShot(0, this, [this] {
         auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-        if (AutoPhasing::running() && frame && frame->mdiArea())
+        if (autoPhasing_.running() && frame && frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);
     });
 }
@@ -707,7 +707,7 @@ bool NerxAxesFrm::keepsEscape(const QWidget* control) const
 
 void NerxAxesFrm::closeEvent(QCloseEvent* event)
 {
-    if (AutoPhasing::running()) {
+    if (autoPhasing_.running()) {
         event->ignore();
         return;
     }

@@ -37,8 +37,9 @@ public:
     static constexpr int ActualValueCount = 7;
     static constexpr int AutoPhaseLabelCount = 9;
 
-    // Shows the status and actual values of `actual`, which the device poll fills.
-    explicit NerxAxesFrm(monitor::ActualData& actual);
+    // Shows the status and actual values of `actual`, which the device poll
+    // fills, and edits `model`'s axes with `shared`'s flags.
+    NerxAxesFrm(monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -133,6 +134,8 @@ private:
     axes::ProfilePage* profilePage_ = nullptr;
 
     monitor::ActualData& actual_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     AutoPhasing autoPhasing_;
     // The axis the axis list last handled.
     int listedAxis_ = 0;

@@ -6,7 +6,6 @@
 #include "axes/windows/profile_graph_window.h"
 #include "axes/windows/profile_save_window.h"
 #include "axes/windows/up_down_profile_window.h"
-#include "shell/core/program_state.h"
 #include "shell/core/workspace_file.h"
 #include "shell/ui/ui_service.h"
 
@@ -39,7 +38,9 @@ QString profileFilter() { return QStringLiteral("Profile (*.i_*)|*.i*|All files 
 
 ProfilePage::~ProfilePage() = default;
 
-ProfilePage::ProfilePage(shell::AxesForm& window, QWidget* parent) : QWidget(parent), window_(window)
+ProfilePage::ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell::SharedState& shared,
+                         QWidget* parent)
+    : QWidget(parent), window_(window), model_(model), shared_(shared), editor_(model, shared)
 {
     setObjectName(QStringLiteral("ProfilePage"));
 
@@ -131,7 +132,7 @@ ProfilePage::ProfilePage(shell::AxesForm& window, QWidget* parent) : QWidget(par
 
 shell::ProfileSlot& ProfilePage::slot() const
 {
-    return shell::model().WorkspaceAxes.at(editor_.SelectedAxis).Profile.at(editor_.SelectedProf);
+    return model_.WorkspaceAxes.at(editor_.SelectedAxis).Profile.at(editor_.SelectedProf);
 }
 
 void ProfilePage::select()
@@ -239,7 +240,7 @@ void ProfilePage::ProfilesCbo_Click()
 
 void ProfilePage::ProfTxt_Change()
 {
-    if (shell::model().WorkspaceModul.AxesNum == 0)
+    if (model_.WorkspaceModul.AxesNum == 0)
         return;
     select();
     slot().Name = name_->text();
@@ -271,7 +272,7 @@ void ProfilePage::HeaderTxt_LostFocus(QLineEdit* field)
 {
     select();
     showHeaderFields();
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
     // The torque column is shown in the new scale.
     if (field == torqueScale_)
         ActualizeProfileGrid();
@@ -284,7 +285,7 @@ void ProfilePage::cellEdited(int tableRow, int column)
     if (showing_ || column == 0 || !holdsPoints(editor_.points()))
         return;
     editor_.grid.setCellText(tableRow + 1, column, grid_->item(tableRow, column)->text());
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
     // Only the edited cell is converted; the other rows keep their stored values.
     showCheck(editor_.commitRows());
 }
@@ -322,7 +323,7 @@ ProfilePage::Selection ProfilePage::selection() const
 void ProfilePage::commitRows(bool rewriteList)
 {
     select();
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
     showCheck(editor_.commitRows());
     if (rewriteList)
         SetProfileCbo();
@@ -349,7 +350,7 @@ void ProfilePage::GridBtn_Click(int index)
         break;
     case CheckRows:
         showCheck(editor_.check());
-        shell::shared().WorkspaceChanged = true;
+        shared_.WorkspaceChanged = true;
         break;
     default:
         break;
@@ -444,10 +445,10 @@ void ProfilePage::ProfileBtn_Click(int index)
     case DeleteProfile:
         editor_.points().resize(0);
         ActualizeProfileGrid();
-        shell::shared().WorkspaceChanged = true;
+        shared_.WorkspaceChanged = true;
         break;
     case SaveSeveral: {
-        ProfileSaveFrm save(this);
+        ProfileSaveFrm save(model_, shared_, this);
         shell::ui().execDialog(save);
         break;
     }
@@ -481,12 +482,12 @@ void ProfilePage::showGraph()
 
 void ProfilePage::transfer(bool download)
 {
-    UpDownProfileFrm window(download, this);
+    UpDownProfileFrm window(download, model_, shared_, this);
     window.setWindowTitle(download ? QStringLiteral("Download profiles") : QStringLiteral("Upload profiles"));
     shell::ui().execDialog(window);
     ActualizeProfileGrid();
     if (!download) {
-        shell::shared().WorkspaceChanged = true;
+        shared_.WorkspaceChanged = true;
         BuildProfileCurves();
     }
 }
@@ -516,7 +517,7 @@ void ProfilePage::loadProfile()
         QString refused;
         if (!LoadProfileFile(*chosen, editor_.points(), &refused) && !refused.isEmpty())
             shell::showMessage(refused, QStringLiteral("Profile load"), shell::MsgIcon::Exclamation);
-        shell::shared().WorkspaceChanged = true;
+        shared_.WorkspaceChanged = true;
     }
     ActualizeProfileGrid();
     BuildProfileCurves();

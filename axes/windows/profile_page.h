@@ -32,7 +32,9 @@ public:
     static constexpr int ProfileCommandCount = 7;
 
     // Shows the profile window.SelectedProf of window.SelectedAxis.
-    explicit ProfilePage(shell::AxesForm& window, QWidget* parent = nullptr);
+    // Edits the profiles of `model`'s workspace with `shared`'s flags.
+    ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell::SharedState& shared,
+                QWidget* parent = nullptr);
     ~ProfilePage() override;
 
     // The whole page from the profile shown: name, header fields, buttons, list, rows, check.
@@ -99,6 +101,8 @@ private:
     void showGraph();
 
     shell::AxesForm& window_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     ProfileEditor editor_;
     QComboBox* profiles_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -1,7 +1,6 @@
 #include "axes/windows/profile_save_window.h"
 
 #include "axes/windows/up_down_profile_window.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/ui_service.h"
 
@@ -17,7 +16,8 @@
 
 namespace korvane::axes {
 
-ProfileSaveFrm::ProfileSaveFrm(QWidget* parent) : QDialog(parent)
+ProfileSaveFrm::ProfileSaveFrm(shell::ModelData& model, shell::SharedState& shared, QWidget* parent)
+    : QDialog(parent), model_(model), shared_(shared), profiles_(model, shared)
 {
     setObjectName(QStringLiteral("ProfileSaveFrm"));
     setWindowTitle(QStringLiteral("Select profile to save"));
@@ -71,7 +71,7 @@ ProfileSaveFrm::ProfileSaveFrm(QWidget* parent) : QDialog(parent)
     shell::ArrowKeyNavigator::install(this);
 
     FillProfileList();
-    saveDir_ = shell::shared().WorkDir;
+    saveDir_ = shared_.WorkDir;
     folderText_->setText(saveDir_);
 }
 
@@ -119,7 +119,7 @@ void ProfileSaveFrm::SaveBtn_Click(int index)
 
 void ProfileSaveFrm::UploadBtn_Click()
 {
-    UpDownProfileFrm transfer(false, this);
+    UpDownProfileFrm transfer(false, model_, shared_, this);
     transfer.setWindowTitle(QStringLiteral("Upload profiles"));
     shell::ui().execDialog(transfer);
     FillProfileList();

@@ -21,7 +21,9 @@ class ProfileSaveFrm : public QDialog {
 public:
     enum SaveCommand { SaveSelected, SaveAll, ExitWithoutSaving };
 
-    explicit ProfileSaveFrm(QWidget* parent = nullptr);
+    // Saves the profiles of `model`'s workspace into a folder, first in
+    // `shared`'s work folder.
+    ProfileSaveFrm(shell::ModelData& model, shell::SharedState& shared, QWidget* parent = nullptr);
 
     QListWidget* DocProfileList() const { return list_; }
     QLineEdit* SaveDirtxt() const { return folderText_; }
@@ -38,6 +40,8 @@ public slots:
 private:
     void FillProfileList();
 
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     ProfileSaveList profiles_;
     QString saveDir_;
     QListWidget* list_ = nullptr;

@@ -1,7 +1,6 @@
 #include "axes/windows/up_down_profile_window.h"
 
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 
 #include <QApplication>
@@ -32,7 +31,9 @@ void startDisplayTimer()
 
 } // namespace
 
-UpDownProfileFrm::UpDownProfileFrm(bool download, QWidget* parent) : QDialog(parent), transfer_(download)
+UpDownProfileFrm::UpDownProfileFrm(bool download, shell::ModelData& model, shell::SharedState& shared,
+                                   QWidget* parent)
+    : QDialog(parent), shared_(shared), transfer_(download, model, shared)
 {
     setObjectName(QStringLiteral("UpDownProfileFrm"));
     setWindowTitle(QStringLiteral("Up- Download profiles"));
@@ -97,7 +98,7 @@ void UpDownProfileFrm::showEvent(QShowEvent* event)
 
 void UpDownProfileFrm::Form_Activate()
 {
-    shell::shared().TransferStop = false;
+    shared_.TransferStop = false;
     startStop_->setText(QStringLiteral("&Start Transfer"));
     transfer_.list();
     {
@@ -144,7 +145,7 @@ void UpDownProfileFrm::start()
 
 void UpDownProfileFrm::stop()
 {
-    shell::shared().TransferStop = true;
+    shared_.TransferStop = true;
     showIdle();
 }
 
@@ -161,7 +162,7 @@ void UpDownProfileFrm::showIdle()
 void UpDownProfileFrm::closeEvent(QCloseEvent* event)
 {
     // A transfer still running stops as after a stop request.
-    shell::shared().TransferStop = true;
+    shared_.TransferStop = true;
     unsetCursor();
     startDisplayTimer();
     QDialog::closeEvent(event);
@@ -172,7 +173,7 @@ void UpDownProfileFrm::reject()
     // Escape and the close box close the window as "Exit" does, never under a running transfer.
     if (running_)
         return;
-    shell::shared().TransferStop = true;
+    shared_.TransferStop = true;
     QDialog::reject();
 }
 

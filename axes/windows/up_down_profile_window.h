@@ -20,7 +20,9 @@ class UpDownProfileFrm : public QDialog {
     Q_OBJECT
 public:
     // download: workspace to device; else device to workspace. The opener sets the caption.
-    explicit UpDownProfileFrm(bool download, QWidget* parent = nullptr);
+    // Moves the profiles of `model`'s workspace; `shared` holds the device's
+    // profile mask and the stop flag.
+    UpDownProfileFrm(bool download, shell::ModelData& model, shell::SharedState& shared, QWidget* parent = nullptr);
 
     QListWidget* FileList() const { return list_; }
     QPushButton* StartStopBtn() const { return startStop_; }
@@ -46,6 +48,7 @@ private:
     void stop();
     void showIdle();
 
+    shell::SharedState& shared_;
     ProfileTransfer transfer_;
     QListWidget* list_ = nullptr;
     QPushButton* startStop_ = nullptr;

@@ -7,6 +7,7 @@
 // Target: ratio <= 1.2.
 
 #include "bench/support/physical_bound.h"
+#include "bench/support/program_record.h"
 #include "bench/support/simulated_machine.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_transfer.h"
@@ -14,7 +15,6 @@
 #include "platform/ports/hardware_description.h"
 #include "platform/user/clock.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "sim/can_bus.h"
 #include "sim/parallel_adapter.h"
 #include "sim/world.h"

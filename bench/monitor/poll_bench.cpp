@@ -8,10 +8,10 @@
 // Target: ratio <= 1.2.
 
 #include "bench/support/physical_bound.h"
+#include "bench/support/program_record.h"
 #include "bench/support/simulated_machine.h"
 #include "monitor/device_poll.h"
 #include "platform/ports/hardware_description.h"
-#include "shell/core/program_state.h"
 #include "sim/can_bus.h"
 #include "sim/parallel_adapter.h"
 #include "sim/world.h"
@@ -35,7 +35,8 @@ void measurePass(benchmark::State& state, bool slow)
 {
     bench::SimulatedMachine machine;
     monitor::ActualData actual;
-    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory]);
+    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
+                             shell::shared(), comm::commState().NmtQueue);
     shell::installMonitorServices(&poll);
     shell::model().DeviceComm.NodeID = bench::SimulatedMachine::Node;
     shell::model().DeviceModul.AxesNum = 3;

@@ -53,11 +53,14 @@ void BM_DisplayRefresh(benchmark::State& state)
     shell::setUiService(&ui);
     monitor::MonitorState monitorState;
     monitor::ActualData& actual = monitorState.DeviceActual;
-    parameters::installParameterWindows(actual, comm::nodeList(), comm::errorHistories());
-    monitor::installMonitorWindows();
-    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory]);
+    parameters::installParameterWindows(actual, comm::nodeList(), comm::errorHistories(),
+                                        shell::model(), shell::shared(), comm::commState().ComFrm,
+                                        monitor::configurationWordReads());
+    monitor::installMonitorWindows(shell::model(), shell::shared(), comm::commState().SdoErrors);
+    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
+                             shell::shared(), comm::commState().NmtQueue);
     shell::installMonitorServices(&poll);
-    monitor::installDisplayRefresh(actual);
+    monitor::installDisplayRefresh(actual, shell::model(), shell::shared());
     monitor::keepModuleIdentity(actual);
 
     shell::shared().Online = true;

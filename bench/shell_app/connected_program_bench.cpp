@@ -13,10 +13,10 @@
 
 #include "bench/shell_app/program_home.h"
 #include "bench/support/cpu_by_thread.h"
+#include "bench/support/program_record.h"
 #include "monitor/device_poll.h"
 #include "platform/ports/hardware_description.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "program/program_parts.h"
 #include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"

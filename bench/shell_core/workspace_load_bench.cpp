@@ -4,8 +4,8 @@
 // the GUI thread). Reported beside the time to read the file's bytes, the
 // bound no reader can beat.
 
+#include "bench/support/program_record.h"
 #include "platform/user/ini_file.h"
-#include "shell/core/program_state.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/core/workspace_file.h"
 

@@ -4,6 +4,7 @@
 // Nerx module at node 1 and 500 kbit/s (or the rate given) on a bus in `real`
 // timing with 1 ms module latency, and the adapter open for that node.
 
+#include "bench/support/program_record.h"
 #include "comm/can_adapter.h"
 #include "comm/tavlink_api.h"
 #include "platform/kernel/machine.h"
@@ -11,7 +12,6 @@
 #include "platform/ports/port_io.h"
 #include "platform/user/message_box.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "sim/world.h"
 #include "tests/support/fresh_comm_state.h"
 

@@ -6,7 +6,6 @@
 #include "comm/comm_state.h"
 #include "comm/windows/node_id_change_window.h"
 #include "shell/ui/ui_service.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/window_services.h"
 #include "shell/ui/named_button.h"

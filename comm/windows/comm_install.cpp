@@ -10,9 +10,9 @@
 
 namespace korvane::comm {
 
-void installComm(CommState& state)
+void installComm(CommState& state, shell::ModelData& model, shell::SharedState& shared)
 {
-    installCommParts(state);
+    installCommParts(state, model, shared);
     shell::installFormFactory(shell::FormId::ComFrm, [] { return std::make_unique<ComFrm>(); });
     shell::installFormFactory(shell::FormId::OPModeFrm, [] { return std::make_unique<OPModeFrm>(); });
     shell::installFormFactory(shell::FormId::TransferFrm, [] { return std::make_unique<TransferFrm>(); });

@@ -8,6 +8,6 @@
 
 namespace korvane::comm {
 
-void installComm(CommState& state);
+void installComm(CommState& state, shell::ModelData& model, shell::SharedState& shared);
 
 } // namespace korvane::comm

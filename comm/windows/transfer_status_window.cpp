@@ -3,7 +3,6 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_state.h"
 #include "shell/core/nmt_commands.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/fixed_pitch_list.h"
 #include "shell/ui/named_button.h"
@@ -77,7 +76,7 @@ void TransferStatusFrm::showEntry(int i)
 
 bool TransferStatusFrm::Form_Activate()
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     pause_.emplace(shell::PollPause::PollFlag::Untouched);
     s.TransferStop = false;
     status_.activate();
@@ -113,7 +112,7 @@ bool TransferStatusFrm::Form_Activate()
 
 void TransferStatusFrm::StartStopBtn_Click()
 {
-    shell::SharedState& s = shell::shared();
+    shell::SharedState& s = commState().shared();
     if (status_.step() == TransferStatus::Step::Stop) {
         status_.stopped();
         showStep();
@@ -172,7 +171,7 @@ void TransferStatusFrm::reject()
 
 void TransferStatusFrm::closeEvent(QCloseEvent* event)
 {
-    if (!shell::shared().TransferStop) {
+    if (!commState().shared().TransferStop) {
         event->ignore();   // a transfer runs
         return;
     }

@@ -4,7 +4,6 @@
 #include "comm/windows/transfer_status_window.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/fixed_pitch_list.h"
@@ -25,7 +24,7 @@ namespace {
 
 bool optionSet(std::int32_t bit)
 {
-    return (shell::shared().Settings.OptionMasks.OptionFlags & bit) != 0;
+    return (commState().shared().Settings.OptionMasks.OptionFlags & bit) != 0;
 }
 
 } // namespace
@@ -132,7 +131,7 @@ void TransferFrm::ProjectFileList_DblClick()
     const ProjectFileEntry& e = project_.entries[static_cast<std::size_t>(row)];
     if (!IsPlainFileName(e.name))
         return;
-    shell::ui().startProcess({shell::shared().Settings.ViewerPath, {project_.ProjectDir + e.name}, false});
+    shell::ui().startProcess({commState().shared().Settings.ViewerPath, {project_.ProjectDir + e.name}, false});
     ActualizeData();
 }
 
@@ -183,7 +182,7 @@ void TransferFrm::BackupBtn_Click()
 
 void TransferFrm::SelBtn_Click()
 {
-    if (shell::shared().DeviceProfile != 0)
+    if (commState().shared().DeviceProfile != 0)
         shell::monitorServices().CheckDeviceClock();
     std::vector<TransferEntry> files;
     for (int i = 0; i < list_->count(); ++i) {

@@ -24,9 +24,12 @@
 
 namespace korvane::databases {
 
-HWdefineFrm::HWdefineFrm(comm::NodeList& nodes, QWidget* parent)
+HWdefineFrm::HWdefineFrm(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
+                         QWidget* parent)
     : QDialog(parent)
-    , session_(workingFolder(typeDatabaseFolder()), nodes)
+    , model_(model)
+    , shared_(shared)
+    , session_(workingFolder(typeDatabaseFolder()), nodes, model, shared)
 {
     setObjectName(QStringLiteral("HWdefineFrm"));
     setWindowTitle(QStringLiteral("Hardware Definition"));
@@ -225,7 +228,7 @@ void HWdefineFrm::DriveBtn_Click(int index)
 {
     if (index < 3) {
         QString type = definition().DefDriveTypes[static_cast<std::size_t>(index)];
-        PickDriveType(this, type);
+        PickDriveType(this, type, model_, shared_);
         session_.pickDriveType(index, type);
     } else {
         session_.clearDriveType(index - 3);
@@ -238,7 +241,7 @@ void HWdefineFrm::MotorBtn_Click(int index)
 {
     if (index < 3) {
         QString type = definition().DefMotorTypes[static_cast<std::size_t>(index)];
-        PickMotorType(this, type);
+        PickMotorType(this, type, model_, shared_);
         session_.pickMotorType(index, type);
     } else {
         session_.clearMotorType(index - 3);
@@ -279,9 +282,10 @@ bool HWdefineFrm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void OpenHardwareDefinition(comm::NodeList& nodes, QWidget* parent)
+void OpenHardwareDefinition(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
+                            QWidget* parent)
 {
-    HWdefineFrm window(nodes, parent);
+    HWdefineFrm window(nodes, model, shared, parent);
     if (window.Form_Load())
         shell::ui().execDialog(window);
 }

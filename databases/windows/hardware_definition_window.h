@@ -18,8 +18,10 @@ namespace korvane::databases {
 class HWdefineFrm : public QDialog {
     Q_OBJECT
 public:
-    // Send moves the node's entry in `nodes`.
-    explicit HWdefineFrm(comm::NodeList& nodes, QWidget* parent = nullptr);
+    // Send moves the node's entry in `nodes`; the session works on `model`
+    // with `shared`'s flags.
+    HWdefineFrm(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
+                QWidget* parent = nullptr);
 
     HardwareDefinitionSession& session() { return session_; }
     HardwareDefinition& definition() { return session_.definition; }
@@ -59,6 +61,8 @@ protected:
 private:
     void showTypes();
 
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     HardwareDefinitionSession session_;
     QComboBox* module_ = nullptr;
     QComboBox* baudrate_ = nullptr;
@@ -74,6 +78,7 @@ private:
 
 // The axis start-up window's button: loads the window and shows it modally
 // unless the upload failed.
-void OpenHardwareDefinition(comm::NodeList& nodes, QWidget* parent);
+void OpenHardwareDefinition(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared,
+                            QWidget* parent);
 
 } // namespace korvane::databases

@@ -4,7 +4,6 @@
 #include "databases/type_databases.h"
 #include "databases/type_file_exchange.h"
 #include "databases/type_name_rules.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/ui_service.h"
@@ -37,9 +36,11 @@ QGridLayout* numberGrid()
 
 } // namespace
 
-TypeFrm::TypeFrm(TypeDatabase& db, QWidget* parent)
+TypeFrm::TypeFrm(TypeDatabase& db, const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent)
     : QDialog(parent)
     , editor_(db)
+    , model_(model)
+    , shared_(shared)
 {
     const TypeSchema& schema = editor_.schema();
     const QString noun = schema.noun;
@@ -153,7 +154,7 @@ void TypeFrm::showEvent(QShowEvent* event)
 
 void TypeFrm::Form_Activate()
 {
-    TypeFileExchange(editor_.database(), workingFolder(typeDatabaseFolder())).ActualizeFromDevice();
+    TypeFileExchange(editor_.database(), workingFolder(typeDatabaseFolder()), model_, shared_).ActualizeFromDevice();
     editor_.reload();
     editor_.moveTo(Type);
     fillList();
@@ -248,7 +249,7 @@ void TypeFrm::Btn_Click(int index)
         editor_.Copy();
         break;
     default:
-        if (editor_.Take(shell::shared().DeviceProfile)) {
+        if (editor_.Take(shared_.DeviceProfile)) {
             SetNew = true;
             Type = editor_.current()->type;
             accept();
@@ -306,13 +307,13 @@ bool TypeFrm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-MotorFrm::MotorFrm(QWidget* parent)
-    : TypeFrm(motorDatabase(), parent)
+MotorFrm::MotorFrm(const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent)
+    : TypeFrm(motorDatabase(), model, shared, parent)
 {
 }
 
-DriveFrm::DriveFrm(QWidget* parent)
-    : TypeFrm(driveDatabase(), parent)
+DriveFrm::DriveFrm(const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent)
+    : TypeFrm(driveDatabase(), model, shared, parent)
 {
 }
 
@@ -328,15 +329,15 @@ bool pick(TypeFrm& window, QString& type)
 
 } // namespace
 
-bool PickMotorType(QWidget* parent, QString& type)
+bool PickMotorType(QWidget* parent, QString& type, const shell::ModelData& model, const shell::SharedState& shared)
 {
-    MotorFrm window(parent);
+    MotorFrm window(model, shared, parent);
     return pick(window, type);
 }
 
-bool PickDriveType(QWidget* parent, QString& type)
+bool PickDriveType(QWidget* parent, QString& type, const shell::ModelData& model, const shell::SharedState& shared)
 {
-    DriveFrm window(parent);
+    DriveFrm window(model, shared, parent);
     return pick(window, type);
 }
 

@@ -4,6 +4,8 @@
 // the motor support check); Esc and the close box leave the caller's type.
 
 #include "databases/type_editor.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 
 #include <QDialog>
 
@@ -20,7 +22,9 @@ namespace korvane::databases {
 class TypeFrm : public QDialog {
     Q_OBJECT
 public:
-    TypeFrm(TypeDatabase& db, QWidget* parent);
+    // Takes the workspace axes' types of `model` from the module when
+    // `shared` says one is connected.
+    TypeFrm(TypeDatabase& db, const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent);
 
     // The type handed in by the caller; after Set New the chosen type.
     QString Type;
@@ -53,6 +57,8 @@ private:
     void afterCommand();
 
     TypeEditor editor_;
+    const shell::ModelData& model_;
+    const shell::SharedState& shared_;
     QComboBox* list_ = nullptr;
     std::vector<QLineEdit*> boxes_;   // by box index; nullptr for the description
     QPlainTextEdit* description_ = nullptr;
@@ -63,20 +69,21 @@ private:
 class MotorFrm : public TypeFrm {
     Q_OBJECT
 public:
-    explicit MotorFrm(QWidget* parent = nullptr);
+    MotorFrm(const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent = nullptr);
     QString& MotorType = Type;
 };
 
 class DriveFrm : public TypeFrm {
     Q_OBJECT
 public:
-    explicit DriveFrm(QWidget* parent = nullptr);
+    DriveFrm(const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent = nullptr);
     QString& DriveType = Type;
 };
 
 // The picker protocol: shows the window modally with `type` handed in; `type`
 // becomes the window's type afterwards. True when the user took a type with Set New.
-bool PickMotorType(QWidget* parent, QString& type);
-bool PickDriveType(QWidget* parent, QString& type);
+// The window works for `model`, connected as `shared` says.
+bool PickMotorType(QWidget* parent, QString& type, const shell::ModelData& model, const shell::SharedState& shared);
+bool PickDriveType(QWidget* parent, QString& type, const shell::ModelData& model, const shell::SharedState& shared);
 
 } // namespace korvane::databases

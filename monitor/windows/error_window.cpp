@@ -1,10 +1,8 @@
 #include "monitor/windows/error_window.h"
 
-#include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "monitor/error_window_layout.h"
 #include "shell/core/option_flags.h"
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
@@ -65,8 +63,6 @@ QRect mainWindowFrame()
     return {};
 }
 
-shell::ErrorFormLayout& storedLayout() { return shell::shared().Settings.ErrorFrmLayout; }
-
 void withHelp(QWidget* control, const QString& toolTip)
 {
     control->setToolTip(toolTip);
@@ -75,8 +71,8 @@ void withHelp(QWidget* control, const QString& toolTip)
 
 } // namespace
 
-ErrorFrm::ErrorFrm(QWidget* parent)
-    : ChildWindow(parent, Qt::Window)
+ErrorFrm::ErrorFrm(const comm::SdoErrorRing& errors, shell::Settings& settings, QWidget* parent)
+    : ChildWindow(parent, Qt::Window), errors_(errors), settings_(settings)
 {
     setObjectName(QStringLiteral("ErrorFrm"));
     setWindowTitle(QStringLiteral("Runtime and Communication Errors"));
@@ -167,7 +163,7 @@ void ErrorFrm::setVisible(bool visible)
 void ErrorFrm::Form_Load()
 {
     move(PlaceOverMainWindow(mainWindowFrame(), size()));
-    const shell::ErrorFormLayout& layout = storedLayout();
+    const shell::ErrorFormLayout& layout = settings_.ErrorFrmLayout;
     if (const std::optional<ErrorGridWidths> widths = StoredColumnWidths(layout)) {
         for (int c = 0; c < kErrorGridColumns; ++c)
             grid_->setColumnWidth(c, twipsToPixels((*widths)[static_cast<std::size_t>(c)]));
@@ -185,14 +181,14 @@ void ErrorFrm::Form_Load()
 void ErrorFrm::FillErrorGrid()
 {
     grid_->setRowCount(0);
-    appendRows(rows_.fill(currentSdoErrorList()));
+    appendRows(rows_.fill(sdoErrorListOf(errors_, settings_)));
     grid_->setFocus();
     showNewest();
 }
 
 void ErrorFrm::AddErrorToErrGrd()
 {
-    const SdoErrorGrid::Update update = rows_.appendNew(currentSdoErrorList());
+    const SdoErrorGrid::Update update = rows_.appendNew(sdoErrorListOf(errors_, settings_));
     for (int i = 0; i < update.dropOldest; ++i)
         grid_->removeRow(0);
     appendRows(update.append);
@@ -225,7 +221,7 @@ void ErrorFrm::showNewest()
         grid_->selectRow(last);
         grid_->scrollToItem(grid_->item(last, 0), QAbstractItemView::PositionAtTop);
     }
-    errorNum_->setText(QString::number(comm::commState().SdoErrors.SdoErrorCount));
+    errorNum_->setText(QString::number(errors_.SdoErrorCount));
 }
 
 void ErrorFrm::ClearBtn_Click()
@@ -257,7 +253,7 @@ void ErrorFrm::resizeToDefault()
 
 void ErrorFrm::ErrOnChk_Click(bool checked)
 {
-    std::int32_t& flags = shell::shared().Settings.OptionMasks.OptionFlags;
+    std::int32_t& flags = settings_.OptionMasks.OptionFlags;
     if (checked)
         flags |= shell::OptionDirectErrorMessage;
     else
@@ -270,7 +266,7 @@ void ErrorFrm::WhatsThisHelpBtn_Click() { QWhatsThis::enterWhatsThisMode(); }
 
 void ErrorFrm::Form_Activate()
 {
-    const bool on = (shell::shared().Settings.OptionMasks.OptionFlags & shell::OptionDirectErrorMessage) != 0;
+    const bool on = (settings_.OptionMasks.OptionFlags & shell::OptionDirectErrorMessage) != 0;
     shell::setValueAndRun(*errOnChk_, on, [this](bool checked) { ErrOnChk_Click(checked); });
 }
 
@@ -281,7 +277,7 @@ void ErrorFrm::Form_Deactivate()
 
 void ErrorFrm::storeSizeAndColumns(const QSize& windowSize)
 {
-    shell::ErrorFormLayout& layout = storedLayout();
+    shell::ErrorFormLayout& layout = settings_.ErrorFrmLayout;
     if (windowSize.isValid()) {
         layout.Width = pixelsToTwips(windowSize.width());
         layout.Height = pixelsToTwips(windowSize.height());
@@ -292,7 +288,7 @@ void ErrorFrm::storeSizeAndColumns(const QSize& windowSize)
 
 void ErrorFrm::Form_QueryUnload()
 {
-    storedLayout().State = storedState(windowState());
+    settings_.ErrorFrmLayout.State = storedState(windowState());
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) || !normalGeometry().isValid();
     const QSize normalSize = normal ? size() : normalGeometry().size();
     setWindowState(Qt::WindowNoState);

@@ -17,7 +17,8 @@ namespace korvane::monitor {
 class ErrorFrm : public shell::ChildWindow, public shell::ErrorListForm {
     Q_OBJECT
 public:
-    explicit ErrorFrm(QWidget* parent = nullptr);
+    // Shows `errors`; its layout and its option are kept in `settings`.
+    ErrorFrm(const comm::SdoErrorRing& errors, shell::Settings& settings, QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -69,6 +70,8 @@ private:
     QPushButton* okBtn_ = nullptr;
     QLabel* errorNum_ = nullptr;
     SdoErrorGrid rows_;
+    const comm::SdoErrorRing& errors_;
+    shell::Settings& settings_;
 };
 
 } // namespace korvane::monitor

@@ -14,22 +14,25 @@
 
 namespace korvane::monitor {
 
-void installMonitorWindows()
+void installMonitorWindows(shell::ModelData& model, shell::SharedState& shared, const comm::SdoErrorRing& errors)
 {
-    shell::installFormFactory(shell::FormId::ErrorFrm, [] { return std::make_unique<ErrorFrm>(); });
+    shell::installFormFactory(shell::FormId::ErrorFrm,
+                              [&errors, &shared] { return std::make_unique<ErrorFrm>(errors, shared.Settings); });
     shell::installFormFactory(shell::FormId::CANErrorFrm, [] { return std::make_unique<CANErrorFrm>(); });
-    shell::installFormFactory(shell::FormId::UserValueFrm, [] { return std::make_unique<UserValueFrm>(); });
+    shell::installFormFactory(shell::FormId::UserValueFrm,
+                              [&model, &shared] { return std::make_unique<UserValueFrm>(model, shared); });
 }
 
-void installMonitor(MonitorState& state, comm::ErrorHistory& emergencies)
+void installMonitor(MonitorState& state, comm::ErrorHistory& emergencies, shell::ModelData& model,
+                    shell::SharedState& shared, comm::CommState& comm)
 {
     static std::optional<MonitorFileSection> section;
     section.emplace(state);
-    installDevicePoll(state.DeviceActual, emergencies);
-    installDisplayRefresh(state.DeviceActual);
+    installDevicePoll(state.DeviceActual, emergencies, model, shared, comm.NmtQueue);
+    installDisplayRefresh(state.DeviceActual, model, shared);
     keepModuleIdentity(state.DeviceActual);
     shell::installFileSection(&*section);
-    installMonitorWindows();
+    installMonitorWindows(model, shared, comm.SdoErrors);
 }
 
 } // namespace korvane::monitor

@@ -4,7 +4,6 @@
 #include "monitor/user_value_help.h"
 #include "monitor/user_value_layout.h"
 #include "monitor/user_value_lists.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/choice_combo_box.h"
@@ -84,8 +83,8 @@ void setHelpTopic(QWidget* control, int topic)
 
 } // namespace
 
-UserValueFrm::UserValueFrm(QWidget* parent)
-    : ChildWindow(parent)
+UserValueFrm::UserValueFrm(shell::ModelData& model, shell::SharedState& shared, QWidget* parent)
+    : ChildWindow(parent), model_(model), shared_(shared)
 {
     setObjectName(QStringLiteral("UserValueFrm"));
     setWindowTitle(QStringLiteral("User defined device values"));
@@ -171,7 +170,7 @@ void UserValueFrm::Form_Load()
 {
     hideTextEditor();
     hideChoiceEditor();
-    const shell::UserValueFormLayout& layout = shell::shared().Settings.UserValueFrmLayout;
+    const shell::UserValueFormLayout& layout = shared_.Settings.UserValueFrmLayout;
     for (int g = 0; g < 2; ++g) {
         QTableWidget* grid = grids_[static_cast<std::size_t>(g)];
         grid->setRowCount(0);
@@ -243,7 +242,7 @@ void UserValueFrm::Form_Unload()
 
 void UserValueFrm::Form_QueryUnload()
 {
-    shell::UserValueFormLayout& layout = shell::shared().Settings.UserValueFrmLayout;
+    shell::UserValueFormLayout& layout = shared_.Settings.UserValueFrmLayout;
     QWidget* outer = frame();
     const Qt::WindowStates state = outer->windowState();
     layout.State = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
@@ -285,7 +284,7 @@ int UserValueFrm::defaultColumnPixels(int grid, int column) const
 
 shell::UserParList& UserValueFrm::listOf(UserGrid grid) const
 {
-    shell::ModelData& m = shell::model();
+    shell::ModelData& m = model_;
     return grid == UserGrid::ReWrite ? m.UserParReWrite : m.UserParActual;
 }
 
@@ -331,9 +330,9 @@ void UserValueFrm::Refresh_Form()
 
 void UserValueFrm::PaintCompareColors()
 {
-    const shell::ModelData& m = shell::model();
+    const shell::ModelData& m = model_;
     const shell::ColorCode wanted =
-        UserValueGridColor(m.UserParReWrite, m.UserParReWriteDevice, shell::shared().Online);
+        UserValueGridColor(m.UserParReWrite, m.UserParReWriteDevice, shared_.Online);
     QTableWidget* grid = ValGrid(index(UserGrid::ReWrite));
     if (shell::BackgroundCode(*grid) != wanted)
         shell::PaintBackground(*grid, wanted);
@@ -341,7 +340,7 @@ void UserValueFrm::PaintCompareColors()
 
 void UserValueFrm::ShowActualValues()
 {
-    const shell::UserParList& actual = shell::model().UserParActual;
+    const shell::UserParList& actual = model_.UserParActual;
     for (int i = 0; i < actual.count(); ++i)
         setCell(UserGrid::Actual, i + 1, ValueColumn, ActualValueText(actual[i]));
 }
@@ -361,8 +360,8 @@ void UserValueFrm::addRow(UserGrid grid)
     // A button press takes the focus from an open editor first.
     ValGridEndEdit(index(editGrid_));
     hideChoiceEditor();
-    shell::shared().WorkspaceChanged = true;
-    shell::UserParList* device = grid == UserGrid::ReWrite ? &shell::model().UserParReWriteDevice : nullptr;
+    shared_.WorkspaceChanged = true;
+    shell::UserParList* device = grid == UserGrid::ReWrite ? &model_.UserParReWriteDevice : nullptr;
     QTableWidget* g = ValGrid(index(grid));
     const int row = AddUserValue(listOf(grid), device, currentListRow(grid));
     g->insertRow(row - 1);
@@ -377,8 +376,8 @@ void UserValueFrm::deleteRow(UserGrid grid)
 {
     ValGridEndEdit(index(editGrid_));
     hideChoiceEditor();
-    shell::shared().WorkspaceChanged = true;
-    shell::UserParList* device = grid == UserGrid::ReWrite ? &shell::model().UserParReWriteDevice : nullptr;
+    shared_.WorkspaceChanged = true;
+    shell::UserParList* device = grid == UserGrid::ReWrite ? &model_.UserParReWriteDevice : nullptr;
     const int row = currentListRow(grid);
     if (DeleteUserValue(listOf(grid), device, row))
         ValGrid(index(grid))->removeRow(row - 1);
@@ -410,7 +409,7 @@ void UserValueFrm::ValGridBeginEdit(int gridIndex)
     const CellEditor editor = EditorOf(grid, column);
     if (grid == UserGrid::Actual && column == ValueColumn)
         return;
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
     const int row = currentListRow(grid);
     if (row == 0 || editor == CellEditor::None)
         return;

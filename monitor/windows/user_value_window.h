@@ -5,6 +5,8 @@
 // the lists; it never talks to the device.
 
 #include "monitor/user_value_cells.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 
@@ -24,7 +26,8 @@ namespace korvane::monitor {
 class UserValueFrm : public shell::ChildWindow, public shell::UserValueForm {
     Q_OBJECT
 public:
-    explicit UserValueFrm(QWidget* parent = nullptr);
+    // Edits `model`'s user values; its layout is kept in `shared`'s settings.
+    UserValueFrm(shell::ModelData& model, shell::SharedState& shared, QWidget* parent = nullptr);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -106,6 +109,8 @@ private:
     UserGrid editGrid_ = UserGrid::ReWrite;
     int editRow_ = 0;
     int editColumn_ = 0;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
 };
 
 } // namespace korvane::monitor

@@ -1,6 +1,5 @@
 #include "parameters/windows/com_window.h"
 
-#include "shell/core/program_state.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/twips.h"
@@ -25,18 +24,14 @@
 
 namespace korvane::parameters {
 
-namespace {
-
-using shell::model;
-using shell::shared;
-
-} // namespace
-
-VOKComFrm::VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories)
+VOKComFrm::VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories, shell::ModelData& model,
+                     shell::SharedState& shared, comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads)
     : histories_(histories),
-      connection_(nodes),
-      commands_(model().WorkspaceComm, model().DeviceComm, model().DeviceModul, connection_),
-      page_(model().WorkspaceComm, model().DeviceComm, shared().WorkspaceChanged)
+      model_(model),
+      shared_(shared),
+      connection_(nodes, model, shared, comSetup, reads),
+      commands_(model.WorkspaceComm, model.DeviceComm, model.DeviceModul, connection_),
+      page_(model.WorkspaceComm, model.DeviceComm, shared.WorkspaceChanged)
 {
     setObjectName(QStringLiteral("VOKComFrm"));
     setWindowTitle(QStringLiteral("VOK-Communication"));
@@ -255,7 +250,7 @@ void VOKComFrm::activated()
 void VOKComFrm::Form_Load()
 {
     shell::PlaceInClientArea(*this, 0, 0);
-    OfflineChk->setChecked(shared().Settings.Offline != 0);
+    OfflineChk->setChecked(shared_.Settings.Offline != 0);
     setUpErrorGrids();
 }
 
@@ -265,7 +260,7 @@ void VOKComFrm::Form_Activate()
         return;
     HasFocus = true;
     Refresh_Form();
-    if (!Activated && (shared().Settings.OptionMasks.OptionFlags & shell::OptionAutoConnect))
+    if (!Activated && (shared_.Settings.OptionMasks.OptionFlags & shell::OptionAutoConnect))
         connection_.IDTxt_LostFocus();
     Activated = true;
 }

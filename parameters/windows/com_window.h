@@ -40,8 +40,12 @@ namespace korvane::parameters {
 class VOKComFrm : public shell::ChildWindow, public shell::ComForm {
     Q_OBJECT
 public:
-    // The window lists the nodes of `nodes` and shows the two error histories of `histories`.
-    VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories);
+    // The window lists the nodes of `nodes` and shows the two error histories
+    // of `histories`; it edits `model`'s communication data with `shared`'s
+    // flags, shows the bit rate found in `comSetup` and, connecting, makes
+    // `reads` forget the I/O words.
+    VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories, shell::ModelData& model,
+              shell::SharedState& shared, comm::ComSetup& comSetup, monitor::ConfigurationWordReads& reads);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -152,6 +156,8 @@ private:
     void refreshPdoRows();
 
     comm::ErrorHistories& histories_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     NodeConnection connection_;
     ComCommands commands_;
     ComPageModel page_;

@@ -122,7 +122,7 @@ QWidget* VOKComFrm::buildConnectionFrame()
     // Enter passes the focus on to the pages (eventFilter), and leaving runs the rule.
     setLeaveRule(IDTxt, [this] { connection_.IDTxt_LostFocus(); }, FieldKeys::SelectOnEntry);
     IDTxt->installEventFilter(this);
-    setHint(IDTxt, [] { return NodeIdHint(); });
+    setHint(IDTxt, [this] { return NodeIdHint(model_); });
 
     AllDevicesCbo = new QComboBox;
     AllDevicesCbo->setObjectName(QStringLiteral("AllDevicesCbo"));

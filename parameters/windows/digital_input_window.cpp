@@ -1,7 +1,6 @@
 #include "parameters/windows/digital_input_window.h"
 
 #include "parameters/windows/led_shape.h"
-#include "shell/core/program_state.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,8 +27,9 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-DIFrm::DIFrm(monitor::ActualData& actual)
-    : DigitalIoWindow(QStringLiteral("DIFrm"), QStringLiteral("Digital Inputs"), ClientWidthTwips, 0)
+DIFrm::DIFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared,
+              monitor::ConfigurationWordReads& reads)
+    : DigitalIoWindow(QStringLiteral("DIFrm"), QStringLiteral("Digital Inputs"), ClientWidthTwips, 0, model, shared, reads)
     , actual_(actual)
 {
     std::array<QLabel*, InputColumns> wordCaptions{};
@@ -74,7 +74,7 @@ DIFrm::DIFrm(monitor::ActualData& actual)
 
 void DIFrm::fill()
 {
-    const shell::ModelData& m = shell::model();
+    const shell::ModelData& m = model_;
     const InputBoxStates s = inputBoxStates(actual_, m.WorkspaceModul.ModulType);
     for (int n = 0; n < InputWords; ++n)
         LEDoutshp(n)->setLit(s.wordLeds[n]);

@@ -15,7 +15,8 @@ class DIFrm : public DigitalIoWindow {
     Q_OBJECT
 public:
     // Shows and writes the configuration words in `actual`.
-    explicit DIFrm(monitor::ActualData& actual);
+    DIFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared,
+          monitor::ConfigurationWordReads& reads);
 
     // The box of bit `row` in `column` (inputs 0 to 5, 6 the software input).
     QCheckBox* DOChk(int column, int row) const { return bits_.at(static_cast<std::size_t>(column)).at(static_cast<std::size_t>(row)); }

@@ -34,8 +34,9 @@ const QColor LedColors[2][2] = {
 } // namespace
 
 DigitalIoWindow::DigitalIoWindow(const QString& name, const QString& title, int clientWidthTwips,
-                                 int leftAtLoadTwips)
-    : clientWidthTwips_(clientWidthTwips), leftAtLoadTwips_(leftAtLoadTwips)
+                                 int leftAtLoadTwips, const shell::ModelData& model, const shell::SharedState& shared,
+                                 monitor::ConfigurationWordReads& reads)
+    : model_(model), shared_(shared), reads_(reads), clientWidthTwips_(clientWidthTwips), leftAtLoadTwips_(leftAtLoadTwips)
 {
     setObjectName(name);
     setWindowTitle(title);
@@ -161,11 +162,11 @@ void DigitalIoWindow::showBox(QCheckBox* box, BoxState state, const std::functio
 
 void DigitalIoWindow::writeBit(const ConfigurationWord& word, int bit, bool set)
 {
-    const BitWriteResult result = WriteConfigurationBit(word, bit, set, refreshing_);
+    const BitWriteResult result = WriteConfigurationBit(word, bit, set, refreshing_, shared_.DeviceProfile, reads_);
     if (refreshing_)
         return;
     if (result == BitWriteResult::LastReadFailed)
-        shell::SetStatusText(bitWriteRefusedText(word));
+        shell::SetStatusText(bitWriteRefusedText(word, reads_));
     Refresh_Form();
 }
 

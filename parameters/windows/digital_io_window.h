@@ -11,6 +11,8 @@
 
 #include "parameters/io_bit_write.h"
 #include "parameters/io_box_states.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 
@@ -50,7 +52,11 @@ protected:
     static constexpr int RowLedColor = 0;
     static constexpr int WordLedColor = 1;
 
-    DigitalIoWindow(const QString& name, const QString& title, int clientWidthTwips, int leftAtLoadTwips);
+    // The module's words are written as `shared` and `reads` say; the windows
+    // show `model`'s module.
+    DigitalIoWindow(const QString& name, const QString& title, int clientWidthTwips, int leftAtLoadTwips,
+                    const shell::ModelData& model, const shell::SharedState& shared,
+                    monitor::ConfigurationWordReads& reads);
 
     static int rowTop(int row) { return FirstRowTop + RowPitch * row; }
     static int wordTop(int word) { return 60 + RowPitch * word; }
@@ -80,6 +86,9 @@ protected:
 
     std::vector<LedShape*> rowLeds_;
     std::vector<LedShape*> wordLeds_;
+    const shell::ModelData& model_;
+    const shell::SharedState& shared_;
+    monitor::ConfigurationWordReads& reads_;
 
     void loading() override;
     void unloading() override { HasFocus = false; }

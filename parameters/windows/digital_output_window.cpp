@@ -1,7 +1,6 @@
 #include "parameters/windows/digital_output_window.h"
 
 #include "parameters/windows/led_shape.h"
-#include "shell/core/program_state.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,8 +31,10 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-DOFrm::DOFrm(monitor::ActualData& actual)
-    : DigitalIoWindow(QStringLiteral("DOFrm"), QStringLiteral("Digital Outputs"), ClientWidthTwips, LeftAtLoadTwips)
+DOFrm::DOFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared,
+              monitor::ConfigurationWordReads& reads)
+    : DigitalIoWindow(QStringLiteral("DOFrm"), QStringLiteral("Digital Outputs"), ClientWidthTwips, LeftAtLoadTwips,
+                      model, shared, reads)
     , actual_(actual)
 {
     std::array<QLabel*, OutputWords> wordCaptions{};
@@ -77,7 +78,7 @@ DOFrm::DOFrm(monitor::ActualData& actual)
 
 void DOFrm::fill()
 {
-    const shell::ModelData& m = shell::model();
+    const shell::ModelData& m = model_;
     const OutputBoxStates s = outputBoxStates(actual_, m.WorkspaceModul.ModulType);
     for (int k = 0; k < IoRows; ++k) {
         LEDshp(k)->setLit(s.rowLeds[k]);

@@ -14,7 +14,8 @@ class DOFrm : public DigitalIoWindow {
     Q_OBJECT
 public:
     // Shows and writes the configuration words in `actual`.
-    explicit DOFrm(monitor::ActualData& actual);
+    DOFrm(monitor::ActualData& actual, const shell::ModelData& model, const shell::SharedState& shared,
+          monitor::ConfigurationWordReads& reads);
 
     // The box of bit `row` in the column of `output`.
     QCheckBox* DOChk(int output, int row) const { return bits_.at(static_cast<std::size_t>(output)).at(static_cast<std::size_t>(row)); }

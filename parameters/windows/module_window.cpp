@@ -5,7 +5,6 @@
 #include "monitor/compare_marks.h"
 #include "monitor/status_texts.h"
 #include "parameters/module_fields.h"
-#include "shell/core/program_state.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
@@ -71,8 +70,8 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
 
 } // namespace
 
-NerxModuleFrm::NerxModuleFrm(const monitor::ActualData& actual)
-    : actual_(actual)
+NerxModuleFrm::NerxModuleFrm(const monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared)
+    : actual_(actual), model_(model), shared_(shared)
 {
     setObjectName(QStringLiteral("NerxModuleFrm"));
     setWindowTitle(QStringLiteral("VOK-Module"));
@@ -164,13 +163,13 @@ NerxModuleFrm::NerxModuleFrm(const monitor::ActualData& actual)
         connect(analog_[i], &QLineEdit::textEdited, this, [this, i] { AnalogOutputTxt_Change(i); });
     setLeaveRule(description_, [this] { ModulDescTxt_LostFocus(); }, FieldKeys::Plain);
     setLeaveRule(axes_, [this] { SetParamAxesTxt_LostFocus(); });
-    setHint(axes_, [] { return axesNumberHint(shell::model().DeviceModul.AxesNum); });
+    setHint(axes_, [this] { return axesNumberHint(model_.DeviceModul.AxesNum); });
     for (int i = 0; i < AnalogFieldCount; ++i) {
         setLeaveRule(analog_[i], [this, i] { AnalogOutputTxt_LostFocus(i); });
         setHint(analog_[i], [this, i] {
             if (AONumber <= 0 || AONumber >= AnalogOutputChoices)
                 return QString();
-            return analogFieldHint(shell::model().DeviceModul.AnalogOut.at(static_cast<std::size_t>(AONumber - 1)),
+            return analogFieldHint(model_.DeviceModul.AnalogOut.at(static_cast<std::size_t>(AONumber - 1)),
                                    static_cast<AnalogField>(i));
         });
     }
@@ -186,19 +185,19 @@ shell::AnalogOutPar* NerxModuleFrm::chosenOutput() const
     const int k = analogChoice_->currentIndex();
     if (k <= 0)
         return nullptr;
-    return &shell::model().WorkspaceModul.AnalogOut.at(static_cast<std::size_t>(k - 1));
+    return &model_.WorkspaceModul.AnalogOut.at(static_cast<std::size_t>(k - 1));
 }
 
 void NerxModuleFrm::Refresh_Form()
 {
-    shell::ModelData& m = shell::model();
+    shell::ModelData& m = model_;
     const shell::ModulData& w = m.WorkspaceModul;
     shell::setValueAndRun(*description_, w.ModelDesc, [this](const QString&) { ModulDescTxt_Change(); });
     if (const std::optional<int> entry = moduleTypeEntry(w.ModulType))
         shell::setValueAndRun(*moduleType_, *entry, [this](int) { ModulTypeCbo_Click(); });
     else
         comm::AddSdoError(0, 0, shell::SdoErrorRuntime, 1, 0);
-    showField(axes_, [] { return QString::number(shell::model().WorkspaceModul.AxesNum); },
+    showField(axes_, [this] { return QString::number(model_.WorkspaceModul.AxesNum); },
               [this] { SetParamAxesTxt_Change(); });
     const shell::AnalogOutPar* output = chosenOutput();
     for (int i = 0; i < AnalogFieldCount; ++i) {
@@ -220,14 +219,14 @@ void NerxModuleFrm::Refresh_Form()
     TimeDateLbl(0)->setText(clock.time);
     TimeDateLbl(1)->setText(clock.date);
     if (m.WorkspaceComm.NodeID == 0)
-        shell::shared().Online = false;
+        shared_.Online = false;
 }
 
 void NerxModuleFrm::PaintCompareColors()
 {
-    const shell::ModelData& m = shell::model();
+    const shell::ModelData& m = model_;
     for (const monitor::ControlMark& mark :
-         monitor::ModuleMarks(m.WorkspaceModul, m.DeviceModul, shell::shared().Online, analogChoice_->currentIndex())) {
+         monitor::ModuleMarks(m.WorkspaceModul, m.DeviceModul, shared_.Online, analogChoice_->currentIndex())) {
         const QString name = mark.index < 0 ? mark.control : QStringLiteral("%1(%2)").arg(mark.control).arg(mark.index);
         if (auto* control = findChild<QWidget*>(name))
             shell::PaintBackground(*control, mark.color);
@@ -273,33 +272,33 @@ void NerxModuleFrm::showField(QLineEdit* field, const std::function<QString()>& 
 
 void NerxModuleFrm::ModulDescTxt_Change()
 {
-    shell::model().WorkspaceModul.ModelDesc = description_->text();
+    model_.WorkspaceModul.ModelDesc = description_->text();
 }
 
 void NerxModuleFrm::ModulDescTxt_LostFocus()
 {
-    shell::setValueAndRun(*description_, shell::model().WorkspaceModul.ModelDesc,
+    shell::setValueAndRun(*description_, model_.WorkspaceModul.ModelDesc,
                           [this](const QString&) { ModulDescTxt_Change(); });
     description_->setCursorPosition(0);
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
 }
 
 void NerxModuleFrm::ModulTypeCbo_Click()
 {
-    shell::model().WorkspaceModul.ModulType = moduleType_->currentIndex() + 1;
+    model_.WorkspaceModul.ModulType = moduleType_->currentIndex() + 1;
 }
 
 void NerxModuleFrm::SetParamAxesTxt_Change()
 {
-    shell::model().WorkspaceModul.AxesNum = axesNumberOf(axes_->text());
+    model_.WorkspaceModul.AxesNum = axesNumberOf(axes_->text());
 }
 
 void NerxModuleFrm::SetParamAxesTxt_LostFocus()
 {
-    shell::setValueAndRun(*axes_, QString::number(shell::model().WorkspaceModul.AxesNum),
+    shell::setValueAndRun(*axes_, QString::number(model_.WorkspaceModul.AxesNum),
                           [this](const QString&) { SetParamAxesTxt_Change(); });
     axes_->selectAll();
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
 }
 
 void NerxModuleFrm::AONumberCbo_Click()
@@ -320,12 +319,12 @@ void NerxModuleFrm::AnalogOutputTxt_LostFocus(int index)
         shell::setValueAndRun(*analog_[index], analogFieldText(*output, static_cast<AnalogField>(index)),
                               [this, index](const QString&) { AnalogOutputTxt_Change(index); });
     analog_[index]->selectAll();
-    shell::shared().WorkspaceChanged = true;
+    shared_.WorkspaceChanged = true;
 }
 
 void NerxModuleFrm::ClearBtn_Click()
 {
-    if (!ClearModuleErrors(shell::shared().Online, shell::shared().DeviceProfile))
+    if (!ClearModuleErrors(shared_.Online, shared_.DeviceProfile))
         shell::SetStatusText(QStringLiteral("Errors not cleared: no VOK module connected"));
 }
 
@@ -337,7 +336,7 @@ void NerxModuleFrm::DIOBtn_Click(int index)
 
 void NerxModuleFrm::SetRTCBtn_Click()
 {
-    if (shell::shared().DeviceProfile == 0)
+    if (shared_.DeviceProfile == 0)
         return;
     comm::ChangeRTCFrm dialog(actual_.DeviceClock, this);
     shell::ui().execDialog(dialog);

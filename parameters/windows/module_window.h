@@ -6,6 +6,8 @@
 // dialog.
 
 #include "monitor/device_actual.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 
@@ -27,7 +29,8 @@ class NerxModuleFrm : public shell::ChildWindow, public shell::ModuleForm {
     Q_OBJECT
 public:
     // Shows the module's status, clock and identity from `actual`.
-    explicit NerxModuleFrm(const monitor::ActualData& actual);
+    // Shows `actual` and edits `model`'s module with `shared`'s flags.
+    NerxModuleFrm(const monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared);
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -81,6 +84,8 @@ private:
     void showField(QLineEdit* field, const std::function<QString()>& storedText, const std::function<void()>& change);
 
     const monitor::ActualData& actual_;
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
     std::array<QGroupBox*, 6> frames_{};
     QLineEdit* description_ = nullptr;
     QComboBox* moduleType_ = nullptr;

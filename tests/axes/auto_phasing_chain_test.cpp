@@ -6,6 +6,7 @@
 #include "monitor_chain_fixture.h"
 
 #include "axes/auto_phasing.h"
+#include "shell/core/program_state.h"
 #include "shell/core/text_tables.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ protected:
             if (done())
                 return true;
             pollAfterInterval();
-            if (AutoPhasing::running())
+            if (AutoPhasing::running(shell::shared()))
                 process.check();
         }
         return done();
@@ -70,11 +71,11 @@ protected:
         process.startOrFinish(0);
         EXPECT_EQ(process.view().startCaption, "&Start");
         EXPECT_FALSE(process.view().startEnabled);
-        ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(); }));
+        ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(shell::shared()); }));
     }
     void expectIdle()
     {
-        EXPECT_FALSE(AutoPhasing::running());
+        EXPECT_FALSE(AutoPhasing::running(shell::shared()));
         EXPECT_EQ(process.view().startCaption, "&Start");
         EXPECT_TRUE(process.view().startEnabled);
         EXPECT_FALSE(process.view().abortEnabled);
@@ -82,7 +83,7 @@ protected:
     }
     std::int64_t deviceOffset(int axis = 0) { return odNumber(std::uint16_t(0x2010 + 0x10 * axis), 0x0F); }
 
-    AutoPhasing process{actual().AutoPhaseStatus};
+    AutoPhasing process{actual().AutoPhaseStatus, shell::model(), shell::shared()};
     std::vector<int> taken;
 };
 
@@ -164,7 +165,7 @@ TEST_F(AutoPhasingChainTest, EndsWithoutAQuestion)
         {"time-out",
          [this] {
              chain->step(std::chrono::seconds(29));
-             ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(); }));
+             ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(shell::shared()); }));
          },
          "Time out during waiting for finish (30sec)", 3},
     };
@@ -203,7 +204,7 @@ TEST_F(AutoPhasingChainTest, FinishAndAbortGoToTheAxisBeingPhasedWhateverIsShown
     EXPECT_EQ(deviceStep(1), 6);
     EXPECT_EQ(deviceStep(0), 0);
     script.answerMessage(MsgResult::Yes);
-    ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(); }));
+    ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(shell::shared()); }));
     EXPECT_EQ(deviceOffset(1), -2345);
     EXPECT_EQ(deviceOffset(0), 0);
     EXPECT_EQ(shell::model().WorkspaceAxes[1].ResolverAngleOffset, -2345);
@@ -248,7 +249,7 @@ TEST_F(AutoPhasingChainTest, TheOpenQuestionIsNotAskedAgainNorWrittenTwice)
     startAndHold();
     const TimerUnderModalBox modal(script, [this] {
         pollAfterInterval();
-        if (AutoPhasing::running())
+        if (AutoPhasing::running(shell::shared()))
             process.check();
     });
     script.answerMessage(MsgResult::Yes);
@@ -269,7 +270,7 @@ TEST_F(AutoPhasingChainTest, AFailingCommandIsListedAndTheStatusDecides)
     refused.code = 0x08000022;
     setFault(0x2111, 1, refused);
     process.startOrFinish(0);
-    EXPECT_TRUE(AutoPhasing::running()) << "the result of the command is not looked at";
+    EXPECT_TRUE(AutoPhasing::running(shell::shared())) << "the result of the command is not looked at";
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors().back().ObjectKey, 0x211101);
     // The module never started: its status reads a running measurement in step 0 until aborted.
@@ -278,7 +279,7 @@ TEST_F(AutoPhasingChainTest, AFailingCommandIsListedAndTheStatusDecides)
         process.check();
     }
     EXPECT_EQ(deviceStep(), 0);
-    EXPECT_TRUE(AutoPhasing::running());
+    EXPECT_TRUE(AutoPhasing::running(shell::shared()));
     EXPECT_TRUE(process.view().abortEnabled);
     EXPECT_TRUE(process.view().stepText.isEmpty());
     clearFaults();

@@ -14,6 +14,7 @@
 #include "databases/type_databases.h"
 #include "monitor/configuration_word_reads.h"
 #include "monitor/display_refresh.h"
+#include "shell/core/program_state.h"
 #include "shell/core/text_tables.h"
 #include "shell/windows/status_panel.h"
 #include "support/typed_keys.h"
@@ -36,10 +37,10 @@ protected:
     {
         MonitorChainTest::SetUp();
         shell::InitErrorTexts();
-        axes::installAxisWindows(actual());
-        monitor::installDisplayRefresh(actual());
+        axes::installAxisWindows(actual(), shell::model(), shell::shared());
+        monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
         monitor::configurationWordReads().forget();
-        databases::installTypeDatabases();
+        databases::installTypeDatabases(shell::model(), shell::shared());
         host.realFileDownloads = true;
         window->show();
     }

@@ -426,7 +426,7 @@ TEST_F(ProfilePageTest, AFailedTransferMarksItsLineAndKeepsTheWindowOpen)
         }
         const QByteArray before = recordsOf(workspaceProfile(0, 2));
         shell::shared().ProfilesInDevice = c.download ? 0 : axes::profileBit(0, 2);
-        axes::UpDownProfileFrm transfer(c.download);
+        axes::UpDownProfileFrm transfer(c.download, shell::model(), shell::shared());
         QStringList lines;
         bool open = false;
         script.answerDialog([&](QDialog& dialog) {
@@ -458,7 +458,7 @@ TEST_F(ProfilePageTest, StopDuringTheSecondOfThreeKeepsTheWindowOpen)
     for (int p = 0; p < 3; ++p)
         workspaceProfile(0, p) = many;
     shell::shared().ProfilesInDevice = 0;
-    axes::UpDownProfileFrm transfer(true);
+    axes::UpDownProfileFrm transfer(true, shell::model(), shell::shared());
     QStringList lines;
     script.answerDialog([&](QDialog& dialog) {
         auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
@@ -482,7 +482,7 @@ TEST_F(ProfilePageTest, StopDuringTheSecondOfThreeKeepsTheWindowOpen)
 TEST_F(ProfilePageTest, UnselectingEveryLineDisablesTheStart)
 {
     workspaceProfile(0, 0) = threePoints();
-    axes::UpDownProfileFrm transfer(true);
+    axes::UpDownProfileFrm transfer(true, shell::model(), shell::shared());
     script.answerDialog([&](QDialog& dialog) {
         auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
         ASSERT_EQ(t.FileList()->count(), 1);

@@ -21,7 +21,7 @@ protected:
     void TearDown() override { shell::resetProgramState(); }
     ProfilePoints& shown() { return shell::model().WorkspaceAxes[1].Profile[2].Points; }
 
-    ProfileEditor editor;
+    ProfileEditor editor{shell::model(), shell::shared()};
 };
 
 TEST_F(ProfileEditorTest, ActualizeListsABackwardProfileFromItsLastPoint)

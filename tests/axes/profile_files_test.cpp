@@ -67,13 +67,13 @@ TEST_F(ProfileFilesTest, LoadProfileFileReadsWholeRecords)
 
 TEST_F(ProfileFilesTest, ProfilesInWorkspaceMask)
 {
-    EXPECT_EQ(GetProfilesInWorkspace(), 0);
+    EXPECT_EQ(GetProfilesInWorkspace(shell::model()), 0);
     model().WorkspaceAxes[0].Profile[0].Points.resize(2);
     model().WorkspaceAxes[1].Profile[3].Points.resize(1);   // header only: no points
     model().WorkspaceAxes[2].Profile[1].Points.resize(5);
     model().WorkspaceAxes[3].Profile[0].Points.resize(5);   // axis 3 is not counted
     model().WorkspaceAxes[2].Profile[4].Points.resize(5);   // nor slot 4
-    EXPECT_EQ(GetProfilesInWorkspace(), (1 << 0) | (1 << 9));
+    EXPECT_EQ(GetProfilesInWorkspace(shell::model()), (1 << 0) | (1 << 9));
 }
 
 TEST_F(ProfileFilesTest, TheShellReachesThemOnceInstalled)
@@ -89,7 +89,7 @@ TEST_F(ProfileFilesTest, TheShellReachesThemOnceInstalled)
     EXPECT_FALSE(shell::profileFileServices().LoadProfileFile(path, points, nullptr)) << "stand-in";
     EXPECT_EQ(shell::profileFileServices().GetProfilesInWorkspace(), 0) << "stand-in";
 
-    installProfileFiles();
+    installProfileFiles(shell::model());
     EXPECT_TRUE(shell::profileFileServices().LoadProfileFile(path, points, nullptr));
     EXPECT_EQ(lastIndex(points), 2);
     EXPECT_EQ(points[1].Time, 0x0101);

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ProfileSaveListTest, ListsTheWorkspaceProfilesOfItsAxes)
 {
-    ProfileSaveList list;
+    ProfileSaveList list{shell::model(), shell::shared()};
     shell::shared().ProfilesInDevice = 0x100;
     list.fill();
     ASSERT_EQ(list.lines.size(), 2u) << "axis 3 is beyond the workspace's axes";
@@ -60,7 +60,7 @@ TEST_F(ProfileSaveListTest, ListsTheWorkspaceProfilesOfItsAxes)
 
 TEST_F(ProfileSaveListTest, SavesSelectedOrAllAndReportsFailures)
 {
-    ProfileSaveList list;
+    ProfileSaveList list{shell::model(), shell::shared()};
     list.fill();
     list.lines[0].selected = false;
     EXPECT_TRUE(list.save(folder, false).isEmpty());

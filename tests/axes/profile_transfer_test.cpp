@@ -7,6 +7,7 @@
 
 #include "axes/profile_points.h"
 #include "axes/profile_transfer.h"
+#include "shell/core/program_state.h"
 #include "sim/module/abort_codes.h"
 
 namespace korvane::test {
@@ -76,14 +77,14 @@ TEST_F(ProfileTransferTest, ListsWhatEachSideHolds)
     shell::model().DeviceAxes[1].Profile[2].Name = "dev";
     shell::shared().ProfilesInDevice = axes::profileBit(1, 2) | axes::profileBit(2, 3);
 
-    ProfileTransfer down(true);
+    ProfileTransfer down(true, shell::model(), shell::shared());
     down.list();
     ASSERT_EQ(down.lines.size(), 2u);
     EXPECT_EQ(down.lines[0].text(), "AX1_PROF.I_2  cam");
     EXPECT_EQ(down.lines[1].text(), "AX3_PROF.I_1  ");
 
     shell::model().DeviceModul.AxesNum = 2;
-    ProfileTransfer up(false);
+    ProfileTransfer up(false, shell::model(), shell::shared());
     up.list();
     ASSERT_EQ(up.lines.size(), 1u) << "axis 3 is beyond the device's axes";
     EXPECT_EQ(up.lines[0].text(), "AX2_PROF.I_3  dev");
@@ -99,7 +100,7 @@ TEST_F(ProfileTransferTest, DownloadSendsThePointsWithoutTheSpare)
     workspaceProfile(2, 3) = profileWith(40, 2);   // segmented over many frames
     shell::shared().ProfilesInDevice = 0;
     QSet<QString> filesDuringTransfer;
-    ProfileTransfer t(true);
+    ProfileTransfer t(true, shell::model(), shell::shared());
     std::vector<double> progress;
     t.progress = [&](double percent) {
         progress.push_back(percent);
@@ -133,7 +134,7 @@ TEST_F(ProfileTransferTest, UploadReplacesTheWorkspaceProfile)
     workspaceProfile(1, 2) = profileWith(9, 4);
     shell::shared().WorkspaceChanged = false;
 
-    ProfileTransfer t(false);
+    ProfileTransfer t(false, shell::model(), shell::shared());
     t.list();
     ASSERT_EQ(t.lines.size(), 1u);
     EXPECT_TRUE(t.run());
@@ -151,7 +152,7 @@ TEST_F(ProfileTransferTest, AbsentProfileFailsAndKeepsTheWorkspace)
     workspaceProfile(0, 1) = profileWith(4, 6);
     const ProfilePoints before = workspaceProfile(0, 1);
 
-    ProfileTransfer t(false);
+    ProfileTransfer t(false, shell::model(), shell::shared());
     t.list();
     ASSERT_EQ(t.lines.size(), 2u);
     EXPECT_FALSE(t.run());
@@ -174,7 +175,7 @@ TEST_F(ProfileTransferTest, TransferBrokenMidwayKeepsTheWorkspace)
     toggle.kind = sim::vok::SdoFault::Kind::WrongToggle;
     setFault(0x2012, 0x0F, toggle);
 
-    ProfileTransfer t(false);
+    ProfileTransfer t(false, shell::model(), shell::shared());
     t.list();
     EXPECT_FALSE(t.run());
     EXPECT_EQ(marks(t), (std::vector<Mark>{Mark::Error, Mark::Ok}));
@@ -188,7 +189,7 @@ TEST_F(ProfileTransferTest, StopDuringTheSecondOfThree)
     for (int p = 0; p < 3; ++p)
         workspaceProfile(0, p) = profileWith(60, p + 1);
     shell::shared().ProfilesInDevice = 0;
-    ProfileTransfer t(true);
+    ProfileTransfer t(true, shell::model(), shell::shared());
     t.list();
     ASSERT_EQ(t.lines.size(), 3u);
     t.currentFile = [&](const QString& text) {

@@ -14,7 +14,7 @@ class CommStateTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        installCommParts(builtIn);
+        installCommParts(builtIn, shell::model(), shell::shared());
         shell::resetNeighbourServices();
         shell::resetProgramState();
     }
@@ -28,14 +28,18 @@ TEST_F(CommStateTest, AFreshStateHasNothingPending)
     EXPECT_EQ(fresh.NmtQueue.NmtNode, 0);
     EXPECT_EQ(fresh.SdoErrors.SdoErrorCount, 0);
     EXPECT_TRUE(fresh.TransferFrm.ProjectPath.isEmpty());
+    EXPECT_EQ(fresh.Model, nullptr) << "the shell's record comes only with the install";
+    EXPECT_EQ(fresh.Shared, nullptr);
 }
 
 TEST_F(CommStateTest, TheHandedStateServesTheShell)
 {
     CommState handed;
     handed.ComFrm = {250, 2};
-    installCommParts(handed);
+    installCommParts(handed, shell::model(), shell::shared());
     EXPECT_EQ(&commState(), &handed);
+    EXPECT_EQ(&commState().model(), &shell::model()) << "comm works on the record handed with it";
+    EXPECT_EQ(&commState().shared(), &shell::shared());
     EXPECT_EQ(shell::comSetupServices().Baudrate(), 250);
     EXPECT_EQ(shell::comSetupServices().Port(), 2);
 

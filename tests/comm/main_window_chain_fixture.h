@@ -8,6 +8,7 @@
 #include "comm/device_commands.h"
 #include "monitor/display_refresh.h"
 #include "monitor/monitor_state.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -22,7 +23,7 @@ protected:
         shell::setUiService(&script);
         shell::installDeviceCommands(&comm::deviceCommands());
         shell::installMonitorServices(&poll);
-        monitor::installDisplayRefresh(monitorState.DeviceActual);
+        monitor::installDisplayRefresh(monitorState.DeviceActual, shell::model(), shell::shared());
         shell::shared().Settings.OptionMasks = {0, -1, -1};   // every button and panel shown
         window = &shell::MainFrm::instance();
         window->Form_Load();

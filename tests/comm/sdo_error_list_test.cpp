@@ -1,5 +1,6 @@
 // The SDO error list as the shell reaches it through its service interface:
 // recording keeps a ring, the settings create it, the options dialog resizes it.
+#include "comm/comm_parts.h"
 #include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
 #include "shell/core/neighbour_services.h"
@@ -16,6 +17,7 @@ protected:
     {
         shell::resetProgramState();
         commState() = CommState{};
+        installCommParts(commState(), shell::model(), shell::shared());
         installSdoErrorList();
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "comm/windows/com_setup_window.h"
 #include "comm/windows/comm_install.h"
 #include "comm/windows/nmt_command_window.h"
+#include "shell/core/program_state.h"
 #include "comm/node_probe.h"
 
 #include <QAbstractItemView>
@@ -203,7 +204,7 @@ namespace {
 
 TEST(DialogForms, TheMainWindowCreatesTheRealWindows)
 {
-    comm::installComm(comm::commState());
+    comm::installComm(comm::commState(), shell::model(), shell::shared());
     const auto setup = shell::createForm(shell::FormId::ComFrm);
     const auto nmt = shell::createForm(shell::FormId::OPModeFrm);
     EXPECT_EQ(setup->widget()->objectName(), QStringLiteral("ComFrm"));

@@ -33,7 +33,7 @@ protected:
     {
         shell::resetProgramState();
         shell::resetNeighbourServices();
-        comm::installComm(comm::commState());
+        comm::installComm(comm::commState(), shell::model(), shell::shared());
     }
     void TearDown() override
     {

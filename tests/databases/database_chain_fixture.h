@@ -10,6 +10,7 @@
 #include "databases/data_folder.h"
 #include "databases/databases_install.h"
 #include "databases/type_databases.h"
+#include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ protected:
     {
         CommChainTest::SetUp();
         shell::installMonitorServices(&poll);
-        databases::installTypeDatabases();
+        databases::installTypeDatabases(shell::model(), shell::shared());
         host.realFileDownloads = true;
         module = &connect();
         comm::UploadAllParameters();

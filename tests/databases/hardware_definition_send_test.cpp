@@ -19,7 +19,8 @@ protected:
         shell::shared().NodeState = 127;
         shell::model().DeviceComm.DeviceName = "Nerx servo module";
         comm::nodeList().add(1, "Nerx servo module");
-        session = std::make_unique<HardwareDefinitionSession>(workFolder(), comm::nodeList());
+        session = std::make_unique<HardwareDefinitionSession>(workFolder(), comm::nodeList(), shell::model(),
+                                                              shell::shared());
         session->showStatus = [this](const QString& text) { statuses << text; };
         // What the communication window's search does: find the rate, probe
         // the workspace node, connect and upload.
@@ -181,7 +182,7 @@ TEST_F(HardwareDefinitionSendTest, AFileThatCannotBeFetchedOrReadClosesTheWindow
         clearFaults();
         shell::shared().DeviceProfile = 100;
         c.arrange();
-        HardwareDefinitionSession fresh(workFolder(), comm::nodeList());
+        HardwareDefinitionSession fresh(workFolder(), comm::nodeList(), shell::model(), shell::shared());
         EXPECT_FALSE(fresh.Load()) << c.name;
         EXPECT_EQ(messageTexts(), c.messages) << c.name;
     }

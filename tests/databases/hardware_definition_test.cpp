@@ -163,7 +163,7 @@ TEST_F(HardwareDefinitionTest, TypePickersReachTheWorkspaceAxesAtOnce)
     m.DeviceAxes[1].MotorType = "MT-3000";
     m.WorkspaceAxes[1].PowerSectionDriveType = "other";
     databases::HardwareDefinitionSession session(QString::fromStdString((env.root() / "hw").string()),
-                                                 comm::nodeList());
+                                                 comm::nodeList(), shell::model(), shell::shared());
     const HardwareDefinition& d = session.definition;
     session.pickDriveType(1, "NX-20");
     EXPECT_EQ(d.DefDriveTypes[1], "NX-20");

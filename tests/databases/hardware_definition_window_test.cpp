@@ -88,7 +88,7 @@ TEST_F(HardwareDefinitionWindowTest, SendIsEnabledOnlyForADefinitionThatMayBeSen
     file.remove(QRegularExpression(QStringLiteral("hwcode=[^\r\n]*\r\n")));
     setModuleFile(5, file.toStdString());
 
-    HWdefineFrm window(comm::nodeList());
+    HWdefineFrm window(comm::nodeList(), shell::model(), shell::shared());
     ASSERT_TRUE(window.Form_Load());
     window.show();
     EXPECT_EQ(window.Txt(4)->text(), "1");
@@ -131,7 +131,7 @@ TEST_F(HardwareDefinitionWindowTest, SendIsEnabledOnlyForADefinitionThatMayBeSen
 
 TEST_F(HardwareDefinitionWindowTest, SendFromTheWindowFollowsTheModuleToItsNewNodeAndRate)
 {
-    HWdefineFrm window(comm::nodeList());
+    HWdefineFrm window(comm::nodeList(), shell::model(), shell::shared());
     ASSERT_TRUE(window.Form_Load());
     window.show();
     ASSERT_TRUE(window.SendBtn()->isEnabled());
@@ -158,7 +158,7 @@ TEST_F(HardwareDefinitionWindowTest, SendFromTheWindowFollowsTheModuleToItsNewNo
 TEST_F(HardwareDefinitionWindowTest, WithoutAKnownDeviceTheWindowIsNotShown)
 {
     shell::shared().DeviceProfile = 0;
-    databases::OpenHardwareDefinition(comm::nodeList(), nullptr);
+    databases::OpenHardwareDefinition(comm::nodeList(), shell::model(), shell::shared(), nullptr);
     EXPECT_EQ(messageTexts(), QStringList{"Could not upload Hardware parameters"});
     EXPECT_TRUE(ui.interactions(shell::Interaction::Kind::Dialog).empty());
 }

@@ -49,7 +49,7 @@ TEST_F(TypeFileExchangeTest, DownloadOfAllParametersSendsBothFilesAndTheModuleGi
 
     // Back from the module into a table that holds none of them.
     auto table = emptyTable(databases::motorSchema());
-    TypeFileExchange exchange(*table, workFolder());
+    TypeFileExchange exchange(*table, workFolder(), shell::model(), shell::shared());
     ASSERT_TRUE(exchange.UploadNeeded({"AM-2200", "MT-1500", "AM-2200"}));
     ASSERT_EQ(table->records().size(), 2u) << "a repeated name is added once";
     for (const char* name : {"AM-2200", "MT-1500"}) {
@@ -161,7 +161,7 @@ TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
 
 TEST_F(TypeFileExchangeTest, EmptyNamesAreLeftOutOfTheFile)
 {
-    TypeFileExchange exchange(databases::driveDatabase(), workFolder());
+    TypeFileExchange exchange(databases::driveDatabase(), workFolder(), shell::model(), shell::shared());
     struct Case {
         QStringList types;
         const char* file;
@@ -188,7 +188,7 @@ TEST_F(TypeFileExchangeTest, AnEditorTakesTheWorkspaceTypesItLacksFromTheDevice)
     m.WorkspaceAxes[0].PowerSectionDriveType = "NX-40";
     m.WorkspaceAxes[2].PowerSectionDriveType = "NX-40";
     databases::TypeDatabase& drives = databases::driveDatabase();
-    TypeFileExchange exchange(drives, workFolder());
+    TypeFileExchange exchange(drives, workFolder(), shell::model(), shell::shared());
 
     shell::shared().DeviceProfile = 0;   // no module: nothing is asked
     chain->clearWire();

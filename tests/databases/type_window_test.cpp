@@ -50,7 +50,7 @@ protected:
     template <typename Frm>
     void withWindow(const QString& type, const std::function<void(TypeFrm&)>& handler)
     {
-        Frm window;
+        Frm window(shell::model(), shell::shared());
         window.Type = type;
         ui.answerDialog([&](QDialog&) { handler(window); });
         shell::ui().execDialog(window);
@@ -189,7 +189,8 @@ TEST_F(TypeWindowTest, ThePickerHandsBackTheTakenTypeOrTheCallersOne)
             window.Btn(3)->click();
             stayed = window.isVisible();
         });
-        EXPECT_EQ(databases::PickMotorType(nullptr, type), c.setNew) << c.deviceProfile;
+        EXPECT_EQ(databases::PickMotorType(nullptr, type, shell::model(), shell::shared()), c.setNew)
+            << c.deviceProfile;
         EXPECT_EQ(type, c.result);
         EXPECT_EQ(stayed, c.chosen && !c.setNew);
         EXPECT_EQ(static_cast<int>(ui.messages().size()), c.messages);
@@ -204,7 +205,7 @@ TEST_F(TypeWindowTest, ThePickerHandsBackTheTakenTypeOrTheCallersOne)
         choose(window, "NX-5");
         window.Btn(3)->click();
     });
-    EXPECT_TRUE(databases::PickDriveType(nullptr, drive));
+    EXPECT_TRUE(databases::PickDriveType(nullptr, drive, shell::model(), shell::shared()));
     EXPECT_EQ(drive, "NX-5");
 }
 

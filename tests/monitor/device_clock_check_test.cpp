@@ -5,6 +5,7 @@
 #include "comm/windows/transfer_window.h"
 #include "monitor/device_clock_check.h"
 #include "shell/core/day_values.h"
+#include "shell/core/program_state.h"
 #include "shell/ui/scripted_ui.h"
 
 #include <QDir>
@@ -43,7 +44,8 @@ protected:
         CommChainTest::SetUp();
         QLocale::setDefault(QLocale::c());
         shell::installMonitorServices(&poll);
-        comm::installComm(comm::commState());   // the clock dialog, as the program installs it
+        // the clock dialog, as the program installs it
+        comm::installComm(comm::commState(), shell::model(), shell::shared());
         connect();
     }
     // Sets the module's clock over the bus, as the clock dialog does.

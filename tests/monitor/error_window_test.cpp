@@ -39,6 +39,12 @@ using comm::SdoErrorEntry;
 using shell::shared;
 using shell::twipsToPixels;
 
+// The program's SDO error list as the error window reads it.
+monitor::SdoErrorListView currentSdoErrorList()
+{
+    return monitor::sdoErrorListOf(comm::commState().SdoErrors, shell::shared().Settings);
+}
+
 SdoErrorEntry entry(std::int32_t kind, std::int32_t key, std::int32_t code, std::int32_t value = 0,
                     std::int16_t flag = 0, std::int32_t errNumber = 0)
 {
@@ -161,9 +167,9 @@ TEST_F(SdoErrorListTest, GridFollowsTheListHoweverManyArrive)
         SCOPED_TRACE(s.name);
         record(s.recorded);
         if (s.fill) {
-            EXPECT_EQ(shown(grid.fill(monitor::currentSdoErrorList())), s.rows);
+            EXPECT_EQ(shown(grid.fill(currentSdoErrorList())), s.rows);
         } else {
-            const monitor::SdoErrorGrid::Update update = grid.appendNew(monitor::currentSdoErrorList());
+            const monitor::SdoErrorGrid::Update update = grid.appendNew(currentSdoErrorList());
             EXPECT_EQ(update.dropOldest, s.dropped);
             EXPECT_EQ(shown(update.append), s.rows);
         }
@@ -176,17 +182,17 @@ TEST_F(SdoErrorListTest, GridFollowsTheListHoweverManyArrive)
     comm::ClearSdoErrorList();
     grid.clear();
     record(1);
-    const monitor::SdoErrorGrid::Update afterClear = grid.appendNew(monitor::currentSdoErrorList());
+    const monitor::SdoErrorGrid::Update afterClear = grid.appendNew(currentSdoErrorList());
     EXPECT_EQ(afterClear.dropOldest, 0);
     EXPECT_EQ(shown(afterClear.append), QStringList({"1:" + codeColumn(lastCode)}));
 
     // A list made anew behind the window's back is shown anew.
     record(2);
-    grid.appendNew(monitor::currentSdoErrorList());
+    grid.appendNew(currentSdoErrorList());
     comm::CreateSdoErrorList(5);
     const int before = lastCode;
     record(1);
-    const monitor::SdoErrorGrid::Update renewed = grid.appendNew(monitor::currentSdoErrorList());
+    const monitor::SdoErrorGrid::Update renewed = grid.appendNew(currentSdoErrorList());
     EXPECT_EQ(renewed.dropOldest, 3);
     EXPECT_EQ(shown(renewed.append), expected(1, 1, before));
     EXPECT_EQ(grid.rowCount(), 1);
@@ -263,7 +269,7 @@ protected:
         return widths;
     }
 
-    monitor::ErrorFrm window;
+    monitor::ErrorFrm window{comm::commState().SdoErrors, shell::shared().Settings};
 };
 
 TEST_F(ErrorWindowTest, OpensWithTheStoredLayoutOrTheDefaultWidths)
@@ -441,7 +447,7 @@ protected:
     {
         MainWindowChainTest::SetUp();
         shell::InitErrorTexts();
-        monitor::installMonitorWindows();
+        monitor::installMonitorWindows(shell::model(), shell::shared(), comm::commState().SdoErrors);
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "monitor/module_identity.h"
 #include "monitor/monitor_file_section.h"
 #include "monitor/monitor_state.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -103,7 +104,8 @@ protected:
     CountingDeviceCommands commands;
     monitor::MonitorState monitorState;
     monitor::MonitorFileSection monitorKeys{monitorState};
-    monitor::DevicePoll poll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory]};
+    monitor::DevicePoll poll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory],
+                                  shell::model(), shell::shared(), comm::commState().NmtQueue};
     shell::MainFrm* window = nullptr;
 };
 

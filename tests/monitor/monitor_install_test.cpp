@@ -9,6 +9,7 @@
 #include "monitor/windows/user_value_window.h"
 #include "shell/core/file_sections.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/stand_in_forms.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ using shell::FormId;
 TEST(MonitorInstall, BringsThePollTheRefreshAndTheWindows)
 {
     monitor::MonitorState state;
-    monitor::installMonitor(state, comm::errorHistories()[comm::EmergencyHistory]);
+    monitor::installMonitor(state, comm::errorHistories()[comm::EmergencyHistory], shell::model(), shell::shared(),
+                            comm::commState());
     EXPECT_EQ(&shell::monitorServices(), &monitor::devicePoll());
     EXPECT_NE(dynamic_cast<monitor::DisplayRefresh*>(&shell::displayRefresh()), nullptr);
     EXPECT_NE(dynamic_cast<monitor::ErrorFrm*>(shell::createForm(FormId::ErrorFrm).get()), nullptr);

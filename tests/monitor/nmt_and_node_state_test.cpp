@@ -84,7 +84,7 @@ TEST_F(NodeStateTest, AGuardingObjectInErrorCountsAsOfflineAfterTwoMisses)
     attach();
     comm::CloseCan();   // every take of the guarding object now fails
     shell::shared().Online = true;
-    monitor::NodeStateMonitor state;
+    monitor::NodeStateMonitor state{shell::model(), shell::shared()};
     const std::uint8_t expected[] = {0, 0, monitor::NodeStateOffline};
     for (std::uint8_t e : expected)
         EXPECT_EQ(state.ShowNodeState(), e);
@@ -97,7 +97,7 @@ TEST_F(NodeStateTest, ANewNodeIdRewritesTheTextOfAnUnchangedState)
     shell::shared().Master = 1;
     attach();
     shell::shared().Online = true;
-    monitor::NodeStateMonitor state;
+    monitor::NodeStateMonitor state{shell::model(), shell::shared()};
     for (int i = 0; i < 4 && state.LastGuardState() != 127; ++i) {
         state.ShowNodeState();
         chain->step(std::chrono::milliseconds(20));
@@ -109,6 +109,19 @@ TEST_F(NodeStateTest, ANewNodeIdRewritesTheTextOfAnUnchangedState)
         chain->step(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(state.panelText(), QStringLiteral("NODE 7: Pre-Operational"));
+}
+
+TEST_F(NodeStateTest, TheStateGoesIntoTheFlagsItIsHanded)
+{
+    attach();
+    shell::ModelData model;
+    shell::SharedState handed;   // offline: Online false
+    handed.NodeState = 7;
+    shell::shared().NodeState = 5;
+    monitor::NodeStateMonitor state{model, handed};
+    EXPECT_EQ(state.ShowNodeState(), monitor::NodeStateOffline);
+    EXPECT_EQ(handed.NodeState, monitor::NodeStateOffline);
+    EXPECT_EQ(shell::shared().NodeState, 5) << "the program's flags are not reached around the handed ones";
 }
 
 TEST(NodeStateTextTest, EveryStateWithItsText)
@@ -299,7 +312,7 @@ TEST_F(EmergencyIntakeTest, ThePollFillsTheHistoryItWasHanded)
     chain->node().withModule([](ServoModule& m) { m.raiseEmergency(0x8110, {1, 2, 3, 4, 5}, 0x11); });
     chain->step(std::chrono::milliseconds(10));
     comm::ErrorHistory handed;
-    monitor::DevicePoll own(actual(), handed);
+    monitor::DevicePoll own(actual(), handed, shell::model(), shell::shared(), comm::commState().NmtQueue);
     chain->step(std::chrono::milliseconds(110));
     own.PollDevice(false);
     ASSERT_EQ(handed.count(), 1);

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         MainWindowChainTest::SetUp();
-        monitor::installMonitorWindows();
+        monitor::installMonitorWindows(shell::model(), shell::shared(), comm::commState().SdoErrors);
         shell::UserValueFormLayout& layout = shared().Settings.UserValueFrmLayout;
         layout.Width = 7185;
         layout.Height = 4875;

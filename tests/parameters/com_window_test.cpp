@@ -71,7 +71,9 @@ class ComWindowTest : public MainWindowChainTest {
 protected:
     void SetUp() override
     {
-        parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
+        parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
+                                            shell::model(), shell::shared(), comm::commState().ComFrm,
+                                            monitor::configurationWordReads());
         shell::installFormFactory(FormId::CANErrorFrm, [] { return std::make_unique<RecordingDecoder>(); });
         RecordingDecoder::handed().clear();
         MainWindowChainTest::SetUp();
@@ -173,7 +175,8 @@ protected:
     }
 
     // The program's own poll, for the emergencies it takes in.
-    monitor::DevicePoll devicePoll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory]};
+    monitor::DevicePoll devicePoll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory],
+                                  shell::model(), shell::shared(), comm::commState().NmtQueue};
 };
 
 TEST_F(ComWindowTest, OpensConnectedAndShowsTheNodeItsDataAndItsHistories)
@@ -626,7 +629,7 @@ TEST_F(ComWindowTest, HoverTextsReachTheStatusPanel)
         {"OfflineChk", QStringLiteral("With offline communication can explicit activated or deactivated")},
         {"SendCOBIDBtn", QStringLiteral("Send COB-ID of tab to device (only blue marked items will be sent)")},
         {"ComFrames(1)", QStringLiteral("Unchangable Device Informations")},
-        {"IDTxt", parameters::NodeIdHint()},
+        {"IDTxt", parameters::NodeIdHint(shell::model())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -649,7 +652,7 @@ TEST_F(ComWindowTest, TheMouseOverAControlInAFrameShowsTheControlsOwnHint)
         {"ClearDeviceListBtn", QStringLiteral("Clears the devicelist except the selected devices")},
         {"OfflineChk", QStringLiteral("With offline communication can explicit activated or deactivated")},
         {"SendCOBIDBtn", QStringLiteral("Send COB-ID of tab to device (only blue marked items will be sent)")},
-        {"IDTxt", parameters::NodeIdHint()},
+        {"IDTxt", parameters::NodeIdHint(shell::model())},
     };
     auto* status = window->panel(QStringLiteral("Status"));
     for (const Case& c : cases) {
@@ -797,7 +800,9 @@ TEST_F(ComWindowTest, TheWindowUsesTheNodeListAndHistoriesItWasHanded)
 {
     comm::NodeList nodes;
     comm::ErrorHistories histories;
-    parameters::installParameterWindows(monitorState.DeviceActual, nodes, histories);
+    parameters::installParameterWindows(monitorState.DeviceActual, nodes, histories,
+                                        shell::model(), shell::shared(), comm::commState().ComFrm,
+                                        monitor::configurationWordReads());
     build(ChainDescription{{ModuleDescription{}}});
     shell::shared().Online = false;
     shell::model().WorkspaceComm.NodeID = 0;

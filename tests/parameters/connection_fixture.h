@@ -8,6 +8,7 @@
 
 #include "parameters/com_commands.h"
 #include "parameters/node_connection.h"
+#include "shell/core/program_state.h"
 #include "shell/windows/status_panel.h"
 
 #include <QLocale>
@@ -100,7 +101,8 @@ protected:
         return std::size_t(std::count_if(wire.begin(), wire.end(), [](const WireEntry& f) { return f.fromAdapter; }));
     }
 
-    parameters::NodeConnection connection{comm::nodeList()};
+    parameters::NodeConnection connection{comm::nodeList(), shell::model(), shell::shared(), comm::commState().ComFrm,
+                                          monitor::configurationWordReads()};
     int refreshes = 0;
     std::vector<parameters::ButtonTexts> buttonTexts;
 };

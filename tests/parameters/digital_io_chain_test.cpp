@@ -357,7 +357,8 @@ TEST_F(DigitalIoTest, AWordTheModuleHasNotReportedIsNotWrittenUntilTheNextSlowPa
     d.DigitalOut[2] = 0x00000010;   // as the workspace file leaves it
     const QString workspace = QString::fromStdString((env.root() / "io.vok").string());
     ASSERT_TRUE(shell::WriteWorkspaceFile(workspace).ok);
-    parameters::NodeConnection connection{comm::nodeList()};
+    parameters::NodeConnection connection{comm::nodeList(), shell::model(), shell::shared(), comm::commState().ComFrm,
+                                          monitor::configurationWordReads()};
     DOFrm& out = open<DOFrm>(FormId::DOFrm);
 
     const char* notRead = "has not been read since connecting";

@@ -12,6 +12,7 @@
 #include "parameters/windows/digital_output_window.h"
 #include "parameters/windows/module_window.h"
 #include "parameters/windows/parameters_install.h"
+#include "shell/core/program_state.h"
 #include "sim/module/object_dictionary.h"
 
 namespace korvane::test {
@@ -21,8 +22,10 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        parameters::installParameterWindows(actual(), comm::nodeList(), comm::errorHistories());
-        monitor::installDisplayRefresh(actual());
+        parameters::installParameterWindows(actual(), comm::nodeList(), comm::errorHistories(),
+                                            shell::model(), shell::shared(), comm::commState().ComFrm,
+                                            monitor::configurationWordReads());
+        monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
         monitor::configurationWordReads().forget();
         window->show();
     }

@@ -444,7 +444,7 @@ TEST_F(ConnectionTest, OfflineSwitchClearButtonAndTheNodeHint)
     EXPECT_EQ(shell::model().DeviceComm.NodeID, NerxNode);
     EXPECT_TRUE(shell::shared().Online);   // unlike the node box, Online stays
     EXPECT_TRUE(script.allAnswersUsed());
-    EXPECT_EQ(parameters::NodeIdHint(), QStringLiteral("Device NODE: 2  Limit: 1 - 127"));
+    EXPECT_EQ(parameters::NodeIdHint(shell::model()), QStringLiteral("Device NODE: 2  Limit: 1 - 127"));
 
     comm::NodeList& list = comm::nodeList();
     list.add(0, QStringLiteral("no node"));

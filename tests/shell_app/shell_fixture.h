@@ -38,7 +38,7 @@ protected:
         shell::resetProgramState();
         shell::resetNeighbourServices();
         installCountingStandIns();
-        monitor::installDisplayRefresh(monitorState.DeviceActual);
+        monitor::installDisplayRefresh(monitorState.DeviceActual, shell::model(), shell::shared());
         auto& s = shell::shared();
         s.AppName = QStringLiteral("Korvane 1.04");
         s.Settings.OptionMasks = {-1, -1, -1};
@@ -50,7 +50,7 @@ protected:
         s.Settings.MaxNumOfNodes = 64;
         s.Settings.SDOchannel = 1;
         comm::commState() = comm::CommState{};
-        comm::installCommParts(comm::commState());
+        comm::installCommParts(comm::commState(), shell::model(), shell::shared());
         comm::CreateSdoErrorList(100);
         comm::installSdoErrorList();
         s.LastListSize = 100;

@@ -5,6 +5,7 @@
 
 #include "comm/comm_parts.h"
 #include "comm/comm_state.h"
+#include "shell/core/program_state.h"
 
 namespace korvane::test {
 
@@ -13,7 +14,7 @@ namespace korvane::test {
 inline comm::CommState& installCommKeys()
 {
     comm::commState() = comm::CommState{};
-    comm::installCommParts(comm::commState());
+    comm::installCommParts(comm::commState(), shell::model(), shell::shared());
     return comm::commState();
 }
 

@@ -67,7 +67,7 @@ protected:
         recorderKeys.install();
         installDisplayTimer(&timer);
         installAxisServices(&axes);
-        korvane::axes::installProfileFiles();
+        korvane::axes::installProfileFiles(shell::model());
         shared().Settings.SDOErrorListSize = 100;
         // The program as it comes up: defaults, settings, then "New".
         ResetWorkspaceData(true);

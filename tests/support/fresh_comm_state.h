@@ -19,7 +19,7 @@ inline void resetCommState()
     shell::resetProgramState();
     comm::resetAdapter();
     comm::commState() = comm::CommState{};
-    comm::installCommParts(comm::commState());
+    comm::installCommParts(comm::commState(), shell::model(), shell::shared());
     comm::nodeList() = comm::NodeList{};
     comm::errorHistories() = {};
     shell::Settings& s = shell::shared().Settings;
