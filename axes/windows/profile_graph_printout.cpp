@@ -6,7 +6,6 @@
 
 #include "recorder/graph_print.h"
 #include "shell/core/file_paths.h"
-#include "shell/core/program_state.h"
 
 namespace korvane::axes {
 
@@ -174,7 +173,7 @@ bool PrintProfileGraphPage(QPrinter& printer, const ProfileGraphPage& page)
     if (!painter.begin(&printer))
         return false;
     PlotSurface surface(painter);
-    const QString workDir = shell::shared().WorkDir;
+    const QString& workDir = page.workDir;
     recorder::PrintGraphHeader(surface, ProfileGraphTitle(page.axis, page.prof, page.name),
                                shell::FileNameOfPath(workDir) + QStringLiteral(".VOK"), QStringLiteral("1"),
                                workDir, QDateTime::currentDateTime());

@@ -23,6 +23,8 @@ struct ProfileGraphPage {
     // The window's scales, cursor rows and table of drawn points.
     const ProfileGraphView& view;
     bool cursorsShown = true;
+    // Folder of the workspace: the page header's project and path.
+    QString workDir;
 };
 
 // "Profile: AX2_PROF.I_1  name": axis and profile counted from 1.

@@ -4,7 +4,6 @@
 #include "axes/profile_graph_help.h"
 #include "axes/windows/profile_graph_printout.h"
 #include "recorder/graph_plot.h"
-#include "shell/core/program_state.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/named_button.h"
@@ -123,8 +122,9 @@ private:
     ProfGraphicFrm& owner_;
 };
 
-ProfGraphicFrm::ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileEditor& editor, QWidget* parent)
-    : shell::ChildWindow(parent), axesWindow_(axesWindow), editor_(editor)
+ProfGraphicFrm::ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileEditor& editor,
+                               const shell::ModelData& model, const shell::SharedState& shared, QWidget* parent)
+    : shell::ChildWindow(parent), axesWindow_(axesWindow), editor_(editor), model_(model), shared_(shared)
 {
     setObjectName(QStringLiteral("ProfGraphicFrm"));
     setWindowTitle(QStringLiteral("Profiles"));
@@ -219,7 +219,7 @@ ProfileGraphData& ProfGraphicFrm::record() const { return profileGraphs().record
 
 const shell::ProfileSlot& ProfGraphicFrm::slot() const
 {
-    return shell::model().WorkspaceAxes.at(static_cast<std::size_t>(Axis)).Profile.at(static_cast<std::size_t>(Prof));
+    return model_.WorkspaceAxes.at(static_cast<std::size_t>(Axis)).Profile.at(static_cast<std::size_t>(Prof));
 }
 
 void ProfGraphicFrm::activated()
@@ -233,7 +233,7 @@ void ProfGraphicFrm::activated()
     // The profile by its index, the axis counted from 1.
     setWindowTitle(QStringLiteral("[Axis %1] %2: [Profile %3] %4")
                        .arg(Axis + 1)
-                       .arg(shell::model().WorkspaceAxes.at(static_cast<std::size_t>(Axis)).Desc)
+                       .arg(model_.WorkspaceAxes.at(static_cast<std::size_t>(Axis)).Desc)
                        .arg(Prof)
                        .arg(slot().Name));
     for (int t = 0; t < kGraphTraces; ++t) {
@@ -352,7 +352,8 @@ void ProfGraphicFrm::PrintGraphCom_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QPrinter& printer = shell::PrintFrm::instance().printer();
     shell::ui().preparePrinter(printer);
-    const ProfileGraphPage page{Axis, Prof, record(), slot().Points, slot().Name, view_, cursorPanel_->isVisible()};
+    const ProfileGraphPage page{Axis, Prof, record(), slot().Points, slot().Name, view_, cursorPanel_->isVisible(),
+                                 shared_.WorkDir};
     const bool printed = PrintProfileGraphPage(printer, page);
     QApplication::restoreOverrideCursor();
     if (!printed)

@@ -12,6 +12,8 @@
 
 #include "axes/profile_graph_layout.h"
 #include "axes/profile_graph_view.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 
@@ -29,7 +31,8 @@ class ProfGraphicFrm : public shell::ChildWindow {
     Q_OBJECT
 public:
     // The axis window's selection and the direction of the profile it shows.
-    ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileEditor& editor, QWidget* parent = nullptr);
+    ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileEditor& editor, const shell::ModelData& model,
+                   const shell::SharedState& shared, QWidget* parent = nullptr);
     ~ProfGraphicFrm() override;
 
     int Axis = 0;
@@ -96,6 +99,8 @@ private:
 
     const shell::AxesForm& axesWindow_;
     const ProfileEditor& editor_;
+    const shell::ModelData& model_;
+    const shell::SharedState& shared_;
     ProfileGraphView view_;
     std::vector<GraphSegment> segments_;
     std::optional<QRectF> zoom_;

@@ -473,7 +473,7 @@ void ProfilePage::BuildProfileCurves()
 void ProfilePage::showGraph()
 {
     if (!graph_)
-        graph_ = std::make_unique<ProfGraphicFrm>(window_, editor_);
+        graph_ = std::make_unique<ProfGraphicFrm>(window_, editor_, model_, shared_);
     BuildProfileCurves();
     graph_->show();
     graph_->raise();
