@@ -29,19 +29,15 @@ namespace {
 using namespace korvane;
 using shell::FormId;
 
-QApplication& application()
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static char name[] = "bench_monitor";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_DisplayRefresh(benchmark::State& state)
 {
-    application();
+    // The application lives for the run only: one kept in a static would be
+    // torn down at exit after the Qt state it still refers to.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char name[] = "bench_monitor";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QApplication app(argc, argv);
     char home[] = "/tmp/korvane-bench-home-XXXXXX";
     if (!::mkdtemp(home)) {
         state.SkipWithError("no temporary home");
