@@ -6,6 +6,7 @@
 #include "recorder/graph_plot.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/help_topics.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/twips.h"
 #include "shell/ui/ui_service.h"
@@ -43,7 +44,6 @@ constexpr int kTraceTop = 120;
 constexpr int kTracePitch = 300;
 constexpr int kTraceHeight = 285;
 constexpr int kCursorPitch = 180;
-const char* const kHelpTopic = "HelpContextID";
 // The axis values leave what lies under them: the right axis's last value is
 // written after the time axis's last one and overlaps its top.
 constexpr std::uint8_t kAxisFontStyle = recorder::FontTransparent;
@@ -77,8 +77,7 @@ void placeTwips(QWidget* control, int left, int top, int width, int height)
 
 void setHelpTopic(QWidget* control, int topic)
 {
-    control->setProperty(kHelpTopic, topic);
-    control->setWhatsThis(ProfileGraphHelpText(topic));
+    shell::setHelpTopic(control, topic, ProfileGraphHelpText(topic));
 }
 
 // The box of a plot whose far edges lie on the widget's last pixel column and row.
@@ -473,14 +472,6 @@ void ProfGraphicFrm::paintPlot(QPainter& painter)
         recorder::DrawPlotCurve(box, z.left(), bottom, z.left(), topEdge, 0);
         recorder::DrawPlotCurve(box, z.right(), bottom, z.right(), topEdge, 0);
     }
-}
-
-int ProfGraphicFrm::HelpTopicOf(const QWidget* control)
-{
-    for (const QWidget* w = control; w; w = w->parentWidget())
-        if (const QVariant topic = w->property(kHelpTopic); topic.isValid())
-            return topic.toInt();
-    return 0;
 }
 
 void ProfGraphicFrm::WhatsThisHelpBtn_Click()

@@ -60,8 +60,6 @@ public:
     // Draws the plot: grid, traces, cursors and the zoom rectangle being dragged.
     void paintPlot(QPainter& painter);
 
-    // The help topic of a control (0: none): the control's own or its parent's.
-    static int HelpTopicOf(const QWidget* control);
 
 public slots:
     void TraceCkb_Click(int index);

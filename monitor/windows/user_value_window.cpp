@@ -8,6 +8,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/color_code.h"
+#include "shell/ui/help_topics.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/normal_size.h"
 #include "shell/ui/twips.h"
@@ -36,7 +37,6 @@ namespace {
 using shell::pixelsToTwips;
 using shell::twipsToPixels;
 
-const char* const kHelpTopic = "HelpContextID";
 
 // The extra outer size of a sizeable child window over its inner size, as
 // the twip layout of the window counts it: borders, and the title bar.
@@ -77,8 +77,7 @@ int keptTwips(int stored, int pixels)
 
 void setHelpTopic(QWidget* control, int topic)
 {
-    control->setProperty(kHelpTopic, topic);
-    control->setWhatsThis(UserValueHelpText(topic));
+    shell::setHelpTopic(control, topic, UserValueHelpText(topic));
 }
 
 } // namespace
@@ -651,17 +650,9 @@ bool UserValueFrm::focusNextPrevChild(bool next)
 
 // ---- help ----
 
-int UserValueFrm::HelpTopicOf(const QWidget* control)
-{
-    for (const QWidget* w = control; w; w = w->parentWidget())
-        if (const QVariant topic = w->property(kHelpTopic); topic.isValid())
-            return topic.toInt();
-    return 0;
-}
-
 void UserValueFrm::showHelp(QWidget* control)
 {
-    const int topic = HelpTopicOf(control);
+    const int topic = shell::helpTopicOf(control);
     if (topic == 0 || !control)
         return;
     QWhatsThis::showText(control->mapToGlobal(control->rect().center()), UserValueHelpText(topic), control);

@@ -45,8 +45,6 @@ public:
     QPushButton* DefaultVisBtn() const { return defaultVisBtn_; }
     QPushButton* Whatthishelpbtn() const { return whatsThisBtn_; }
     QLabel* xLbl(int index) const { return labels_.at(static_cast<std::size_t>(index)); }
-    // The help topic of a control (0: none): the control's own or its parent's.
-    static int HelpTopicOf(const QWidget* control);
 
 public slots:
     void ReWriteBtn_Click(int index);

@@ -8,6 +8,7 @@
 #include "axes/windows/profile_graph_printout.h"
 #include "axes/windows/profile_graph_window.h"
 #include "axes/windows/profile_page.h"
+#include "shell/ui/help_topics.h"
 #include "shell/windows/print_window.h"
 
 #include <QCheckBox>
@@ -351,7 +352,7 @@ TEST_F(ProfileGraphWindowTest, WhatsThisHelpShowsTheTopicsOfPlotTracesValuesAndC
         {graph.PrintGraphCom(), 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ProfGraphicFrm::HelpTopicOf(c.control), c.topic) << c.control->objectName().toStdString();
+        EXPECT_EQ(shell::helpTopicOf(c.control), c.topic) << c.control->objectName().toStdString();
         EXPECT_EQ(c.control->whatsThis(), axes::ProfileGraphHelpText(c.topic));
     }
     for (int topic = 1200; topic <= 1203; ++topic)

@@ -15,6 +15,7 @@
 #include "shell/core/user_settings.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/choice_combo_box.h"
+#include "shell/ui/help_topics.h"
 #include "shell/ui/twips.h"
 
 #include <QAction>
@@ -191,11 +192,11 @@ TEST_F(UserValueWindowTest, OpensWithItsGridsControlsAndTheListsOfTheWorkspace)
     for (const Control& c : controls) {
         EXPECT_EQ(c.button->text(), c.caption);
         EXPECT_EQ(c.button->toolTip(), c.tip);
-        EXPECT_EQ(UserValueFrm::HelpTopicOf(c.button), c.topic) << c.caption;
+        EXPECT_EQ(shell::helpTopicOf(c.button), c.topic) << c.caption;
         EXPECT_EQ(c.button->whatsThis(), monitor::UserValueHelpText(c.topic)) << c.caption;
     }
-    EXPECT_EQ(UserValueFrm::HelpTopicOf(frm.ValGrid(0)), monitor::kHelpReWriteGrid);
-    EXPECT_EQ(UserValueFrm::HelpTopicOf(frm.ValGrid(1)->viewport()), monitor::kHelpActualGrid);
+    EXPECT_EQ(shell::helpTopicOf(frm.ValGrid(0)), monitor::kHelpReWriteGrid);
+    EXPECT_EQ(shell::helpTopicOf(frm.ValGrid(1)->viewport()), monitor::kHelpActualGrid);
     EXPECT_FALSE(frm.ValGrid(0)->whatsThis().isEmpty());
 
     // Escape on a grid closes the window; the lists stay in the workspace.
