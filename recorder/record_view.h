@@ -31,7 +31,6 @@
 namespace korvane::recorder {
 
 class PlotBox;
-class PlotSurface;
 
 // One trace row of the window: mode and value for 100 %, and its colour (0x00BBGGRR).
 struct ViewTrace {
