@@ -38,6 +38,17 @@ float wholeLimit(double value)
 
 } // namespace
 
+std::array<ViewTrace, 4> tracesOfDefinition(const RecMsgDef* definition)
+{
+    std::array<ViewTrace, 4> traces{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        traces[k].colour = kTraceColours[k];
+        if (const RecMsgValue* v = traceVariable(definition, static_cast<std::int32_t>(k + 1)))
+            traces[k].plot = {v->GraphMode, v->Scale == 0 ? 0.001 : v->Scale};
+    }
+    return traces;
+}
+
 // The surface and the graph box for the length of one drawing step; the box's
 // coordinate system is the view's and goes back into it at the end.
 class RecordView::Painter {

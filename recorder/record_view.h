@@ -38,6 +38,13 @@ struct ViewTrace {
     std::int32_t colour = 0;
 };
 
+// The fixed colours of traces 1 to 4: green, dark blue, purple, dark red.
+inline constexpr std::array<std::int32_t, 4> kTraceColours{0x008000, 0xC00000, 0xC000C0, 0x000080};
+
+// The traces as the definition keeps them: the value on each trace with its
+// display mode and value for 100 % (0 counts as 0.001, as the trace rows show it).
+std::array<ViewTrace, 4> tracesOfDefinition(const RecMsgDef* definition);
+
 // The record information labels: captions and values.
 struct RecordInfoLabels {
     QString fileName;

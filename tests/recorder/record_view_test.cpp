@@ -1,4 +1,5 @@
 #include "recorder_fixture.h"
+#include "plot_image.h"
 #include "recording_builder.h"
 
 #include "recorder/record_stamp.h"
@@ -59,16 +60,7 @@ protected:
         return calls;
     }
 
-    int ink(std::int32_t colour) const
-    {
-        const QImage& img = view.canvas();
-        const QRgb wanted = QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF).rgb();
-        int count = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                count += img.pixel(x, y) == wanted;
-        return count;
-    }
+    int ink(std::int32_t colour) const { return countInk(view.canvas(), colour); }
 
     static std::vector<Sample> ramp(std::int32_t samples, std::int32_t step, std::int32_t scale = 1)
     {

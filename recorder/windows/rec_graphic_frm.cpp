@@ -1,0 +1,271 @@
+#include "recorder/windows/rec_graphic_frm.h"
+
+#include "recorder/windows/record_graph_box.h"
+#include "shell/ui/ui_service.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace korvane::recorder {
+
+namespace {
+
+constexpr int kRecordEntries = 100;
+constexpr int kInfoLineTop = 88;
+constexpr int kGraphTop = 110;
+
+QString colourName(std::int32_t code)
+{
+    return QColor(code & 0xFF, (code >> 8) & 0xFF, (code >> 16) & 0xFF).name();
+}
+
+} // namespace
+
+RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , memory_(memory)
+    , view_(state)
+{
+    setObjectName(QStringLiteral("RecGraphicFrm"));
+    setWindowTitle(QStringLiteral("VOK-Recorder"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    graph_ = new RecordGraphBox(view_, this);
+    connect(graph_, &RecordGraphBox::frameDrawn, this, [this] {
+        cursorPanel_->move(view_.graphRect().topLeft() + QPoint(1, 1));
+        showCursorLabels();
+    });
+    connect(graph_, &RecordGraphBox::cursorsToggled, this, [this](bool visible) { cursorPanel_->setVisible(visible); });
+
+    buildRecordList();
+    refreshButton_ = new QPushButton(QStringLiteral("&Refresh Graph"), this);
+    refreshButton_->setObjectName(QStringLiteral("RefreshGraphCom"));
+    refreshButton_->setToolTip(QStringLiteral("Refresh graph"));
+    connect(refreshButton_, &QPushButton::clicked, this, &RecGraphicFrm::RefreshGraphCom_Click);
+    clearButton_ = new QPushButton(QStringLiteral("Clear &Graph"), this);
+    clearButton_->setObjectName(QStringLiteral("ClearGraphCom"));
+    clearButton_->setToolTip(QStringLiteral("Clear actual graph"));
+    connect(clearButton_, &QPushButton::clicked, this, &RecGraphicFrm::ClearGraphCom_Click);
+
+    const char* const captions[] = {" Record File", " Records #", " Sampel #", " Record Date, Time"};
+    const char* const names[] = {"RecordFileNameLbl", "RecordRecordsLbl", "RecordCycleLbl", "RecordFileDateTimeLbl"};
+    for (std::size_t i = 0; i < infoValues_.size(); ++i) {
+        infoCaptions_[i] = new QLabel(QString::fromLatin1(captions[i]), this);
+        infoValues_[i] = new QLabel(this);
+        infoValues_[i]->setObjectName(QString::fromLatin1(names[i]));
+        infoValues_[i]->setFrameShape(QFrame::Panel);
+        infoValues_[i]->setFrameShadow(QFrame::Sunken);
+    }
+    buildCursorPanel();
+
+    // The window sees the cursor keys before its controls do.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    installEventFilter(this);
+
+    refreshTimer_.setInterval(250);
+    connect(&refreshTimer_, &QTimer::timeout, this, &RecGraphicFrm::RefreshTimer_Timer);
+    continueTimer_.setSingleShot(true);
+    continueTimer_.setInterval(0);
+    connect(&continueTimer_, &QTimer::timeout, this, [this] { plot(false); });
+
+    resize(789, 533);
+}
+
+RecGraphicFrm::~RecGraphicFrm() = default;
+
+void RecGraphicFrm::buildRecordList()
+{
+    recordList_ = new QListWidget(this);
+    recordList_->setObjectName(QStringLiteral("RecordLst"));
+    recordList_->setToolTip(QStringLiteral("Choose record o view"));
+    recordList_->setSelectionMode(QAbstractItemView::MultiSelection);
+    recordList_->addItem(QStringLiteral("Show All"));
+    for (int n = 1; n < kRecordEntries; ++n)
+        recordList_->addItem(QStringLiteral("Show Record %1").arg(n, 2, 10, QLatin1Char('0')));
+    const bool all = memory_.RecordSelection[0];
+    recordList_->item(0)->setSelected(all);
+    for (int n = 1; n < kRecordEntries; ++n)
+        recordList_->item(n)->setSelected(!all && memory_.RecordSelection[static_cast<std::size_t>(n)]);
+    connect(recordList_, &QListWidget::itemSelectionChanged, this, &RecGraphicFrm::RecordLst_Click);
+}
+
+void RecGraphicFrm::buildCursorPanel()
+{
+    cursorPanel_ = new QWidget(graph_);
+    cursorPanel_->setObjectName(QStringLiteral("CursorPbx"));
+    cursorPanel_->setAutoFillBackground(true);
+    cursorPanel_->setGeometry(0, 0, 181, 65);   // 2715 x 975 twips
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(11);
+    bold.setBold(true);
+    cursorPanel_->setFont(bold);
+    // Traces 1 to 4 from the top, the time at the bottom.
+    for (int row = 0; row < 5; ++row) {
+        const int y = (row == 0 ? 4 : row - 1) * 13;
+        const std::size_t r = static_cast<std::size_t>(row);
+        cursorValues_[r] = new QLabel(QStringLiteral("0"), cursorPanel_);
+        cursorDifferences_[r] = new QLabel(QStringLiteral("0"), cursorPanel_);
+        cursorUnits_[r] = new QLabel(row == 0 ? QStringLiteral("[sec]") : QStringLiteral("Unit"), cursorPanel_);
+        cursorValues_[r]->setGeometry(0, y, 64, 13);
+        cursorDifferences_[r]->setGeometry(64, y, 70, 13);
+        cursorUnits_[r]->setGeometry(137, y, 44, 13);
+        cursorValues_[r]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cursorDifferences_[r]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (row > 0) {
+            const QString style = QStringLiteral("color: %1").arg(colourName(kTraceColours[r - 1]));
+            for (QLabel* l : {cursorValues_[r], cursorDifferences_[r], cursorUnits_[r]})
+                l->setStyleSheet(style);
+        }
+    }
+}
+
+void RecGraphicFrm::layOut()
+{
+    const int w = width();
+    recordList_->setGeometry(w - 150, 4, 142, 80);
+    refreshButton_->setGeometry(w - 260, 4, 104, 24);
+    clearButton_->setGeometry(w - 260, 32, 104, 24);
+    const int captionWidths[] = {70, 70, 70, 130};
+    const int widths[] = {150, 40, 40, 190};
+    int x = 8;
+    for (std::size_t i = 0; i < infoValues_.size(); ++i) {
+        infoCaptions_[i]->setGeometry(x, kInfoLineTop, captionWidths[i], 18);
+        infoValues_[i]->setGeometry(x + captionWidths[i], kInfoLineTop, widths[i], 18);
+        x += captionWidths[i] + widths[i] + 8;
+    }
+    graph_->setGeometry(0, kGraphTop, w, std::max(graph_->minimumHeight(), height() - kGraphTop));
+}
+
+void RecGraphicFrm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isMinimized())
+        return;
+    layOut();
+}
+
+void RecGraphicFrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    active_ = true;
+    refreshTimer_.start();
+    showCursorLabels();
+}
+
+void RecGraphicFrm::closeEvent(QCloseEvent* event)
+{
+    for (int n = 0; n < kRecordEntries; ++n)
+        memory_.RecordSelection[static_cast<std::size_t>(n)] = recordList_->item(n)->isSelected();
+    refreshTimer_.stop();
+    continueTimer_.stop();
+    view_.clearGraph(false);
+    active_ = false;
+    QWidget::closeEvent(event);
+}
+
+void RecGraphicFrm::Refresh_Form()
+{
+    view_.setTraces(tracesOfDefinition(currentDefinition(state_.definitions)));
+    showCursorLabels();
+}
+
+void RecGraphicFrm::plot(bool restart)
+{
+    std::set<std::int32_t> takes;
+    for (int n = 1; n < kRecordEntries; ++n)
+        if (recordList_->item(n)->isSelected())
+            takes.insert(n);
+    view_.setSelection(recordList_->item(0)->isSelected(), takes);
+    view_.setTraces(tracesOfDefinition(currentDefinition(state_.definitions)));
+    const bool more = view_.update(restart, kRecordsPerTick);
+    showLabels();
+    showCursorLabels();
+    graph_->update();
+    if (more)
+        continueTimer_.start();
+    if (view_.takeCoupleFailure()) {
+        // The view is at rest between two chunks: the message's own event loop cannot disturb it.
+        const bool ticking = refreshTimer_.isActive();
+        refreshTimer_.stop();
+        shell::ui().messageBox({QStringLiteral("Not possible to couple records!"), QStringLiteral("Couple information"),
+                                shell::MsgButtons::Ok, shell::MsgIcon::Information});
+        if (ticking && active_)
+            refreshTimer_.start();
+    }
+}
+
+void RecGraphicFrm::RefreshTimer_Timer()
+{
+    if (!continueTimer_.isActive())
+        plot(false);
+}
+
+void RecGraphicFrm::RecordLst_Click()
+{
+    if (isVisible())
+        plot(true);
+}
+
+void RecGraphicFrm::RefreshGraphCom_Click()
+{
+    view_.redraw();
+    plot(false);
+}
+
+void RecGraphicFrm::ClearGraphCom_Click()
+{
+    // While recording the file stays, and the next tick plots it again.
+    if (!state_.capture.RecordRunning)
+        state_.RecordFileName.clear();
+    continueTimer_.stop();
+    view_.clearGraph(false);
+    showCursorLabels();
+    graph_->update();
+}
+
+void RecGraphicFrm::showLabels()
+{
+    const RecordInfoLabels& l = view_.labels();
+    infoValues_[0]->setText(l.fileName);
+    infoValues_[1]->setText(l.records);
+    infoCaptions_[2]->setText(l.cycleCaption);
+    infoValues_[2]->setText(l.cycle);
+    infoCaptions_[3]->setText(l.dateCaption);
+    infoValues_[3]->setText(l.dateTime);
+}
+
+void RecGraphicFrm::showCursorLabels()
+{
+    const CursorLabels labels = view_.cursors().labels();
+    const RecMsgDef* def = currentDefinition(state_.definitions);
+    for (std::size_t row = 0; row < 5; ++row) {
+        cursorValues_[row]->setText(labels.value[row]);
+        cursorDifferences_[row]->setText(labels.difference[row]);
+        if (row == 0)
+            continue;
+        const RecMsgValue* v = traceVariable(def, static_cast<std::int32_t>(row));
+        const bool shown = v && v->GraphMode != TraceOff;
+        cursorUnits_[row]->setText(v ? QStringLiteral("[%1]").arg(v->Unit) : QStringLiteral("Unit"));
+        for (QLabel* l : {cursorValues_[row], cursorDifferences_[row], cursorUnits_[row]})
+            l->setVisible(shown);
+    }
+    graph_->update();
+}
+
+bool RecGraphicFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (view_.cursors().stepByKey(key->key(), key->modifiers())) {
+            showCursorLabels();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace korvane::recorder

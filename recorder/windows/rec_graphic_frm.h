@@ -1,0 +1,93 @@
+#pragma once
+// RecGraphicFrm: the message recorder's window "VOK-Recorder". It shows the
+// takes of the current recording as the definition's four traces over the
+// recorder graph, keeps the graph up to date on a 250 ms timer (reading a
+// bounded number of records per tick, so no tick holds the program up),
+// chooses the takes shown, and carries the cursor panel with its values.
+
+#include "recorder/record_view.h"
+#include "recorder/recorder_state.h"
+#include "shell/forms/subsystem_forms.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace korvane::recorder {
+
+class RecordGraphBox;
+
+// What the window keeps for the program run, across closing and opening.
+struct RecGraphicMemory {
+    std::array<bool, 100> RecordSelection{};   // entry 0 "Show All", n take n
+};
+
+class RecGraphicFrm : public QWidget, public shell::SubsystemForm {
+    Q_OBJECT
+public:
+    // Records read per tick at most.
+    static constexpr std::int64_t kRecordsPerTick = 20000;
+
+    RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWidget* parent = nullptr);
+    ~RecGraphicFrm() override;
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return active_; }
+    void Refresh_Form() override;
+
+    QListWidget* RecordLst() const { return recordList_; }
+    RecordGraphBox* GraphicPbx() const { return graph_; }
+    QWidget* CursorPbx() const { return cursorPanel_; }
+    // Row 0 the time, rows 1..4 the traces.
+    QLabel* CursorValueLbl(int row) const { return cursorValues_.at(static_cast<std::size_t>(row)); }
+    QLabel* CursorDifValLbl(int row) const { return cursorDifferences_.at(static_cast<std::size_t>(row)); }
+    QLabel* CursorUnitLbl(int row) const { return cursorUnits_.at(static_cast<std::size_t>(row)); }
+    const RecordInfoLabels& recordInfo() const { return view_.labels(); }
+    RecordView& view() { return view_; }
+    QTimer& RefreshTimer() { return refreshTimer_; }
+
+public slots:
+    void RefreshTimer_Timer();
+    void RecordLst_Click();
+    void RefreshGraphCom_Click();
+    void ClearGraphCom_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildRecordList();
+    void buildCursorPanel();
+    void layOut();
+    // One chunk of the file; another follows at once while work is left.
+    void plot(bool restart);
+    void showLabels();
+    void showCursorLabels();
+
+    RecorderState& state_;
+    RecGraphicMemory& memory_;
+    RecordView view_;
+    RecordGraphBox* graph_ = nullptr;
+    QListWidget* recordList_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    std::array<QLabel*, 4> infoCaptions_{};   // of the values below
+    std::array<QLabel*, 4> infoValues_{};   // file name, records, cycle or sample, date and time
+    QWidget* cursorPanel_ = nullptr;
+    std::array<QLabel*, 5> cursorValues_{};
+    std::array<QLabel*, 5> cursorDifferences_{};
+    std::array<QLabel*, 5> cursorUnits_{};
+    QTimer refreshTimer_;
+    QTimer continueTimer_;
+    bool active_ = false;
+};
+
+} // namespace korvane::recorder

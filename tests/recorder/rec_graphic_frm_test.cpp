@@ -1,0 +1,198 @@
+#include "recorder_fixture.h"
+#include "plot_image.h"
+#include "recording_builder.h"
+
+#include "recorder/windows/rec_graphic_frm.h"
+#include "recorder/windows/record_graph_box.h"
+#include "recorder/windows/recorder_install.h"
+#include "shell/core/neighbour_services.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+
+namespace korvane::test {
+namespace {
+
+using namespace recorder;
+
+class RecGraphicFrmTest : public IsolatedTest, public RecorderFixture {
+protected:
+    RecGraphicFrmTest() : RecorderFixture(env) {}
+
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        RecMsgValue speed = variable(QStringLiteral("speed"), 0, 15, true, 1, QStringLiteral("rpm"));
+        speed.TraceNo = 1;
+        speed.GraphMode = TraceFull;
+        speed.Scale = 100;
+        RecMsgValue current = variable(QStringLiteral("current"), 16, 31, true, 1, QStringLiteral("A"));
+        current.TraceNo = 2;
+        current.GraphMode = TracePlusMinus;
+        current.Scale = 50;
+        state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("Drive"), {speed, current}}};
+        state().RecordDir = folder();
+        state().RecordFileName = QStringLiteral("run.rec");
+        state().Setup.TimeVmin = 0;
+        state().Setup.TimeVmax = 100;
+        // Take 1: 0..50 on speed, take 2: 50..100, 1 ms apart.
+        std::vector<Sample> up, down;
+        for (std::int32_t t = 0; t <= 100; ++t) {
+            up.push_back({t, {t / 2, -t / 4, 0, 0}});
+            down.push_back({t, {50 + t / 2, t / 4, 0, 0}});
+        }
+        RecordingBuilder().take(up).take(down).summary(2, 4, 36526, 50000).write(path(QStringLiteral("run.rec")));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        shell::installFormFactory(shell::FormId::RecGraphicFrm, {});
+        shell::resetNeighbourServices();
+    }
+
+    std::unique_ptr<RecGraphicFrm> open()
+    {
+        auto form = std::make_unique<RecGraphicFrm>(state(), memory);
+        form->show();
+        form->RefreshTimer().stop();   // the test drives the ticks
+        return form;
+    }
+
+    static int ink(const QImage& image, std::int32_t colour) { return countInk(image, colour); }
+
+    static void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
+    RecGraphicMemory memory;
+};
+
+TEST_F(RecGraphicFrmTest, TheTickPlotsTheSelectedTakesAndFillsTheLabels)
+{
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VOK-Recorder"));
+    ASSERT_EQ(form->RecordLst()->count(), 100);
+    EXPECT_EQ(form->RecordLst()->item(7)->text(), QStringLiteral("Show Record 07"));
+    EXPECT_TRUE(form->RecordLst()->selectedItems().isEmpty());
+
+    // Nothing selected: the file's labels, no trace.
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(form->recordInfo().dateCaption, QStringLiteral(" Record File Date"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordCycleLbl"))->text(), QStringLiteral("4"));
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+
+    form->RecordLst()->item(2)->setSelected(true);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordCycleLbl"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordFileDateTimeLbl"))->text(),
+              QStringLiteral("Sat, 01.Jan.2000, 12:00:00"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordRecordsLbl"))->text(), QStringLiteral("2"));
+    const QImage graph = form->GraphicPbx()->grab().toImage();
+    EXPECT_GT(ink(graph, kTraceColours[0]), 50);
+    EXPECT_GT(ink(graph, kTraceColours[1]), 50);
+    // The cursors stand on the first sample of the take.
+    EXPECT_EQ(form->CursorValueLbl(1)->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(form->CursorUnitLbl(2)->text(), QStringLiteral("[A]"));
+    EXPECT_FALSE(form->CursorValueLbl(3)->isVisible());
+    EXPECT_TRUE(form->CursorValueLbl(2)->isVisible());
+}
+
+TEST_F(RecGraphicFrmTest, TheSelectionOutlivesTheWindow)
+{
+    {
+        auto form = open();
+        form->RecordLst()->item(3)->setSelected(true);
+        form->RecordLst()->item(5)->setSelected(true);
+        form->close();
+    }
+    {
+        auto form = open();
+        EXPECT_TRUE(form->RecordLst()->item(3)->isSelected());
+        EXPECT_TRUE(form->RecordLst()->item(5)->isSelected());
+        EXPECT_FALSE(form->RecordLst()->item(0)->isSelected());
+        form->RecordLst()->item(0)->setSelected(true);
+        form->close();
+    }
+    auto form = open();
+    // With "Show All" the other entries come back deselected.
+    EXPECT_TRUE(form->RecordLst()->item(0)->isSelected());
+    EXPECT_EQ(form->RecordLst()->selectedItems().size(), 1);
+}
+
+TEST_F(RecGraphicFrmTest, MouseZoomsAndKeysMoveTheCursors)
+{
+    auto form = open();
+    form->RecordLst()->item(1)->setSelected(true);
+    RecordGraphBox* box = form->GraphicPbx();
+    const QRect g = form->view().graphRect();
+    // From a quarter to the middle of the time axis, from the top to the middle of the height.
+    const QPointF from(g.left() + g.width() / 4.0, g.top() + 1.0);
+    const QPointF to(g.left() + g.width() / 2.0, g.top() + g.height() / 2.0);
+    mouse(box, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(box, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(box->zoomRect().visible());
+    mouse(box, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(form->view().zoomed());
+    EXPECT_NEAR(form->view().timeAxis().Min, 25, 1);
+    EXPECT_NEAR(form->view().timeAxis().Max, 50, 1);
+    form->RefreshTimer_Timer();
+    // Only the zoomed range is plotted: 25..50 ms and the first sample beyond.
+    EXPECT_NEAR(static_cast<double>(form->view().cursors().samples().size()), 27, 1);
+
+    // Ctrl+Right moves cursor 1, Alt+Right cursor 2, from any control.
+    QKeyEvent ctrlRight(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    QApplication::sendEvent(form->RecordLst(), &ctrlRight);
+    EXPECT_EQ(form->view().cursors().index(1), 1);
+    QKeyEvent altRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+    QApplication::sendEvent(form->RecordLst(), &altRight);
+    EXPECT_EQ(form->view().cursors().index(2), 10);
+    EXPECT_EQ(form->CursorDifValLbl(0)->text(), QStringLiteral("@0.009"));
+
+    // The right button returns to the setup's scale.
+    mouse(box, QEvent::MouseButtonPress, to, Qt::RightButton, Qt::RightButton);
+    EXPECT_FALSE(form->view().zoomed());
+    EXPECT_EQ(form->view().timeAxis().Max, 100);
+
+    // A double click hides the cursor panel and shows it again.
+    ASSERT_TRUE(form->CursorPbx()->isVisible());
+    mouse(box, QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(form->CursorPbx()->isVisible());
+    EXPECT_FALSE(box->cursorsVisible());
+    mouse(box, QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(form->CursorPbx()->isVisible());
+}
+
+TEST_F(RecGraphicFrmTest, ClearGraphForgetsTheRecordingOnlyWhileNotRecording)
+{
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    state().capture.RecordRunning = true;
+    form->ClearGraphCom_Click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("run.rec"));
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+    form->RefreshTimer_Timer();
+    EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+
+    state().capture.RecordRunning = false;
+    form->ClearGraphCom_Click();
+    EXPECT_TRUE(state().RecordFileName.isEmpty());
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+    EXPECT_TRUE(form->recordInfo().fileName.isEmpty());
+}
+
+TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
+{
+    installRecorder(state());
+    const shell::FormFactory& factory = shell::installedFormFactory(shell::FormId::RecGraphicFrm);
+    ASSERT_TRUE(factory);
+    const std::unique_ptr<shell::SubsystemForm> form = factory();
+    EXPECT_NE(dynamic_cast<RecGraphicFrm*>(form.get()), nullptr);
+}
+
+} // namespace
+} // namespace korvane::test
