@@ -1,7 +1,13 @@
 #include "recorder/windows/rec_graphic_frm.h"
 
 #include "recorder/windows/record_graph_box.h"
+#include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +34,7 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWi
     , state_(state)
     , memory_(memory)
     , view_(state)
+    , traceRows_(state.definitions)
 {
     setObjectName(QStringLiteral("RecGraphicFrm"));
     setWindowTitle(QStringLiteral("VOK-Recorder"));
@@ -40,6 +47,7 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWi
     });
     connect(graph_, &RecordGraphBox::cursorsToggled, this, [this](bool visible) { cursorPanel_->setVisible(visible); });
 
+    buildTraceRows();
     buildRecordList();
     refreshButton_ = new QPushButton(QStringLiteral("&Refresh Graph"), this);
     refreshButton_->setObjectName(QStringLiteral("RefreshGraphCom"));
@@ -76,6 +84,162 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWi
 }
 
 RecGraphicFrm::~RecGraphicFrm() = default;
+
+void RecGraphicFrm::buildTraceRows()
+{
+    definitionList_ = new QComboBox(this);
+    definitionList_->setObjectName(QStringLiteral("MsgDefCbo"));
+    definitionList_->setToolTip(QStringLiteral("Select a Message from definition list"));
+    connect(definitionList_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            MsgDefCbo_Click();
+    });
+    for (int trace = 1; trace <= 4; ++trace) {
+        RowControls& row = rowControls(trace);
+        const QString colour = QStringLiteral("color: %1").arg(colourName(kTraceColours[static_cast<std::size_t>(trace - 1)]));
+        row.variable = new QComboBox(this);
+        row.variable->setObjectName(QStringLiteral("MsgVarCbo%1").arg(trace));
+        row.variable->setToolTip(QStringLiteral("Select a variable from current Message"));
+        row.variable->setStyleSheet(colour);
+        connect(row.variable, &QComboBox::currentIndexChanged, this, [this, trace] {
+            if (!filling_)
+                MsgVarCbo_Click(trace);
+        });
+        row.offset = new QLineEdit(this);
+        row.offset->setToolTip(QStringLiteral("Offset for graph"));
+        row.offset->setAlignment(Qt::AlignRight);
+        connect(row.offset, &QLineEdit::textEdited, this, [this, trace] { rowControls(trace).offsetEdited = true; });
+        connect(row.offset, &QLineEdit::editingFinished, this, [this, trace] { OffsetTxb_LostFocus(trace); });
+        row.value = new QLineEdit(this);
+        row.value->setToolTip(QStringLiteral("Scale factor value for 100%"));
+        row.value->setAlignment(Qt::AlignRight);
+        connect(row.value, &QLineEdit::textEdited, this, [this, trace] { rowControls(trace).valueEdited = true; });
+        connect(row.value, &QLineEdit::editingFinished, this, [this, trace] { SetValueTxb_LostFocus(trace); });
+        row.mode = new QCheckBox(this);
+        row.mode->setTristate(true);
+        row.mode->setToolTip(QStringLiteral("deactivate / +100% / \u00B1100%"));
+        connect(row.mode, &QCheckBox::clicked, this, [this, trace] { TraceCkb_Click(trace); });
+        row.unit = new QLabel(QStringLiteral("[xx"), this);
+        row.modeCaption = new QLabel(QStringLiteral("100%]"), this);
+        for (QWidget* w : std::initializer_list<QWidget*>{row.offset, row.value, row.unit, row.modeCaption})
+            w->setStyleSheet(colour);
+    }
+}
+
+void RecGraphicFrm::FillMsgDefComboBox()
+{
+    filling_ = true;
+    definitionList_->clear();
+    const RecMsgDefList& defs = state_.definitions.RecMsgDefs;
+    QStringList texts;
+    for (std::size_t k = 0; k < defs.size(); ++k)
+        texts << shell::FormatHex(defs[k].ID, 8) + u' ' + defs[k].Name;
+    // Sorted by the text; each entry carries its definition's index.
+    std::vector<std::size_t> order(defs.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return texts[int(a)] < texts[int(b)]; });
+    for (std::size_t k : order)
+        definitionList_->addItem(texts[int(k)], static_cast<int>(k));
+    definitionList_->setCurrentIndex(shell::FindItemData(*definitionList_, QVariant(state_.definitions.Selection)));
+    filling_ = false;
+    FillMsgVarCbo();
+}
+
+void RecGraphicFrm::MsgDefCbo_Click()
+{
+    if (definitionList_->currentIndex() < 0)
+        return;
+    state_.definitions.Selection = definitionList_->currentData().toInt();
+    FillMsgVarCbo();
+    redraw();
+}
+
+void RecGraphicFrm::FillMsgVarCbo()
+{
+    const RecMsgDefinitions& d = state_.definitions;
+    if (d.Selection < 0 || d.Selection >= static_cast<std::int32_t>(d.RecMsgDefs.size()))
+        return;
+    const QStringList names = traceRows_.fill();
+    filling_ = true;
+    for (int trace = 1; trace <= 4; ++trace) {
+        QComboBox* box = rowControls(trace).variable;
+        box->clear();
+        for (int j = 0; j < names.size(); ++j)
+            box->addItem(names[j], j);
+    }
+    filling_ = false;
+    for (int trace = 1; trace <= 4; ++trace)
+        showRow(trace);
+}
+
+void RecGraphicFrm::showRow(int trace)
+{
+    const TraceRow& r = traceRows_.row(trace);
+    RowControls& row = rowControls(trace);
+    filling_ = true;
+    row.variable->setCurrentIndex(shell::FindItemData(*row.variable, QVariant(r.variable)));
+    filling_ = false;
+    const Qt::CheckState states[] = {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
+    {
+        const QSignalBlocker block(row.mode);
+        row.mode->setCheckState(states[std::clamp(r.mode, 0, 2)]);
+    }
+    row.offset->setText(r.offsetText);
+    row.value->setText(r.valueText);
+    row.offsetEdited = false;
+    row.valueEdited = false;
+    row.unit->setText(r.unitCaption);
+    row.modeCaption->setText(r.modeCaption);
+}
+
+void RecGraphicFrm::MsgVarCbo_Click(int trace)
+{
+    traceRows_.choose(trace, rowControls(trace).variable->currentData().isValid()
+                                 ? rowControls(trace).variable->currentData().toInt()
+                                 : -1);
+    showRow(trace);
+    redraw();
+}
+
+void RecGraphicFrm::TraceCkb_Click(int trace)
+{
+    traceRows_.clickMode(trace);
+    // The box shows the stored mode, whatever step the box itself took.
+    showRow(trace);
+    redraw();
+}
+
+void RecGraphicFrm::OffsetTxb_LostFocus(int trace)
+{
+    RowControls& row = rowControls(trace);
+    if (!row.offsetEdited)
+        return;
+    row.offsetEdited = false;
+    if (traceRows_.storeOffset(trace, row.offset->text())) {
+        row.offset->setText(traceRows_.row(trace).offsetText);
+        redraw();
+    }
+}
+
+void RecGraphicFrm::SetValueTxb_LostFocus(int trace)
+{
+    RowControls& row = rowControls(trace);
+    if (!row.valueEdited)
+        return;
+    row.valueEdited = false;
+    if (traceRows_.storeValue(trace, row.value->text())) {
+        row.value->setText(traceRows_.row(trace).valueText);
+        redraw();
+    }
+}
+
+void RecGraphicFrm::redraw()
+{
+    continueTimer_.stop();
+    view_.redraw();
+    plot(false);
+}
 
 void RecGraphicFrm::buildRecordList()
 {
@@ -126,6 +290,18 @@ void RecGraphicFrm::buildCursorPanel()
 void RecGraphicFrm::layOut()
 {
     const int w = width();
+    const int columns[] = {8, 130, 196, 262, 284, 330};
+    for (int trace = 1; trace <= 4; ++trace) {
+        const RowControls& row = rowControls(trace);
+        const int y = 4 + 20 * (trace - 1);
+        row.variable->setGeometry(columns[0], y, 118, 19);
+        row.offset->setGeometry(columns[1], y, 62, 19);
+        row.value->setGeometry(columns[2], y, 62, 19);
+        row.mode->setGeometry(columns[3], y, 20, 19);
+        row.unit->setGeometry(columns[4], y, 44, 19);
+        row.modeCaption->setGeometry(columns[5], y, 50, 19);
+    }
+    definitionList_->setGeometry(w - 480, 4, 212, 22);
     recordList_->setGeometry(w - 150, 4, 142, 80);
     refreshButton_->setGeometry(w - 260, 4, 104, 24);
     clearButton_->setGeometry(w - 260, 32, 104, 24);
@@ -152,6 +328,7 @@ void RecGraphicFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     active_ = true;
+    Refresh_Form();
     refreshTimer_.start();
     showCursorLabels();
 }
@@ -169,7 +346,7 @@ void RecGraphicFrm::closeEvent(QCloseEvent* event)
 
 void RecGraphicFrm::Refresh_Form()
 {
-    view_.setTraces(tracesOfDefinition(currentDefinition(state_.definitions)));
+    FillMsgDefComboBox();
     showCursorLabels();
 }
 
@@ -212,8 +389,7 @@ void RecGraphicFrm::RecordLst_Click()
 
 void RecGraphicFrm::RefreshGraphCom_Click()
 {
-    view_.redraw();
-    plot(false);
+    redraw();
 }
 
 void RecGraphicFrm::ClearGraphCom_Click()

@@ -7,6 +7,7 @@
 
 #include "recorder/record_view.h"
 #include "recorder/recorder_state.h"
+#include "recorder/trace_rows.h"
 #include "shell/forms/subsystem_forms.h"
 
 #include <QTimer>
@@ -14,7 +15,10 @@
 
 #include <array>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -40,6 +44,14 @@ public:
     bool Active() const override { return active_; }
     void Refresh_Form() override;
 
+    QComboBox* MsgDefCbo() const { return definitionList_; }
+    // Trace rows 1..4.
+    QComboBox* MsgVarCbo(int trace) const { return rowControls(trace).variable; }
+    QLineEdit* OffsetTxb(int trace) const { return rowControls(trace).offset; }
+    QLineEdit* SetValueTxb(int trace) const { return rowControls(trace).value; }
+    QCheckBox* TraceCkb(int trace) const { return rowControls(trace).mode; }
+    QLabel* TraceUnitLbl(int trace) const { return rowControls(trace).unit; }
+    QLabel* TraceUnit100Lbl(int trace) const { return rowControls(trace).modeCaption; }
     QListWidget* RecordLst() const { return recordList_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
@@ -53,6 +65,13 @@ public:
 
 public slots:
     void RefreshTimer_Timer();
+    void FillMsgDefComboBox();
+    void FillMsgVarCbo();
+    void MsgDefCbo_Click();
+    void MsgVarCbo_Click(int trace);
+    void TraceCkb_Click(int trace);
+    void OffsetTxb_LostFocus(int trace);
+    void SetValueTxb_LostFocus(int trace);
     void RecordLst_Click();
     void RefreshGraphCom_Click();
     void ClearGraphCom_Click();
@@ -64,6 +83,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct RowControls {
+        QComboBox* variable = nullptr;
+        QLineEdit* offset = nullptr;
+        QLineEdit* value = nullptr;
+        QCheckBox* mode = nullptr;
+        QLabel* unit = nullptr;
+        QLabel* modeCaption = nullptr;
+        bool offsetEdited = false;
+        bool valueEdited = false;
+    };
+    const RowControls& rowControls(int trace) const { return rows_.at(static_cast<std::size_t>(trace - 1)); }
+    RowControls& rowControls(int trace) { return rows_.at(static_cast<std::size_t>(trace - 1)); }
+    void buildTraceRows();
+    // The row's controls from the trace rows' state, without their click handling.
+    void showRow(int trace);
+    void redraw();
     void buildRecordList();
     void buildCursorPanel();
     void layOut();
@@ -75,6 +110,10 @@ private:
     RecorderState& state_;
     RecGraphicMemory& memory_;
     RecordView view_;
+    TraceRows traceRows_;
+    std::array<RowControls, 4> rows_{};
+    QComboBox* definitionList_ = nullptr;
+    bool filling_ = false;   // the window itself changes a list: no click handling
     RecordGraphBox* graph_ = nullptr;
     QListWidget* recordList_ = nullptr;
     QPushButton* refreshButton_ = nullptr;

@@ -8,6 +8,9 @@
 #include "shell/core/neighbour_services.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -183,6 +186,54 @@ TEST_F(RecGraphicFrmTest, ClearGraphForgetsTheRecordingOnlyWhileNotRecording)
     form->RefreshTimer_Timer();
     EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
     EXPECT_TRUE(form->recordInfo().fileName.isEmpty());
+}
+
+TEST_F(RecGraphicFrmTest, TraceRowsEditTheDefinitionAndRedraw)
+{
+    auto form = open();
+    ASSERT_EQ(form->MsgDefCbo()->count(), 1);
+    EXPECT_EQ(form->MsgDefCbo()->currentText(), QStringLiteral("00000181 Drive"));
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+    EXPECT_EQ(form->MsgVarCbo(2)->currentText(), QStringLiteral("current"));
+    EXPECT_EQ(form->MsgVarCbo(3)->currentIndex(), -1);
+    EXPECT_EQ(form->SetValueTxb(2)->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(form->TraceUnitLbl(1)->text(), QStringLiteral("[rpm"));
+    EXPECT_EQ(form->TraceUnit100Lbl(2)->text(), QStringLiteral("\u00B1100%]"));
+    form->RecordLst()->item(1)->setSelected(true);
+    auto green = [&] { return ink(form->view().canvas(), kTraceColours[0]); };
+    ASSERT_GT(green(), 0);
+
+    // Trace 3 cannot take trace 1's variable.
+    form->MsgVarCbo(3)->setCurrentIndex(0);
+    EXPECT_EQ(form->MsgVarCbo(3)->currentIndex(), -1);
+    const RecMsgDef& def = state().definitions.RecMsgDefs[0];
+    EXPECT_EQ(def.Values[0].TraceNo, 1);
+
+    // The mode box: +100 % to +-100 %, then off; off draws nothing.
+    form->TraceCkb(1)->click();
+    EXPECT_EQ(def.Values[0].GraphMode, 2);
+    EXPECT_EQ(form->TraceUnit100Lbl(1)->text(), QStringLiteral("\u00B1100%]"));
+    EXPECT_GT(green(), 0);
+    form->TraceCkb(1)->click();
+    EXPECT_EQ(def.Values[0].GraphMode, 0);
+    EXPECT_EQ(form->TraceUnit100Lbl(1)->text(), QStringLiteral("OFF]"));
+    EXPECT_EQ(green(), 0);
+    EXPECT_FALSE(form->CursorValueLbl(1)->isVisible());
+    form->TraceCkb(1)->click();
+    EXPECT_EQ(def.Values[0].GraphMode, 1);
+    EXPECT_GT(green(), 0);
+
+    // A value for 100 % of 0 reads 0.001 after leaving the box.
+    QLineEdit* value = form->SetValueTxb(1);
+    value->setText(QStringLiteral("0"));
+    emit value->textEdited(value->text());
+    emit value->editingFinished();
+    EXPECT_EQ(value->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(def.Values[0].Scale, 0.001);
+
+    // Trace 1 cannot take trace 2's variable: it keeps speed.
+    form->MsgVarCbo(1)->setCurrentIndex(1);
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
 }
 
 TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
