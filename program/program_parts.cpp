@@ -15,7 +15,9 @@
 #include "program/program_comm_host.h"
 #include "program/tavlink32_binding.h"
 #include "recorder/recorder_state.h"
+#include "recorder/windows/rec_graphic_install.h"
 #include "recorder/windows/recorder_install.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 
 namespace korvane::program {
@@ -36,6 +38,7 @@ void installSubsystemParts()
     parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
     axes::installAxisWindows(monitorState.DeviceActual);
     recorder::installRecorder(recorderState);
+    recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases();
     axes::installProfileFiles();
 }

@@ -1,5 +1,7 @@
 #include "recorder/windows/rec_graphic_frm.h"
 
+#include "recorder/recording_files.h"
+#include "recorder/windows/rec_param_frm.h"
 #include "recorder/windows/record_graph_box.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
@@ -29,9 +31,11 @@ QString colourName(std::int32_t code)
 
 } // namespace
 
-RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWidget* parent)
+RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& shared, RecGraphicMemory& memory,
+                             QWidget* parent)
     : QWidget(parent)
     , state_(state)
+    , shared_(shared)
     , memory_(memory)
     , view_(state)
     , traceRows_(state.definitions)
@@ -49,14 +53,18 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWi
 
     buildTraceRows();
     buildRecordList();
-    refreshButton_ = new QPushButton(QStringLiteral("&Refresh Graph"), this);
-    refreshButton_->setObjectName(QStringLiteral("RefreshGraphCom"));
-    refreshButton_->setToolTip(QStringLiteral("Refresh graph"));
-    connect(refreshButton_, &QPushButton::clicked, this, &RecGraphicFrm::RefreshGraphCom_Click);
-    clearButton_ = new QPushButton(QStringLiteral("Clear &Graph"), this);
-    clearButton_->setObjectName(QStringLiteral("ClearGraphCom"));
-    clearButton_->setToolTip(QStringLiteral("Clear actual graph"));
-    connect(clearButton_, &QPushButton::clicked, this, &RecGraphicFrm::ClearGraphCom_Click);
+    startButton_ = addButton("RecordStartCom", QStringLiteral("Start Record"), QStringLiteral("Start/Stop record"),
+                             &RecGraphicFrm::RecordStartCom_Click);
+    loadButton_ = addButton("RecordLoadCom", QStringLiteral("&Load Record "),
+                            QStringLiteral("Load record (*.rec, *.grh, *.mdf)"), &RecGraphicFrm::RecordLoadCom_Click);
+    saveButton_ = addButton("RecordSaveCom", QStringLiteral("&Save Record "),
+                            QStringLiteral("Save record (*.rec, *.grh, *.mdf)"), &RecGraphicFrm::RecordSaveCom_Click);
+    setupButton_ = addButton("RecordCycleCom", QStringLiteral("S&et Record "), QStringLiteral("Shows Record setup window"),
+                             &RecGraphicFrm::RecordCycleCom_Click);
+    refreshButton_ = addButton("RefreshGraphCom", QStringLiteral("&Refresh Graph"), QStringLiteral("Refresh graph"),
+                               &RecGraphicFrm::RefreshGraphCom_Click);
+    clearButton_ = addButton("ClearGraphCom", QStringLiteral("Clear &Graph"), QStringLiteral("Clear actual graph"),
+                             &RecGraphicFrm::ClearGraphCom_Click);
 
     const char* const captions[] = {" Record File", " Records #", " Sampel #", " Record Date, Time"};
     const char* const names[] = {"RecordFileNameLbl", "RecordRecordsLbl", "RecordCycleLbl", "RecordFileDateTimeLbl"};
@@ -84,6 +92,85 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWi
 }
 
 RecGraphicFrm::~RecGraphicFrm() = default;
+
+QPushButton* RecGraphicFrm::addButton(const char* name, const QString& caption, const QString& tip,
+                                      void (RecGraphicFrm::*click)())
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    connect(button, &QPushButton::clicked, this, click);
+    return button;
+}
+
+bool RecGraphicFrm::definitionSelected() const
+{
+    return currentDefinition(state_.definitions) != nullptr;
+}
+
+void RecGraphicFrm::RecordStartCom_Click()
+{
+    Capture& capture = state_.capture;
+    if (capture.RecordRunning) {
+        capture.RecordRunning = false;
+        return;
+    }
+    // The window forgets the recording shown and follows the new one.
+    state_.RecordFileName.clear();
+    {
+        const QSignalBlocker block(recordList_);
+        recordList_->clearSelection();
+        recordList_->item(0)->setSelected(true);
+    }
+    plot(true);
+    capture.RecordRunning = true;
+}
+
+void RecGraphicFrm::RecordLoadCom_Click()
+{
+    shell::FileDialogRequest request;
+    request.mode = shell::FileDialogRequest::Mode::Open;
+    request.title = QStringLiteral("Load Record");
+    request.filter = QStringLiteral("Record (*.rec)|*.rec|Record setup (*.grh)|*.grh|Message definitions (*.mdf)|*.mdf");
+    request.initialDir = state_.RecordDir;
+    request.fileMustExist = true;
+    const std::optional<QString> path = shell::ui().fileDialog(request);
+    if (!path)
+        return;
+    LoadRecording(state_, *path);
+    view_.drawFrame(false);
+    Refresh_Form();
+    plot(true);
+}
+
+void RecGraphicFrm::RecordSaveCom_Click()
+{
+    shell::FileDialogRequest request;
+    request.mode = shell::FileDialogRequest::Mode::Save;
+    request.title = QStringLiteral("Save Record");
+    request.filter = QStringLiteral("Record (*.rec)|*.rec");
+    request.initialDir = state_.RecordDir;
+    request.fileName = state_.RecordFileName;
+    request.pathMustExist = true;
+    const std::optional<QString> path = shell::ui().fileDialog(request);
+    if (!path)
+        return;
+    try {
+        SaveRecording(state_, *path);
+    } catch (const RecordingFileError& e) {
+        shell::ui().messageBox({QString::fromUtf8(e.what()), QStringLiteral("Save Record"), shell::MsgButtons::Ok,
+                                shell::MsgIcon::Exclamation});
+    }
+    plot(true);
+}
+
+void RecGraphicFrm::RecordCycleCom_Click()
+{
+    if (!definitionSelected())
+        return;
+    RecParamFrm setup(state_, this);
+    shell::ui().execDialog(setup);
+}
 
 void RecGraphicFrm::buildTraceRows()
 {
@@ -302,6 +389,9 @@ void RecGraphicFrm::layOut()
         row.modeCaption->setGeometry(columns[5], y, 50, 19);
     }
     definitionList_->setGeometry(w - 480, 4, 212, 22);
+    const std::array<QPushButton*, 4> left{startButton_, loadButton_, saveButton_, setupButton_};
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i]->setGeometry(w - 480 + 108 * static_cast<int>(i % 2), 30 + 26 * static_cast<int>(i / 2), 104, 24);
     recordList_->setGeometry(w - 150, 4, 142, 80);
     refreshButton_->setGeometry(w - 260, 4, 104, 24);
     clearButton_->setGeometry(w - 260, 32, 104, 24);
@@ -377,8 +467,19 @@ void RecGraphicFrm::plot(bool restart)
 
 void RecGraphicFrm::RefreshTimer_Timer()
 {
+    Capture& capture = state_.capture;
+    // A recording stops when the device is no longer online.
+    if (!shared_.Online && capture.RecordRunning)
+        capture.RecordRunning = false;
+    const bool recording = capture.RecordRunning;
+    startButton_->setEnabled(shared_.Online);
+    loadButton_->setEnabled(!recording);
+    saveButton_->setEnabled(!recording);
+    setupButton_->setEnabled(definitionSelected() && !recording);
+    startButton_->setText(recording ? u'<' + QString(startButtonTick_ % 12, u' ') + u'>' : QStringLiteral("Start Record"));
     if (!continueTimer_.isActive())
         plot(false);
+    startButtonTick_ = std::min(startButtonTick_ + 1, 32000);
 }
 
 void RecGraphicFrm::RecordLst_Click()
@@ -436,6 +537,13 @@ bool RecGraphicFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+Enter is the start button, from any control, and only while the button may be used.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            if (startButton_->isEnabled())
+                RecordStartCom_Click();
+            return true;
+        }
         if (view_.cursors().stepByKey(key->key(), key->modifiers())) {
             showCursorLabels();
             return true;

@@ -8,6 +8,7 @@
 #include "recorder/record_view.h"
 #include "recorder/recorder_state.h"
 #include "recorder/trace_rows.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 
 #include <QTimer>
@@ -37,7 +38,9 @@ public:
     // Records read per tick at most.
     static constexpr std::int64_t kRecordsPerTick = 20000;
 
-    RecGraphicFrm(RecorderState& state, RecGraphicMemory& memory, QWidget* parent = nullptr);
+    // shared: the Online flag, read on every tick.
+    RecGraphicFrm(RecorderState& state, const shell::SharedState& shared, RecGraphicMemory& memory,
+                  QWidget* parent = nullptr);
     ~RecGraphicFrm() override;
 
     QWidget* widget() override { return this; }
@@ -53,6 +56,10 @@ public:
     QLabel* TraceUnitLbl(int trace) const { return rowControls(trace).unit; }
     QLabel* TraceUnit100Lbl(int trace) const { return rowControls(trace).modeCaption; }
     QListWidget* RecordLst() const { return recordList_; }
+    QPushButton* RecordStartCom() const { return startButton_; }
+    QPushButton* RecordLoadCom() const { return loadButton_; }
+    QPushButton* RecordSaveCom() const { return saveButton_; }
+    QPushButton* RecordCycleCom() const { return setupButton_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
     // Row 0 the time, rows 1..4 the traces.
@@ -65,6 +72,10 @@ public:
 
 public slots:
     void RefreshTimer_Timer();
+    void RecordStartCom_Click();
+    void RecordLoadCom_Click();
+    void RecordSaveCom_Click();
+    void RecordCycleCom_Click();
     void FillMsgDefComboBox();
     void FillMsgVarCbo();
     void MsgDefCbo_Click();
@@ -99,6 +110,8 @@ private:
     // The row's controls from the trace rows' state, without their click handling.
     void showRow(int trace);
     void redraw();
+    QPushButton* addButton(const char* name, const QString& caption, const QString& tip, void (RecGraphicFrm::*click)());
+    bool definitionSelected() const;
     void buildRecordList();
     void buildCursorPanel();
     void layOut();
@@ -108,7 +121,9 @@ private:
     void showCursorLabels();
 
     RecorderState& state_;
+    const shell::SharedState& shared_;
     RecGraphicMemory& memory_;
+    std::int32_t startButtonTick_ = 0;
     RecordView view_;
     TraceRows traceRows_;
     std::array<RowControls, 4> rows_{};
@@ -116,6 +131,10 @@ private:
     bool filling_ = false;   // the window itself changes a list: no click handling
     RecordGraphBox* graph_ = nullptr;
     QListWidget* recordList_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* setupButton_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     std::array<QLabel*, 4> infoCaptions_{};   // of the values below

@@ -3,9 +3,7 @@
 #include "recorder/capture.h"
 #include "recorder/recorder_file_section.h"
 #include "recorder/recording_files.h"
-#include "recorder/windows/rec_graphic_frm.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/forms/subsystem_forms.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/ui/window_services.h"
 
@@ -39,16 +37,12 @@ void installRecorder(RecorderState& state)
 {
     static std::optional<RecorderServices> services;
     static std::optional<RecorderFileSection> section;
-    static RecGraphicMemory windowMemory;
     services.emplace(state);
-    windowMemory = {};
     section.emplace(state);
     shell::installRecorderServices(&*services);
     shell::installFileSection(&*section);
     shell::setRecorderBusyQuery([&state] { return state.capture.busy(); });
     state.capture.onOverflow = showOverflow;
-    shell::installFormFactory(shell::FormId::RecGraphicFrm,
-                              [&state] { return std::make_unique<RecGraphicFrm>(state, windowMemory); });
 }
 
 } // namespace korvane::recorder

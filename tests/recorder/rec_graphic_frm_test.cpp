@@ -4,7 +4,8 @@
 
 #include "recorder/windows/rec_graphic_frm.h"
 #include "recorder/windows/record_graph_box.h"
-#include "recorder/windows/recorder_install.h"
+#include "recorder/windows/rec_graphic_install.h"
+#include "shell/forms/subsystem_forms.h"
 #include "shell/core/neighbour_services.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace korvane::test {
 namespace {
@@ -58,7 +60,7 @@ protected:
 
     std::unique_ptr<RecGraphicFrm> open()
     {
-        auto form = std::make_unique<RecGraphicFrm>(state(), memory);
+        auto form = std::make_unique<RecGraphicFrm>(state(), shared, memory);
         form->show();
         form->RefreshTimer().stop();   // the test drives the ticks
         return form;
@@ -72,6 +74,7 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
+    shell::SharedState shared;
     RecGraphicMemory memory;
 };
 
@@ -236,9 +239,86 @@ TEST_F(RecGraphicFrmTest, TraceRowsEditTheDefinitionAndRedraw)
     EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
 }
 
+TEST_F(RecGraphicFrmTest, StartAndStopFollowTheOnlineFlag)
+{
+    auto form = open();
+    form->RecordLst()->item(3)->setSelected(true);
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+
+    // Offline: the button is disabled and Ctrl+Enter does not start a run either.
+    form->RefreshTimer_Timer();
+    EXPECT_FALSE(form->RecordStartCom()->isEnabled());
+    QApplication::sendEvent(form->RecordLst(), &ctrlEnter);
+    EXPECT_FALSE(state().capture.RecordRunning);
+
+    shared.Online = true;
+    form->RefreshTimer_Timer();
+    ASSERT_TRUE(form->RecordStartCom()->isEnabled());
+    EXPECT_TRUE(form->RecordLoadCom()->isEnabled());
+    EXPECT_TRUE(form->RecordCycleCom()->isEnabled());
+    QApplication::sendEvent(form->MsgVarCbo(2), &ctrlEnter);
+    EXPECT_TRUE(state().capture.RecordRunning);
+    // The window forgets the recording shown and shows all takes of the new one.
+    EXPECT_TRUE(state().RecordFileName.isEmpty());
+    EXPECT_EQ(form->RecordLst()->selectedItems().size(), 1);
+    EXPECT_TRUE(form->RecordLst()->item(0)->isSelected());
+
+    // The running display: a gap that grows with every tick.
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        form->RefreshTimer_Timer();
+        captions << form->RecordStartCom()->text();
+    }
+    EXPECT_EQ(captions.size(), 3);
+    EXPECT_EQ(captions[1].size(), captions[0].size() + 1);
+    EXPECT_TRUE(captions[0].startsWith(u'<') && captions[0].endsWith(u'>'));
+    EXPECT_FALSE(form->RecordLoadCom()->isEnabled());
+    EXPECT_FALSE(form->RecordSaveCom()->isEnabled());
+    EXPECT_FALSE(form->RecordCycleCom()->isEnabled());
+
+    // A second click stops the run.
+    form->RecordStartCom()->click();
+    EXPECT_FALSE(state().capture.RecordRunning);
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(form->RecordStartCom()->text(), QStringLiteral("Start Record"));
+
+    // Going offline during a run stops it.
+    form->RecordStartCom()->click();
+    ASSERT_TRUE(state().capture.RecordRunning);
+    shared.Online = false;
+    form->RefreshTimer_Timer();
+    EXPECT_FALSE(state().capture.RecordRunning);
+    EXPECT_FALSE(form->RecordStartCom()->isEnabled());
+}
+
+TEST_F(RecGraphicFrmTest, SaveAndLoadARecordingThroughTheFileDialogs)
+{
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    ui.answerFile(path(QStringLiteral("kept.rec")));
+    form->RecordSaveCom()->click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("kept.rec"));
+    EXPECT_EQ(readBytes(path(QStringLiteral("kept.rec"))), readBytes(path(QStringLiteral("run.rec"))));
+    EXPECT_EQ(form->recordInfo().fileName, QStringLiteral("kept.rec"));
+
+    form->ClearGraphCom_Click();
+    ASSERT_TRUE(state().RecordFileName.isEmpty());
+    // A cancelled dialog changes nothing.
+    ui.answerFile(std::nullopt);
+    form->RecordLoadCom()->click();
+    EXPECT_TRUE(state().RecordFileName.isEmpty());
+
+    ui.answerFile(path(QStringLiteral("kept.rec")));
+    form->RecordLoadCom()->click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("kept.rec"));
+    EXPECT_EQ(form->recordInfo().records, QStringLiteral("2"));
+    EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+}
+
 TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
 {
-    installRecorder(state());
+    installRecorderWindow(state(), shared);
     const shell::FormFactory& factory = shell::installedFormFactory(shell::FormId::RecGraphicFrm);
     ASSERT_TRUE(factory);
     const std::unique_ptr<shell::SubsystemForm> form = factory();
