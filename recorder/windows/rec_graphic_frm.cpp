@@ -3,6 +3,7 @@
 #include "recorder/recording_files.h"
 #include "recorder/windows/rec_param_frm.h"
 #include "recorder/windows/record_graph_box.h"
+#include "recorder/windows/time_scale_frm.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 
@@ -61,6 +62,8 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
                             QStringLiteral("Save record (*.rec, *.grh, *.mdf)"), &RecGraphicFrm::RecordSaveCom_Click);
     setupButton_ = addButton("RecordCycleCom", QStringLiteral("S&et Record "), QStringLiteral("Shows Record setup window"),
                              &RecGraphicFrm::RecordCycleCom_Click);
+    timeScaleButton_ = addButton("TimeScaleCom", QStringLiteral("&Time Scale"), QStringLiteral("Time Scale and Couple"),
+                                 &RecGraphicFrm::TimeScaleCom_Click);
     refreshButton_ = addButton("RefreshGraphCom", QStringLiteral("&Refresh Graph"), QStringLiteral("Refresh graph"),
                                &RecGraphicFrm::RefreshGraphCom_Click);
     clearButton_ = addButton("ClearGraphCom", QStringLiteral("Clear &Graph"), QStringLiteral("Clear actual graph"),
@@ -170,6 +173,22 @@ void RecGraphicFrm::RecordCycleCom_Click()
         return;
     RecParamFrm setup(state_, this);
     shell::ui().execDialog(setup);
+}
+
+void RecGraphicFrm::TimeScaleCom_Click()
+{
+    if (!definitionSelected())
+        return;
+    std::array<std::int32_t, 4> variables{};
+    for (int trace = 1; trace <= 4; ++trace)
+        variables[static_cast<std::size_t>(trace - 1)] = traceRows_.row(trace).variable;
+    TimeScaleFrm dialog(view_.timeScaleValues(), currentDefinition(state_.definitions), variables, this);
+    shell::ui().execDialog(dialog);
+    if (!dialog.values().Changed)
+        return;
+    continueTimer_.stop();
+    view_.applyTimeScale(dialog.values());
+    plot(false);
 }
 
 void RecGraphicFrm::buildTraceRows()
@@ -394,7 +413,8 @@ void RecGraphicFrm::layOut()
         left[i]->setGeometry(w - 480 + 108 * static_cast<int>(i % 2), 30 + 26 * static_cast<int>(i / 2), 104, 24);
     recordList_->setGeometry(w - 150, 4, 142, 80);
     refreshButton_->setGeometry(w - 260, 4, 104, 24);
-    clearButton_->setGeometry(w - 260, 32, 104, 24);
+    clearButton_->setGeometry(w - 260, 30, 104, 24);
+    timeScaleButton_->setGeometry(w - 260, 56, 104, 24);
     const int captionWidths[] = {70, 70, 70, 130};
     const int widths[] = {150, 40, 40, 190};
     int x = 8;
@@ -476,6 +496,7 @@ void RecGraphicFrm::RefreshTimer_Timer()
     loadButton_->setEnabled(!recording);
     saveButton_->setEnabled(!recording);
     setupButton_->setEnabled(definitionSelected() && !recording);
+    timeScaleButton_->setEnabled(definitionSelected() && !recording);
     startButton_->setText(recording ? u'<' + QString(startButtonTick_ % 12, u' ') + u'>' : QStringLiteral("Start Record"));
     if (!continueTimer_.isActive())
         plot(false);

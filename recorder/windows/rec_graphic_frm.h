@@ -60,6 +60,7 @@ public:
     QPushButton* RecordLoadCom() const { return loadButton_; }
     QPushButton* RecordSaveCom() const { return saveButton_; }
     QPushButton* RecordCycleCom() const { return setupButton_; }
+    QPushButton* TimeScaleCom() const { return timeScaleButton_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
     // Row 0 the time, rows 1..4 the traces.
@@ -76,6 +77,7 @@ public slots:
     void RecordLoadCom_Click();
     void RecordSaveCom_Click();
     void RecordCycleCom_Click();
+    void TimeScaleCom_Click();
     void FillMsgDefComboBox();
     void FillMsgVarCbo();
     void MsgDefCbo_Click();
@@ -135,6 +137,7 @@ private:
     QPushButton* loadButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* setupButton_ = nullptr;
+    QPushButton* timeScaleButton_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     std::array<QLabel*, 4> infoCaptions_{};   // of the values below

@@ -4,6 +4,7 @@
 
 #include "recorder/windows/rec_graphic_frm.h"
 #include "recorder/windows/record_graph_box.h"
+#include "recorder/windows/time_scale_frm.h"
 #include "recorder/windows/rec_graphic_install.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/core/neighbour_services.h"
@@ -314,6 +315,61 @@ TEST_F(RecGraphicFrmTest, SaveAndLoadARecordingThroughTheFileDialogs)
     EXPECT_EQ(form->recordInfo().records, QStringLiteral("2"));
     EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
     EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+}
+
+TEST_F(RecGraphicFrmTest, TheTimeScaleDialogSetsTheScaleAndCoupling)
+{
+    auto form = open();
+    form->RecordLst()->item(1)->setSelected(true);
+    auto type = [](TimeScaleFrm& dialog, int box, const QString& text) {
+        QLineEdit* field = dialog.SetValueTxb(box);
+        field->setText(text);
+        emit field->textEdited(text);
+        emit field->editingFinished();
+    };
+    // Cancelled: the setup stays, whatever was typed.
+    ui.answerDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TimeScaleFrm&>(d);
+        type(dialog, BoxMaximum, QStringLiteral("40"));
+        dialog.Cbo()->setCurrentIndex(3);
+        dialog.CancleCom_Click();
+    });
+    form->TimeScaleCom()->click();
+    EXPECT_EQ(state().Setup.TimeVmax, 100);
+    EXPECT_EQ(state().Setup.DrawLineWidth, 1);
+
+    ui.answerDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TimeScaleFrm&>(d);
+        EXPECT_EQ(dialog.SetValueTxb(BoxMaximum)->text(), QStringLiteral("100"));
+        // Traces 1 and 2 have variables: two couple entries, trace 1 chosen.
+        ASSERT_EQ(dialog.CPosCbo()->count(), 2);
+        EXPECT_EQ(dialog.UnitLbl()->text(), QStringLiteral("[rpm]"));
+        dialog.CPosCbo()->setCurrentIndex(1);
+        EXPECT_EQ(dialog.UnitLbl()->text(), QStringLiteral("[A]"));
+        dialog.StateCbo()->setCurrentIndex(CoupleFall);
+        type(dialog, BoxMaximum, QStringLiteral("40"));
+        type(dialog, BoxSubdivisions, QStringLiteral("80"));
+        EXPECT_EQ(dialog.SetValueTxb(BoxSubdivisions)->text(), QStringLiteral("50"));
+        type(dialog, BoxLevel, QStringLiteral("-10.5"));
+        dialog.Cbo()->setCurrentIndex(2);
+        dialog.OkCom_Click();
+    });
+    form->TimeScaleCom()->click();
+    const RecordSetup& setup = state().Setup;
+    EXPECT_EQ(setup.TimeVmax, 40);
+    EXPECT_EQ(setup.TimeVsubdiv, 50);
+    EXPECT_EQ(setup.CoupleSel, 1);
+    EXPECT_EQ(setup.CoupleOn, CoupleFall);
+    EXPECT_EQ(setup.CouplePos, -10.5);
+    EXPECT_EQ(setup.DrawLineWidth, 3);
+    EXPECT_EQ(form->view().timeAxis().Max, 40);
+    // Take 1's current falls through -10.5 at 44 ms: the take is drawn with that sample at 0.
+    const std::vector<CursorSample>& plotted = form->view().cursors().samples();
+    ASSERT_EQ(plotted.size(), 42u);
+    EXPECT_EQ(plotted.front().Time, 0);
+    EXPECT_EQ(plotted.front().Value[1], -11);
+    EXPECT_EQ(plotted.front().Value[0], 22);
+    EXPECT_TRUE(ui.allAnswersUsed());
 }
 
 TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
