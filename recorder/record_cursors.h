@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtCore/qnamespace.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     // The samples of a newly plotted take; both cursors are clamped into them.
     void setSamples(std::vector<CursorSample> samples);
     const std::vector<CursorSample>& samples() const { return samples_; }
+    // Every sample zeroed, their number and the cursors' places kept.
+    void zeroSamples() { std::fill(samples_.begin(), samples_.end(), CursorSample{}); }
 
     // cursor 1 or 2. The position is clamped to the samples; the result is
     // where the cursor stands.

@@ -277,7 +277,7 @@ bool RecordView::update(bool restart, std::int64_t budget)
             reader_.reset();
             return false;
         }
-        cursors_.setSamples(std::vector<CursorSample>(cursors_.samples().size()));
+        cursors_.zeroSamples();
         nextHeader_ = 1;
         shownTake_ = 0;
         loadState_ = LoadTakes;
@@ -347,7 +347,7 @@ void RecordView::finishTake()
 {
     if (plotter_->coupleFailed())
         coupleFailed_ = true;
-    cursors_.setSamples(plotter_->cursorSamples());
+    cursors_.setSamples(plotter_->takeCursorSamples());
     plotter_.reset();
 }
 

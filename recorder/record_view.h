@@ -59,6 +59,10 @@ struct RecordInfoLabels {
 
 class RecordView {
 public:
+    // Records a window's timer tick hands to update(): enough to draw a take
+    // quickly, few enough that no tick holds the window up.
+    static constexpr std::int64_t kRecordsPerTick = 20000;
+
     // Reads the recording's folder, name, setup and definitions from the
     // state on every call; the time scale dialog writes the setup.
     explicit RecordView(RecorderState& state);

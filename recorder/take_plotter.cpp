@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 
 namespace korvane::recorder {
 
@@ -24,6 +25,9 @@ TakePlotter::TakePlotter(const TakePlotSetup& setup, const TakeHeader& take)
     , first_(take.firstRecord)
     , last_(take.lastRecord)
 {
+    // Room for every sample at once: growing by copies would stall one step of a long take.
+    if (last_ >= first_)
+        samples_.reserve(static_cast<std::size_t>(last_ - first_ + 1));
     coupleVariable_ = traceVariable(definition_, coupling_.trace + 1);
     // So that the first sample examined can never count as a crossing.
     previousCoupleValue_ = coupling_.on == CoupleRise ? DBL_MAX : -DBL_MAX;
@@ -135,11 +139,12 @@ bool TakePlotter::traceSample(std::int64_t record, const RecFileRecord& sample, 
     return !pastEnd_;
 }
 
-std::vector<CursorSample> TakePlotter::cursorSamples() const
+std::vector<CursorSample> TakePlotter::takeCursorSamples()
 {
     if (storedCount_ == 0)
         return {CursorSample{}};
-    return {samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(storedCount_)};
+    samples_.resize(storedCount_);
+    return std::exchange(samples_, {});
 }
 
 } // namespace korvane::recorder

@@ -76,7 +76,8 @@ public:
     bool coupleFailed() const { return coupling_.on > CoupleOff && timeZero_ == -1; }
     // The samples the trace passes stored, from the first inside the time
     // window to the first beyond it; one zeroed sample when none was stored.
-    std::vector<CursorSample> cursorSamples() const;
+    // Handed over once the take is done: the plotter keeps none.
+    std::vector<CursorSample> takeCursorSamples();
     // Records taken from the file so far.
     std::int64_t recordsRead() const { return recordsRead_; }
 

@@ -468,7 +468,7 @@ void RecGraphicFrm::plot(bool restart)
             takes.insert(n);
     view_.setSelection(recordList_->item(0)->isSelected(), takes);
     view_.setTraces(tracesOfDefinition(currentDefinition(state_.definitions)));
-    const bool more = view_.update(restart, kRecordsPerTick);
+    const bool more = view_.update(restart, RecordView::kRecordsPerTick);
     showLabels();
     showCursorLabels();
     graph_->update();

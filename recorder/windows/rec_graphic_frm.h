@@ -35,9 +35,6 @@ struct RecGraphicMemory {
 class RecGraphicFrm : public QWidget, public shell::SubsystemForm {
     Q_OBJECT
 public:
-    // Records read per tick at most.
-    static constexpr std::int64_t kRecordsPerTick = 20000;
-
     // shared: the Online flag, read on every tick.
     RecGraphicFrm(RecorderState& state, const shell::SharedState& shared, RecGraphicMemory& memory,
                   QWidget* parent = nullptr);

@@ -55,7 +55,7 @@ protected:
             EXPECT_LT(++calls, 1000000) << "the take never ends";
         r.timeZero = plotter.timeZero();
         r.failed = plotter.coupleFailed();
-        r.cursor = plotter.cursorSamples();
+        r.cursor = plotter.takeCursorSamples();
         r.read = plotter.recordsRead();
         return r;
     }
