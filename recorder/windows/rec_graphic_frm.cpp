@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,7 +93,11 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
     continueTimer_.setInterval(0);
     connect(&continueTimer_, &QTimer::timeout, this, [this] { plot(false); });
 
-    resize(789, 533);
+    // 11840 twips wide; the screen's height less 2000 twips, at most 8000 twips.
+    int height = 533;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        height = std::min(height, screen->availableGeometry().height() - 133);
+    resize(789, std::max(height, 300));
 }
 
 RecGraphicFrm::~RecGraphicFrm() = default;
@@ -563,6 +569,11 @@ bool RecGraphicFrm::eventFilter(QObject* watched, QEvent* event)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
             if (startButton_->isEnabled())
                 RecordStartCom_Click();
+            return true;
+        }
+        // Delete in the record list draws everything anew.
+        if (watched == recordList_ && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            redraw();
             return true;
         }
         if (view_.cursors().stepByKey(key->key(), key->modifiers())) {

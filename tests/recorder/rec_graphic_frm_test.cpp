@@ -238,6 +238,16 @@ TEST_F(RecGraphicFrmTest, TraceRowsEditTheDefinitionAndRedraw)
     // Trace 1 cannot take trace 2's variable: it keeps speed.
     form->MsgVarCbo(1)->setCurrentIndex(1);
     EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+
+    // Delete in the record list draws everything anew, here without trace 1; the cursors stay.
+    form->view().cursors().place(1, 3);
+    ASSERT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+    state().definitions.RecMsgDefs[0].Values[0].GraphMode = TraceOff;
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->RecordLst(), &del);
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+    EXPECT_EQ(form->view().cursors().index(1), 3);
+    state().definitions.RecMsgDefs[0].Values[0].GraphMode = TraceFull;
 }
 
 TEST_F(RecGraphicFrmTest, StartAndStopFollowTheOnlineFlag)
