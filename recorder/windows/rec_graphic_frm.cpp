@@ -402,25 +402,26 @@ void RecGraphicFrm::buildCursorPanel()
 void RecGraphicFrm::layOut()
 {
     const int w = width();
-    const int columns[] = {8, 130, 196, 262, 284, 330};
+    // Trace rows at the top left; definition, buttons and record list at the top right.
+    const int columns[] = {8, 110, 166, 222, 242, 286};
     for (int trace = 1; trace <= 4; ++trace) {
         const RowControls& row = rowControls(trace);
         const int y = 4 + 20 * (trace - 1);
-        row.variable->setGeometry(columns[0], y, 118, 19);
-        row.offset->setGeometry(columns[1], y, 62, 19);
-        row.value->setGeometry(columns[2], y, 62, 19);
-        row.mode->setGeometry(columns[3], y, 20, 19);
-        row.unit->setGeometry(columns[4], y, 44, 19);
-        row.modeCaption->setGeometry(columns[5], y, 50, 19);
+        row.variable->setGeometry(columns[0], y, 100, 19);
+        row.offset->setGeometry(columns[1], y, 54, 19);
+        row.value->setGeometry(columns[2], y, 54, 19);
+        row.mode->setGeometry(columns[3], y, 18, 19);
+        row.unit->setGeometry(columns[4], y, 42, 19);
+        row.modeCaption->setGeometry(columns[5], y, 46, 19);
     }
-    definitionList_->setGeometry(w - 480, 4, 212, 22);
+    definitionList_->setGeometry(w - 448, 4, 194, 22);
     const std::array<QPushButton*, 4> left{startButton_, loadButton_, saveButton_, setupButton_};
     for (std::size_t i = 0; i < left.size(); ++i)
-        left[i]->setGeometry(w - 480 + 108 * static_cast<int>(i % 2), 30 + 26 * static_cast<int>(i / 2), 104, 24);
-    recordList_->setGeometry(w - 150, 4, 142, 80);
-    refreshButton_->setGeometry(w - 260, 4, 104, 24);
-    clearButton_->setGeometry(w - 260, 30, 104, 24);
-    timeScaleButton_->setGeometry(w - 260, 56, 104, 24);
+        left[i]->setGeometry(w - 448 + 100 * static_cast<int>(i % 2), 30 + 26 * static_cast<int>(i / 2), 96, 24);
+    recordList_->setGeometry(w - 146, 4, 140, 80);
+    refreshButton_->setGeometry(w - 248, 4, 98, 24);
+    clearButton_->setGeometry(w - 248, 30, 98, 24);
+    timeScaleButton_->setGeometry(w - 248, 56, 98, 24);
     const int captionWidths[] = {70, 70, 70, 130};
     const int widths[] = {150, 40, 40, 190};
     int x = 8;
