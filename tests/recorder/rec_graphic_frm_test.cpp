@@ -382,6 +382,23 @@ TEST_F(RecGraphicFrmTest, TheTimeScaleDialogSetsTheScaleAndCoupling)
     EXPECT_TRUE(ui.allAnswersUsed());
 }
 
+TEST_F(RecGraphicFrmTest, TakesThatCannotBeCoupledAreReportedOncePerScan)
+{
+    // Speed rises through 60 only in take 2 (50..100); take 1 stays below.
+    state().Setup.CoupleOn = CoupleRise;
+    state().Setup.CoupleSel = 0;
+    state().Setup.CouplePos = 60;
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Couple information")});
+    EXPECT_EQ(ui.messages().back().text, QStringLiteral("Not possible to couple records!"));
+    // Take 2 is drawn with its crossing at 0: trace 1 is there.
+    EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+    // The scan is complete: later ticks read nothing and report nothing.
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(messageTitles().size(), 1);
+}
+
 TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
 {
     installRecorderWindow(state(), shared);
