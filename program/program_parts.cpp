@@ -16,6 +16,7 @@
 #include "program/program_comm_host.h"
 #include "program/tavlink32_binding.h"
 #include "recorder/recorder_state.h"
+#include "recorder/windows/rec_graphic_install.h"
 #include "recorder/windows/recorder_install.h"
 #include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
@@ -43,6 +44,7 @@ void installSubsystemParts()
     axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
     startup_tuning::installTuningWindows();
     recorder::installRecorder(recorderState);
+    recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases(shell::model(), shell::shared());
     axes::installProfileFiles(shell::model());
 }

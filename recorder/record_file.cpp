@@ -101,36 +101,50 @@ RecordSummary RecordFileReader::summary()
     return {r->Data[0], r->Data[1], r->Data[2], r->Data[3], r->Data[4], r->Time};
 }
 
+std::optional<TakeHeader> RecordFileReader::takeHeader(std::int32_t number)
+{
+    if (number < 1 || number > kMaxTakes)
+        return std::nullopt;
+    const std::optional<RecFileRecord> r = record(number);
+    if (!r || r->Data[0] < 0)
+        return std::nullopt;
+    const TakeHeader h{r->Data[0], r->Data[1], r->Data[2], r->Data[3], r->Time};
+    if (h.firstRecord < kFirstSampleRecord || h.lastRecord < h.firstRecord || h.lastRecord > recordCount()) {
+        damaged_ = true;
+        return std::nullopt;
+    }
+    return h;
+}
+
 std::vector<TakeHeader> RecordFileReader::takes()
 {
     std::vector<TakeHeader> found;
-    const std::int64_t count = recordCount();
     for (std::int32_t k = 1; k <= kMaxTakes; ++k) {
-        const std::optional<RecFileRecord> r = record(k);
-        if (!r || r->Data[0] < 0)
+        const std::optional<TakeHeader> h = takeHeader(k);
+        if (!h)
             break;
-        const TakeHeader h{r->Data[0], r->Data[1], r->Data[2], r->Data[3], r->Time};
-        if (h.firstRecord < kFirstSampleRecord || h.lastRecord < h.firstRecord || h.lastRecord > count) {
-            damaged_ = true;
-            break;
-        }
-        found.push_back(h);
+        found.push_back(*h);
     }
     return found;
 }
 
 std::optional<std::vector<RecFileRecord>> RecordFileReader::samples(const TakeHeader& take)
 {
-    if (take.firstRecord < kFirstSampleRecord || take.lastRecord < take.firstRecord
-        || take.lastRecord > recordCount() || !file_.seek((take.firstRecord - 1) * kRecordBytes))
+    if (take.firstRecord < kFirstSampleRecord || take.lastRecord < take.firstRecord)
         return std::nullopt;
-    const qint64 records = take.lastRecord - take.firstRecord + 1;
-    const QByteArray bytes = file_.read(records * kRecordBytes);
-    if (bytes.size() != records * kRecordBytes)
+    return records(take.firstRecord, std::int64_t{take.lastRecord} - take.firstRecord + 1);
+}
+
+std::optional<std::vector<RecFileRecord>> RecordFileReader::records(std::int64_t first, std::int64_t count)
+{
+    if (first < 1 || count < 0 || first - 1 + count > recordCount() || !file_.seek((first - 1) * kRecordBytes))
+        return std::nullopt;
+    const QByteArray bytes = file_.read(count * kRecordBytes);
+    if (bytes.size() != count * kRecordBytes)
         return std::nullopt;
     std::vector<RecFileRecord> out;
-    out.reserve(static_cast<std::size_t>(records));
-    for (qint64 i = 0; i < records; ++i)
+    out.reserve(static_cast<std::size_t>(count));
+    for (qint64 i = 0; i < count; ++i)
         out.push_back(decodeRecord(bytes.constData() + i * kRecordBytes));
     return out;
 }

@@ -75,13 +75,17 @@ public:
     std::int64_t recordCount() const;
     std::optional<RecFileRecord> record(std::int64_t number);
     RecordSummary summary();
-    // The headers from record 1 up to the first empty one (at most 99). A header
-    // whose sample range lies outside the samples of the file ends the walk and
-    // marks the file damaged.
+    // Header `number` (1..99) when its take is complete. A header whose sample
+    // range lies outside the samples of the file is refused like an empty one
+    // and marks the file damaged.
+    std::optional<TakeHeader> takeHeader(std::int32_t number);
+    // The headers from record 1 up to the first one refused (at most 99).
     std::vector<TakeHeader> takes();
     bool damaged() const { return damaged_; }
     // The samples of a take; empty when they cannot be read.
     std::optional<std::vector<RecFileRecord>> samples(const TakeHeader& take);
+    // Records first .. first + count - 1; empty when they are not all in the file.
+    std::optional<std::vector<RecFileRecord>> records(std::int64_t first, std::int64_t count);
 
 private:
     QFile file_;

@@ -17,6 +17,21 @@
 
 namespace korvane::test {
 
+// Pixels of the colour (0x00BBGGRR) in the image, inside the region when one is given.
+inline int countInk(const QImage& img, std::int32_t colour, QRect region = {})
+{
+    if (region.isNull())
+        region = img.rect();
+    region &= img.rect();
+    const QRgb wanted = QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF).rgb();
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (img.pixel(x, y) == wanted)
+                ++count;
+    return count;
+}
+
 class PlotImage {
 public:
     PlotImage(int width = 400, int height = 300)
@@ -45,20 +60,7 @@ public:
     }
 
     // Pixels of the colour (0x00BBGGRR) inside the region.
-    int inkCount(std::int32_t colour, QRect region = {})
-    {
-        const QImage& img = image();
-        if (region.isNull())
-            region = img.rect();
-        region &= img.rect();
-        const QRgb wanted = QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF).rgb();
-        int count = 0;
-        for (int y = region.top(); y <= region.bottom(); ++y)
-            for (int x = region.left(); x <= region.right(); ++x)
-                if (img.pixel(x, y) == wanted)
-                    ++count;
-        return count;
-    }
+    int inkCount(std::int32_t colour, QRect region = {}) { return countInk(image(), colour, region); }
     // Ink of the colour within `radius` pixels of (x, y).
     bool inkNear(std::int32_t colour, int x, int y, int radius = 1)
     {

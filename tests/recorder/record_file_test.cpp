@@ -134,5 +134,41 @@ TEST_F(RecordFileReaderTest, ShortFileHasNoSummary)
     EXPECT_FALSE(reader.samples({1, 101, 2000000000, 0, 0}));
 }
 
+TEST_F(RecordFileReaderTest, HeadersReadOneAtATimeAreCheckedAgainstTheFile)
+{
+    // Five samples: records 101..105.
+    const std::vector<RecFileRecord> headers = {
+        {{1, 101, 102, 0, 0}, 0},
+        {{2, 103, 2000000000, 0, 0}, 0},   // beyond the end of the file
+        {{3, 104, 105, 0, 0}, 0},
+        {{4, 5, 103, 0, 0}, 0},            // starts inside the headers
+        {{5, 105, 104, 0, 0}, 0},          // last before first
+        {{6, 105, 106, 0, 0}, 0},          // one past the last sample
+    };
+    struct Case {
+        std::int32_t number;
+        bool read;
+        bool damaged;
+    };
+    const Case cases[] = {{1, true, false}, {3, true, false}, {2, false, true}, {4, false, true},
+                          {5, false, true}, {6, false, true},  {7, false, false}, {0, false, false},
+                          {100, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        RecordFileReader reader(recordFile(headers, {{-1, 0, 0, 0, 0}, 0}, 5));
+        const std::optional<TakeHeader> h = reader.takeHeader(c.number);
+        EXPECT_EQ(h.has_value(), c.read);
+        EXPECT_EQ(reader.damaged(), c.damaged);
+        if (h) {
+            EXPECT_EQ(h->take, c.number);
+            ASSERT_TRUE(reader.records(h->firstRecord, h->lastRecord - h->firstRecord + 1));
+        }
+    }
+    RecordFileReader reader(recordFile(headers, {{-1, 0, 0, 0, 0}, 0}, 5));
+    EXPECT_TRUE(reader.records(105, 1));
+    EXPECT_FALSE(reader.records(105, 2));
+    EXPECT_FALSE(reader.records(0, 1));
+}
+
 } // namespace
 } // namespace korvane::test

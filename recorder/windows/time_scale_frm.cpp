@@ -1,0 +1,104 @@
+#include "recorder/windows/time_scale_frm.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace korvane::recorder {
+
+TimeScaleFrm::TimeScaleFrm(const TimeScaleValues& values, const RecMsgDef* definition,
+                           const std::array<std::int32_t, 4>& variables, QWidget* parent)
+    : QDialog(parent)
+    , edit_(values, definition, variables)
+{
+    setObjectName(QStringLiteral("TimeScaleFrm"));
+    setWindowTitle(QStringLiteral("Time-Scale"));
+    auto* form = new QFormLayout(this);
+
+    const char* const tips[] = {"Minimum value for Time-Axis", "Maximum value for Time-Axis",
+                                "Subdivisions for Time-Axis", "Couple level", "Delay Time"};
+    for (int box = BoxMinimum; box <= BoxDelay; ++box) {
+        auto* field = new QLineEdit(edit_.text(box), this);
+        field->setObjectName(QStringLiteral("SetValueTxb%1").arg(box));
+        field->setToolTip(QString::fromLatin1(tips[box - 1]));
+        field->setAlignment(Qt::AlignRight);
+        connect(field, &QLineEdit::textEdited, this, [this, box](const QString& text) { edit_.edit(box, text); });
+        connect(field, &QLineEdit::editingFinished, this, [this, box] { leaveBox(box); });
+        boxes_[static_cast<std::size_t>(box - 1)] = field;
+    }
+
+    coupleList_ = new QComboBox(this);
+    coupleList_->setToolTip(QStringLiteral("Select Parameter to couple records"));
+    for (const CoupleChoice& c : edit_.coupleChoices())
+        coupleList_->addItem(c.name, c.trace);
+    coupleList_->setCurrentIndex(edit_.coupleEntry());
+    coupleList_->setEnabled(coupleList_->count() > 0);
+    unitLabel_ = new QLabel(edit_.levelUnit(), this);
+    connect(coupleList_, &QComboBox::currentIndexChanged, this, [this](int entry) {
+        edit_.chooseCouple(entry);
+        unitLabel_->setText(edit_.levelUnit());
+    });
+
+    edgeList_ = new QComboBox(this);
+    edgeList_->setToolTip(QStringLiteral("Select couple type"));
+    edgeList_->addItems(TimeScaleEdit::edgeTexts());
+    edgeList_->setCurrentIndex(edit_.edgeEntry());
+    connect(edgeList_, &QComboBox::currentIndexChanged, this, [this](int entry) { edit_.chooseEdge(entry); });
+
+    widthList_ = new QComboBox(this);
+    widthList_->setToolTip(QStringLiteral("Width of the drawn lines"));
+    widthList_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    widthList_->setCurrentIndex(edit_.lineWidthEntry());
+    connect(widthList_, &QComboBox::currentIndexChanged, this, [this](int entry) { edit_.chooseLineWidth(entry); });
+
+    auto withUnit = [this](QWidget* field, QWidget* unit) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(field);
+        row->addWidget(unit);
+        return row;
+    };
+    form->addRow(QStringLiteral("Min. Value"), withUnit(SetValueTxb(BoxMinimum), new QLabel(QStringLiteral("[ms]"), this)));
+    form->addRow(QStringLiteral("Max. Value"), withUnit(SetValueTxb(BoxMaximum), new QLabel(QStringLiteral("[ms]"), this)));
+    form->addRow(QStringLiteral("Subdivision"), SetValueTxb(BoxSubdivisions));
+    form->addRow(QStringLiteral("Couple variable"), coupleList_);
+    form->addRow(QStringLiteral("Couple type"), edgeList_);
+    form->addRow(QStringLiteral("Couple delay time"),
+                 withUnit(SetValueTxb(BoxDelay), new QLabel(QStringLiteral("[ms]"), this)));
+    form->addRow(QStringLiteral("Couple level"), withUnit(SetValueTxb(BoxLevel), unitLabel_));
+    form->addRow(QStringLiteral("Draw line width"), widthList_);
+
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("OkCom"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancleCom"));
+    connect(ok, &QPushButton::clicked, this, &TimeScaleFrm::OkCom_Click);
+    connect(cancel, &QPushButton::clicked, this, &TimeScaleFrm::CancleCom_Click);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    form->addRow(buttons);
+    SetValueTxb(BoxMinimum)->setFocus();
+}
+
+void TimeScaleFrm::leaveBox(int box)
+{
+    edit_.leave(box);
+    SetValueTxb(box)->setText(edit_.text(box));
+}
+
+void TimeScaleFrm::OkCom_Click()
+{
+    edit_.accept();
+    accept();
+}
+
+void TimeScaleFrm::CancleCom_Click()
+{
+    edit_.cancel();
+    reject();
+}
+
+} // namespace korvane::recorder

@@ -1,0 +1,412 @@
+#include "recorder_fixture.h"
+#include "plot_image.h"
+#include "recording_builder.h"
+
+#include "recorder/windows/rec_graphic_frm.h"
+#include "recorder/windows/record_graph_box.h"
+#include "recorder/windows/time_scale_frm.h"
+#include "recorder/windows/rec_graphic_install.h"
+#include "shell/forms/subsystem_forms.h"
+#include "shell/core/neighbour_services.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace korvane::test {
+namespace {
+
+using namespace recorder;
+
+class RecGraphicFrmTest : public IsolatedTest, public RecorderFixture {
+protected:
+    RecGraphicFrmTest() : RecorderFixture(env) {}
+
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        RecMsgValue speed = variable(QStringLiteral("speed"), 0, 15, true, 1, QStringLiteral("rpm"));
+        speed.TraceNo = 1;
+        speed.GraphMode = TraceFull;
+        speed.Scale = 100;
+        RecMsgValue current = variable(QStringLiteral("current"), 16, 31, true, 1, QStringLiteral("A"));
+        current.TraceNo = 2;
+        current.GraphMode = TracePlusMinus;
+        current.Scale = 50;
+        state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("Drive"), {speed, current}}};
+        state().RecordDir = folder();
+        state().RecordFileName = QStringLiteral("run.rec");
+        state().Setup.TimeVmin = 0;
+        state().Setup.TimeVmax = 100;
+        // Take 1: 0..50 on speed, take 2: 50..100, 1 ms apart.
+        std::vector<Sample> up, down;
+        for (std::int32_t t = 0; t <= 100; ++t) {
+            up.push_back({t, {t / 2, -t / 4, 0, 0}});
+            down.push_back({t, {50 + t / 2, t / 4, 0, 0}});
+        }
+        RecordingBuilder().take(up).take(down).summary(2, 4, 36526, 50000).write(path(QStringLiteral("run.rec")));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        shell::installFormFactory(shell::FormId::RecGraphicFrm, {});
+        shell::resetNeighbourServices();
+    }
+
+    std::unique_ptr<RecGraphicFrm> open()
+    {
+        auto form = std::make_unique<RecGraphicFrm>(state(), shared, memory);
+        form->show();
+        form->RefreshTimer().stop();   // the test drives the ticks
+        return form;
+    }
+
+    static int ink(const QImage& image, std::int32_t colour) { return countInk(image, colour); }
+
+    static void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
+    shell::SharedState shared;
+    RecGraphicMemory memory;
+};
+
+TEST_F(RecGraphicFrmTest, TheTickPlotsTheSelectedTakesAndFillsTheLabels)
+{
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VOK-Recorder"));
+    ASSERT_EQ(form->RecordLst()->count(), 100);
+    EXPECT_EQ(form->RecordLst()->item(7)->text(), QStringLiteral("Show Record 07"));
+    EXPECT_TRUE(form->RecordLst()->selectedItems().isEmpty());
+
+    // Nothing selected: the file's labels, no trace.
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(form->recordInfo().dateCaption, QStringLiteral(" Record File Date"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordCycleLbl"))->text(), QStringLiteral("4"));
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+
+    form->RecordLst()->item(2)->setSelected(true);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordCycleLbl"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordFileDateTimeLbl"))->text(),
+              QStringLiteral("Sat, 01.Jan.2000, 12:00:00"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("RecordRecordsLbl"))->text(), QStringLiteral("2"));
+    const QImage graph = form->GraphicPbx()->grab().toImage();
+    EXPECT_GT(ink(graph, kTraceColours[0]), 50);
+    EXPECT_GT(ink(graph, kTraceColours[1]), 50);
+    // The cursors stand on the first sample of the take.
+    EXPECT_EQ(form->CursorValueLbl(1)->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(form->CursorUnitLbl(2)->text(), QStringLiteral("[A]"));
+    EXPECT_FALSE(form->CursorValueLbl(3)->isVisible());
+    EXPECT_TRUE(form->CursorValueLbl(2)->isVisible());
+}
+
+TEST_F(RecGraphicFrmTest, TheSelectionOutlivesTheWindow)
+{
+    {
+        auto form = open();
+        form->RecordLst()->item(3)->setSelected(true);
+        form->RecordLst()->item(5)->setSelected(true);
+        form->close();
+    }
+    {
+        auto form = open();
+        EXPECT_TRUE(form->RecordLst()->item(3)->isSelected());
+        EXPECT_TRUE(form->RecordLst()->item(5)->isSelected());
+        EXPECT_FALSE(form->RecordLst()->item(0)->isSelected());
+        form->RecordLst()->item(0)->setSelected(true);
+        form->close();
+    }
+    auto form = open();
+    // With "Show All" the other entries come back deselected.
+    EXPECT_TRUE(form->RecordLst()->item(0)->isSelected());
+    EXPECT_EQ(form->RecordLst()->selectedItems().size(), 1);
+}
+
+TEST_F(RecGraphicFrmTest, MouseZoomsAndKeysMoveTheCursors)
+{
+    auto form = open();
+    form->RecordLst()->item(1)->setSelected(true);
+    RecordGraphBox* box = form->GraphicPbx();
+    const QRect g = form->view().graphRect();
+    // From a quarter to the middle of the time axis, from the top to the middle of the height.
+    const QPointF from(g.left() + g.width() / 4.0, g.top() + 1.0);
+    const QPointF to(g.left() + g.width() / 2.0, g.top() + g.height() / 2.0);
+    mouse(box, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(box, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(box->zoomRect().visible());
+    mouse(box, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(form->view().zoomed());
+    EXPECT_NEAR(form->view().timeAxis().Min, 25, 1);
+    EXPECT_NEAR(form->view().timeAxis().Max, 50, 1);
+    form->RefreshTimer_Timer();
+    // Only the zoomed range is plotted: 25..50 ms and the first sample beyond.
+    EXPECT_NEAR(static_cast<double>(form->view().cursors().samples().size()), 27, 1);
+
+    // Ctrl+Right moves cursor 1, Alt+Right cursor 2, from any control.
+    QKeyEvent ctrlRight(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    QApplication::sendEvent(form->RecordLst(), &ctrlRight);
+    EXPECT_EQ(form->view().cursors().index(1), 1);
+    QKeyEvent altRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+    QApplication::sendEvent(form->RecordLst(), &altRight);
+    EXPECT_EQ(form->view().cursors().index(2), 10);
+    EXPECT_EQ(form->CursorDifValLbl(0)->text(), QStringLiteral("@0.009"));
+
+    // The right button returns to the setup's scale.
+    mouse(box, QEvent::MouseButtonPress, to, Qt::RightButton, Qt::RightButton);
+    EXPECT_FALSE(form->view().zoomed());
+    EXPECT_EQ(form->view().timeAxis().Max, 100);
+
+    // A double click hides the cursor panel and shows it again.
+    ASSERT_TRUE(form->CursorPbx()->isVisible());
+    mouse(box, QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(form->CursorPbx()->isVisible());
+    EXPECT_FALSE(box->cursorsVisible());
+    mouse(box, QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(form->CursorPbx()->isVisible());
+}
+
+TEST_F(RecGraphicFrmTest, ClearGraphForgetsTheRecordingOnlyWhileNotRecording)
+{
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    state().capture.RecordRunning = true;
+    form->ClearGraphCom_Click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("run.rec"));
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+    form->RefreshTimer_Timer();
+    EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+
+    state().capture.RecordRunning = false;
+    form->ClearGraphCom_Click();
+    EXPECT_TRUE(state().RecordFileName.isEmpty());
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+    EXPECT_TRUE(form->recordInfo().fileName.isEmpty());
+}
+
+TEST_F(RecGraphicFrmTest, TraceRowsEditTheDefinitionAndRedraw)
+{
+    auto form = open();
+    ASSERT_EQ(form->MsgDefCbo()->count(), 1);
+    EXPECT_EQ(form->MsgDefCbo()->currentText(), QStringLiteral("00000181 Drive"));
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+    EXPECT_EQ(form->MsgVarCbo(2)->currentText(), QStringLiteral("current"));
+    EXPECT_EQ(form->MsgVarCbo(3)->currentIndex(), -1);
+    EXPECT_EQ(form->SetValueTxb(2)->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(form->TraceUnitLbl(1)->text(), QStringLiteral("[rpm"));
+    EXPECT_EQ(form->TraceUnit100Lbl(2)->text(), QStringLiteral("\u00B1100%]"));
+    form->RecordLst()->item(1)->setSelected(true);
+    auto green = [&] { return ink(form->view().canvas(), kTraceColours[0]); };
+    ASSERT_GT(green(), 0);
+
+    // Trace 3 cannot take trace 1's variable.
+    form->MsgVarCbo(3)->setCurrentIndex(0);
+    EXPECT_EQ(form->MsgVarCbo(3)->currentIndex(), -1);
+    const RecMsgDef& def = state().definitions.RecMsgDefs[0];
+    EXPECT_EQ(def.Values[0].TraceNo, 1);
+
+    // The mode box: +100 % to +-100 %, then off; off draws nothing.
+    form->TraceCkb(1)->click();
+    EXPECT_EQ(def.Values[0].GraphMode, 2);
+    EXPECT_EQ(form->TraceUnit100Lbl(1)->text(), QStringLiteral("\u00B1100%]"));
+    EXPECT_GT(green(), 0);
+    form->TraceCkb(1)->click();
+    EXPECT_EQ(def.Values[0].GraphMode, 0);
+    EXPECT_EQ(form->TraceUnit100Lbl(1)->text(), QStringLiteral("OFF]"));
+    EXPECT_EQ(green(), 0);
+    EXPECT_FALSE(form->CursorValueLbl(1)->isVisible());
+    form->TraceCkb(1)->click();
+    EXPECT_EQ(def.Values[0].GraphMode, 1);
+    EXPECT_GT(green(), 0);
+
+    // A value for 100 % of 0 reads 0.001 after leaving the box.
+    QLineEdit* value = form->SetValueTxb(1);
+    value->setText(QStringLiteral("0"));
+    emit value->textEdited(value->text());
+    emit value->editingFinished();
+    EXPECT_EQ(value->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(def.Values[0].Scale, 0.001);
+
+    // Trace 1 cannot take trace 2's variable: it keeps speed.
+    form->MsgVarCbo(1)->setCurrentIndex(1);
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+
+    // Delete in the record list draws everything anew, here without trace 1; the cursors stay.
+    form->view().cursors().place(1, 3);
+    ASSERT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+    state().definitions.RecMsgDefs[0].Values[0].GraphMode = TraceOff;
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->RecordLst(), &del);
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[0]), 0);
+    EXPECT_EQ(form->view().cursors().index(1), 3);
+    state().definitions.RecMsgDefs[0].Values[0].GraphMode = TraceFull;
+}
+
+TEST_F(RecGraphicFrmTest, StartAndStopFollowTheOnlineFlag)
+{
+    auto form = open();
+    form->RecordLst()->item(3)->setSelected(true);
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+
+    // Offline: the button is disabled and Ctrl+Enter does not start a run either.
+    form->RefreshTimer_Timer();
+    EXPECT_FALSE(form->RecordStartCom()->isEnabled());
+    QApplication::sendEvent(form->RecordLst(), &ctrlEnter);
+    EXPECT_FALSE(state().capture.RecordRunning);
+
+    shared.Online = true;
+    form->RefreshTimer_Timer();
+    ASSERT_TRUE(form->RecordStartCom()->isEnabled());
+    EXPECT_TRUE(form->RecordLoadCom()->isEnabled());
+    EXPECT_TRUE(form->RecordCycleCom()->isEnabled());
+    QApplication::sendEvent(form->MsgVarCbo(2), &ctrlEnter);
+    EXPECT_TRUE(state().capture.RecordRunning);
+    // The window forgets the recording shown and shows all takes of the new one.
+    EXPECT_TRUE(state().RecordFileName.isEmpty());
+    EXPECT_EQ(form->RecordLst()->selectedItems().size(), 1);
+    EXPECT_TRUE(form->RecordLst()->item(0)->isSelected());
+
+    // The running display: a gap that grows with every tick.
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        form->RefreshTimer_Timer();
+        captions << form->RecordStartCom()->text();
+    }
+    EXPECT_EQ(captions.size(), 3);
+    EXPECT_EQ(captions[1].size(), captions[0].size() + 1);
+    EXPECT_TRUE(captions[0].startsWith(u'<') && captions[0].endsWith(u'>'));
+    EXPECT_FALSE(form->RecordLoadCom()->isEnabled());
+    EXPECT_FALSE(form->RecordSaveCom()->isEnabled());
+    EXPECT_FALSE(form->RecordCycleCom()->isEnabled());
+
+    // A second click stops the run.
+    form->RecordStartCom()->click();
+    EXPECT_FALSE(state().capture.RecordRunning);
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(form->RecordStartCom()->text(), QStringLiteral("Start Record"));
+
+    // Going offline during a run stops it.
+    form->RecordStartCom()->click();
+    ASSERT_TRUE(state().capture.RecordRunning);
+    shared.Online = false;
+    form->RefreshTimer_Timer();
+    EXPECT_FALSE(state().capture.RecordRunning);
+    EXPECT_FALSE(form->RecordStartCom()->isEnabled());
+}
+
+TEST_F(RecGraphicFrmTest, SaveAndLoadARecordingThroughTheFileDialogs)
+{
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    ui.answerFile(path(QStringLiteral("kept.rec")));
+    form->RecordSaveCom()->click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("kept.rec"));
+    EXPECT_EQ(readBytes(path(QStringLiteral("kept.rec"))), readBytes(path(QStringLiteral("run.rec"))));
+    EXPECT_EQ(form->recordInfo().fileName, QStringLiteral("kept.rec"));
+
+    form->ClearGraphCom_Click();
+    ASSERT_TRUE(state().RecordFileName.isEmpty());
+    // A cancelled dialog changes nothing.
+    ui.answerFile(std::nullopt);
+    form->RecordLoadCom()->click();
+    EXPECT_TRUE(state().RecordFileName.isEmpty());
+
+    ui.answerFile(path(QStringLiteral("kept.rec")));
+    form->RecordLoadCom()->click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("kept.rec"));
+    EXPECT_EQ(form->recordInfo().records, QStringLiteral("2"));
+    EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+}
+
+TEST_F(RecGraphicFrmTest, TheTimeScaleDialogSetsTheScaleAndCoupling)
+{
+    auto form = open();
+    form->RecordLst()->item(1)->setSelected(true);
+    auto type = [](TimeScaleFrm& dialog, int box, const QString& text) {
+        QLineEdit* field = dialog.SetValueTxb(box);
+        field->setText(text);
+        emit field->textEdited(text);
+        emit field->editingFinished();
+    };
+    // Cancelled: the setup stays, whatever was typed.
+    ui.answerDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TimeScaleFrm&>(d);
+        type(dialog, BoxMaximum, QStringLiteral("40"));
+        dialog.Cbo()->setCurrentIndex(3);
+        dialog.CancleCom_Click();
+    });
+    form->TimeScaleCom()->click();
+    EXPECT_EQ(state().Setup.TimeVmax, 100);
+    EXPECT_EQ(state().Setup.DrawLineWidth, 1);
+
+    ui.answerDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TimeScaleFrm&>(d);
+        EXPECT_EQ(dialog.SetValueTxb(BoxMaximum)->text(), QStringLiteral("100"));
+        // Traces 1 and 2 have variables: two couple entries, trace 1 chosen.
+        ASSERT_EQ(dialog.CPosCbo()->count(), 2);
+        EXPECT_EQ(dialog.UnitLbl()->text(), QStringLiteral("[rpm]"));
+        dialog.CPosCbo()->setCurrentIndex(1);
+        EXPECT_EQ(dialog.UnitLbl()->text(), QStringLiteral("[A]"));
+        dialog.StateCbo()->setCurrentIndex(CoupleFall);
+        type(dialog, BoxMaximum, QStringLiteral("40"));
+        type(dialog, BoxSubdivisions, QStringLiteral("80"));
+        EXPECT_EQ(dialog.SetValueTxb(BoxSubdivisions)->text(), QStringLiteral("50"));
+        type(dialog, BoxLevel, QStringLiteral("-10.5"));
+        dialog.Cbo()->setCurrentIndex(2);
+        dialog.OkCom_Click();
+    });
+    form->TimeScaleCom()->click();
+    const RecordSetup& setup = state().Setup;
+    EXPECT_EQ(setup.TimeVmax, 40);
+    EXPECT_EQ(setup.TimeVsubdiv, 50);
+    EXPECT_EQ(setup.CoupleSel, 1);
+    EXPECT_EQ(setup.CoupleOn, CoupleFall);
+    EXPECT_EQ(setup.CouplePos, -10.5);
+    EXPECT_EQ(setup.DrawLineWidth, 3);
+    EXPECT_EQ(form->view().timeAxis().Max, 40);
+    // Take 1's current falls through -10.5 at 44 ms: the take is drawn with that sample at 0.
+    const std::vector<CursorSample>& plotted = form->view().cursors().samples();
+    ASSERT_EQ(plotted.size(), 42u);
+    EXPECT_EQ(plotted.front().Time, 0);
+    EXPECT_EQ(plotted.front().Value[1], -11);
+    EXPECT_EQ(plotted.front().Value[0], 22);
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+TEST_F(RecGraphicFrmTest, TakesThatCannotBeCoupledAreReportedOncePerScan)
+{
+    // Speed rises through 60 only in take 2 (50..100); take 1 stays below.
+    state().Setup.CoupleOn = CoupleRise;
+    state().Setup.CoupleSel = 0;
+    state().Setup.CouplePos = 60;
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Couple information")});
+    EXPECT_EQ(ui.messages().back().text, QStringLiteral("Not possible to couple records!"));
+    // Take 2 is drawn with its crossing at 0: trace 1 is there.
+    EXPECT_GT(ink(form->view().canvas(), kTraceColours[0]), 0);
+    // The scan is complete: later ticks read nothing and report nothing.
+    form->RefreshTimer_Timer();
+    EXPECT_EQ(messageTitles().size(), 1);
+}
+
+TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
+{
+    installRecorderWindow(state(), shared);
+    const shell::FormFactory& factory = shell::installedFormFactory(shell::FormId::RecGraphicFrm);
+    ASSERT_TRUE(factory);
+    const std::unique_ptr<shell::SubsystemForm> form = factory();
+    EXPECT_NE(dynamic_cast<RecGraphicFrm*>(form.get()), nullptr);
+}
+
+} // namespace
+} // namespace korvane::test
