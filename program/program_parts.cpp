@@ -16,6 +16,7 @@
 #include "program/tavlink32_binding.h"
 #include "recorder/recorder_state.h"
 #include "recorder/windows/recorder_install.h"
+#include "shell/core/program_state.h"
 #include "shell/forms/device_commands.h"
 #include "startup_tuning/windows/tuning_install.h"
 
@@ -37,6 +38,8 @@ void installSubsystemParts()
     parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories());
     axes::installAxisWindows(monitorState.DeviceActual);
     startup_tuning::installTuningWindows();
+    startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
+                                         comm::nodeList());
     recorder::installRecorder(recorderState);
     databases::installTypeDatabases();
     axes::installProfileFiles();
