@@ -6,6 +6,7 @@
 #include "monitor_chain_fixture.h"
 
 #include "comm/node_list.h"
+#include "databases/type_databases.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "shell/ui/color_code.h"
@@ -48,6 +49,7 @@ protected:
     {
         shell::installFormFactory(shell::FormId::VOKStartupFrm, {});
         shell::installFormFactory(shell::FormId::TuningFrm, {});
+        databases::closeTypeDatabases();   // the hardware definition opened them
         MonitorChainTest::TearDown();
     }
 
