@@ -3,8 +3,6 @@
 #include "startup_tuning/startup_pdo_cycle.h"
 #include "startup_tuning/startup_step_response.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,13 +25,20 @@ std::int32_t fit(double value, double low, double high)
 
 } // namespace
 
+QLocale startupLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 QString startupValueText(int k, std::int32_t value)
 {
     if (isStep(k) && value == StepResponse::UnusedStep)
         return {};
     if (inTenths(k))
-        return QLocale().toString(value / 10.0, 'f', 1);
-    return QLocale().toString(value);
+        return startupLocale().toString(value / 10.0, 'f', 1);
+    return startupLocale().toString(value);
 }
 
 std::int32_t storedStartupValue(int k, const QString& text)
@@ -42,7 +47,7 @@ std::int32_t storedStartupValue(int k, const QString& text)
     if (isStep(k) && trimmed.isEmpty())
         return StepResponse::UnusedStep;
     bool ok = false;
-    double number = QLocale().toDouble(trimmed, &ok);
+    double number = startupLocale().toDouble(trimmed, &ok);
     if (!ok)
         number = 0.0;
     if (k == TorqueSetValue)

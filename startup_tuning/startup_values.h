@@ -5,6 +5,7 @@
 // empty); the time per step in 0.1 s, shown in seconds. Numbers are read and
 // written in the user's locale.
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 namespace korvane::startup_tuning {
 
 inline constexpr int StartupValueCount = 10;
+
+// The user's locale without group separators: the boxes' numbers.
+QLocale startupLocale();
 
 // The box text of value k.
 QString startupValueText(int k, std::int32_t value);

@@ -2,6 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/ui_service.h"
 #include "startup_tuning/startup_axis_writes.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -84,7 +84,7 @@ void setText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-QString tenths(std::int32_t value) { return QLocale().toString(value / 10.0, 'f', 1); }
+QString tenths(std::int32_t value) { return startupLocale().toString(value / 10.0, 'f', 1); }
 
 } // namespace
 
@@ -248,6 +248,7 @@ void VOKStartupFrm::setQuietly(QAbstractButton* box, bool checked)
 
 void VOKStartupFrm::loading()
 {
+    shell::PlaceInClientArea(*this, 0, 0);
     for (int n = 1; n <= AxisCount; ++n) {
         setting(n - 1).Mode = VelocityMode;
         setQuietly(options_[10 * n + 1], true);
@@ -592,9 +593,9 @@ bool VOKStartupFrm::AxisTxt_KeyDown(int index, const QKeyEvent& key)
     if (mods == Qt::ControlModifier && (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown)) {
         // A box that shows no number (an unused step) starts from 0.
         bool ok = false;
-        const double shown = QLocale().toDouble(box->text().trimmed(), &ok);
+        const double shown = startupLocale().toDouble(box->text().trimmed(), &ok);
         const double step = (key.key() == Qt::Key_PageUp ? 1 : -1) * startupValueStep(k);
-        box->setText(QLocale().toString((ok ? shown : 0.0) + step));
+        box->setText(startupLocale().toString((ok ? shown : 0.0) + step));
         AxisTxt_LostFocus(index);
         return true;
     }
@@ -614,9 +615,9 @@ bool VOKStartupFrm::AxisTxt_KeyDown(int index, const QKeyEvent& key)
     }
     if (key.key() == Qt::Key_Space) {
         bool ok = false;
-        const double shown = QLocale().toDouble(box->text().trimmed(), &ok);
+        const double shown = startupLocale().toDouble(box->text().trimmed(), &ok);
         if (ok) {
-            box->setText(QLocale().toString(-shown));
+            box->setText(startupLocale().toString(-shown));
             AxisTxt_LostFocus(index);
         }
         return true;

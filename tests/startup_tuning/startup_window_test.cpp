@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <chrono>
 #include <vector>
@@ -359,6 +360,37 @@ TEST_F(StartupWindowTest, AnOpenTuningWindowTakesTheAxisProcessData)
     EXPECT_TRUE(w.PDOOnChk(1)->isHidden());
     EXPECT_FALSE(w.Label1(1)->isHidden());
     EXPECT_FALSE(w.PDOOnChk(0)->isHidden());
+}
+
+TEST_F(StartupWindowTest, KeysStepNegateAndFilterTheBoxes)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    enter(w, base(0) + 1, "1000");
+    QTest::keyClick(w.AxisTxt(base(0) + 1), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[1], 1050);
+    enter(w, base(0) + 8, "3");
+    QTest::keyClick(w.AxisTxt(base(0) + 8), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[8], 35);
+    enter(w, base(0), "5");
+    QTest::keyClick(w.AxisTxt(base(0)), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[0], -50);
+    QTest::keyClick(w.AxisTxt(base(0)), Qt::Key_Space);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[0], 50);
+    EXPECT_EQ(w.AxisTxt(base(0))->text(), QStringLiteral("5.0"));
+    // An unused step steps from 0.
+    enter(w, base(0) + 5, "");
+    QTest::keyClick(w.AxisTxt(base(0) + 5), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[5], 50);
+    // Letters act on the current axis instead of reaching the box.
+    w.AxisTxt(base(1) + 1)->setText(QString());
+    w.AxisTxt_GotFocus(base(1) + 1);
+    w.AxisTxt(base(1) + 1)->setText(QString());
+    QTest::keyClick(w.AxisTxt(base(1) + 1), Qt::Key_T);
+    EXPECT_EQ(w.AxisTxt(base(1) + 1)->text(), QString());
+    EXPECT_TRUE(w.AxisOpt(base(1))->isChecked());
+    EXPECT_EQ(shell::model().StartupSettings[1].Mode, 0);
+    EXPECT_EQ(odNumber(setIndex(1), 0x15), 1);
 }
 
 TEST_F(StartupWindowTest, TheHardwareDefinitionButtonOpensItsWindowModally)
