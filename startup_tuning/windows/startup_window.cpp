@@ -2,6 +2,7 @@
 
 #include "comm/can_adapter.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/ui_service.h"
@@ -108,6 +109,7 @@ VOKStartupFrm::VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared
     connect(&plcTimer_, &QTimer::timeout, this, &VOKStartupFrm::PLCTimer_Timer);
     connect(&refreshTimer_, &QTimer::timeout, this, &VOKStartupFrm::RefreshTimer_Timer);
     setTabOrder(modeButtons_[0], modeButtons_[1]);
+    shell::ArrowKeyNavigator::install(this);
 }
 
 QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
@@ -137,6 +139,7 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
 
     auto* protection = new QCheckBox(QStringLiteral("(D)isabled"));
     protectionBoxes_[b] = protection;
+    protection->installEventFilter(this);
     connect(protection, &QCheckBox::toggled, this, [this, b] { LoadLevelProtectionChk_Click(b); });
     addRow(QStringLiteral("Load Level Protection"), protection);
 
@@ -189,6 +192,7 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     auto* on = pushBox(QStringLiteral("(O)n"));
     on->setFont(bold);
     onBoxes_[b] = on;
+    on->installEventFilter(this);
     connect(on, &QPushButton::toggled, this, [this, b] { OnChk_Click(b); });
     grid->addWidget(on, row++, 0, 1, 3);
     return frame;
@@ -649,12 +653,42 @@ bool VOKStartupFrm::eventFilter(QObject* watched, QEvent* event)
                 LED_Click(index);
                 return true;
             }
+    // The option buttons and the boxes of a frame: Alt+F1..F3 moves to the
+    // same control of that frame when it is enabled; focusing one selects its frame.
+    const auto frameControl = [&](auto& controls) -> int {
+        for (const auto& [index, control] : controls)
+            if (control == watched)
+                return index;
+        return 0;
+    };
+    int index = frameControl(options_);
+    if (index == 0)
+        index = frameControl(protectionBoxes_);
+    if (index == 0)
+        index = frameControl(onBoxes_);
+    if (index != 0 && event->type() == QEvent::FocusIn) {
+        currentAxis_ = axisOf(index);
+        selectFrame(currentAxis_ + 1);
+    }
+    if (index != 0 && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if ((key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::AltModifier
+            && key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F3) {
+            const int n = key.key() - Qt::Key_F1 + 1;
+            auto* target = static_cast<QWidget*>(watched);
+            const int role = roleOf(index);
+            if (options_.count(index))
+                target = options_[10 * n + role];
+            else if (protectionBoxes_.count(index))
+                target = protectionBoxes_[10 * n];
+            else
+                target = onBoxes_[10 * n];
+            if (frames_[static_cast<std::size_t>(n)]->isEnabled())
+                target->setFocus();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
-        for (const auto& [index, option] : options_)
-            if (option == watched) {
-                currentAxis_ = axisOf(index);
-                selectFrame(currentAxis_ + 1);
-            }
         for (QPushButton* button : modeButtons_)
             if (button == watched) {
                 for (int n = 1; n <= AxisCount; ++n)

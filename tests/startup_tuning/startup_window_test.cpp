@@ -393,6 +393,24 @@ TEST_F(StartupWindowTest, KeysStepNegateAndFilterTheBoxes)
     EXPECT_EQ(odNumber(setIndex(1), 0x15), 1);
 }
 
+TEST_F(StartupWindowTest, AltFunctionKeysSelectTheFramesOfTheWorkspacesAxes)
+{
+    connectModule(2);
+    VOKStartupFrm& w = open();
+    EXPECT_EQ(w.CurrentAxis(), -1);
+    QTest::keyClick(&w, Qt::Key_F2, Qt::AltModifier);
+    EXPECT_EQ(w.CurrentAxis(), 1);
+    EXPECT_EQ(shell::BackgroundCode(*w.Frame(2)), 0x00E0E0E0u);
+    EXPECT_EQ(shell::BackgroundCode(*w.Frame(1)), shell::ButtonFaceColor);
+    QTest::keyClick(&w, Qt::Key_F3, Qt::AltModifier);
+    EXPECT_EQ(w.CurrentAxis(), 1) << "the workspace has two axes";
+    EXPECT_EQ(shell::BackgroundCode(*w.Frame(3)), shell::ButtonFaceColor);
+    // O switches the current axis on.
+    QTest::keyClick(&w, Qt::Key_O);
+    EXPECT_TRUE(w.OnChk(base(1))->isChecked());
+    EXPECT_EQ(w.cycle().axis(1).AxisState, 1);
+}
+
 TEST_F(StartupWindowTest, TheHardwareDefinitionButtonOpensItsWindowModally)
 {
     connectModule();
