@@ -1,9 +1,25 @@
 #pragma once
-// Makes the main window create the tuning window of this folder, one per
-// axis, in place of its stand-in. Called once at program start.
+// Makes the main window create the windows of this folder in place of their
+// stand-ins: the tuning window, one per axis, and the start-up window. Called
+// once at program start.
+
+#include "comm/comm_state.h"
+#include "monitor/device_actual.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
+
+namespace korvane::comm {
+class NodeList;
+}
 
 namespace korvane::startup_tuning {
 
 void installTuningWindows();
+
+// The start-up window over the program's record, the poll's actual values,
+// the NMT queue the poll sends from and the node list the hardware
+// definition uses.
+void installStartupWindow(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
+                          comm::NmtQueue& nmt, comm::NodeList& nodes);
 
 } // namespace korvane::startup_tuning

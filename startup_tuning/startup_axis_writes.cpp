@@ -1,0 +1,38 @@
+#include "startup_tuning/startup_axis_writes.h"
+
+#include "comm/single_object.h"
+#include "startup_tuning/tuning_activation.h"
+
+#include <cstdlib>
+
+namespace korvane::startup_tuning {
+
+namespace {
+
+constexpr std::int32_t DriveLoadScaleKey = 0x201016;
+constexpr std::int32_t MotorLoadScaleKey = 0x201017;
+
+constexpr std::int32_t ofAxis(std::int32_t key, int axis) { return key + axis * 0x1000; }
+
+} // namespace
+
+std::int32_t writeStartupMode(int axis, std::int32_t mode, int axesNum)
+{
+    if (axis >= axesNum)
+        return 0;
+    return comm::WriteObject(ofAxis(VelocityTorqueModeKey, axis), mode == 0 ? 1.0 : 0.0);
+}
+
+ProtectionResult writeLoadLevelProtection(int axis, bool disabled, const shell::AxisData& device)
+{
+    const std::int32_t drive = std::abs(device.DriveLLScaleFactor);
+    const std::int32_t motor = std::abs(device.MotorLLScaleFactor);
+    if (disabled && (drive == 0 || motor == 0))
+        return ProtectionResult::ScaleIsZero;
+    const double sign = disabled ? -1.0 : 1.0;
+    const std::int32_t driveResult = comm::WriteObject(ofAxis(DriveLoadScaleKey, axis), sign * drive);
+    const std::int32_t motorResult = comm::WriteObject(ofAxis(MotorLoadScaleKey, axis), sign * motor);
+    return driveResult == 0 && motorResult == 0 ? ProtectionResult::Written : ProtectionResult::WriteFailed;
+}
+
+} // namespace korvane::startup_tuning

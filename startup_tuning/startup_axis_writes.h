@@ -1,0 +1,28 @@
+#pragma once
+// What the start-up window writes to an axis by SDO besides process data:
+// the drive's velocity or torque command for a start-up mode, and the
+// load-level protection (the load-level scales, negative = no stop). Failures
+// are recorded in the SDO error list; the results are the caller's to show.
+
+#include "shell/core/workspace_data.h"
+
+#include <cstdint>
+
+namespace korvane::startup_tuning {
+
+// VelocityTorqueMode of the axis: 1 for the torque mode, else 0. Axes from
+// `axesNum` on do not exist in the module and are not written (result 0).
+std::int32_t writeStartupMode(int axis, std::int32_t mode, int axesNum);
+
+enum class ProtectionResult {
+    Written,
+    ScaleIsZero,   // a scale of 0 has no negative form: the protection cannot be switched off
+    WriteFailed,
+};
+
+// Writes both scales of the axis with their device-image size, negative when
+// `disabled`. Switching off is refused, with nothing written, while either
+// scale is 0; a failed first write still tries the second.
+ProtectionResult writeLoadLevelProtection(int axis, bool disabled, const shell::AxisData& device);
+
+} // namespace korvane::startup_tuning

@@ -1,0 +1,111 @@
+#include "startup_tuning/startup_pdo_cycle.h"
+
+#include "comm/can_messages.h"
+#include "platform/user/clock.h"
+#include "shell/core/shared_procedures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace korvane::startup_tuning {
+
+namespace {
+
+constexpr std::uint8_t EnableBit = 0x80;
+constexpr std::uint8_t ErrorBit = 0x40;
+// A reply with either of these bits set is not the one this exchange reads.
+constexpr std::uint8_t ForeignReplyBits = 0x03;
+
+std::int32_t roundEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+
+std::int16_t toInt16(double value)
+{
+    const double low = std::numeric_limits<std::int16_t>::min();
+    const double high = std::numeric_limits<std::int16_t>::max();
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(value), low, high));
+}
+
+std::int16_t commandObject(int a) { return static_cast<std::int16_t>(comm::ObjRxPdo1 + a); }
+std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPdo1 + a); }
+
+} // namespace
+
+void StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
+{
+    tCANmsg reply{};
+    if (comm::GetCanMessageTm(replyObject(a), &reply, sizeof reply) <= 0 || (reply.data[0] & ForeignReplyBits) != 0)
+        return;
+    std::int32_t position = 0;
+    std::memcpy(&position, &reply.data[4], sizeof position);
+    axis.ActualPosition = position;
+    axis.ActualTorque = roundEven(shell::SignedByte(reply.data[1]) * static_cast<double>(torqueRes) / 127.0);
+    axis.ActualVelocity = static_cast<std::int16_t>(reply.data[2] | reply.data[3] << 8);
+    axis.ErrorFlag = (reply.data[0] & ErrorBit) != 0;
+    axis.EnabledFlag = (reply.data[0] & EnableBit) != 0;
+}
+
+void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes)
+{
+    StartupAxisExchange& axis = this->axis(a);
+    takeReply(axis, a, torqueRes);
+
+    bool enable = false;
+    double setValue = 0.0;
+    switch (setting.Mode) {
+    case TorqueMode:
+    case VelocityMode:
+        setValue = setting.Mode == TorqueMode ? setting.Values[TorqueSetValue] * 32767.0 / 1000.0
+                                              : setting.Values[VelocitySetValue];
+        if (axis.AxisState > AxisOff)
+            axis.AxisState = AxisOn;
+        enable = axis.AxisState != AxisOff;
+        break;
+    case StepResponseMode:
+        if (axis.AxisState == AxisOff) {
+            axis.Step.stop();
+        } else if (axis.AxisState == AxisOn) {
+            axis.Step.start(platform::clockSeconds());
+            axis.AxisState = AxisStepping;
+            enable = true;
+        } else {
+            const auto step = axis.Step.advance(setting.Values, platform::clockSeconds());
+            if (!step)
+                return;
+            setValue = *step;
+            enable = true;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (!axis.ErrorLatch && axis.ErrorFlag && axis.AxisState != AxisOff) {
+        axis.AxisState = AxisOff;
+        enable = false;
+        axis.ErrorLatch = true;
+    }
+    if (axis.AxisState != AxisOff)
+        axis.ErrorLatch = false;
+
+    if (!axis.PdoOn) {
+        axis.LastSent.reset();
+        return;
+    }
+
+    command_ = {};
+    command_[0] = enable ? EnableBit : 0;
+    command_[1] = static_cast<std::uint8_t>(std::clamp(roundEven(setting.Values[TorqueLimitValue] * 127.0 / 1000.0), 0, 127));
+    const auto value = static_cast<std::uint16_t>(toInt16(setValue));
+    command_[2] = static_cast<std::uint8_t>(value & 0xFF);
+    command_[3] = static_cast<std::uint8_t>(value >> 8);
+
+    const std::array<std::uint8_t, 4> head{command_[0], command_[1], command_[2], command_[3]};
+    if (axis.LastSent == head)
+        return;
+    if (comm::WriteCanObject(commandObject(a), command_.data()) >= 0)
+        axis.LastSent = head;
+}
+
+} // namespace korvane::startup_tuning

@@ -1,0 +1,75 @@
+#pragma once
+// The start-up window's process-data exchange with the drives. Each cycle of
+// an axis takes the axis's latest reply (actual values, error and enabled
+// bits), works out the command from the axis's mode, settings and step
+// response, switches the axis off when the drive reports an error, and sends
+// the command while process data is on for the axis and the command differs
+// from the last one the adapter took. A command the adapter refused counts as
+// not sent, so it goes out again in the next cycle.
+
+#include "shell/core/workspace_data.h"
+#include "startup_tuning/startup_step_response.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace korvane::startup_tuning {
+
+// AxisState values.
+inline constexpr std::int32_t AxisOff = 0;
+inline constexpr std::int32_t AxisOn = 1;
+inline constexpr std::int32_t AxisStepping = 2;
+
+// Start-up modes.
+inline constexpr std::int32_t TorqueMode = 0;
+inline constexpr std::int32_t VelocityMode = 1;
+inline constexpr std::int32_t StepResponseMode = 2;
+
+// Indices in the axis's start-up values besides the steps.
+inline constexpr int TorqueSetValue = 0;    // 0.1 %
+inline constexpr int VelocitySetValue = 1;  // rpm
+inline constexpr int TorqueLimitValue = 9;  // 0.1 %
+
+using CommandFrame = std::array<std::uint8_t, 8>;
+
+struct StartupAxisExchange {
+    std::int32_t AxisState = AxisOff;
+    bool PdoOn = false;
+    // From the replies.
+    std::int32_t ActualPosition = 0;   // counts
+    std::int32_t ActualVelocity = 0;   // rpm
+    std::int32_t ActualTorque = 0;     // 0.1 Nm
+    bool ErrorFlag = false;
+    bool EnabledFlag = false;
+    // Set by a switch-off on a drive error, kept while the axis stays off.
+    bool ErrorLatch = false;
+    StepResponse Step;
+    // The first four bytes of the command the adapter last took; none after
+    // process data was off, so that the next command goes out whatever it is.
+    std::optional<std::array<std::uint8_t, 4>> LastSent;
+};
+
+class StartupPdoCycle {
+public:
+    static constexpr int AxisCount = 3;
+
+    StartupAxisExchange& axis(int a) { return axes_.at(static_cast<std::size_t>(a)); }
+    const StartupAxisExchange& axis(int a) const { return axes_.at(static_cast<std::size_t>(a)); }
+
+    // One cycle of axis a (0..2). `torqueRes` is the torque in 0.1 Nm that a
+    // full-scale reply torque stands for.
+    void exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes);
+
+    // The command built in the last cycle that built one.
+    const CommandFrame& commandFrame() const { return command_; }
+
+private:
+    // The reply of axis a into its actual values, when there is a usable one.
+    void takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes);
+
+    std::array<StartupAxisExchange, AxisCount> axes_{};
+    CommandFrame command_{};
+};
+
+} // namespace korvane::startup_tuning

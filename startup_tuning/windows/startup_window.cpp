@@ -1,0 +1,709 @@
+#include "startup_tuning/windows/startup_window.h"
+
+#include "comm/can_adapter.h"
+#include "shell/core/nmt_commands.h"
+#include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/client_area_placement.h"
+#include "shell/ui/color_code.h"
+#include "shell/ui/ui_service.h"
+#include "startup_tuning/startup_axis_writes.h"
+#include "startup_tuning/startup_display.h"
+#include "startup_tuning/startup_step_response.h"
+#include "startup_tuning/startup_values.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace korvane::startup_tuning {
+
+namespace {
+
+constexpr int kTimerInterval = 100;   // ms
+
+// Lamp colours.
+constexpr shell::ColorCode kEnabledOn = 0x0000FF00;
+constexpr shell::ColorCode kEnabledOff = 0x00004000;
+constexpr shell::ColorCode kErrorOn = 0x000000FF;
+constexpr shell::ColorCode kErrorOff = 0x00000040;
+// Frame captions and the selected frame.
+constexpr shell::ColorCode kCaptionPdoOn = 0x0000C000;
+constexpr shell::ColorCode kCaptionPdoOff = 0x000000C0;
+constexpr shell::ColorCode kCaptionPlain = 0x80000012;
+constexpr shell::ColorCode kFrameSelected = 0x00E0E0E0;
+
+constexpr std::int32_t kOperational = 5;
+
+// Roles of the labels within an axis (index mod 10).
+constexpr int kTorqueLbl = 0;
+constexpr int kVelocityLbl = 1;
+constexpr int kDriveLoadLbl = 2;
+constexpr int kMotorLoadLbl = 3;
+constexpr int kPositionLbl = 4;
+// Lamps.
+constexpr int kEnabledLed = 0;
+constexpr int kErrorLed = 1;
+
+const char* const kStartupTitle = "VOK-Startup Error";
+
+int axisOf(int index) { return index / 10 - 1; }
+int roleOf(int index) { return index % 10; }
+int base(int axis) { return 10 * (axis + 1); }
+
+QString modeFailure(std::int32_t mode)
+{
+    return mode == TorqueMode ? QStringLiteral("Could not set Torque Mode!") : QStringLiteral("Could not set Velocity Mode!");
+}
+
+void showError(const QString& text)
+{
+    shell::ui().messageBox({text, QString::fromLatin1(kStartupTitle), shell::MsgButtons::Ok, shell::MsgIcon::Critical});
+}
+
+QPushButton* pushBox(const QString& text, const QString& tip = {})
+{
+    auto* box = new QPushButton(text);
+    box->setCheckable(true);
+    box->setToolTip(tip);
+    return box;
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QString tenths(std::int32_t value) { return startupLocale().toString(value / 10.0, 'f', 1); }
+
+} // namespace
+
+VOKStartupFrm::VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
+                             comm::NmtQueue& nmt, StartupWindowLinks links)
+    : model_(model), shared_(shared), actual_(actual), nmt_(nmt), links_(std::move(links))
+{
+    setObjectName(QStringLiteral("VOKStartupFrm"));
+    setWindowTitle(QStringLiteral("VOK-Startup"));
+    setFrame(Frame::FixedDialogWithMinimise);
+
+    auto* axes = new QHBoxLayout;
+    for (int n = 1; n <= AxisCount; ++n)
+        axes->addWidget(buildAxisFrame(n));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildModuleArea());
+    layout->addLayout(axes);
+
+    plcTimer_.setInterval(kTimerInterval);
+    refreshTimer_.setInterval(kTimerInterval);
+    connect(&plcTimer_, &QTimer::timeout, this, &VOKStartupFrm::PLCTimer_Timer);
+    connect(&refreshTimer_, &QTimer::timeout, this, &VOKStartupFrm::RefreshTimer_Timer);
+    setTabOrder(modeButtons_[0], modeButtons_[1]);
+    shell::ArrowKeyNavigator::install(this);
+}
+
+QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
+{
+    const int b = 10 * n;
+    auto* frame = new QGroupBox;
+    frames_[static_cast<std::size_t>(n)] = frame;
+    auto* grid = new QGridLayout(frame);
+    auto* caption = new QLabel(QStringLiteral("Axis %1 (Alt+F%1)").arg(n));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    captions_[static_cast<std::size_t>(n)] = caption;
+    captionColors_[static_cast<std::size_t>(n)] = kCaptionPlain;
+    int row = 0;
+    grid->addWidget(caption, row++, 0, 1, 3);
+
+    auto addRow = [&](const QString& title, QWidget* a, QWidget* c = nullptr, QWidget* d = nullptr) {
+        grid->addWidget(new QLabel(title), row, 0);
+        grid->addWidget(a, row, 1);
+        if (c)
+            grid->addWidget(c, row, 2);
+        if (d)
+            grid->addWidget(d, row, 3);
+        ++row;
+    };
+
+    auto* protection = new QCheckBox(QStringLiteral("(D)isabled"));
+    protectionBoxes_[b] = protection;
+    protection->installEventFilter(this);
+    connect(protection, &QCheckBox::toggled, this, [this, b] { LoadLevelProtectionChk_Click(b); });
+    addRow(QStringLiteral("Load Level Protection"), protection);
+
+    for (int k = 0; k < StartupValueCount; ++k) {
+        auto* box = new QLineEdit;
+        box->setObjectName(QStringLiteral("AxisTxt%1").arg(b + k));
+        texts_[b + k] = box;
+        box->installEventFilter(this);
+        setLeaveRule(box, [this, i = b + k] { AxisTxt_LostFocus(i); });
+    }
+    addRow(QStringLiteral("Torque Limit"), texts_[b + 9], new QLabel(QStringLiteral("(L)")), new QLabel(QStringLiteral("[%]")));
+
+    const char* const modeRows[] = {"Torque Mode", "Velocity Mode", "Step Response"};
+    const char* const modeKeys[] = {"(T)", "(V)", "(S)"};
+    for (int k = 0; k < 3; ++k) {
+        auto* option = new QRadioButton(QString::fromLatin1(modeKeys[k]));
+        options_[b + k] = option;
+        connect(option, &QRadioButton::clicked, this, [this, i = b + k] { AxisOpt_Click(i); });
+        option->installEventFilter(this);
+    }
+    addRow(QStringLiteral("Set"), options_[b], texts_[b], new QLabel(QStringLiteral("[%]")));
+    grid->addWidget(new QLabel(QString::fromLatin1(modeRows[0])), row - 1, 0);
+    addRow(QString::fromLatin1(modeRows[1]), options_[b + 1], texts_[b + 1], new QLabel(QStringLiteral("[rpm]")));
+    addRow(QString::fromLatin1(modeRows[2]), options_[b + 2]);
+    for (int k = 2; k <= 7; ++k)
+        addRow(QStringLiteral("Step %1").arg(k - 1), texts_[b + k], new QLabel(QStringLiteral("[rpm]")));
+    addRow(QStringLiteral("Time p. Step"), texts_[b + 8], new QLabel(QStringLiteral("[s]")));
+
+    for (int k = 0; k < 5; ++k) {
+        auto* label = new QLabel;
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        labels_[b + k] = label;
+    }
+    addRow(QStringLiteral("Position[counts]"), labels_[b + kPositionLbl]);
+    addRow(QStringLiteral("Torque[Nm] / Velocity[rpm]"), labels_[b + kTorqueLbl], labels_[b + kVelocityLbl]);
+    addRow(QStringLiteral("Drive[%] / Motor Load Level[%]"), labels_[b + kDriveLoadLbl], labels_[b + kMotorLoadLbl]);
+
+    for (int k = 0; k < 2; ++k) {
+        auto* led = new QLabel(k == kErrorLed ? QStringLiteral("E") : QString());
+        led->setMinimumSize(16, 16);
+        led->setAutoFillBackground(true);
+        shell::PaintBackground(*led, k == kErrorLed ? kErrorOff : kEnabledOff);
+        led->installEventFilter(this);
+        leds_[b + k] = led;
+    }
+    addRow(QStringLiteral("Axis enabled"), leds_[b + kEnabledLed]);
+    addRow(QStringLiteral("Errors"), leds_[b + kErrorLed]);
+
+    auto* on = pushBox(QStringLiteral("(O)n"));
+    on->setFont(bold);
+    onBoxes_[b] = on;
+    on->installEventFilter(this);
+    connect(on, &QPushButton::toggled, this, [this, b] { OnChk_Click(b); });
+    grid->addWidget(on, row++, 0, 1, 3);
+    return frame;
+}
+
+QWidget* VOKStartupFrm::buildModuleArea()
+{
+    auto* area = new QWidget;
+    auto* row = new QHBoxLayout(area);
+    auto* modeFrame = new QGroupBox(QStringLiteral("VOK-Device-Mode"));
+    frames_[0] = modeFrame;
+    auto* grid = new QGridLayout(modeFrame);
+    const char* const captions[] = {"&Start", "Sto&p", "&Reset", "&Init"};
+    const char* const tips[] = {"VOK-Device-Mode Operational", "VOK-Device-Mode Prepared", "Reset VOK-Device",
+                                "VOK-Device-Mode Preparing"};
+    for (int i = 0; i < ModeButtonCount; ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(captions[i]));
+        button->setToolTip(QString::fromLatin1(tips[i]));
+        modeButtons_[static_cast<std::size_t>(i)] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { ModeBtn_Click(i); });
+        button->installEventFilter(this);
+        grid->addWidget(button, 0, i);
+    }
+    modeLabel_ = new QLabel;
+    modeLabel_->setToolTip(QStringLiteral("Device Mode must be Operational for PDO-Communication"));
+    grid->addWidget(modeLabel_, 0, ModeButtonCount);
+    for (int a = 0; a < AxisCount; ++a) {
+        auto* label = new QLabel(QStringLiteral("Axis %1: Tuning is active").arg(a + 1));
+        label->setStyleSheet(QStringLiteral("color: #800000"));
+        tuningLabels_[static_cast<std::size_t>(a)] = label;
+        auto* button = pushBox(QStringLiteral("Axis &%1 TxPDO On").arg(a + 1),
+                               QStringLiteral("A pressed button activate PDO-Communication"));
+        pdoButtons_[static_cast<std::size_t>(a)] = button;
+        connect(button, &QPushButton::toggled, this, [this, a] { PDOOnChk_Click(a); });
+        // The label lies under the button and shows while the button is hidden.
+        grid->addWidget(label, 1, a);
+        grid->addWidget(button, 1, a);
+    }
+    row->addWidget(modeFrame);
+
+    auto* moduleFrame = new QGroupBox(QStringLiteral("Module"));
+    auto* moduleLayout = new QVBoxLayout(moduleFrame);
+    hardwareButton_ = new QPushButton(QStringLiteral("&Hardware definition..."));
+    connect(hardwareButton_, &QPushButton::clicked, this, &VOKStartupFrm::HWdefineBtn_Click);
+    moduleLayout->addWidget(hardwareButton_);
+    row->addWidget(moduleFrame);
+    return area;
+}
+
+int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
+
+void VOKStartupFrm::setQuietly(QAbstractButton* box, bool checked)
+{
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+void VOKStartupFrm::loading()
+{
+    shell::PlaceInClientArea(*this, 0, 0);
+    for (int n = 1; n <= AxisCount; ++n) {
+        setting(n - 1).Mode = VelocityMode;
+        setQuietly(options_[10 * n + 1], true);
+        AxisOpt_Click(10 * n + 1);
+        for (int k = 0; k < StartupValueCount; ++k)
+            AxisTxt_GotFocus(10 * n + k);
+    }
+    currentAxis_ = -1;
+    for (int n = 1; n <= AxisCount; ++n)
+        shell::PaintBackground(*frames_[static_cast<std::size_t>(n)], shell::ButtonFaceColor);
+    refreshTimer_.start();
+    modeButtons_[0]->setFocus();
+}
+
+void VOKStartupFrm::Form_Activate()
+{
+    const int axes = std::clamp<int>(model_.WorkspaceModul.AxesNum, 0, AxisCount);
+    for (int a = 0; a < AxisCount; ++a) {
+        const int b = base(a);
+        if (a < axes) {
+            frames_[static_cast<std::size_t>(a + 1)]->setEnabled(true);
+            if (knownModule()) {
+                onBoxes_[b]->setEnabled(true);
+                protectionBoxes_[b]->setEnabled(true);
+            }
+        } else {
+            frames_[static_cast<std::size_t>(a + 1)]->setEnabled(false);
+            onBoxes_[b]->setEnabled(false);
+            protectionBoxes_[b]->setEnabled(false);
+            shell::PaintBackground(*leds_[b + kEnabledLed], kEnabledOff);
+            shell::PaintBackground(*leds_[b + kErrorLed], kErrorOff);
+            onBoxes_[b]->setChecked(false);
+        }
+    }
+}
+
+void VOKStartupFrm::AxisOpt_Click(int index)
+{
+    const int a = axisOf(index);
+    const int b = base(a);
+    const int k = roleOf(index);
+    // The boxes the mode uses are white, the others button face; the torque limit keeps its colour.
+    texts_[b + std::min(k, 2)]->setFocus();
+    for (int i = 0; i <= 8; ++i) {
+        const bool used = k == TorqueMode ? i == 0 : k == VelocityMode ? i == 1 : i >= 2;
+        shell::PaintBackground(*texts_[b + i], used ? shell::WindowBackgroundColor : shell::ButtonFaceColor);
+    }
+    if (knownModule() && writeStartupMode(a, k, deviceAxes()) != 0)
+        showError(modeFailure(k));
+    protectionBoxes_[b]->setChecked(false);
+    setting(a).Mode = k;
+}
+
+void VOKStartupFrm::AxisTxt_GotFocus(int index)
+{
+    const int a = axisOf(index);
+    QLineEdit* box = texts_[index];
+    currentAxis_ = a;
+    box->setText(startupValueText(roleOf(index), setting(a).Values[static_cast<std::size_t>(roleOf(index))]));
+    box->setSelection(0, static_cast<int>(box->text().size()));
+    selectFrame(a + 1);
+}
+
+void VOKStartupFrm::AxisTxt_LostFocus(int index)
+{
+    const int k = roleOf(index);
+    setting(axisOf(index)).Values[static_cast<std::size_t>(k)] = storedStartupValue(k, texts_[index]->text());
+    shared_.WorkspaceChanged = true;
+    AxisTxt_GotFocus(index);
+}
+
+void VOKStartupFrm::OnChk_Click(int index)
+{
+    const int a = axisOf(index);
+    StartupAxisExchange& axis = cycle_.axis(a);
+    if (!onBoxes_[index]->isChecked()) {
+        axis.AxisState = AxisOff;
+        return;
+    }
+    const std::int32_t mode = setting(a).Mode;
+    if (writeStartupMode(a, mode, deviceAxes()) != 0) {
+        showError(modeFailure(mode));
+        onBoxes_[index]->setChecked(false);
+        return;
+    }
+    axis.AxisState = AxisOn;
+}
+
+void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
+{
+    if (!knownModule())
+        return;
+    const int a = axisOf(index);
+    QCheckBox* box = protectionBoxes_[index];
+    switch (writeLoadLevelProtection(a, box->isChecked(), model_.DeviceAxes[static_cast<std::size_t>(a)])) {
+    case ProtectionResult::Written:
+        break;
+    case ProtectionResult::ScaleIsZero:
+        setQuietly(box, false);
+        showError(QStringLiteral("The load level protection cannot be disabled while a load level scale factor is 0!"));
+        break;
+    case ProtectionResult::WriteFailed:
+        showError(QStringLiteral("Could not set the Load Level Protection!"));
+        break;
+    }
+}
+
+void VOKStartupFrm::restoreProtection(int axis)
+{
+    QCheckBox* box = protectionBoxes_[base(axis)];
+    if (!box->isChecked())
+        return;
+    setQuietly(box, false);
+    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)]) != ProtectionResult::Written)
+        showError(QStringLiteral("Could not set the Load Level Protection!"));
+}
+
+void VOKStartupFrm::PDOOnChk_Click(int axis) { cycle_.axis(axis).PdoOn = pdoButtons_[static_cast<std::size_t>(axis)]->isChecked(); }
+
+void VOKStartupFrm::ModeBtn_Click(int index)
+{
+    static constexpr std::uint8_t commands[] = {shell::NmtStartNode, shell::NmtStopNode, shell::NmtResetNode,
+                                                shell::NmtEnterPreOperational};
+    nmt_.NmtNode = static_cast<std::uint8_t>(comm::adapter().CanNodeId);
+    nmt_.NmtCommand = commands[index];
+}
+
+void VOKStartupFrm::LED_Click(int index)
+{
+    const int a = axisOf(index);
+    const int axes = model_.WorkspaceModul.AxesNum;
+    if (axes != 0 && a < axes && links_.showAxis)
+        links_.showAxis(a);
+}
+
+void VOKStartupFrm::HWdefineBtn_Click()
+{
+    if (!links_.showHardwareDefinition)
+        return;
+    try {
+        links_.showHardwareDefinition(this);
+    } catch (...) {
+        // The hardware definition reports its own failures; the start-up window goes on.
+    }
+}
+
+void VOKStartupFrm::PLCTimer_Timer()
+{
+    for (int a = 0; a < deviceAxes(); ++a)
+        cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+}
+
+void VOKStartupFrm::showCaptionColor(int n, shell::ColorCode code)
+{
+    auto& current = captionColors_[static_cast<std::size_t>(n)];
+    if (current == code)
+        return;
+    current = code;
+    QLabel* caption = captions_[static_cast<std::size_t>(n)];
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, shell::ColorOfCode(code, *caption));
+    caption->setPalette(palette);
+}
+
+void VOKStartupFrm::showLamps(int axis)
+{
+    const StartupAxisExchange& state = cycle_.axis(axis);
+    const int b = base(axis);
+    shell::PaintBackground(*leds_[b + kErrorLed], state.ErrorFlag ? kErrorOn : kErrorOff);
+    shell::PaintBackground(*leds_[b + kEnabledLed], state.EnabledFlag ? kEnabledOn : kEnabledOff);
+}
+
+void VOKStartupFrm::RefreshTimer_Timer()
+{
+    const bool operational = shared_.NodeState == kOperational;
+    if (knownModule()) {
+        if (!plcTimer_.isActive())
+            plcTimer_.start();
+        for (int a = 0; a < deviceAxes(); ++a) {
+            const int b = base(a);
+            const int n = a + 1;
+            StartupAxisExchange& state = cycle_.axis(a);
+            const monitor::AxisActual& polled = actual_.Axis[static_cast<std::size_t>(a)];
+            QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
+            if (operational) {
+                setText(labels_[b + kPositionLbl], QString::number(state.ActualPosition));
+                setText(labels_[b + kTorqueLbl], tenths(state.ActualTorque));
+                setText(labels_[b + kVelocityLbl], QString::number(state.ActualVelocity));
+                pdo->setEnabled(true);
+                showCaptionColor(n, state.PdoOn ? kCaptionPdoOn : kCaptionPdoOff);
+            } else {
+                setText(labels_[b + kPositionLbl], QString::number(polled.Position));
+                setText(labels_[b + kTorqueLbl], tenths(polled.Torque));
+                setText(labels_[b + kVelocityLbl], QString::number(polled.Velocity));
+                pdo->setEnabled(false);
+                pdo->setChecked(false);
+                showCaptionColor(n, kCaptionPlain);
+                // The module's digital outputs are active low.
+                state.EnabledFlag = (actual_.DigitalOutValue >> a & 1) == 0;
+                state.ErrorFlag = (actual_.DigitalOutValue >> (a + 3) & 1) == 0;
+            }
+            showLamps(a);
+            setText(labels_[b + kDriveLoadLbl], tenths(polled.PWRSectionDriveLoadLevel));
+            setText(labels_[b + kMotorLoadLbl], tenths(polled.MotorLoadLevel));
+            onBoxes_[b]->setEnabled(true);
+            protectionBoxes_[b]->setEnabled(operational);
+            for (int k = StepResponse::FirstStep; k <= StepResponse::LastStep; ++k)
+                shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
+        }
+    } else {
+        plcTimer_.stop();
+        for (int a = 0; a < AxisCount; ++a) {
+            const int b = base(a);
+            for (int k = 0; k < 5; ++k)
+                setText(labels_[b + k], QString());
+            onBoxes_[b]->setEnabled(false);
+            protectionBoxes_[b]->setEnabled(false);
+            showLamps(a);
+            showCaptionColor(a + 1, kCaptionPlain);
+        }
+    }
+    setText(modeLabel_, startupNodeStateText(knownModule(), shared_.NodeState));
+    for (QPushButton* button : modeButtons_)
+        button->setEnabled(knownModule());
+    hardwareButton_->setEnabled(knownModule());
+
+    if (model_.DeviceModul.AxesNum != lastAxesNum_) {
+        lastAxesNum_ = model_.DeviceModul.AxesNum;
+        Form_Activate();
+    }
+    for (int a = 0; a < AxisCount; ++a) {
+        QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
+        const bool tuning = links_.tuningActive && links_.tuningActive(a);
+        if (tuning)
+            pdo->setChecked(false);
+        pdo->setVisible(!tuning);
+    }
+}
+
+bool VOKStartupFrm::Form_QueryUnload()
+{
+    std::vector<int> active;
+    for (int a = 0; a < deviceAxes(); ++a)
+        if (cycle_.axis(a).PdoOn && cycle_.axis(a).AxisState != AxisOff)
+            active.push_back(a);
+    if (active.empty())
+        return true;
+    const shell::MsgResult answer = shell::ui().messageBox(
+        {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
+         QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
+    if (answer == shell::MsgResult::Cancel)
+        return false;
+    for (int a : active) {
+        const int b = base(a);
+        protectionBoxes_[b]->setChecked(false);
+        onBoxes_[b]->setChecked(false);
+        cycle_.axis(a).AxisState = AxisOff;
+        cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+        pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
+    }
+    return true;
+}
+
+void VOKStartupFrm::closeEvent(QCloseEvent* event)
+{
+    if (loaded() && !Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    ChildWindow::closeEvent(event);
+}
+
+void VOKStartupFrm::unloading()
+{
+    plcTimer_.stop();
+    refreshTimer_.stop();
+    // Every axis, so that a protection switched off comes back on even
+    // after the module has gone or changed its axes number.
+    for (int a = 0; a < AxisCount; ++a) {
+        const int b = base(a);
+        pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
+        restoreProtection(a);
+        onBoxes_[b]->setChecked(false);
+        cycle_.axis(a).AxisState = AxisOff;
+        if (a < deviceAxes())
+            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+    }
+}
+
+bool VOKStartupFrm::selectFrame(int n)
+{
+    if (n < 1 || n > AxisCount || model_.WorkspaceModul.AxesNum < n)
+        return false;
+    for (int m = 1; m <= AxisCount; ++m)
+        shell::PaintBackground(*frames_[static_cast<std::size_t>(m)], m == n ? kFrameSelected : shell::ButtonFaceColor);
+    if (currentAxis_ == -1)
+        texts_[10 * n + 9]->setFocus();
+    currentAxis_ = n - 1;
+    return true;
+}
+
+bool VOKStartupFrm::Form_KeyDown(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ShiftModifier || mods == Qt::ControlModifier)
+        return false;
+    if (mods == Qt::AltModifier) {
+        if (key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F3) {
+            selectFrame(key.key() - Qt::Key_F1 + 1);
+            return true;
+        }
+        return false;
+    }
+    if (currentAxis_ < 0)
+        return false;
+    const int b = base(currentAxis_);
+    auto chooseMode = [&](int k) {
+        options_[b + k]->setChecked(true);
+        AxisOpt_Click(b + k);
+        texts_[b + k]->setFocus();
+    };
+    switch (key.key()) {
+    case Qt::Key_O:
+        if (onBoxes_[b]->isEnabled())
+            onBoxes_[b]->setChecked(!onBoxes_[b]->isChecked());
+        return true;
+    case Qt::Key_L: texts_[b + 9]->setFocus(); return true;
+    case Qt::Key_T: chooseMode(TorqueMode); return true;
+    case Qt::Key_V: chooseMode(VelocityMode); return true;
+    case Qt::Key_S: chooseMode(StepResponseMode); return true;
+    case Qt::Key_D: protectionBoxes_[b]->setChecked(!protectionBoxes_[b]->isChecked()); return true;
+    case Qt::Key_E: LED_Click(b + kErrorLed); return true;
+    default: return false;
+    }
+}
+
+bool VOKStartupFrm::AxisTxt_KeyDown(int index, const QKeyEvent& key)
+{
+    const int k = roleOf(index);
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QLineEdit* box = texts_[index];
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown)) {
+        // A box that shows no number (an unused step) starts from 0.
+        bool ok = false;
+        const double shown = startupLocale().toDouble(box->text().trimmed(), &ok);
+        const double step = (key.key() == Qt::Key_PageUp ? 1 : -1) * startupValueStep(k);
+        box->setText(startupLocale().toString((ok ? shown : 0.0) + step));
+        AxisTxt_LostFocus(index);
+        return true;
+    }
+    if (mods == Qt::AltModifier && key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F3) {
+        const int n = key.key() - Qt::Key_F1 + 1;
+        if (model_.WorkspaceModul.AxesNum >= n)
+            texts_[k + 10 * n]->setFocus();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key.key() == Qt::Key_Up) {
+        texts_[k == 0 ? index + 9 : index - 1]->setFocus();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key.key() == Qt::Key_Down) {
+        texts_[k == 9 ? index - 9 : index + 1]->setFocus();
+        return true;
+    }
+    if (key.key() == Qt::Key_Space) {
+        bool ok = false;
+        const double shown = startupLocale().toDouble(box->text().trimmed(), &ok);
+        if (ok) {
+            box->setText(startupLocale().toString(-shown));
+            AxisTxt_LostFocus(index);
+        }
+        return true;
+    }
+    if (Form_KeyDown(key))
+        return true;
+    // Only digits, separators, the minus sign and editing keys reach the box.
+    const QString text = key.text();
+    if (text.isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        return false;
+    const QChar c = text.front();
+    return !(c.isDigit() || c == u',' || c == u'.' || c == u'-');
+}
+
+bool VOKStartupFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    for (const auto& [index, box] : texts_) {
+        if (box != watched)
+            continue;
+        if (event->type() == QEvent::FocusIn)
+            AxisTxt_GotFocus(index);
+        else if (event->type() == QEvent::KeyPress)
+            return AxisTxt_KeyDown(index, static_cast<const QKeyEvent&>(*event));
+        return ChildWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress)
+        for (const auto& [index, led] : leds_)
+            if (led == watched) {
+                LED_Click(index);
+                return true;
+            }
+    // The option buttons and the boxes of a frame: Alt+F1..F3 moves to the
+    // same control of that frame when it is enabled; focusing one selects its frame.
+    const auto frameControl = [&](auto& controls) -> int {
+        for (const auto& [index, control] : controls)
+            if (control == watched)
+                return index;
+        return 0;
+    };
+    int index = frameControl(options_);
+    if (index == 0)
+        index = frameControl(protectionBoxes_);
+    if (index == 0)
+        index = frameControl(onBoxes_);
+    if (index != 0 && event->type() == QEvent::FocusIn) {
+        currentAxis_ = axisOf(index);
+        selectFrame(currentAxis_ + 1);
+    }
+    if (index != 0 && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if ((key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::AltModifier
+            && key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F3) {
+            const int n = key.key() - Qt::Key_F1 + 1;
+            auto* target = static_cast<QWidget*>(watched);
+            const int role = roleOf(index);
+            if (options_.count(index))
+                target = options_[10 * n + role];
+            else if (protectionBoxes_.count(index))
+                target = protectionBoxes_[10 * n];
+            else
+                target = onBoxes_[10 * n];
+            if (frames_[static_cast<std::size_t>(n)]->isEnabled())
+                target->setFocus();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        for (QPushButton* button : modeButtons_)
+            if (button == watched) {
+                for (int n = 1; n <= AxisCount; ++n)
+                    shell::PaintBackground(*frames_[static_cast<std::size_t>(n)], shell::ButtonFaceColor);
+                currentAxis_ = -1;
+            }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void VOKStartupFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (Form_KeyDown(*event))
+        return;
+    ChildWindow::keyPressEvent(event);
+}
+
+} // namespace korvane::startup_tuning

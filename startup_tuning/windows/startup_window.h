@@ -1,0 +1,145 @@
+#pragma once
+// VOKStartupFrm: the start-up window. For each of up to three axes a torque,
+// a velocity and a step-response mode with their set values, a torque limit,
+// the drive's load-level protection and an on switch; the set values reach
+// the drives through the process-data cycle its cycle timer runs, while its
+// refresh timer shows the actual values, two lamps per axis and the node's
+// state. It also queues the NMT commands and opens the hardware definition.
+
+#include "comm/comm_state.h"
+#include "monitor/device_actual.h"
+#include "shell/core/compare_value.h"
+#include "shell/core/model_data.h"
+#include "shell/core/shared_state.h"
+#include "shell/forms/subsystem_forms.h"
+#include "shell/ui/child_window.h"
+#include "startup_tuning/startup_pdo_cycle.h"
+
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace korvane::startup_tuning {
+
+// What the window reaches of the other windows.
+struct StartupWindowLinks {
+    // Whether the tuning window of an axis is open (from its first activation to its unload).
+    std::function<bool(int axis)> tuningActive;
+    // The axis window on the actual values of an axis.
+    std::function<void(int axis)> showAxis;
+    // The hardware definition, modal.
+    std::function<void(QWidget* parent)> showHardwareDefinition;
+};
+
+class VOKStartupFrm : public shell::ChildWindow, public shell::SubsystemForm {
+    Q_OBJECT
+public:
+    static constexpr int AxisCount = StartupPdoCycle::AxisCount;
+    static constexpr int ModeButtonCount = 4;
+
+    VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
+                  comm::NmtQueue& nmt, StartupWindowLinks links);
+
+    QWidget* widget() override { return this; }
+    bool Active() const override { return loaded(); }
+    void Refresh_Form() override {}
+
+    // Controls by their index: b + k with b = 10 (axis + 1).
+    QLineEdit* AxisTxt(int index) const { return texts_.at(index); }
+    QRadioButton* AxisOpt(int index) const { return options_.at(index); }
+    QLabel* AxisLbl(int index) const { return labels_.at(index); }
+    QLabel* LED(int index) const { return leds_.at(index); }
+    QPushButton* OnChk(int index) const { return onBoxes_.at(index); }
+    QCheckBox* LoadLevelProtectionChk(int index) const { return protectionBoxes_.at(index); }
+    QGroupBox* Frame(int n) const { return frames_.at(static_cast<std::size_t>(n)); }
+    // The colour code of an axis frame's caption (n = 1..3).
+    shell::ColorCode FrameCaptionColor(int n) const { return captionColors_.at(static_cast<std::size_t>(n)); }
+    QPushButton* ModeBtn(int i) const { return modeButtons_.at(static_cast<std::size_t>(i)); }
+    QLabel* ModeLbl() const { return modeLabel_; }
+    QPushButton* PDOOnChk(int axis) const { return pdoButtons_.at(static_cast<std::size_t>(axis)); }
+    QLabel* Label1(int axis) const { return tuningLabels_.at(static_cast<std::size_t>(axis)); }
+    QPushButton* HWdefineBtn() const { return hardwareButton_; }
+    bool cycleRunning() const { return plcTimer_.isActive(); }
+    const StartupPdoCycle& cycle() const { return cycle_; }
+    int CurrentAxis() const { return currentAxis_; }
+
+public slots:
+    void Form_Activate();
+    void AxisOpt_Click(int index);
+    void AxisTxt_GotFocus(int index);
+    void AxisTxt_LostFocus(int index);
+    void OnChk_Click(int index);
+    void LoadLevelProtectionChk_Click(int index);
+    void PDOOnChk_Click(int axis);
+    void ModeBtn_Click(int index);
+    void LED_Click(int index);
+    void HWdefineBtn_Click();
+    void PLCTimer_Timer();
+    void RefreshTimer_Timer();
+
+protected:
+    void loading() override;
+    void unloading() override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QGroupBox* buildAxisFrame(int n);
+    QWidget* buildModuleArea();
+    bool knownModule() const { return shared_.DeviceProfile != 0; }
+    int deviceAxes() const;
+    // The closing question; false when the user keeps the window.
+    bool Form_QueryUnload();
+    // Alt+F1..F3 and the single-letter keys; true when the window used the key.
+    bool Form_KeyDown(const QKeyEvent& key);
+    bool selectFrame(int n);
+    // A box's key besides typing; true when the box used it.
+    bool AxisTxt_KeyDown(int index, const QKeyEvent& key);
+    // Sets a box from code without running its handler.
+    static void setQuietly(QAbstractButton* box, bool checked);
+    // Puts the load-level protection of an axis back on and shows a failure.
+    void restoreProtection(int axis);
+    void showCaptionColor(int n, shell::ColorCode code);
+    void showLamps(int axis);
+    shell::StartupAxisSetting& setting(int axis) { return model_.StartupSettings.at(static_cast<std::size_t>(axis)); }
+
+    shell::ModelData& model_;
+    shell::SharedState& shared_;
+    const monitor::ActualData& actual_;
+    comm::NmtQueue& nmt_;
+    StartupWindowLinks links_;
+    StartupPdoCycle cycle_;
+    int currentAxis_ = -1;
+    int lastAxesNum_ = 0;
+    QTimer plcTimer_;
+    QTimer refreshTimer_;
+
+    std::map<int, QLineEdit*> texts_;
+    std::map<int, QRadioButton*> options_;
+    std::map<int, QLabel*> labels_;
+    std::map<int, QLabel*> leds_;
+    std::map<int, QPushButton*> onBoxes_;
+    std::map<int, QCheckBox*> protectionBoxes_;
+    std::array<QGroupBox*, AxisCount + 1> frames_{};
+    std::array<QLabel*, AxisCount + 1> captions_{};
+    std::array<shell::ColorCode, AxisCount + 1> captionColors_{};
+    std::array<QPushButton*, ModeButtonCount> modeButtons_{};
+    QLabel* modeLabel_ = nullptr;
+    std::array<QPushButton*, AxisCount> pdoButtons_{};
+    std::array<QLabel*, AxisCount> tuningLabels_{};
+    QPushButton* hardwareButton_ = nullptr;
+};
+
+} // namespace korvane::startup_tuning

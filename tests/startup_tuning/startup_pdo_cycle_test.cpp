@@ -1,0 +1,286 @@
+// The start-up process-data exchange and axis writes without the window,
+// driven cycle by cycle over the simulated chain to one operational module
+// with three axes, on the virtual clock.
+
+#include "chain_fixture.h"
+
+#include "startup_tuning/startup_axis_writes.h"
+#include "startup_tuning/startup_pdo_cycle.h"
+#include "startup_tuning/startup_step_response.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using startup_tuning::StartupPdoCycle;
+using startup_tuning::StepResponse;
+
+constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
+constexpr std::uint16_t statusIndex(int axis) { return std::uint16_t(0x2110 + 0x10 * axis); }
+
+StepResponse::Values stepValues(std::array<std::int32_t, 6> steps, std::int32_t timePerStep)
+{
+    StepResponse::Values v{};
+    for (int k = 0; k < 6; ++k)
+        v[static_cast<std::size_t>(StepResponse::FirstStep + k)] = steps[static_cast<std::size_t>(k)];
+    v[StepResponse::TimePerStep] = timePerStep;
+    return v;
+}
+
+// The set values a step response gives in cycles 1 s apart: nothing, or the
+// step's value. A step ends in the first cycle after its time.
+TEST(StepResponseTest, StepsFollowInTurnSkippingUnusedOnes)
+{
+    struct Case {
+        const char* name;
+        StepResponse::Values values;
+        int cycles;
+        std::vector<std::optional<std::int32_t>> expected;
+    };
+    const std::optional<std::int32_t> none;
+    const Case cases[] = {
+        {"two used steps, 2 s each", stepValues({1000, -1, 500, -1, -1, -1}, 20), 8,
+         {1000, none, none, 500, none, none, 1000, none}},
+        {"all six, no time per step", stepValues({1, 2, 3, 4, 5, 6}, 0), 8, {1, 2, 3, 4, 5, 6, 1, 2}},
+        {"no step used", stepValues({-1, -1, -1, -1, -1, -1}, 0), 3, {none, none, none}},
+    };
+    for (const Case& c : cases) {
+        StepResponse step;
+        step.start(100.0);
+        EXPECT_EQ(step.index(), 1) << c.name;
+        EXPECT_EQ(step.advance(c.values, 100.0), none) << c.name << ": the enabling cycle's time has not passed";
+        std::vector<std::optional<std::int32_t>> got;
+        for (int i = 1; i <= c.cycles; ++i)
+            got.push_back(step.advance(c.values, 100.0 + i));
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+TEST(StepResponseTest, StopForgetsTheStep)
+{
+    StepResponse step;
+    step.start(0.0);
+    EXPECT_EQ(step.advance(stepValues({7, 8, -1, -1, -1, -1}, 0), 1.0), 7);
+    EXPECT_EQ(step.index(), 2);
+    step.stop();
+    EXPECT_EQ(step.index(), 0);
+}
+
+class StartupPdoCycleTest : public CommChainTest {
+protected:
+    void SetUp() override
+    {
+        CommChainTest::SetUp();
+        connect(ModuleDescription{.options = {"PdoPeriodMs=10"}});
+        shell::model().DeviceModul.AxesNum = 3;
+        ASSERT_GE(comm::PutNmtFrame(0x01, 1), 0);
+        chain->step(20ms);
+        for (auto& s : settings)
+            s.Values = {0, 0, 1000, -1000, 1000, -1000, 1000, -1000, 30, 1000};   // a new workspace's
+        for (int a = 0; a < 3; ++a)
+            torqueRes[static_cast<std::size_t>(a)] = static_cast<std::int32_t>(odNumber(statusIndex(a), 9));
+        chain->clearWire();
+    }
+
+    // One tick of the window's cycle timer: 100 ms, then a cycle per axis.
+    void cycles(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            chain->step(100ms);
+            for (int a = 0; a < 3; ++a)
+                cycle.exchange(a, settings[std::size_t(a)], torqueRes[std::size_t(a)]);
+        }
+    }
+    // Switches an axis on in a mode with process data on.
+    void switchOn(int a, std::int32_t mode)
+    {
+        settings[std::size_t(a)].Mode = mode;
+        chain->node().withModule([&](ServoModule& m) {
+            m.dictionary().find(setIndex(a), 0x15)->setNumber(mode == startup_tuning::TorqueMode ? 1 : 0);
+        });
+        cycle.axis(a).PdoOn = true;
+        cycle.axis(a).AxisState = startup_tuning::AxisOn;
+    }
+    // The commands the adapter sent to axis a: (byte 0, set value) pairs.
+    std::vector<std::pair<int, int>> commands(int a)
+    {
+        std::vector<std::pair<int, int>> sent;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && e.frame.id == 0x201u + 0x100u * unsigned(a))
+                sent.emplace_back(e.frame.data[0], std::int16_t(e.frame.data[2] | e.frame.data[3] << 8));
+        return sent;
+    }
+
+    StartupPdoCycle cycle;
+    std::array<shell::StartupAxisSetting, 3> settings{};
+    std::array<std::int32_t, 3> torqueRes{};
+};
+
+TEST_F(StartupPdoCycleTest, VelocityModeRunsTheAxisUpToItsSetValue)
+{
+    settings[1].Values[startup_tuning::VelocitySetValue] = 1200;
+    switchOn(1, startup_tuning::VelocityMode);
+    cycles(40);
+    const auto& axis = cycle.axis(1);
+    EXPECT_NEAR(axis.ActualVelocity, 1200, 30);
+    EXPECT_NEAR(odNumber(statusIndex(1), 4), 1200, 30) << "the module runs at the set value";
+    EXPECT_TRUE(axis.EnabledFlag);
+    EXPECT_FALSE(axis.ErrorFlag);
+    EXPECT_NE(axis.ActualPosition, 0);
+    // A steady command goes out once: enabled, the set value, torque limit 127.
+    EXPECT_EQ(commands(1), (std::vector<std::pair<int, int>>{{0x80, 1200}}));
+    EXPECT_EQ(cycle.commandFrame()[1], 127);
+    EXPECT_TRUE(commands(0).empty()) << "process data is off for the other axes";
+    EXPECT_EQ(cycle.axis(0).ActualVelocity, 0);
+}
+
+TEST_F(StartupPdoCycleTest, TorqueModeAcceleratesWithTheTorqueOfItsSetValue)
+{
+    settings[0].Values[startup_tuning::TorqueSetValue] = 100;   // 10 %
+    switchOn(0, startup_tuning::TorqueMode);
+    cycles(3);
+    const auto& axis = cycle.axis(0);
+    // 10 % of the torque scale, less what the reply's 1/127 resolution loses.
+    EXPECT_NEAR(axis.ActualTorque, torqueRes[0] / 10, torqueRes[0] / 127 + 1);
+    const std::int32_t early = axis.ActualVelocity;
+    cycles(3);
+    EXPECT_GT(early, 0);
+    EXPECT_GT(axis.ActualVelocity, early) << "a constant torque keeps accelerating the axis";
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 3277}}));
+}
+
+TEST_F(StartupPdoCycleTest, AStepResponseRunsThroughItsStepsAndStopsWhenSwitchedOff)
+{
+    settings[2].Values = stepValues({600, -1, -600, -1, -1, 300}, 10);   // 1.0 s per step
+    settings[2].Values[startup_tuning::TorqueLimitValue] = 1000;
+    switchOn(2, startup_tuning::StepResponseMode);
+    cycles(1);
+    EXPECT_EQ(cycle.axis(2).AxisState, startup_tuning::AxisStepping);
+    EXPECT_EQ(cycle.axis(2).Step.index(), 1);
+    cycles(1);
+    EXPECT_EQ(cycle.axis(2).Step.index(), 2);
+    cycles(9);
+    EXPECT_NEAR(cycle.axis(2).ActualVelocity, 600, 30) << "the axis follows the first step";
+    cycles(10);
+    EXPECT_EQ(cycle.axis(2).Step.index(), 4);
+    EXPECT_NEAR(cycle.axis(2).ActualVelocity, -600, 60);
+    cycles(20);
+    EXPECT_EQ(cycle.axis(2).Step.index(), 2) << "after the last used step the first follows";
+    EXPECT_EQ(commands(2), (std::vector<std::pair<int, int>>{{0x80, 0}, {0x80, 600}, {0x80, -600}, {0x80, 300},
+                                                              {0x80, 600}}));
+    cycle.axis(2).AxisState = startup_tuning::AxisOff;
+    cycles(1);
+    EXPECT_EQ(cycle.axis(2).Step.index(), 0);
+    EXPECT_EQ(commands(2).back(), (std::pair<int, int>{0x00, 0}));
+}
+
+TEST_F(StartupPdoCycleTest, AStepResponseGoesOnAcrossMidnight)
+{
+    chain->step(std::chrono::seconds(86400) - 250ms - platform::clockNow() % std::chrono::seconds(86400));
+    settings[0].Values = stepValues({100, 200, -1, -1, -1, -1}, 0);   // a new step every cycle
+    switchOn(0, startup_tuning::StepResponseMode);
+    cycles(8);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 0}, {0x80, 100}, {0x80, 200}, {0x80, 100},
+                                                              {0x80, 200}, {0x80, 100}, {0x80, 200}, {0x80, 100}}));
+}
+
+TEST_F(StartupPdoCycleTest, ADriveErrorWhileEnabledSwitchesTheAxisOff)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 500;
+    switchOn(0, startup_tuning::VelocityMode);
+    cycles(5);
+    ASSERT_TRUE(cycle.axis(0).EnabledFlag);
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(statusIndex(0), 0x01)->setNumber(0x1); });
+    cycles(3);
+    EXPECT_TRUE(cycle.axis(0).ErrorFlag);
+    EXPECT_EQ(cycle.axis(0).AxisState, startup_tuning::AxisOff);
+    EXPECT_TRUE(cycle.axis(0).ErrorLatch);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 500}, {0x00, 500}}));
+    // Switched on again while the error stands: one enabling command, then off again.
+    cycle.axis(0).AxisState = startup_tuning::AxisOn;
+    cycles(2);
+    EXPECT_EQ(cycle.axis(0).AxisState, startup_tuning::AxisOff);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 500}, {0x00, 500}, {0x80, 500}, {0x00, 500}}));
+}
+
+TEST_F(StartupPdoCycleTest, ACommandTheAdapterRefusedGoesOutInTheNextCycle)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 800;
+    switchOn(0, startup_tuning::VelocityMode);
+    cycles(5);
+    ASSERT_TRUE(cycle.axis(0).EnabledFlag);
+    comm::CloseCan();
+    cycle.axis(0).AxisState = startup_tuning::AxisOff;
+    cycles(1);   // the disable is refused
+    ASSERT_TRUE(comm::OpenCan());
+    ASSERT_GE(comm::PutNmtFrame(0x01, 1), 0);   // reopening the adapter
+    cycles(2);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 800}, {0x00, 800}}));
+    cycles(10);
+    EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
+}
+
+TEST_F(StartupPdoCycleTest, ProcessDataOffSendsNothingAndOnAgainSendsTheSameCommand)
+{
+    switchOn(0, startup_tuning::VelocityMode);
+    cycles(2);
+    cycle.axis(0).PdoOn = false;
+    cycles(2);
+    EXPECT_EQ(commands(0).size(), 1u);
+    cycle.axis(0).PdoOn = true;
+    cycles(2);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 0}, {0x80, 0}}));
+}
+
+TEST_F(StartupPdoCycleTest, ALoadLevelTripStopsTheAxisAndTheCycleSwitchesItOff)
+{
+    settings[1].Values[startup_tuning::TorqueSetValue] = 1000;
+    switchOn(1, startup_tuning::TorqueMode);
+    for (int i = 0; i < 100 && cycle.axis(1).AxisState != startup_tuning::AxisOff; ++i)
+        cycles(1);
+    EXPECT_EQ(cycle.axis(1).AxisState, startup_tuning::AxisOff);
+    EXPECT_TRUE(cycle.axis(1).ErrorFlag);
+    EXPECT_FALSE(cycle.axis(1).EnabledFlag);
+    EXPECT_NE(odNumber(statusIndex(1), 1) & 0x18, 0) << "a load-level error bit";
+    EXPECT_EQ(commands(1).back().first, 0x00);
+}
+
+TEST_F(StartupPdoCycleTest, LoadLevelProtectionWritesBothScalesAndRefusesAScaleOfZero)
+{
+    shell::AxisData device;
+    device.DriveLLScaleFactor = 1200;
+    device.MotorLLScaleFactor = -900;
+    EXPECT_EQ(startup_tuning::writeLoadLevelProtection(1, true, device), startup_tuning::ProtectionResult::Written);
+    EXPECT_EQ(odNumber(setIndex(1), 0x16), -1200);
+    EXPECT_EQ(odNumber(setIndex(1), 0x17), -900);
+    EXPECT_EQ(startup_tuning::writeLoadLevelProtection(1, false, device), startup_tuning::ProtectionResult::Written);
+    EXPECT_EQ(odNumber(setIndex(1), 0x16), 1200);
+    EXPECT_EQ(odNumber(setIndex(1), 0x17), 900);
+
+    device.MotorLLScaleFactor = 0;
+    EXPECT_EQ(startup_tuning::writeLoadLevelProtection(1, true, device), startup_tuning::ProtectionResult::ScaleIsZero);
+    EXPECT_EQ(odNumber(setIndex(1), 0x16), 1200) << "nothing written";
+
+    device.MotorLLScaleFactor = 900;
+    setFault(setIndex(1), 0x17, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x06090030});
+    EXPECT_EQ(startup_tuning::writeLoadLevelProtection(1, true, device), startup_tuning::ProtectionResult::WriteFailed);
+}
+
+TEST_F(StartupPdoCycleTest, TheModeIsWrittenOnlyForAxesTheModuleHas)
+{
+    chain->clearWire();
+    EXPECT_EQ(startup_tuning::writeStartupMode(0, startup_tuning::TorqueMode, 2), 0);
+    EXPECT_EQ(odNumber(setIndex(0), 0x15), 1);
+    EXPECT_EQ(startup_tuning::writeStartupMode(1, startup_tuning::StepResponseMode, 2), 0);
+    EXPECT_EQ(odNumber(setIndex(1), 0x15), 0);
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(setIndex(2), 0x15)->setNumber(1); });
+    EXPECT_EQ(startup_tuning::writeStartupMode(2, startup_tuning::VelocityMode, 2), 0);
+    EXPECT_EQ(odNumber(setIndex(2), 0x15), 1) << "axis 3 of a two-axis module is not written";
+}
+
+} // namespace
+} // namespace korvane::test

@@ -1,0 +1,426 @@
+// The start-up window as the program runs it: the main window (offscreen)
+// opens the real window, whose timers' handlers the tests run tick by tick on
+// the virtual clock, and every device access goes over the simulated chain to
+// one module that sends its transmit PDOs every 10 ms in operational.
+
+#include "monitor_chain_fixture.h"
+
+#include "comm/node_list.h"
+#include "databases/type_databases.h"
+#include "comm/parameter_map.h"
+#include "comm/parameter_transfer.h"
+#include "shell/ui/color_code.h"
+#include "startup_tuning/windows/startup_window.h"
+#include "startup_tuning/windows/tuning_install.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <chrono>
+#include <vector>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using startup_tuning::VOKStartupFrm;
+
+constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
+constexpr std::uint16_t statusIndex(int axis) { return std::uint16_t(0x2110 + 0x10 * axis); }
+constexpr int base(int axis) { return 10 * (axis + 1); }
+
+class StartupWindowTest : public MonitorChainTest {
+protected:
+    void SetUp() override
+    {
+        MonitorChainTest::SetUp();
+        startup_tuning::installTuningWindows();
+        startup_tuning::installStartupWindow(shell::model(), shell::shared(), actual(), comm::commState().NmtQueue,
+                                             comm::nodeList());
+        window->show();
+    }
+    void TearDown() override
+    {
+        shell::installFormFactory(shell::FormId::VOKStartupFrm, {});
+        shell::installFormFactory(shell::FormId::TuningFrm, {});
+        databases::closeTypeDatabases();   // the hardware definition opened them
+        MonitorChainTest::TearDown();
+    }
+
+    // A module of `axes` axes with load-level scales 1200 and 1100, its
+    // parameters uploaded into the device image and the workspace.
+    void connectModule(int axes = 3)
+    {
+        attach(ModuleDescription{.axes = axes, .options = {"PdoPeriodMs=10"}});
+        chain->node().withModule([axes](ServoModule& m) {
+            for (int a = 0; a < axes; ++a) {
+                m.dictionary().find(setIndex(a), 0x16)->setNumber(1200);
+                m.dictionary().find(setIndex(a), 0x17)->setNumber(1100);
+            }
+        });
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        poll.PollDevice(true);   // the torque scales
+        chain->clearWire();
+    }
+    VOKStartupFrm& open()
+    {
+        window->ShowForm(shell::FormId::VOKStartupFrm);
+        QApplication::processEvents();
+        auto* form = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+        EXPECT_NE(form, nullptr) << "the start-up window is the real one";
+        return *form;
+    }
+    // The node operational, as node guarding would report it.
+    void operational(VOKStartupFrm& w)
+    {
+        w.ModeBtn(0)->click();
+        pollAfterInterval();
+        shell::shared().NodeState = 5;
+        w.RefreshTimer_Timer();
+    }
+    // Ticks of both timers, 100 ms apart.
+    void ticks(VOKStartupFrm& w, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            chain->step(100ms);
+            if (w.cycleRunning())
+                w.PLCTimer_Timer();
+            w.RefreshTimer_Timer();
+        }
+    }
+    static void enter(VOKStartupFrm& w, int index, const QString& text)
+    {
+        w.AxisTxt(index)->setText(text);
+        w.AxisTxt_LostFocus(index);
+    }
+    // An axis switched on in a mode with process data on and a torque limit of 100 %.
+    static void switchOn(VOKStartupFrm& w, int axis, int mode)
+    {
+        enter(w, base(axis) + 9, "100");
+        w.AxisOpt(base(axis) + mode)->click();
+        w.PDOOnChk(axis)->click();
+        w.OnChk(base(axis))->click();
+    }
+    double number(const QLabel* label) { return QLocale().toDouble(label->text()); }
+    // Commands the adapter sent to an axis: byte 0 of each.
+    std::vector<int> enableBytes(int axis)
+    {
+        std::vector<int> sent;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && e.frame.id == 0x201u + 0x100u * unsigned(axis))
+                sent.push_back(e.frame.data[0]);
+        return sent;
+    }
+    bool moduleEnabled(int axis) { return (odNumber(0x2100, 4) >> axis & 1) == 0; }
+};
+
+TEST_F(StartupWindowTest, OpeningSelectsVelocityModeAndWritesItOnlyForTheModulesAxes)
+{
+    connectModule(2);
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(setIndex(0), 0x15)->setNumber(1); });
+    VOKStartupFrm& w = open();
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_TRUE(w.AxisOpt(base(a) + 1)->isChecked()) << a;
+        EXPECT_EQ(shell::model().StartupSettings[std::size_t(a)].Mode, 1);
+    }
+    EXPECT_EQ(odNumber(setIndex(0), 0x15), 0);
+    const auto writes = sdoWrites();
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), ObjectRef{0x2010, 0x15}), 1);
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), ObjectRef{0x2020, 0x15}), 1);
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), ObjectRef{0x2030, 0x15}), 0) << "the module has two axes";
+    EXPECT_TRUE(script.messages().empty());
+    w.RefreshTimer_Timer();
+    EXPECT_TRUE(w.Frame(2)->isEnabled());
+    EXPECT_FALSE(w.Frame(3)->isEnabled()) << "the workspace has two axes";
+}
+
+TEST_F(StartupWindowTest, TheNmtButtonsQueueTheirCommandsForTheNode)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    const std::uint8_t expected[] = {0x01, 0x02, 0x81, 0x80};
+    for (int i = 0; i < 4; ++i) {
+        comm::commState().NmtQueue = {};
+        w.ModeBtn(i)->click();
+        EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, expected[i]) << i;
+        EXPECT_EQ(comm::commState().NmtQueue.NmtNode, 1) << i;
+    }
+    comm::commState().NmtQueue = {};
+    w.ModeBtn(0)->click();
+    pollAfterInterval();
+    bool started = false;
+    for (const WireEntry& e : chain->wire())
+        started = started || (e.fromAdapter && e.frame.id == 0 && e.frame.data[0] == 0x01 && e.frame.data[1] == 1);
+    EXPECT_TRUE(started) << "the poll sent Start";
+    EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
+}
+
+TEST_F(StartupWindowTest, VelocityAndTorqueModesShowTheAxesResponses)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    enter(w, base(0) + 1, "1500");
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[1], 1500);
+    switchOn(w, 0, 1);
+    enter(w, base(1) + 0, "10");   // 10 % torque
+    EXPECT_EQ(shell::model().StartupSettings[1].Values[0], 100);
+    switchOn(w, 1, 0);
+    EXPECT_EQ(odNumber(setIndex(1), 0x15), 1) << "torque mode in the drive";
+    ticks(w, 30);
+
+    EXPECT_NEAR(number(w.AxisLbl(base(0) + 1)), 1500, 40) << "velocity of axis 1";
+    EXPECT_NEAR(number(w.AxisLbl(base(1) + 0)), 41.0, 3.3) << "torque of axis 2 in Nm";
+    EXPECT_GT(number(w.AxisLbl(base(1) + 1)), 100) << "axis 2 accelerates";
+    EXPECT_NE(w.AxisLbl(base(0) + 4)->text(), QStringLiteral("0"));
+    for (int a = 0; a < 2; ++a) {
+        EXPECT_EQ(shell::BackgroundCode(*w.LED(base(a))), 0x0000FF00u) << "enabled lamp of axis " << a;
+        EXPECT_EQ(shell::BackgroundCode(*w.LED(base(a) + 1)), 0x00000040u) << "error lamp of axis " << a;
+        EXPECT_EQ(w.FrameCaptionColor(a + 1), 0x0000C000u);
+    }
+    EXPECT_EQ(w.FrameCaptionColor(3), 0x000000C0u) << "process data off";
+    EXPECT_EQ(w.ModeLbl()->text(), QStringLiteral("Operational"));
+}
+
+TEST_F(StartupWindowTest, AStepResponseRunsThroughItsStepsAndMarksTheRunningOne)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    enter(w, base(2) + 2, "400");
+    enter(w, base(2) + 3, "");
+    enter(w, base(2) + 4, "-400");
+    for (int k = 5; k <= 7; ++k)
+        enter(w, base(2) + k, "");
+    enter(w, base(2) + 8, "1.5");
+    EXPECT_EQ(shell::model().StartupSettings[2].Values[3], -1);
+    EXPECT_EQ(w.AxisTxt(base(2) + 3)->text(), QString());
+    EXPECT_EQ(shell::model().StartupSettings[2].Values[8], 15);
+    switchOn(w, 2, 2);
+    ticks(w, 2);
+    EXPECT_EQ(w.cycle().axis(2).Step.index(), 2);
+    EXPECT_EQ(shell::BackgroundCode(*w.AxisTxt(base(2) + 2)), 0x00FF8080u) << "the running step";
+    EXPECT_EQ(shell::BackgroundCode(*w.AxisTxt(base(2) + 4)), 0x00FFFFFFu);
+    ticks(w, 14);
+    EXPECT_NEAR(number(w.AxisLbl(base(2) + 1)), 400, 30);
+    ticks(w, 2);
+    EXPECT_EQ(w.cycle().axis(2).Step.index(), 4);
+    ticks(w, 14);
+    EXPECT_NEAR(number(w.AxisLbl(base(2) + 1)), -400, 40);
+    EXPECT_EQ(shell::BackgroundCode(*w.AxisTxt(base(0) + 2)), shell::ButtonFaceColor) << "axis 1 is in velocity mode";
+}
+
+TEST_F(StartupWindowTest, ADriveErrorSwitchesTheAxisOffAndLightsTheErrorLamp)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    enter(w, base(0) + 1, "300");
+    switchOn(w, 0, 1);
+    ticks(w, 5);
+    ASSERT_TRUE(moduleEnabled(0));
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(statusIndex(0), 0x01)->setNumber(0x1); });
+    ticks(w, 3);
+    EXPECT_EQ(w.cycle().axis(0).AxisState, 0);
+    EXPECT_EQ(shell::BackgroundCode(*w.LED(base(0) + 1)), 0x000000FFu);
+    EXPECT_EQ(shell::BackgroundCode(*w.LED(base(0))), 0x00004000u);
+    EXPECT_TRUE(w.OnChk(base(0))->isChecked()) << "the on box stays pressed";
+    EXPECT_EQ(enableBytes(0), (std::vector<int>{0x80, 0x00}));
+}
+
+TEST_F(StartupWindowTest, ALoadLevelTripStopsTheAxisUnlessProtectionIsOff)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    enter(w, base(1), "100");
+    switchOn(w, 1, 0);
+    for (int i = 0; i < 100 && w.cycle().axis(1).AxisState != 0; ++i)
+        ticks(w, 1);
+    EXPECT_EQ(w.cycle().axis(1).AxisState, 0) << "the drive tripped";
+    EXPECT_NE(odNumber(statusIndex(1), 1) & 0x18, 0);
+    EXPECT_EQ(shell::BackgroundCode(*w.LED(base(1) + 1)), 0x000000FFu);
+}
+
+TEST_F(StartupWindowTest, LoadLevelProtectionIsSwitchedOffCheckedAndRestoredOnClosing)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    w.LoadLevelProtectionChk(base(0))->click();
+    EXPECT_EQ(odNumber(setIndex(0), 0x16), -1200);
+    EXPECT_EQ(odNumber(setIndex(0), 0x17), -1100);
+    EXPECT_TRUE(script.messages().empty());
+
+    // A write the module refuses is shown.
+    setFault(setIndex(1), 0x16, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x06090030});
+    w.LoadLevelProtectionChk(base(1))->click();
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, QStringLiteral("VOK-Startup Error"));
+    clearFaults();
+    w.LoadLevelProtectionChk(base(1))->click();   // protection back on
+
+    // A scale of 0 cannot be negated: the box does not stay checked and nothing is written.
+    shell::model().DeviceAxes[2].MotorLLScaleFactor = 0;
+    w.LoadLevelProtectionChk(base(2))->click();
+    EXPECT_FALSE(w.LoadLevelProtectionChk(base(2))->isChecked());
+    EXPECT_EQ(script.messages().size(), 2u);
+    EXPECT_EQ(odNumber(setIndex(2), 0x16), 1200);
+
+    // Closing puts the protection back on, also without a known module.
+    shell::shared().DeviceProfile = 0;
+    w.closeWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.Active());
+    EXPECT_EQ(odNumber(setIndex(0), 0x16), 1200);
+    EXPECT_EQ(odNumber(setIndex(0), 0x17), 1100);
+}
+
+TEST_F(StartupWindowTest, ClosingAsksAndDisablesEveryAxis)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    for (int a = 0; a < 3; ++a) {
+        enter(w, base(a) + 1, QString::number(200 * (a + 1)));
+        switchOn(w, a, 1);
+    }
+    ticks(w, 5);
+    for (int a = 0; a < 3; ++a)
+        ASSERT_TRUE(moduleEnabled(a)) << a;
+
+    script.answerMessage(shell::MsgResult::Cancel);
+    w.closeWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Active()) << "Cancel keeps the window";
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, QStringLiteral("Close Startup window"));
+
+    script.answerMessage(shell::MsgResult::Ok);
+    w.closeWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.Active());
+    chain->step(50ms);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(enableBytes(a), (std::vector<int>{0x80, 0x00})) << a;
+        EXPECT_FALSE(moduleEnabled(a)) << a;
+    }
+}
+
+TEST_F(StartupWindowTest, WithoutOperationalNodeProcessDataGoesOffAndThePollShows)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    w.PDOOnChk(0)->click();
+    ASSERT_TRUE(w.cycle().axis(0).PdoOn);
+    shell::shared().NodeState = 127;
+    actual().Axis[0].Velocity = 77;
+    actual().DigitalOutValue = 0;
+    w.RefreshTimer_Timer();
+    EXPECT_EQ(w.ModeLbl()->text(), QStringLiteral("Pre-Operational"));
+    EXPECT_FALSE(w.PDOOnChk(0)->isEnabled());
+    EXPECT_FALSE(w.PDOOnChk(0)->isChecked());
+    EXPECT_FALSE(w.cycle().axis(0).PdoOn);
+    EXPECT_FALSE(w.LoadLevelProtectionChk(base(0))->isEnabled());
+    EXPECT_TRUE(w.OnChk(base(0))->isEnabled());
+    EXPECT_EQ(w.AxisLbl(base(0) + 1)->text(), QStringLiteral("77"));
+    EXPECT_EQ(shell::BackgroundCode(*w.LED(base(0))), 0x0000FF00u) << "active-low outputs all 0";
+    EXPECT_EQ(shell::BackgroundCode(*w.LED(base(0) + 1)), 0x000000FFu);
+
+    shell::shared().DeviceProfile = 0;
+    w.RefreshTimer_Timer();
+    EXPECT_FALSE(w.cycleRunning());
+    EXPECT_EQ(w.ModeLbl()->text(), QStringLiteral("Offline"));
+    EXPECT_EQ(w.AxisLbl(base(0) + 1)->text(), QString());
+    EXPECT_FALSE(w.ModeBtn(0)->isEnabled());
+    EXPECT_FALSE(w.HWdefineBtn()->isEnabled());
+    EXPECT_FALSE(w.OnChk(base(0))->isEnabled());
+}
+
+TEST_F(StartupWindowTest, AnOpenTuningWindowTakesTheAxisProcessData)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    w.PDOOnChk(1)->click();
+    window->OpenTuning(1);
+    QApplication::processEvents();
+    w.RefreshTimer_Timer();
+    EXPECT_FALSE(w.PDOOnChk(1)->isChecked());
+    EXPECT_TRUE(w.PDOOnChk(1)->isHidden());
+    EXPECT_FALSE(w.Label1(1)->isHidden());
+    EXPECT_FALSE(w.PDOOnChk(0)->isHidden());
+}
+
+TEST_F(StartupWindowTest, KeysStepNegateAndFilterTheBoxes)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    enter(w, base(0) + 1, "1000");
+    QTest::keyClick(w.AxisTxt(base(0) + 1), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[1], 1050);
+    enter(w, base(0) + 8, "3");
+    QTest::keyClick(w.AxisTxt(base(0) + 8), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[8], 35);
+    enter(w, base(0), "5");
+    QTest::keyClick(w.AxisTxt(base(0)), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[0], -50);
+    QTest::keyClick(w.AxisTxt(base(0)), Qt::Key_Space);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[0], 50);
+    EXPECT_EQ(w.AxisTxt(base(0))->text(), QStringLiteral("5.0"));
+    // An unused step steps from 0.
+    enter(w, base(0) + 5, "");
+    QTest::keyClick(w.AxisTxt(base(0) + 5), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[5], 50);
+    // Letters act on the current axis instead of reaching the box.
+    w.AxisTxt(base(1) + 1)->setText(QString());
+    w.AxisTxt_GotFocus(base(1) + 1);
+    w.AxisTxt(base(1) + 1)->setText(QString());
+    QTest::keyClick(w.AxisTxt(base(1) + 1), Qt::Key_T);
+    EXPECT_EQ(w.AxisTxt(base(1) + 1)->text(), QString());
+    EXPECT_TRUE(w.AxisOpt(base(1))->isChecked());
+    EXPECT_EQ(shell::model().StartupSettings[1].Mode, 0);
+    EXPECT_EQ(odNumber(setIndex(1), 0x15), 1);
+}
+
+TEST_F(StartupWindowTest, AltFunctionKeysSelectTheFramesOfTheWorkspacesAxes)
+{
+    connectModule(2);
+    VOKStartupFrm& w = open();
+    EXPECT_EQ(w.CurrentAxis(), -1);
+    QTest::keyClick(&w, Qt::Key_F2, Qt::AltModifier);
+    EXPECT_EQ(w.CurrentAxis(), 1);
+    EXPECT_EQ(shell::BackgroundCode(*w.Frame(2)), 0x00E0E0E0u);
+    EXPECT_EQ(shell::BackgroundCode(*w.Frame(1)), shell::ButtonFaceColor);
+    QTest::keyClick(&w, Qt::Key_F3, Qt::AltModifier);
+    EXPECT_EQ(w.CurrentAxis(), 1) << "the workspace has two axes";
+    EXPECT_EQ(shell::BackgroundCode(*w.Frame(3)), shell::ButtonFaceColor);
+    // O switches the current axis on.
+    QTest::keyClick(&w, Qt::Key_O);
+    EXPECT_TRUE(w.OnChk(base(1))->isChecked());
+    EXPECT_EQ(w.cycle().axis(1).AxisState, 1);
+}
+
+TEST_F(StartupWindowTest, TheHardwareDefinitionButtonOpensItsWindowModally)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    w.RefreshTimer_Timer();
+    QString shown;
+    script.answerDialog([&](QDialog& d) { shown = d.objectName(); });
+    w.HWdefineBtn()->click();
+    EXPECT_EQ(shown, QStringLiteral("HWdefineFrm"));
+}
+
+} // namespace
+} // namespace korvane::test
