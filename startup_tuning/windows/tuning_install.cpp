@@ -16,7 +16,7 @@ void installTuningWindows()
 
 namespace {
 
-StartupWindowLinks startupLinks(comm::NodeList& nodes)
+StartupWindowLinks startupLinks(comm::NodeList& nodes, shell::ModelData& model, shell::SharedState& shared)
 {
     StartupWindowLinks links;
     links.tuningActive = [](int axis) {
@@ -36,8 +36,8 @@ StartupWindowLinks startupLinks(comm::NodeList& nodes)
         axes.Refresh_Form();
         main->focusWindow(shell::FormId::NerxAxesFrm);
     };
-    links.showHardwareDefinition = [&nodes](QWidget* parent) {
-        databases::HWdefineFrm window(nodes, parent);
+    links.showHardwareDefinition = [&nodes, &model, &shared](QWidget* parent) {
+        databases::HWdefineFrm window(nodes, model, shared, parent);
         shell::ui().execDialog(window);
     };
     return links;
@@ -49,7 +49,7 @@ void installStartupWindow(shell::ModelData& model, shell::SharedState& shared, c
                           comm::NmtQueue& nmt, comm::NodeList& nodes)
 {
     shell::installFormFactory(shell::FormId::VOKStartupFrm, [&model, &shared, &actual, &nmt, &nodes] {
-        return std::make_unique<VOKStartupFrm>(model, shared, actual, nmt, startupLinks(nodes));
+        return std::make_unique<VOKStartupFrm>(model, shared, actual, nmt, startupLinks(nodes, model, shared));
     });
 }
 
