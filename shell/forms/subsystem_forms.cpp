@@ -34,6 +34,8 @@ bool isChildForm(FormId id)
     case FormId::TransferFrm:
     case FormId::DIFrm:
     case FormId::DOFrm:
+    case FormId::RecGraphicFrm:
+    case FormId::VOKStartupFrm:
     case FormId::ComFrm:
     case FormId::OPModeFrm:
         return true;

@@ -160,8 +160,9 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
         connect(option, &QRadioButton::clicked, this, [this, i = b + k] { AxisOpt_Click(i); });
         option->installEventFilter(this);
     }
-    addRow(QStringLiteral("Set"), options_[b], texts_[b], new QLabel(QStringLiteral("[%]")));
-    grid->addWidget(new QLabel(QString::fromLatin1(modeRows[0])), row - 1, 0);
+    // "Set" heads the column of the torque and velocity set values.
+    grid->addWidget(new QLabel(QStringLiteral("Set")), row++, 2);
+    addRow(QString::fromLatin1(modeRows[0]), options_[b], texts_[b], new QLabel(QStringLiteral("[%]")));
     addRow(QString::fromLatin1(modeRows[1]), options_[b + 1], texts_[b + 1], new QLabel(QStringLiteral("[rpm]")));
     addRow(QString::fromLatin1(modeRows[2]), options_[b + 2]);
     for (int k = 2; k <= 7; ++k)
