@@ -113,6 +113,9 @@ MainFrm::MainFrm()
 {
     setObjectName(QStringLiteral("MainFrm"));
     setCentralWidget(mdi_);
+    // A child window larger than the client area stays reachable.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->viewport()->setMouseTracking(true);
     mdi_->viewport()->installEventFilter(this);
     QApplication::instance()->installEventFilter(new MenuKeysFirst(this));

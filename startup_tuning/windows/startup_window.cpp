@@ -31,6 +31,9 @@ namespace korvane::startup_tuning {
 namespace {
 
 constexpr int kTimerInterval = 100;   // ms
+// Value boxes and labels: wide enough for "-32767" and a position; three axis
+// frames then fit beside one another in the main window.
+constexpr int kValueWidth = 80;
 
 // Lamp colours.
 constexpr shell::ColorCode kEnabledOn = 0x0000FF00;
@@ -146,6 +149,7 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     for (int k = 0; k < StartupValueCount; ++k) {
         auto* box = new QLineEdit;
         box->setObjectName(QStringLiteral("AxisTxt%1").arg(b + k));
+        box->setMaximumWidth(kValueWidth);
         texts_[b + k] = box;
         box->installEventFilter(this);
         setLeaveRule(box, [this, i = b + k] { AxisTxt_LostFocus(i); });
@@ -171,6 +175,7 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
 
     for (int k = 0; k < 5; ++k) {
         auto* label = new QLabel;
+        label->setMaximumWidth(kValueWidth);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         labels_[b + k] = label;
@@ -313,7 +318,10 @@ void VOKStartupFrm::AxisTxt_GotFocus(int index)
     QLineEdit* box = texts_[index];
     currentAxis_ = a;
     box->setText(startupValueText(roleOf(index), setting(a).Values[static_cast<std::size_t>(roleOf(index))]));
-    box->setSelection(0, static_cast<int>(box->text().size()));
+    // As the box shows its selection only while it has the focus, the refill
+    // at loading and after leaving selects nothing.
+    if (box->hasFocus())
+        box->setSelection(0, static_cast<int>(box->text().size()));
     selectFrame(a + 1);
 }
 
