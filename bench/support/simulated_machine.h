@@ -2,7 +2,8 @@
 // A machine for the benchmarks: the installed library and driver in a
 // temporary system directory, LPT1 with the simulated adapter, one three-axis
 // Nerx module at node 1 and 500 kbit/s (or the rate given) on a bus in `real`
-// timing with 1 ms module latency, and the adapter open for that node.
+// timing with 1 ms module latency (and any further keys of the module's
+// section), and the adapter open for that node.
 
 #include "bench/support/program_record.h"
 #include "comm/can_adapter.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace korvane::bench {
 
@@ -27,7 +29,8 @@ class SimulatedMachine {
 public:
     static constexpr int Node = 1;
 
-    explicit SimulatedMachine(int kbit = 500)
+    // `moduleKeys`: further lines of the module's section, such as "PdoPeriodMs=100\n".
+    explicit SimulatedMachine(int kbit = 500, const std::string& moduleKeys = {})
     {
         namespace fs = std::filesystem;
         char pattern[] = "/tmp/korvane-bench-XXXXXX";
@@ -39,7 +42,7 @@ public:
         fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", root_ / "system" / "drivers" / "TAVDR32.SYS");
         std::ofstream(root_ / "hardware.ini") << "[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=real\n"
                                               << "[Module1]\nModel=Nerx\nNode=" << Node
-                                              << "\nBitRate=" << kbit << "\nAxes=3\nBootMs=0\nLatencyMs=1\n";
+                                              << "\nBitRate=" << kbit << "\nAxes=3\nBootMs=0\nLatencyMs=1\n" << moduleKeys;
         ::setenv("KORVANE_SYSTEM_DIR", (root_ / "system").c_str(), 1);
         ::setenv("KORVANE_HARDWARE", (root_ / "hardware.ini").c_str(), 1);
         ::setenv("KORVANE_PLATFORM", "nt", 1);
