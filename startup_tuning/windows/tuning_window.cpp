@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,8 +32,12 @@ const char* const kLedCaptions[] = {"Axis on", "Error", "Ref. ok", "Pos. ok", "R
 const char* const kLedTips[] = {"Axis on/off",       "Error exist/no error",           "Reference cycle done",
                                 "Position tolerance window reached", "Reference limit switch", "Autophase selected",
                                 "Profile tab does not exist"};
-// The lamps' colours while off: axis on, error, the others.
+// The lamps' colours while off and on: axis on, error, the others.
 const char* const kLedOff[] = {"rgb(0,64,0)", "rgb(64,0,0)", "rgb(64,64,0)"};
+const char* const kLedOn[] = {"rgb(0,255,0)", "rgb(255,0,0)", "rgb(223,223,0)"};
+constexpr int kTickMs = 200;
+// The node state in which the axis takes process data.
+constexpr std::int32_t kOperational = 5;
 
 const QStringList kRefModes{"0 disable", "1 enable", "2 manual", "3 limit switch"};
 
@@ -117,6 +122,10 @@ TuningFrm::TuningFrm()
     connect(mode_, &QComboBox::activated, this, &TuningFrm::ModeCbo_Click);
     connect(gainFactor_, &QComboBox::activated, this, &TuningFrm::ParamGainFCbo_Click);
     connect(on_, &QPushButton::clicked, this, &TuningFrm::OnChk_Click);
+    plcTimer_ = new QTimer(this);
+    plcTimer_->setObjectName(QStringLiteral("PLCTimer"));
+    plcTimer_->setInterval(kTickMs);
+    connect(plcTimer_, &QTimer::timeout, this, &TuningFrm::PLCTimer_Timer);
     for (int mode = 0; mode < ModePageCount; ++mode)
         pages_->tabBar()->setTabData(mode, QStringLiteral("off"));
     shell::ArrowKeyNavigator::install(this);
@@ -253,6 +262,16 @@ void TuningFrm::loading()
     settings_.Mode0CycleRow = 0;
     settings_.Mode1CycleRow = 0;
     settings_.Mode2CycleRow = 0;
+    plcTimer_->start();
+}
+
+void TuningFrm::unloading()
+{
+    plcTimer_->stop();
+    // The axis keeps its last command: one left on would run undriven.
+    if (CommOK && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
+        setBox(on_, false, [this] { OnChk_Click(); });
+    active_ = false;
 }
 
 bool TuningFrm::keepsEscape(const QWidget* control) const
@@ -331,6 +350,73 @@ void TuningFrm::setBox(QAbstractButton* box, bool checked, const std::function<v
         box->setChecked(checked);
     }
     handler();
+}
+
+// ---------------------------------------------------------------------------
+// Process data
+
+void TuningFrm::PLCTimer_Timer()
+{
+    GetRxPDO();
+    showReply();
+    showLoadLevels();
+    const bool operational = CommOK && OPMODE == kOperational;
+    txPdoOn_->setEnabled(operational);
+    if (!operational && txPdoOn_->isChecked())
+        txPdoOn_->setChecked(false);
+    PutTxPDO();
+}
+
+void TuningFrm::GetRxPDO()
+{
+    if (CommOK)
+        processData_.GetRxPDO(static_cast<std::int16_t>(RxPDO), settings_);
+}
+
+void TuningFrm::PutTxPDO()
+{
+    if (IsPdoActive() && txPdoOn_->isChecked())
+        processData_.PutTxPDO(static_cast<std::int16_t>(TxPDO), settings_);
+}
+
+void TuningFrm::showReply()
+{
+    const RxPdoReplyData& reply = settings_.RxPdoReply;
+    const std::uint8_t flags[LedCount] = {reply.AxisOn, reply.Error, reply.RefOk, reply.PosOk,
+                                          reply.RefLimitSwitch, reply.AutophaseSelected, reply.NoProfile};
+    for (int i = 0; i < LedCount; ++i) {
+        const int kind = std::min(i, 2);
+        const char* colour = CommOK && flags[i] != 0 ? kLedOn[kind] : kLedOff[kind];
+        leds_[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: %1").arg(colour));
+    }
+    if (!CommOK) {
+        for (int i = 0; i < 3; ++i)
+            actuals_[static_cast<std::size_t>(i)]->clear();
+        return;
+    }
+    actuals_[0]->setText(QString::number(reply.ReplyPosition));
+    actuals_[1]->setText(QString::number(reply.ReplyTorque / 10.0, 'f', 1));
+    actuals_[2]->setText(QString::number(reply.ReplyVelocity));
+}
+
+void TuningFrm::showLoadLevels()
+{
+    if (!CommOK)
+        return;
+    const TuningLink device = link();
+    // Motor into label 4, then drive into label 3. While a transfer further
+    // down the call stack holds the channel, both keep what they show.
+    const std::pair<std::int32_t, int> reads[] = {{MotorLoadLevelKey, 4}, {DriveLoadLevelKey, 3}};
+    for (const auto& [key, label] : reads) {
+        const LoadLevel level = readLoadLevel(device, key);
+        if (level.skipped)
+            return;
+        QLabel* shown = actuals_[static_cast<std::size_t>(label)];
+        if (level.value)
+            shown->setText(QString::number(*level.value / 10.0, 'f', 1));
+        else
+            shown->clear();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "shell/ui/child_window.h"
 #include "startup_tuning/tuning_fields.h"
 #include "startup_tuning/tuning_link.h"
+#include "startup_tuning/tuning_process_data.h"
 #include "startup_tuning/tuning_settings.h"
 
 #include <QString>
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace korvane::startup_tuning {
 
@@ -71,11 +73,20 @@ public:
     QLabel* LED(int i) const { return leds_.at(static_cast<std::size_t>(i)); }
     QLabel* LEDLbl(int i) const { return ledCaptions_.at(static_cast<std::size_t>(i)); }
     QLabel* ActualLbl(int i) const { return actuals_.at(static_cast<std::size_t>(i)); }
+    QTimer* PLCTimer() const { return plcTimer_; }
+    // The last command handed to the library.
+    const PdoFrame& LastTxPdo() const { return processData_.LastTxPdo(); }
     // The key of a page's tab picture: "on" or "off".
     QString tabPicture(int page) const;
 
+    // The exchange with the axis: its reply, the command of the selected mode.
+    void GetRxPDO();
+    void PutTxPDO();
+
 public slots:
     void Form_Activate();
+    // Every 200 ms while the window is loaded.
+    void PLCTimer_Timer();
     void Txt_LostFocus(int index);
     void Txt_GotFocus(int index);
     void LED_Click(int index);
@@ -96,7 +107,7 @@ public slots:
 protected:
     void loading() override;
     void activated() override { Form_Activate(); }
-    void unloading() override { active_ = false; }
+    void unloading() override;
     // The parameter fields use Escape themselves.
     bool keepsEscape(const QWidget* control) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,12 +136,15 @@ private:
     bool select(QComboBox* box, std::int32_t entry, const std::function<void()>& handler);
     void setBox(QAbstractButton* box, bool checked, const std::function<void()>& handler);
     void showModePage();
+    void showReply();
+    void showLoadLevels();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
     // The link while a device is connected, else null.
     const TuningLink* connectedLink(const TuningLink& link) const { return CommOK ? &link : nullptr; }
 
     TuningSettings settings_;
+    TuningProcessData processData_;
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
     QString savedText_;
     bool active_ = false;
@@ -156,6 +170,7 @@ private:
     std::array<QCheckBox*, ModePageCount> cycleOn_{};
     QComboBox* shape_ = nullptr;
     QComboBox* profiles_ = nullptr;
+    QTimer* plcTimer_ = nullptr;
 };
 
 } // namespace korvane::startup_tuning

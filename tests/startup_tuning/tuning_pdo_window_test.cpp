@@ -1,0 +1,261 @@
+// The tuning window's process data over the simulated chain: its tick takes
+// the axis's reply and shows it, reads the load levels and sends the
+// command of the selected mode, which the simulated axis follows. The tick
+// is run by the test on the chain's virtual clock, not by the window's timer.
+
+#include "monitor_chain_fixture.h"
+
+#include "comm/nmt_send.h"
+#include "comm/parameter_map.h"
+#include "comm/parameter_transfer.h"
+#include "comm/sdo_procedures.h"
+#include "comm/tavlink_api.h"
+#include "monitor/display_refresh.h"
+#include "startup_tuning/windows/tuning_install.h"
+#include "startup_tuning/windows/tuning_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using startup_tuning::TuningFrm;
+
+constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
+constexpr std::uint16_t motionIndex(int axis) { return std::uint16_t(0x2011 + 0x10 * axis); }
+constexpr std::uint16_t statusIndex(int axis) { return std::uint16_t(0x2110 + 0x10 * axis); }
+constexpr std::uint32_t commandId(int axis) { return std::uint32_t(0x201 + 0x100 * axis); }
+
+class TuningProcessDataTest : public MonitorChainTest {
+protected:
+    void SetUp() override
+    {
+        MonitorChainTest::SetUp();
+        startup_tuning::installTuningWindows();
+        monitor::installDisplayRefresh(actual());
+        window->show();
+    }
+    void TearDown() override
+    {
+        shell::installDisplayRefresh(nullptr);
+        shell::installFormFactory(shell::FormId::TuningFrm, {});
+        MonitorChainTest::TearDown();
+    }
+
+    // A module of three axes in mode `mode`, operational, sending its
+    // replies every 20 ms, with a torque scale of 100 Nm and velocity gains that hold a set value.
+    void connectOperational(int mode = 0)
+    {
+        ModuleDescription module;
+        module.options = {"PdoPeriodMs=20"};
+        attach(module);
+        chain->node().withModule([mode](ServoModule& m) {
+            for (int a = 0; a < 3; ++a) {
+                m.dictionary().find(motionIndex(a), 0x01)->setNumber(mode);
+                m.dictionary().find(statusIndex(a), 0x09)->setNumber(1000);
+                m.dictionary().find(setIndex(a), 0x0C)->setNumber(10);
+                m.dictionary().find(setIndex(a), 0x0D)->setNumber(5);
+                m.dictionary().find(setIndex(a), 0x15)->setNumber(0);
+            }
+        });
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        window->RefreshMonitor();   // the tuning windows learn that a device is connected
+        comm::SendNmtCommand(comm::NmtModeStart);
+        chain->step(10ms);
+    }
+
+    // The window of an axis, shown, in a node the refresh reports operational.
+    TuningFrm& open(int axis)
+    {
+        window->OpenTuning(axis);
+        QApplication::processEvents();
+        auto* w = dynamic_cast<TuningFrm*>(window->tuningWindow(axis));
+        EXPECT_NE(w, nullptr);
+        EXPECT_TRUE(w->PLCTimer()->isActive()) << "the tick runs while the window is loaded";
+        w->PLCTimer()->stop();   // the test ticks on the virtual clock
+        w->OPMODE = 5;
+        return *w;
+    }
+    static void enter(TuningFrm& w, int field, const QString& text)
+    {
+        w.Txt(field)->setText(text);
+        w.Txt_LostFocus(field);
+    }
+    // Motor on and process data on, as the user switches them.
+    void switchOn(TuningFrm& w)
+    {
+        w.OnChk()->click();
+        w.PLCTimer_Timer();
+        ASSERT_TRUE(w.TxPDOon()->isEnabled());
+        w.TxPDOon()->click();
+        ASSERT_TRUE(w.TxPDOon()->isChecked());
+    }
+    // Ticks for `time` on the virtual clock.
+    void run(TuningFrm& w, std::chrono::milliseconds time)
+    {
+        for (auto t = 0ms; t < time; t += 200ms) {
+            chain->step(200ms);
+            w.PLCTimer_Timer();
+        }
+    }
+    // The commands the adapter sent for an axis since the wire was cleared.
+    std::vector<sim::CanFrame> commands(int axis)
+    {
+        std::vector<sim::CanFrame> sent;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == commandId(axis))
+                sent.push_back(e.frame);
+        return sent;
+    }
+    bool axisEnabled(int axis) { return (odNumber(0x2100, 4) & (1 << axis)) == 0; }
+    static QString lampColour(const TuningFrm& w, int lamp) { return w.LED(lamp)->styleSheet(); }
+};
+
+TEST_F(TuningProcessDataTest, AVelocityCommandRunsTheAxisAndTheReplyIsShown)
+{
+    connectOperational();
+    TuningFrm& w = open(1);
+    ASSERT_EQ(w.settings().SelectedMode, 0);
+    enter(w, 4, QStringLiteral("1000"));
+    enter(w, 5, QStringLiteral("100"));
+    chain->clearWire();
+    switchOn(w);
+    w.PLCTimer_Timer();
+    const auto sent = commands(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data[0], 0x80);
+    EXPECT_EQ(sent[0].data[1], 127);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 1000);
+
+    run(w, 2000ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.AxisOn, 255);
+    EXPECT_EQ(reply.ReplyMode, 0);
+    EXPECT_NEAR(reply.ReplyVelocity, 1000, 20);
+    EXPECT_NE(reply.ReplyPosition, 0);
+    EXPECT_EQ(w.ActualLbl(0)->text(), QString::number(reply.ReplyPosition));
+    EXPECT_EQ(w.ActualLbl(1)->text(), QString::number(reply.ReplyTorque / 10.0, 'f', 1));
+    EXPECT_EQ(w.ActualLbl(2)->text(), QString::number(reply.ReplyVelocity));
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,255,0)"));
+    EXPECT_TRUE(lampColour(w, 1).contains("rgb(64,0,0)"));
+    // The load levels come by SDO from the axis's status object.
+    EXPECT_EQ(w.ActualLbl(4)->text(), QString::number(odNumber(statusIndex(1), 6) / 10.0, 'f', 1));
+    EXPECT_EQ(w.ActualLbl(3)->text(), QString::number(odNumber(statusIndex(1), 7) / 10.0, 'f', 1));
+    EXPECT_EQ(commands(1).size(), 1u) << "an unchanged command is not sent again";
+
+    // A new set value goes out once and the axis follows it.
+    enter(w, 4, QStringLiteral("-500"));
+    run(w, 2000ms);
+    EXPECT_EQ(commands(1).size(), 2u);
+    EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, -500, 20);
+    EXPECT_TRUE(commands(0).empty() && commands(2).empty()) << "only the window's own axis";
+}
+
+TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsSent)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    switchOn(w);
+    w.PLCTimer_Timer();
+    chain->clearWire();
+    w.OPMODE = 127;
+    enter(w, 4, QStringLiteral("400"));
+    run(w, 400ms);
+    EXPECT_FALSE(w.TxPDOon()->isEnabled());
+    EXPECT_FALSE(w.TxPDOon()->isChecked());
+    EXPECT_TRUE(commands(0).empty());
+    EXPECT_EQ(w.settings().RxPdoReply.AxisOn, 255) << "replies are still taken";
+
+    // Without a device: lamps off, values empty, nothing sent.
+    w.CommOK = false;
+    w.OPMODE = 5;
+    w.PLCTimer_Timer();
+    EXPECT_FALSE(w.TxPDOon()->isEnabled());
+    EXPECT_TRUE(w.ActualLbl(0)->text().isEmpty());
+    EXPECT_TRUE(w.ActualLbl(2)->text().isEmpty());
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
+    EXPECT_TRUE(commands(0).empty());
+}
+
+TEST_F(TuningProcessDataTest, ClosingWithTheMotorOnSendsOneDisable)
+{
+    connectOperational();
+    TuningFrm& w = open(2);
+    enter(w, 4, QStringLiteral("200"));
+    switchOn(w);
+    run(w, 600ms);
+    ASSERT_TRUE(axisEnabled(2));
+    chain->clearWire();
+
+    w.closeWindow();
+    QApplication::processEvents();
+    chain->step(50ms);
+    const auto sent = commands(2);
+    ASSERT_EQ(sent.size(), 1u) << "one disable frame";
+    EXPECT_EQ(sent[0].data[0] & 0x80, 0);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 200) << "the last command without its enable";
+    EXPECT_FALSE(axisEnabled(2));
+    EXPECT_FALSE(w.OnChk()->isChecked());
+    EXPECT_EQ(w.settings().OnState, 0);
+
+    // Open again and closed with the motor off: nothing is sent.
+    TuningFrm& again = open(2);
+    chain->clearWire();
+    again.closeWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(commands(2).empty());
+}
+
+TEST_F(TuningProcessDataTest, TheLoadLevelReadsAreSkippedWhileTheChannelIsHeld)
+{
+    connectOperational();
+    chain->node().withModule([](ServoModule& m) {
+        m.dictionary().find(statusIndex(0), 6)->setNumber(123);
+        m.dictionary().find(statusIndex(0), 7)->setNumber(456);
+    });
+    TuningFrm& w = open(0);
+    w.PLCTimer_Timer();
+    ASSERT_EQ(w.ActualLbl(4)->text(), "12.3");
+    ASSERT_EQ(w.ActualLbl(3)->text(), "45.6");
+
+    // A transfer that lets window events run is under way on the channel,
+    // as a file transfer is when the timer fires inside it.
+    const comm::TavlinkApi& api = *comm::tavlink();
+    chain->node().withModule([](ServoModule& m) { m.setFault(0x1008, 0, {sim::vok::SdoFault::Kind::Silence}); });
+    std::int32_t cap = 255;
+    QByteArray buffer(255, ' ');
+    ASSERT_EQ(api.SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    ASSERT_GT(api.StatusSDOchannel(1, nullptr), 0);
+    {
+        comm::SdoChannelHold hold(1);
+        chain->clearWire();
+        w.PLCTimer_Timer();
+    }
+    EXPECT_EQ(w.ActualLbl(4)->text(), "12.3") << "kept, not emptied";
+    EXPECT_EQ(w.ActualLbl(3)->text(), "45.6");
+    EXPECT_TRUE(sdoReads().empty());
+    api.SDOabortHandler(1, 0x100800, 0x08000000);
+
+    // A read that fails empties its label.
+    chain->node().withModule([](ServoModule& m) {
+        m.setFault(0x2110, 6, {sim::vok::SdoFault::Kind::Abort, 0ns, 0x06020000});
+    });
+    w.PLCTimer_Timer();
+    EXPECT_TRUE(w.ActualLbl(4)->text().isEmpty());
+    EXPECT_EQ(w.ActualLbl(3)->text(), "45.6");
+}
+
+} // namespace
+} // namespace korvane::test
