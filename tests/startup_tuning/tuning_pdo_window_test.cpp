@@ -22,7 +22,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace korvane::test {
 namespace {
@@ -107,6 +106,7 @@ protected:
         for (auto t = 0ms; t < time; t += 200ms) {
             chain->step(200ms);
             w.PLCTimer_Timer();
+            chain->settle();   // a command handed over goes out before the clock moves on
         }
     }
     // The commands the adapter sent for an axis since the wire was cleared.
@@ -118,6 +118,7 @@ protected:
                 sent.push_back(e.frame);
         return sent;
     }
+    std::int64_t od(std::uint16_t index, int sub) { return odNumber(index, std::uint8_t(sub)); }
     bool axisEnabled(int axis) { return (odNumber(0x2100, 4) & (1 << axis)) == 0; }
     static QString lampColour(const TuningFrm& w, int lamp) { return w.LED(lamp)->styleSheet(); }
 };
@@ -255,6 +256,53 @@ TEST_F(TuningProcessDataTest, TheLoadLevelReadsAreSkippedWhileTheChannelIsHeld)
     w.PLCTimer_Timer();
     EXPECT_TRUE(w.ActualLbl(4)->text().isEmpty());
     EXPECT_EQ(w.ActualLbl(3)->text(), "45.6");
+}
+
+TEST_F(TuningProcessDataTest, PositionControlMovesTheAxisToThePositionAndLightsPosOk)
+{
+    connectOperational(1);
+    TuningFrm& w = open(0);
+    ASSERT_EQ(w.settings().SelectedMode, 1);
+    enter(w, 9, QStringLiteral("2"));      // acceleration, rpm/ms
+    enter(w, 10, QStringLiteral("2"));     // deceleration
+    enter(w, 11, QStringLiteral("30"));    // position gain
+    enter(w, 14, QStringLiteral("100"));   // tolerance
+    enter(w, 12, QStringLiteral("100"));   // torque limit
+    enter(w, 8, QStringLiteral("600"));    // velocity
+    enter(w, 7, QStringLiteral("300000"));
+    ASSERT_EQ(w.settings().mode1pos, 300000);
+    ASSERT_EQ(w.settings().mode1vel, 600);
+    EXPECT_EQ(od(motionIndex(0), 0x08), 30) << "the gain went to the axis";
+    switchOn(w);
+    run(w, 400ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.ReplyMode, 1);
+    EXPECT_EQ(reply.PosOk, 0);
+    EXPECT_GT(reply.ReplyVelocity, 100);
+    EXPECT_TRUE(w.LED(3)->isVisible());
+    EXPECT_TRUE(lampColour(w, 3).contains("rgb(64,64,0)"));
+    run(w, 4000ms);
+    EXPECT_EQ(reply.PosOk, 255);
+    EXPECT_NEAR(reply.ReplyPosition, 300000, 100);
+    EXPECT_EQ(reply.ReplyVelocity, 0);
+    EXPECT_TRUE(lampColour(w, 3).contains("rgb(223,223,0)"));
+    EXPECT_EQ(w.ActualLbl(0)->text(), QString::number(reply.ReplyPosition));
+}
+
+TEST_F(TuningProcessDataTest, ProfileControlReportsAMissingProfile)
+{
+    connectOperational(2);
+    TuningFrm& w = open(0);
+    ASSERT_EQ(w.settings().SelectedMode, 2);
+    enter(w, 16, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 600ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.ReplyMode, 2);
+    EXPECT_EQ(reply.NoProfile, 255);
+    EXPECT_EQ(reply.PosOk, 0);
+    EXPECT_TRUE(lampColour(w, 6).contains("rgb(223,223,0)"));
+    EXPECT_EQ(reply.ReplyVelocity, 0);
 }
 
 } // namespace
