@@ -1,8 +1,11 @@
 #include "startup_tuning/windows/tuning_window.h"
 
+#include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/ui_service.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "startup_tuning/tuning_activation.h"
+#include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/tuning_values.h"
 
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace korvane::startup_tuning {
 
@@ -36,6 +40,7 @@ const char* const kLedTips[] = {"Axis on/off",       "Error exist/no error",    
 const char* const kLedOff[] = {"rgb(0,64,0)", "rgb(64,0,0)", "rgb(64,64,0)"};
 const char* const kLedOn[] = {"rgb(0,255,0)", "rgb(255,0,0)", "rgb(223,223,0)"};
 constexpr int kTickMs = 200;
+const char* const kSiteFilter = "Directory (*.tun)|*.tun|All files (*.*)|*.*";
 // The node state in which the axis takes process data.
 constexpr std::int32_t kOperational = 5;
 
@@ -106,6 +111,14 @@ TuningFrm::TuningFrm()
     top->addWidget(addField(3, QStringLiteral("Velocity control I-gain")), 3, 3);
     top->addWidget(addField(23, QStringLiteral("Velocity control I-gain")), 3, 4);
     top->addWidget(new QLabel(QStringLiteral("0..30")), 3, 5);
+    fileButtons_[0] = new QPushButton(QStringLiteral("&Load..."));
+    fileButtons_[0]->setToolTip(QStringLiteral("Load parameter from file"));
+    fileButtons_[1] = new QPushButton(QStringLiteral("&Save..."));
+    fileButtons_[1]->setToolTip(QStringLiteral("Save parameter to file"));
+    for (int i = 0; i < 2; ++i) {
+        top->addWidget(fileButtons_[static_cast<std::size_t>(i)], 1 + i, 5);
+        connect(fileButtons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { Btn_Click(i); });
+    }
 
     pages_ = new QTabWidget;
     for (int mode = 0; mode < ModePageCount; ++mode)
@@ -417,6 +430,128 @@ void TuningFrm::showLoadLevels()
         else
             shown->clear();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Tuning site files
+
+void TuningFrm::Btn_Click(int index)
+{
+    if (index == 0)
+        Load();
+    else
+        Save();
+}
+
+namespace {
+
+// Clears the device flag for a file operation and gives it back on every way out.
+class CommOkHeld {
+public:
+    explicit CommOkHeld(bool& flag) : flag_(flag), kept_(flag) { flag_ = false; }
+    ~CommOkHeld() { flag_ = kept_; }
+    CommOkHeld(const CommOkHeld&) = delete;
+    CommOkHeld& operator=(const CommOkHeld&) = delete;
+    bool kept() const { return kept_; }
+    void restore() { flag_ = kept_; }
+    void clear() { flag_ = false; }
+
+private:
+    bool& flag_;
+    bool kept_;
+};
+
+std::optional<QString> askSiteFile(shell::FileDialogRequest::Mode mode, const QString& last)
+{
+    shell::FileDialogRequest request;
+    request.mode = mode;
+    const bool open = mode == shell::FileDialogRequest::Mode::Open;
+    request.title = open ? QStringLiteral("Load Tuning Site") : QStringLiteral("Save Tuning Site");
+    request.filter = QString::fromLatin1(kSiteFilter);
+    request.fileName = shell::FileNameOfPath(last);
+    request.initialDir = shell::DirectoryOfPath(last);
+    request.fileMustExist = open;
+    request.pathMustExist = true;
+    return shell::ui().fileDialog(request);
+}
+
+void fileError(const QString& text)
+{
+    shell::ui().messageBox({text, QStringLiteral("File error"), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+}
+
+} // namespace
+
+void TuningFrm::Save(QString file, const QString& section)
+{
+    const CommOkHeld held(CommOK);
+    if (file.isEmpty()) {
+        const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Save, LastFilename);
+        if (!chosen)
+            return;
+        file = *chosen;
+    }
+    if (file.isEmpty())
+        return;
+    LastFilename = file;
+    const QString failed = TuningSiteFile(file, section).save(settings_);
+    if (!failed.isEmpty())
+        fileError(QStringLiteral("The tuning site could not be saved to %1:\r\r%2").arg(file, failed));
+}
+
+void TuningFrm::Load(QString file, const QString& section)
+{
+    CommOkHeld held(CommOK);
+    if (file.isEmpty()) {
+        const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Open, LastFilename);
+        if (!chosen)
+            return;
+        file = *chosen;
+    }
+    if (!shell::FileExists(file)) {
+        fileError(QStringLiteral("The selected file does not exist: \r\r") + file);
+        return;
+    }
+    LastFilename = file;
+    TuningSettings loaded = settings_;
+    const QString refused = TuningSiteFile(file, section).load(loaded);
+    if (!refused.isEmpty()) {
+        fileError(QStringLiteral("The tuning site %1 was not loaded:\r\r%2").arg(file, refused));
+        return;
+    }
+    // With a device the loaded values reach the window, and so the process
+    // data, only when the user agrees to send them: "No" keeps what the
+    // window and the axis have.
+    if (held.kept()) {
+        held.restore();
+        const shell::MsgResult answer = shell::ui().messageBox(
+            {QStringLiteral("Would you download the parameter for the selected Motion Control Mode?\r"
+                            "For PDO-Parameter download the device must be in the Operational-Mode\r"
+                            "and TxPDO must be activated!"),
+             QStringLiteral("Download Parameter"), shell::MsgButtons::YesNo, shell::MsgIcon::Question});
+        if (answer != shell::MsgResult::Yes)
+            return;
+        held.clear();   // the display refresh may have set it while the question was open
+    }
+    settings_ = loaded;
+    Form_Activate();   // shows the loaded values; without the device flag it touches no device
+    held.restore();
+    if (held.kept()) {
+        download();
+        Form_Activate();
+    }
+}
+
+void TuningFrm::download()
+{
+    for (int i = 0; i < TuningFieldCount; ++i) {
+        txtState_[static_cast<std::size_t>(i)] = TakeAction;
+        Txt_LostFocus(i);
+    }
+    PutTxPDO();
+    ShapeCbo_Click();
+    ParamGainFCbo_Click();
+    Mode0VelTrqCbo_Click();
 }
 
 // ---------------------------------------------------------------------------

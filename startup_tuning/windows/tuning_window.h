@@ -79,9 +79,15 @@ public:
     // The key of a page's tab picture: "on" or "off".
     QString tabPicture(int page) const;
 
+    QPushButton* Btn(int index) const { return fileButtons_.at(static_cast<std::size_t>(index)); }
+
     // The exchange with the axis: its reply, the command of the selected mode.
     void GetRxPDO();
     void PutTxPDO();
+    // A tuning site file; an empty file asks for one, an empty section is
+    // the default one.
+    void Load(QString file = {}, const QString& section = {});
+    void Save(QString file = {}, const QString& section = {});
 
 public slots:
     void Form_Activate();
@@ -99,6 +105,7 @@ public slots:
     void Mode2ProfCbo_Click();
     void CycleOnChk_Click(int mode);
     // The choices write to the device as the user's would.
+    void Btn_Click(int index);
     void ModeCbo_Click() { chooseMode(true); }
     void ParamGainFCbo_Click() { chooseGainFactor(true); }
     void ShapeCbo_Click() { chooseShape(true); }
@@ -137,6 +144,8 @@ private:
     void setBox(QAbstractButton* box, bool checked, const std::function<void()>& handler);
     void showModePage();
     void showReply();
+    // Writes the fields, the command and the choices of loaded settings to the axis.
+    void download();
     void showLoadLevels();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
@@ -171,6 +180,7 @@ private:
     QComboBox* shape_ = nullptr;
     QComboBox* profiles_ = nullptr;
     QTimer* plcTimer_ = nullptr;
+    std::array<QPushButton*, 2> fileButtons_{};
 };
 
 } // namespace korvane::startup_tuning

@@ -11,11 +11,13 @@
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
 #include "monitor/display_refresh.h"
+#include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_install.h"
 #include "startup_tuning/windows/tuning_window.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -303,6 +305,119 @@ TEST_F(TuningProcessDataTest, ProfileControlReportsAMissingProfile)
     EXPECT_EQ(reply.PosOk, 0);
     EXPECT_TRUE(lampColour(w, 6).contains("rgb(223,223,0)"));
     EXPECT_EQ(reply.ReplyVelocity, 0);
+}
+
+// Tuning site files through the window's buttons and the file dialog.
+class TuningSiteWindowTest : public TuningProcessDataTest {
+protected:
+    QString site(const QByteArray& text)
+    {
+        const QString path = QString::fromStdString((env.root() / "site.tun").string());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+    static constexpr const char* kSite = "[Tuning_Site]\r\nmode0vel=700\r\nmode0TrqLim=127\r\nmode0refpos=-5\r\n"
+                                         "allmodePgain=12\r\nallmodeIgain=6\r\nmode1pos=5000\r\nmode1cgridpos3=-9\r\n";
+};
+
+TEST_F(TuningSiteWindowTest, WithoutADeviceALoadShowsTheFileAndAsksNothing)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    w.CommOK = false;
+    script.answerFile(site(kSite));
+    w.Btn(0)->click();
+    EXPECT_EQ(w.settings().mode0vel, 700);
+    EXPECT_EQ(w.settings().mode1pos, 5000);
+    EXPECT_EQ(w.settings().Mode1Grid[2].Pos, -9);
+    EXPECT_EQ(w.Txt(4)->text(), "700");
+    EXPECT_EQ(w.Txt(7)->text(), "5000");
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_FALSE(w.CommOK) << "given back as it was";
+    const auto dialogs = script.interactions(shell::Interaction::Kind::File);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].file.title, "Load Tuning Site");
+    EXPECT_EQ(w.LastFilename, site(kSite));
+}
+
+TEST_F(TuningSiteWindowTest, WhileProcessDataRunsNothingReachesTheAxisUntilYes)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 400ms);
+    const startup_tuning::TuningSettings before = w.settings();
+    chain->clearWire();
+
+    script.answerMessage(shell::MsgResult::No);
+    w.Load(site(kSite));
+    run(w, 400ms);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Download Parameter");
+    EXPECT_EQ(w.settings().mode0vel, 300) << "No keeps the old values";
+    EXPECT_EQ(w.settings().allmodePgain, before.allmodePgain);
+    EXPECT_EQ(w.Txt(4)->text(), "300");
+    EXPECT_TRUE(sdoWrites().empty());
+    EXPECT_TRUE(commands(0).empty()) << "the axis gets nothing new";
+    EXPECT_TRUE(w.CommOK);
+
+    script.answerMessage(shell::MsgResult::Yes);
+    w.Load(site(kSite));
+    // The values that live only in the window stay as loaded; the second
+    // refresh shows the device's in the fields it reads.
+    EXPECT_EQ(w.settings().mode0refpos, -5);
+    EXPECT_EQ(w.settings().Mode1Grid[2].Pos, -9);
+    EXPECT_EQ(od(setIndex(0), 0x0C), 12) << "the gains were written";
+    EXPECT_EQ(od(setIndex(0), 0x0D), 6);
+    const auto sent = commands(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 700);
+    EXPECT_EQ(sent[0].data[0] & 0x80, 0x80) << "the motor stays on";
+}
+
+TEST_F(TuningSiteWindowTest, AHostileFileIsRefusedWithAMessageAndChangesNothing)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    chain->clearWire();
+    w.Load(site("[Tuning_Site]\r\nallmodePgain=1\r\nmode0vel=99999999999\r\n"));
+    ASSERT_EQ(script.messages().size(), 1u) << "no question, one message";
+    EXPECT_EQ(script.messages()[0].title, "File error");
+    EXPECT_TRUE(script.messages()[0].text.contains("mode0vel"));
+    EXPECT_EQ(w.settings().mode0vel, 300);
+    EXPECT_NE(w.settings().allmodePgain, 1);
+    EXPECT_TRUE(sdoWrites().empty());
+
+    script.clear();
+    w.Load(QString::fromStdString((env.root() / "none.tun").string()));
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.messages()[0].text.startsWith("The selected file does not exist: \r\r"));
+}
+
+TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)
+{
+    connectOperational();
+    TuningFrm& w = open(1);
+    enter(w, 6, QStringLiteral("4321"));
+    const QString path = QString::fromStdString((env.root() / "saved").string());
+    script.answerFile(path);
+    w.Btn(1)->click();
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_TRUE(QFile::exists(path)) << "saved under the name as typed";
+    EXPECT_EQ(w.LastFilename, path);
+    startup_tuning::TuningSettings read;
+    ASSERT_EQ(startup_tuning::TuningSiteFile(path, {}).load(read), "");
+    EXPECT_EQ(read.mode0refpos, 4321);
+    EXPECT_TRUE(w.CommOK);
+
+    w.Save(QString::fromStdString((env.root() / "no/such/folder.tun").string()));
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "File error");
 }
 
 } // namespace
