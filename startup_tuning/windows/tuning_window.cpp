@@ -1,5 +1,6 @@
 #include "startup_tuning/windows/tuning_window.h"
 
+#include "comm/comm_host.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
@@ -9,6 +10,10 @@
 #include "startup_tuning/tuning_values.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -148,6 +153,8 @@ TuningFrm::TuningFrm()
             control->installEventFilter(this);
     for (QLabel* lamp : leds_)
         lamp->installEventFilter(this);
+    for (QTableWidget* cycles : grids_)
+        cycles->installEventFilter(this);
 }
 
 QLineEdit* TuningFrm::addField(int index, const QString& tip)
@@ -232,6 +239,13 @@ QWidget* TuningFrm::buildPage(int mode)
         break;
     }
     grid->addWidget(cycleOn_[static_cast<std::size_t>(mode)], row, 0);
+    auto* cycles = new QTableWidget(CycleRows + 1, cycleLastColumn(mode) + 1);
+    cycles->setToolTip(QStringLiteral("Cycle grid"));
+    cycles->horizontalHeader()->hide();
+    cycles->verticalHeader()->hide();
+    grids_[static_cast<std::size_t>(mode)] = cycles;
+    connect(cycles, &QTableWidget::cellChanged, this, [this, mode](int r, int c) { cycleCellEdited(mode, r, c); });
+    grid->addWidget(cycles, row + 1, 0, 1, 5);
     grid->setRowStretch(row + 1, 1);
     return page;
 }
@@ -340,6 +354,10 @@ void TuningFrm::Form_Activate()
     fresh(VariableProfSetPosKey, settings_.mode2posvalid);
     setBox(positionValid_, settings_.mode2posvalid != 0, [this] { Mode2PosValidChk_Click(); });
     setBox(cycleOn_[2], settings_.Mode2CycleRow > 0, [this] { CycleOnChk_Click(2); });
+    for (int mode = 0; mode < ModePageCount; ++mode) {
+        grids_[static_cast<std::size_t>(mode)]->setRowCount(CycleRows + 1);   // a pasted spare row goes
+        showCycleGrid(mode);
+    }
 
     active_ = true;
 }
@@ -377,6 +395,13 @@ void TuningFrm::PLCTimer_Timer()
     txPdoOn_->setEnabled(operational);
     if (!operational && txPdoOn_->isChecked())
         txPdoOn_->setChecked(false);
+    const int mode = settings_.SelectedMode;
+    if (mode >= 0 && mode < ModePageCount) {
+        const int loaded = stepCycle(settings_, mode, cycles_[static_cast<std::size_t>(mode)], comm::host().now(),
+                                     settings_.RxPdoReply.PosOk != 0);
+        if (loaded > 0)
+            SelectGridRow(grids_[static_cast<std::size_t>(mode)], loaded);
+    }
     PutTxPDO();
 }
 
@@ -430,6 +455,76 @@ void TuningFrm::showLoadLevels()
         else
             shown->clear();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Cycle grids
+
+void TuningFrm::showCycleGrid(int mode)
+{
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    const QSignalBlocker quiet(cycles);
+    const int last = cycleLastColumn(mode);
+    auto fixed = [](const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return item;
+    };
+    cycles->setItem(0, 0, fixed(QString()));
+    for (int column = 1; column <= last; ++column)
+        cycles->setItem(0, column, fixed(cycleHeader(settings_, mode, column)));
+    for (int row = 1; row < cycles->rowCount(); ++row) {
+        cycles->setItem(row, 0, fixed(QString::number(row)));
+        for (int column = 1; column <= last; ++column)
+            cycles->setItem(row, column, new QTableWidgetItem(cycleCellText(settings_, mode, row, column)));
+    }
+}
+
+void TuningFrm::SelectGridRow(QTableWidget* grid, int row)
+{
+    grid->setCurrentCell(row, 0);
+    grid->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, grid->columnCount() - 1), true);
+}
+
+void TuningFrm::cycleCellEdited(int mode, int row, int column)
+{
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    if (row < 1 || column < 1)
+        return;
+    commitCycleCell(settings_, mode, row, column, cycles->item(row, column)->text());
+    const QSignalBlocker quiet(cycles);
+    cycles->item(row, column)->setText(cycleCellText(settings_, mode, row, column));
+}
+
+bool TuningFrm::gridKey(int mode, const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    const int row = std::max(cycles->currentRow(), 0);
+    const int column = std::max(cycles->currentColumn(), 0);
+    if (key.key() == Qt::Key_C) {
+        int lastRow = row;
+        int lastColumn = column;
+        for (const QTableWidgetSelectionRange& range : cycles->selectedRanges()) {
+            lastRow = std::max(lastRow, range.bottomRow());
+            lastColumn = std::max(lastColumn, range.rightColumn());
+        }
+        const auto shown = [cycles](int r, int c) {
+            const QTableWidgetItem* item = cycles->item(r, c);
+            return item ? item->text() : QString();
+        };
+        QGuiApplication::clipboard()->setText(copyCycleCells(shown, row, column, lastRow, lastColumn));
+        return true;
+    }
+    if (key.key() == Qt::Key_V) {
+        const int rows = pasteCycleCells(settings_, mode, row, column, QGuiApplication::clipboard()->text());
+        cycles->setRowCount(std::max(cycles->rowCount(), rows + 1));
+        showCycleGrid(mode);
+        cycles->setFocus();
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -666,6 +761,10 @@ bool TuningFrm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr)
         return listKey(*static_cast<QKeyEvent*>(event));
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        if (watched == grids_[static_cast<std::size_t>(mode)] && event->type() == QEvent::KeyPress
+            && gridKey(mode, *static_cast<QKeyEvent*>(event)))
+            return true;
     if (event->type() == QEvent::MouseButtonRelease)
         for (int i = 0; i < LedCount; ++i)
             if (watched == leds_[static_cast<std::size_t>(i)])
@@ -776,6 +875,7 @@ void TuningFrm::chooseCommand(bool writeBack)
     if (commandBusy_)
         return;
     settings_.mode0veltrqmode = selectedOrZero(velTrq_);
+    showCycleGrid(0);
     txtState_[4] = ReadAction;
     Txt_LostFocus(4);
     commandBusy_ = true;

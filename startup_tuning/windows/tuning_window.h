@@ -9,6 +9,7 @@
 
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
+#include "startup_tuning/tuning_cycles.h"
 #include "startup_tuning/tuning_fields.h"
 #include "startup_tuning/tuning_link.h"
 #include "startup_tuning/tuning_process_data.h"
@@ -28,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 class QTimer;
 
 namespace korvane::startup_tuning {
@@ -79,6 +81,8 @@ public:
     // The key of a page's tab picture: "on" or "off".
     QString tabPicture(int page) const;
 
+    // The cycle grid of a mode: row 0 the header, column 0 the row number.
+    QTableWidget* CycleGrid(int mode) const { return grids_.at(static_cast<std::size_t>(mode)); }
     QPushButton* Btn(int index) const { return fileButtons_.at(static_cast<std::size_t>(index)); }
 
     // The exchange with the axis: its reply, the command of the selected mode.
@@ -144,6 +148,12 @@ private:
     void setBox(QAbstractButton* box, bool checked, const std::function<void()>& handler);
     void showModePage();
     void showReply();
+    // Fills a cycle grid from its table.
+    void showCycleGrid(int mode);
+    void SelectGridRow(QTableWidget* grid, int row);
+    void cycleCellEdited(int mode, int row, int column);
+    // Ctrl+C and Ctrl+V on a grid; true when the grid used the key.
+    bool gridKey(int mode, const QKeyEvent& key);
     // Writes the fields, the command and the choices of loaded settings to the axis.
     void download();
     void showLoadLevels();
@@ -181,6 +191,8 @@ private:
     QComboBox* profiles_ = nullptr;
     QTimer* plcTimer_ = nullptr;
     std::array<QPushButton*, 2> fileButtons_{};
+    std::array<QTableWidget*, ModePageCount> grids_{};
+    std::array<CycleProgress, ModePageCount> cycles_{};
 };
 
 } // namespace korvane::startup_tuning

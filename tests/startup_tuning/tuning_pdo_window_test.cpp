@@ -16,7 +16,12 @@
 #include "startup_tuning/windows/tuning_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,6 +423,133 @@ TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)
     w.Save(QString::fromStdString((env.root() / "no/such/folder.tun").string()));
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.messages()[0].title, "File error");
+}
+
+// The cycle grids: edited like a user does, run by the tick.
+class TuningCycleWindowTest : public TuningProcessDataTest {
+protected:
+    static void type(TuningFrm& w, int mode, int row, int column, const QString& text)
+    {
+        w.CycleGrid(mode)->item(row, column)->setText(text);
+    }
+    static void ctrl(TuningFrm& w, int mode, Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(w.CycleGrid(mode), &press);
+    }
+    // The set values of the commands sent since the wire was cleared, without repeats.
+    std::vector<int> setValues(int axis)
+    {
+        std::vector<int> values;
+        for (const auto& f : commands(axis))
+            values.push_back(std::int16_t(f.data[2] | f.data[3] << 8));
+        return values;
+    }
+};
+
+TEST_F(TuningCycleWindowTest, AVelocityCycleStepsByTimeAndTheAxisFollows)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("50"));
+    enter(w, 5, QStringLiteral("100"));
+    type(w, 0, 1, 1, QStringLiteral("800"));
+    type(w, 0, 1, 2, QStringLiteral("1000"));
+    type(w, 0, 2, 1, QStringLiteral("-800"));
+    type(w, 0, 2, 2, QStringLiteral("1000"));
+    ASSERT_EQ(w.settings().Mode0Grid[1].Vel, -800);
+    ASSERT_EQ(w.CycleGrid(0)->item(0, 1)->text(), "v [rpm]");
+    switchOn(w);
+    w.CycleOnChk(0)->click();
+    ASSERT_EQ(w.settings().Mode0CycleRow, 1);
+    chain->clearWire();
+
+    run(w, 1000ms);
+    EXPECT_EQ(setValues(0), std::vector<int>{800});
+    EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, 800, 30);
+    EXPECT_EQ(w.CycleGrid(0)->currentRow(), 1) << "the running row is selected";
+    run(w, 1200ms);
+    EXPECT_EQ(setValues(0), (std::vector<int>{800, -800}));
+    EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, -800, 30);
+    EXPECT_EQ(w.CycleGrid(0)->currentRow(), 2);
+    // Row 3 has time 0: the cycle starts again at row 1.
+    run(w, 1400ms);
+    EXPECT_EQ(setValues(0), (std::vector<int>{800, -800, 800}));
+
+    // Off: the fixed set value again.
+    w.CycleOnChk(0)->click();
+    run(w, 200ms);
+    EXPECT_EQ(setValues(0).back(), 50);
+}
+
+TEST_F(TuningCycleWindowTest, APositionCycleStepsWhenThePositionIsReached)
+{
+    connectOperational(1);
+    TuningFrm& w = open(0);
+    enter(w, 9, QStringLiteral("2"));
+    enter(w, 10, QStringLiteral("2"));
+    enter(w, 11, QStringLiteral("30"));
+    enter(w, 14, QStringLiteral("100"));
+    enter(w, 12, QStringLiteral("100"));
+    // To 100000 and back, each held 400 ms after the position is reached.
+    for (const auto& [row, position] : {std::pair{1, "100000"}, std::pair{2, "0"}}) {
+        type(w, 1, row, 1, QString::fromLatin1(position));
+        type(w, 1, row, 2, QStringLiteral("600"));
+        type(w, 1, row, 3, QStringLiteral("-400"));
+    }
+    switchOn(w);
+    w.CycleOnChk(1)->click();
+    std::vector<int> rows;
+    std::vector<std::int32_t> positions;
+    for (int tick = 0; tick < 40; ++tick) {
+        run(w, 200ms);
+        if (rows.empty() || rows.back() != w.settings().Mode1CycleRow) {
+            rows.push_back(w.settings().Mode1CycleRow);
+            positions.push_back(w.settings().RxPdoReply.ReplyPosition);
+        }
+    }
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ((std::vector<int>(rows.begin(), rows.begin() + 4)), (std::vector<int>{1, 2, 3, 1}));
+    // Each step came only after the axis stood at its position.
+    EXPECT_NEAR(positions[1], 100000, 100);
+    EXPECT_NEAR(positions[2], 0, 100);
+}
+
+TEST_F(TuningCycleWindowTest, CopiedRowsPasteWithinTheRowStore)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    w.ModeCbo()->setCurrentIndex(1);
+    emit w.ModeCbo()->activated(1);
+    type(w, 1, 2, 1, QStringLiteral("1000"));
+    type(w, 1, 2, 2, QStringLiteral("500"));
+    type(w, 1, 2, 3, QStringLiteral("2000"));
+    type(w, 1, 3, 3, QStringLiteral("-500"));
+    QTableWidget* grid = w.CycleGrid(1);
+    grid->setCurrentCell(2, 1);
+    grid->setRangeSelected(QTableWidgetSelectionRange(2, 1, 3, 3), true);
+    ctrl(w, 1, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1000\t500\t2000\r\n0\t0\t-500\r\n");
+
+    grid->setCurrentCell(10, 1);
+    ctrl(w, 1, Qt::Key_V);
+    EXPECT_EQ(w.settings().Mode1Grid[9].Pos, 1000);
+    EXPECT_EQ(w.settings().Mode1Grid[10].T, -500) << "the spare row";
+    EXPECT_EQ(grid->rowCount(), 12);
+    EXPECT_EQ(grid->item(11, 3)->text(), "-500");
+
+    // Fifty lines from there: nothing lands past the store.
+    QString many;
+    for (int i = 0; i < 50; ++i)
+        many += QStringLiteral("%1\t1\t1\r\n").arg(i + 7);
+    QGuiApplication::clipboard()->setText(many);
+    grid->setCurrentCell(11, 1);
+    ctrl(w, 1, Qt::Key_V);
+    EXPECT_EQ(w.settings().Mode1Grid[10].Pos, 7);
+    EXPECT_EQ(grid->rowCount(), 12);
+    // The next activation shows rows 1 to 10 again.
+    w.Form_Activate();
+    EXPECT_EQ(grid->rowCount(), 11);
 }
 
 } // namespace
