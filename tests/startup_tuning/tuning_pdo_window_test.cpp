@@ -515,6 +515,44 @@ TEST_F(TuningCycleWindowTest, APositionCycleStepsWhenThePositionIsReached)
     EXPECT_NEAR(positions[2], 0, 100);
 }
 
+TEST_F(TuningCycleWindowTest, AProfileCycleRunsTheStoredProfile)
+{
+    connectOperational(2);
+    // Profile 1 of axis 0: one turn in 500 ms.
+    chain->node().withModule([](ServoModule& m) {
+        sim::vok::Bytes records(12, 0);
+        for (const auto& [position, time] : {std::pair{0, 0}, std::pair{65536, 500}}) {
+            for (int i = 0; i < 4; ++i)
+                records.push_back(std::uint8_t(std::uint32_t(position) >> (8 * i)));
+            records.insert(records.end(), {0, 0, 0, 0, 0, 0, std::uint8_t(time), std::uint8_t(time >> 8)});
+        }
+        m.dictionary().find(0x2012, 0x1F)->value = records;
+        m.dictionary().find(0x2012, 0x12)->setNumber(1);
+        m.dictionary().find(motionIndex(0), 0x08)->setNumber(40);
+        m.dictionary().find(motionIndex(0), 0x03)->setNumber(100);
+    });
+    TuningFrm& w = open(0);
+    enter(w, 18, QStringLiteral("100"));
+    type(w, 2, 1, 1, QStringLiteral("1"));
+    type(w, 2, 1, 2, QStringLiteral("100"));
+    type(w, 2, 1, 3, QStringLiteral("-200"));
+    switchOn(w);
+    w.CycleOnChk(2)->click();
+    chain->clearWire();
+    run(w, 400ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.NoProfile, 0);
+    EXPECT_GT(reply.ReplyVelocity, 30) << "under way towards the profile's 120 rpm";
+    const auto sent = commands(0);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().data[0] & 0x30, 0x10) << "profile 1 from the row";
+    EXPECT_EQ(sent.back().data[2], 100);
+    run(w, 1400ms);
+    EXPECT_EQ(reply.PosOk, 255);
+    EXPECT_NEAR(reply.ReplyPosition, 65536, 100);
+    EXPECT_NE(w.settings().Mode2CycleRow, 0);
+}
+
 TEST_F(TuningCycleWindowTest, CopiedRowsPasteWithinTheRowStore)
 {
     connectOperational();
