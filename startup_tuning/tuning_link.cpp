@@ -11,7 +11,12 @@ std::int32_t TuningLink::key(std::int32_t firstAxisKey) const { return shell::ax
 
 bool TuningLink::read(std::int32_t firstAxisKey, std::int32_t& value) const
 {
-    return comm::ReadSdoValue(key(firstAxisKey), value, timeout_) == 0;
+    return readResult(firstAxisKey, value) == 0;
+}
+
+std::int32_t TuningLink::readResult(std::int32_t firstAxisKey, std::int32_t& value) const
+{
+    return comm::ReadSdoValue(key(firstAxisKey), value, timeout_);
 }
 
 void TuningLink::writeRead(std::int32_t firstAxisKey, std::int32_t& value) const

@@ -18,6 +18,36 @@ int64_t number(const ObjectDictionary& od, uint16_t index, uint8_t sub, int64_t 
 }
 
 uint16_t setParameters(int axis) { return uint16_t(0x2010 + 0x10 * axis); }
+uint16_t motionParameters(int axis) { return uint16_t(0x2011 + 0x10 * axis); }
+uint16_t profiles(int axis) { return uint16_t(0x2012 + 0x10 * axis); }
+constexpr uint8_t kPositionReached = 0x08;
+constexpr uint8_t kNoProfile = 0x10;
+constexpr size_t kPointSize = 12;
+
+// Profile p of an axis as the set point runs it: its points (record 0 is the
+// header) in time order, counted from the first. None unless the module
+// holds the profile with at least two points.
+std::optional<ProfileTrack> storedProfile(const ObjectDictionary& od, int axis, int p)
+{
+    if (number(od, profiles(axis), uint8_t(0x02 + 0x10 * p)) <= 0)
+        return std::nullopt;
+    const Entry* file = od.find(profiles(axis), uint8_t(0x0F + 0x10 * p));
+    if (!file || file->value.size() < 3 * kPointSize)
+        return std::nullopt;
+    ProfileTrack track;
+    for (size_t at = kPointSize; at + kPointSize <= file->value.size(); at += kPointSize) {
+        const uint8_t* r = file->value.data() + at;
+        const auto position = int32_t(uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24);
+        const auto time = int16_t(uint16_t(r[10] | r[11] << 8));
+        track.points.push_back({double(time) / 1000.0, double(position)});
+    }
+    std::stable_sort(track.points.begin(), track.points.end(),
+                     [](const ProfileTrack::Point& a, const ProfileTrack::Point& b) { return a.time < b.time; });
+    const ProfileTrack::Point first = track.points.front();
+    for (ProfileTrack::Point& point : track.points)
+        point = {point.time - first.time, point.position - first.position};
+    return track;
+}
 uint16_t status(int axis) { return uint16_t(0x2110 + 0x10 * axis); }
 
 // A command ramp in rpm/s: a positive value counts rpm per 111 µs (the DSP's
@@ -62,6 +92,9 @@ bool AxisDrives::receive(const ObjectDictionary& od, const Frame& frame)
         axis.received.mode = frame.data[0] & 0x03;
         axis.received.torqueLimit = frame.data[1];
         axis.received.setValue = int16_t(frame.data[2] | frame.data[3] << 8);
+        axis.received.profile = (frame.data[0] >> 4) & 0x03;
+        axis.received.position = int32_t(uint32_t(frame.data[4]) | uint32_t(frame.data[5]) << 8
+                                         | uint32_t(frame.data[6]) << 16 | uint32_t(frame.data[7]) << 24);
         axis.enabled = axis.received.enable && number(od, status(a), 1) == 0;
         return true;
     }
@@ -84,12 +117,85 @@ AxisCommand AxisDrives::commandOf(const Axis& axis, const ObjectDictionary& od, 
             command.setValue = axis.received.setValue;
         }
         break;
+    case 1:
+    case 2:
+        // The position loop sets the velocity period by period.
+        command.control = AxisControl::Velocity;
+        break;
     default:
-        // Position and profile control come later; until then the axis holds still.
         command.control = AxisControl::Hold;
         break;
     }
     return command;
+}
+
+AxisDrives::PositionLoop AxisDrives::setUpPositioning(Axis& axis, const ObjectDictionary& od, int index)
+{
+    const Received& r = axis.received;
+    Positioning& p = axis.positioning;
+    PositionLoop loop;
+    const uint16_t motion = motionParameters(index);
+    loop.gain = double(number(od, motion, 0x08));
+    loop.tolerance = double(number(od, motion, 0x03));
+    if (r.mode != 1 && r.mode != 2) {
+        p = {};
+        return loop;
+    }
+    if (!axis.enabled) {
+        // Enabling starts from where the axis stands.
+        axis.control.hold(axis.dynamics.counts());
+        p = {};
+        p.noProfile = r.mode == 2 && !storedProfile(od, index, r.profile);
+        return loop;
+    }
+    const auto scale = uint8_t(r.setValue & 0xFF);
+    if (p.mode != r.mode) {
+        axis.control.hold(axis.dynamics.counts());
+        p = {};
+        p.mode = r.mode;
+    }
+    if (r.mode == 1) {
+        loop.move.target = double(r.position);
+        loop.move.velocity = double(r.setValue);
+        loop.move.acceleration = double(number(od, motion, 0x06)) * 1000.0;
+        loop.move.deceleration = double(number(od, motion, 0x07)) * 1000.0;
+    } else if (p.profile != r.profile || p.scale != scale) {
+        const auto track = storedProfile(od, index, r.profile);
+        p.profile = r.profile;
+        p.scale = scale;
+        p.noProfile = !track;
+        if (track)
+            axis.control.startProfile(*track);
+        else
+            axis.control.hold(axis.control.setPoint());
+    }
+    return loop;
+}
+
+double AxisDrives::positionStep(Axis& axis, const PositionLoop& loop, double dt)
+{
+    const double actual = axis.dynamics.counts();
+    double velocity = 0.0;
+    if (axis.received.mode == 1)
+        velocity = axis.control.moveStep(loop.move, actual, loop.gain, dt);
+    else
+        velocity = axis.control.profileStep(double(axis.positioning.scale) / 100.0, actual, loop.gain, dt);
+    // Standing without its profile is no position reached.
+    axis.positioning.reached =
+        !axis.positioning.noProfile && axis.control.reached(axis.dynamics.counts(), loop.tolerance);
+    return velocity;
+}
+
+uint8_t AxisDrives::statusFlags(int index) const
+{
+    const Axis& axis = axes_.at(size_t(index));
+    const Positioning& p = axis.positioning;
+    uint8_t flags = 0;
+    if (axis.enabled && (axis.received.mode == 1 || axis.received.mode == 2) && p.reached)
+        flags |= kPositionReached;
+    if (axis.received.mode == 2 && p.noProfile)
+        flags |= kNoProfile;
+    return flags;
 }
 
 void AxisDrives::advance(int index, ObjectDictionary& od, Nanoseconds now, const RaiseError& raise)
@@ -100,6 +206,7 @@ void AxisDrives::advance(int index, ObjectDictionary& od, Nanoseconds now, const
         axis.steppedTo = now / period * period;
     if (number(od, status(index), 1) != 0)
         axis.enabled = false;
+    const PositionLoop loop = setUpPositioning(axis, od, index);
     if (!axis.enabled && axis.dynamics.atRest()) {
         axis.steppedTo = std::max(*axis.steppedTo, now / period * period);
         show(index, od);
@@ -116,14 +223,19 @@ void AxisDrives::advance(int index, ObjectDictionary& od, Nanoseconds now, const
     tuning.driveScale = double(number(od, set, 0x16, 1000)) / 1000.0;
     tuning.motorScale = double(number(od, set, 0x17, 1000)) / 1000.0;
     AxisCommand command = commandOf(axis, od, index);
+    const bool positioning = axis.enabled && axis.positioning.mode >= 0;
+    const double dt = std::chrono::duration<double>(period).count();
 
     while (*axis.steppedTo + period <= now) {
+        if (positioning && command.enable)
+            command.setValue = positionStep(axis, loop, dt);
         axis.dynamics.step(command, tuning);
         *axis.steppedTo += period;
         const auto overload = axis.dynamics.overload();
         if (overload != AxisDynamics::Overload::None && axis.enabled) {
             axis.enabled = false;
             command.enable = false;
+            axis.positioning.reached = false;
             raise(index, overload == AxisDynamics::Overload::Motor ? kMotorLoadStop : kDriveLoadStop);
         }
     }

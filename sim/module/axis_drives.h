@@ -4,8 +4,16 @@
 // the layout the start-up and tuning windows send: byte 0 the mode in bits
 // 0-1 and the enable in bit 7, byte 1 the torque limit (127 = 100 %); in mode
 // 0 bytes 2-3 the set value, a velocity in rpm or, with VelocityTorqueMode
-// (0x2010 + 0x10 × axis sub 0x15) 1, a torque (±32767 = ±100 %). Modes 1 and
-// 2 (position and profile control) hold the axis still for now.
+// (0x2010 + 0x10 × axis sub 0x15) 1, a torque (±32767 = ±100 %). Mode 1
+// (position control) moves to the position in bytes 4-7 at the velocity in
+// bytes 2-3 with the acceleration and deceleration of 0x2011 + 0x10 × axis
+// subs 6 and 7 (rpm/ms); mode 2 (profile control) runs the profile numbered
+// in byte 0 bits 4-5 from the profile object 0x2012 + 0x10 × axis (presence
+// in sub 2 + 0x10 × p, the 12-byte point records in sub 0x0F + 0x10 × p) at
+// the velocity scale in byte 2 (%), and reports a missing profile. Both run
+// a position loop with the position gain of sub 8 (1/s) over the velocity
+// loop and report the position reached within the tolerance of sub 3 (see
+// position_control.h); the reply carries both flags in bits 3 and 4.
 //
 // A command enables its axis only while the axis's error word is 0; an error
 // disables it, and it stays off until a command enables it again. Each axis
@@ -19,6 +27,7 @@
 #include "sim/module/axis_dynamics.h"
 #include "sim/module/frame.h"
 #include "sim/module/object_dictionary.h"
+#include "sim/module/position_control.h"
 
 #include <array>
 #include <functional>
@@ -49,6 +58,9 @@ public:
     void reset();
     // While an axis is enabled, when the module should look again to catch an overload.
     std::optional<Nanoseconds> nextEvent(Nanoseconds now) const;
+    // Bits 3 and 4 of the axis's reply: in modes 1 and 2 the position
+    // reached, in mode 2 a missing profile.
+    uint8_t statusFlags(int axis) const;
 
 private:
     // The last command frame of an axis, kept raw: its meaning in mode 0
@@ -58,6 +70,16 @@ private:
         int mode = 0;
         uint8_t torqueLimit = 0;
         int16_t setValue = 0;
+        int profile = 0;         // mode 2: byte 0 bits 4-5
+        int32_t position = 0;    // bytes 4-7
+    };
+    // What the position loop of an axis is set up for.
+    struct Positioning {
+        int mode = -1;           // -1: not set up, the set point follows the axis
+        int profile = -1;
+        uint8_t scale = 0;
+        bool noProfile = false;
+        bool reached = false;
     };
     // What the axis last wrote into the dictionary.
     struct Shown {
@@ -73,11 +95,24 @@ private:
         AxisDynamics dynamics;
         Received received;
         bool enabled = false;
+        PositionControl control;
+        Positioning positioning;
         std::optional<Nanoseconds> steppedTo;
         Shown shown;
     };
 
     AxisCommand commandOf(const Axis& axis, const ObjectDictionary& od, int index) const;
+    // The position loop's parameters as the axis's objects hold them.
+    struct PositionLoop {
+        double gain = 0.0;        // 1/s
+        double tolerance = 0.0;   // counts
+        PositionControl::Move move;
+    };
+    // Sets up the position loop for the command in force (a new mode,
+    // profile or scale), and reads its parameters.
+    PositionLoop setUpPositioning(Axis& axis, const ObjectDictionary& od, int index);
+    // One control period: the velocity command in rpm.
+    static double positionStep(Axis& axis, const PositionLoop& loop, double dt);
     void show(int index, ObjectDictionary& od);
 
     int axisCount_;

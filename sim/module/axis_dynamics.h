@@ -65,6 +65,7 @@ public:
 
     double velocity() const { return velocity_; }        // rpm
     int32_t position() const;                            // counts, 65536 a turn, wrapping
+    double counts() const { return turns_ * kCountsPerTurn; }   // the same without wrapping
     double torque() const { return torque_; }            // Nm the drive makes
     double motorLoad() const { return motorLoad_; }      // tenths of a percent
     double driveLoad() const { return driveLoad_; }

@@ -309,6 +309,7 @@ void ServoModule::collectTimers(Nanoseconds now)
             axisModels_[size_t(a)]->advance(*this, a, now_);
         else
             drives_.advance(a, dictionary_, now_, raise);
+        transmitPdos_.setStatusFlags(a, drives_.statusFlags(a));
     }
     if (pdo_)
         pdo_->advance(*this, now_);

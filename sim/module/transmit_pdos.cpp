@@ -105,7 +105,7 @@ std::optional<Frame> TransmitPdos::frameOf(const ObjectDictionary& od, int pdo) 
     const bool enabled = !((outputs >> pdo) & 1);
     const bool error = !((outputs >> (pdo + 3)) & 1) || number(od, status, 1) != 0;
     const int64_t mode = number(od, uint16_t(0x2011 + 0x10 * pdo), 1) & 0x07;
-    f.data[0] = uint8_t(mode | (error ? 0x40 : 0) | (enabled ? 0x80 : 0));
+    f.data[0] = uint8_t(mode | (flags_[size_t(pdo)] & 0x18) | (error ? 0x40 : 0) | (enabled ? 0x80 : 0));
     const int64_t torqueScale = number(od, status, 9);
     const double torque = torqueScale != 0 ? double(number(od, status, 5)) * 127.0 / double(torqueScale) : 0.0;
     f.data[1] = uint8_t(int8_t(std::clamp<int64_t>(std::llround(torque), -127, 127)));

@@ -10,6 +10,7 @@
 // The mapping is fixed: PDOs 1 to 3 carry axes 1 to 3 in the layout of the
 // axis reply (mode and status flags, torque in 1/127 of the torque scale,
 // velocity, position), PDO 4 the module's error word and digital outputs.
+// The axis's drive tells the status flags of bits 3 and 4.
 
 #include "sim/module/frame.h"
 #include "sim/module/object_dictionary.h"
@@ -40,6 +41,8 @@ public:
     std::optional<Nanoseconds> nextEvent() const;
     // The PDO a remote request for `id` asks for, if a valid one has that identifier.
     std::optional<Frame> answerRequest(const ObjectDictionary& od, uint32_t id) const;
+    // Bits 3 and 4 of an axis's reply byte 0, as its drive reports them.
+    void setStatusFlags(int axis, uint8_t flags) { flags_.at(size_t(axis)) = flags; }
 
 private:
     std::optional<Frame> frameOf(const ObjectDictionary& od, int pdo) const;
@@ -48,6 +51,7 @@ private:
     Nanoseconds period_;
     int axes_;
     std::array<std::optional<Nanoseconds>, kCount> due_{};
+    std::array<uint8_t, 3> flags_{};
 };
 
 } // namespace korvane::sim::vok

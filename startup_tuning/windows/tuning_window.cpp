@@ -1,11 +1,19 @@
 #include "startup_tuning/windows/tuning_window.h"
 
+#include "comm/comm_host.h"
+#include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/ui_service.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "startup_tuning/tuning_activation.h"
+#include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/tuning_values.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -18,9 +26,11 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace korvane::startup_tuning {
 
@@ -31,8 +41,13 @@ const char* const kLedCaptions[] = {"Axis on", "Error", "Ref. ok", "Pos. ok", "R
 const char* const kLedTips[] = {"Axis on/off",       "Error exist/no error",           "Reference cycle done",
                                 "Position tolerance window reached", "Reference limit switch", "Autophase selected",
                                 "Profile tab does not exist"};
-// The lamps' colours while off: axis on, error, the others.
+// The lamps' colours while off and on: axis on, error, the others.
 const char* const kLedOff[] = {"rgb(0,64,0)", "rgb(64,0,0)", "rgb(64,64,0)"};
+const char* const kLedOn[] = {"rgb(0,255,0)", "rgb(255,0,0)", "rgb(223,223,0)"};
+constexpr int kTickMs = 200;
+const char* const kSiteFilter = "Directory (*.tun)|*.tun|All files (*.*)|*.*";
+// The node state in which the axis takes process data.
+constexpr std::int32_t kOperational = 5;
 
 const QStringList kRefModes{"0 disable", "1 enable", "2 manual", "3 limit switch"};
 
@@ -101,6 +116,14 @@ TuningFrm::TuningFrm()
     top->addWidget(addField(3, QStringLiteral("Velocity control I-gain")), 3, 3);
     top->addWidget(addField(23, QStringLiteral("Velocity control I-gain")), 3, 4);
     top->addWidget(new QLabel(QStringLiteral("0..30")), 3, 5);
+    fileButtons_[0] = new QPushButton(QStringLiteral("&Load..."));
+    fileButtons_[0]->setToolTip(QStringLiteral("Load parameter from file"));
+    fileButtons_[1] = new QPushButton(QStringLiteral("&Save..."));
+    fileButtons_[1]->setToolTip(QStringLiteral("Save parameter to file"));
+    for (int i = 0; i < 2; ++i) {
+        top->addWidget(fileButtons_[static_cast<std::size_t>(i)], 1 + i, 5);
+        connect(fileButtons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { Btn_Click(i); });
+    }
 
     pages_ = new QTabWidget;
     for (int mode = 0; mode < ModePageCount; ++mode)
@@ -117,6 +140,10 @@ TuningFrm::TuningFrm()
     connect(mode_, &QComboBox::activated, this, &TuningFrm::ModeCbo_Click);
     connect(gainFactor_, &QComboBox::activated, this, &TuningFrm::ParamGainFCbo_Click);
     connect(on_, &QPushButton::clicked, this, &TuningFrm::OnChk_Click);
+    plcTimer_ = new QTimer(this);
+    plcTimer_->setObjectName(QStringLiteral("PLCTimer"));
+    plcTimer_->setInterval(kTickMs);
+    connect(plcTimer_, &QTimer::timeout, this, &TuningFrm::PLCTimer_Timer);
     for (int mode = 0; mode < ModePageCount; ++mode)
         pages_->tabBar()->setTabData(mode, QStringLiteral("off"));
     shell::ArrowKeyNavigator::install(this);
@@ -126,6 +153,8 @@ TuningFrm::TuningFrm()
             control->installEventFilter(this);
     for (QLabel* lamp : leds_)
         lamp->installEventFilter(this);
+    for (QTableWidget* cycles : grids_)
+        cycles->installEventFilter(this);
 }
 
 QLineEdit* TuningFrm::addField(int index, const QString& tip)
@@ -210,6 +239,13 @@ QWidget* TuningFrm::buildPage(int mode)
         break;
     }
     grid->addWidget(cycleOn_[static_cast<std::size_t>(mode)], row, 0);
+    auto* cycles = new QTableWidget(CycleRows + 1, cycleLastColumn(mode) + 1);
+    cycles->setToolTip(QStringLiteral("Cycle grid"));
+    cycles->horizontalHeader()->hide();
+    cycles->verticalHeader()->hide();
+    grids_[static_cast<std::size_t>(mode)] = cycles;
+    connect(cycles, &QTableWidget::cellChanged, this, [this, mode](int r, int c) { cycleCellEdited(mode, r, c); });
+    grid->addWidget(cycles, row + 1, 0, 1, 5);
     grid->setRowStretch(row + 1, 1);
     return page;
 }
@@ -253,6 +289,16 @@ void TuningFrm::loading()
     settings_.Mode0CycleRow = 0;
     settings_.Mode1CycleRow = 0;
     settings_.Mode2CycleRow = 0;
+    plcTimer_->start();
+}
+
+void TuningFrm::unloading()
+{
+    plcTimer_->stop();
+    // The axis keeps its last command: one left on would run undriven.
+    if (CommOK && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
+        setBox(on_, false, [this] { OnChk_Click(); });
+    active_ = false;
 }
 
 bool TuningFrm::keepsEscape(const QWidget* control) const
@@ -308,6 +354,10 @@ void TuningFrm::Form_Activate()
     fresh(VariableProfSetPosKey, settings_.mode2posvalid);
     setBox(positionValid_, settings_.mode2posvalid != 0, [this] { Mode2PosValidChk_Click(); });
     setBox(cycleOn_[2], settings_.Mode2CycleRow > 0, [this] { CycleOnChk_Click(2); });
+    for (int mode = 0; mode < ModePageCount; ++mode) {
+        grids_[static_cast<std::size_t>(mode)]->setRowCount(CycleRows + 1);   // a pasted spare row goes
+        showCycleGrid(mode);
+    }
 
     active_ = true;
 }
@@ -331,6 +381,272 @@ void TuningFrm::setBox(QAbstractButton* box, bool checked, const std::function<v
         box->setChecked(checked);
     }
     handler();
+}
+
+// ---------------------------------------------------------------------------
+// Process data
+
+void TuningFrm::PLCTimer_Timer()
+{
+    GetRxPDO();
+    showReply();
+    showLoadLevels();
+    const bool operational = CommOK && OPMODE == kOperational;
+    txPdoOn_->setEnabled(operational);
+    if (!operational && txPdoOn_->isChecked())
+        txPdoOn_->setChecked(false);
+    const int mode = settings_.SelectedMode;
+    if (mode >= 0 && mode < ModePageCount) {
+        const int loaded = stepCycle(settings_, mode, cycles_[static_cast<std::size_t>(mode)], comm::host().now(),
+                                     settings_.RxPdoReply.PosOk != 0);
+        if (loaded > 0)
+            SelectGridRow(grids_[static_cast<std::size_t>(mode)], loaded);
+    }
+    PutTxPDO();
+}
+
+void TuningFrm::GetRxPDO()
+{
+    if (CommOK)
+        processData_.GetRxPDO(static_cast<std::int16_t>(RxPDO), settings_);
+}
+
+void TuningFrm::PutTxPDO()
+{
+    if (IsPdoActive() && txPdoOn_->isChecked())
+        processData_.PutTxPDO(static_cast<std::int16_t>(TxPDO), settings_);
+}
+
+void TuningFrm::showReply()
+{
+    const RxPdoReplyData& reply = settings_.RxPdoReply;
+    const std::uint8_t flags[LedCount] = {reply.AxisOn, reply.Error, reply.RefOk, reply.PosOk,
+                                          reply.RefLimitSwitch, reply.AutophaseSelected, reply.NoProfile};
+    for (int i = 0; i < LedCount; ++i) {
+        const int kind = std::min(i, 2);
+        const char* colour = CommOK && flags[i] != 0 ? kLedOn[kind] : kLedOff[kind];
+        leds_[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: %1").arg(colour));
+    }
+    if (!CommOK) {
+        for (int i = 0; i < 3; ++i)
+            actuals_[static_cast<std::size_t>(i)]->clear();
+        return;
+    }
+    actuals_[0]->setText(QString::number(reply.ReplyPosition));
+    actuals_[1]->setText(QString::number(reply.ReplyTorque / 10.0, 'f', 1));
+    actuals_[2]->setText(QString::number(reply.ReplyVelocity));
+}
+
+void TuningFrm::showLoadLevels()
+{
+    if (!CommOK)
+        return;
+    const TuningLink device = link();
+    // Motor into label 4, then drive into label 3. While a transfer further
+    // down the call stack holds the channel, both keep what they show.
+    const std::pair<std::int32_t, int> reads[] = {{MotorLoadLevelKey, 4}, {DriveLoadLevelKey, 3}};
+    for (const auto& [key, label] : reads) {
+        const LoadLevel level = readLoadLevel(device, key);
+        if (level.skipped)
+            return;
+        QLabel* shown = actuals_[static_cast<std::size_t>(label)];
+        if (level.value)
+            shown->setText(QString::number(*level.value / 10.0, 'f', 1));
+        else
+            shown->clear();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cycle grids
+
+void TuningFrm::showCycleGrid(int mode)
+{
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    const QSignalBlocker quiet(cycles);
+    const int last = cycleLastColumn(mode);
+    auto fixed = [](const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return item;
+    };
+    cycles->setItem(0, 0, fixed(QString()));
+    for (int column = 1; column <= last; ++column)
+        cycles->setItem(0, column, fixed(cycleHeader(settings_, mode, column)));
+    for (int row = 1; row < cycles->rowCount(); ++row) {
+        cycles->setItem(row, 0, fixed(QString::number(row)));
+        for (int column = 1; column <= last; ++column)
+            cycles->setItem(row, column, new QTableWidgetItem(cycleCellText(settings_, mode, row, column)));
+    }
+}
+
+void TuningFrm::SelectGridRow(QTableWidget* grid, int row)
+{
+    grid->setCurrentCell(row, 0);
+    grid->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, grid->columnCount() - 1), true);
+}
+
+void TuningFrm::cycleCellEdited(int mode, int row, int column)
+{
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    if (row < 1 || column < 1)
+        return;
+    commitCycleCell(settings_, mode, row, column, cycles->item(row, column)->text());
+    const QSignalBlocker quiet(cycles);
+    cycles->item(row, column)->setText(cycleCellText(settings_, mode, row, column));
+}
+
+bool TuningFrm::gridKey(int mode, const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    const int row = std::max(cycles->currentRow(), 0);
+    const int column = std::max(cycles->currentColumn(), 0);
+    if (key.key() == Qt::Key_C) {
+        int lastRow = row;
+        int lastColumn = column;
+        for (const QTableWidgetSelectionRange& range : cycles->selectedRanges()) {
+            lastRow = std::max(lastRow, range.bottomRow());
+            lastColumn = std::max(lastColumn, range.rightColumn());
+        }
+        const auto shown = [cycles](int r, int c) {
+            const QTableWidgetItem* item = cycles->item(r, c);
+            return item ? item->text() : QString();
+        };
+        QGuiApplication::clipboard()->setText(copyCycleCells(shown, row, column, lastRow, lastColumn));
+        return true;
+    }
+    if (key.key() == Qt::Key_V) {
+        const int rows = pasteCycleCells(settings_, mode, row, column, QGuiApplication::clipboard()->text());
+        cycles->setRowCount(std::max(cycles->rowCount(), rows + 1));
+        showCycleGrid(mode);
+        cycles->setFocus();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Tuning site files
+
+void TuningFrm::Btn_Click(int index)
+{
+    if (index == 0)
+        Load();
+    else
+        Save();
+}
+
+namespace {
+
+// Clears the device flag for a file operation and gives it back on every way out.
+class CommOkHeld {
+public:
+    explicit CommOkHeld(bool& flag) : flag_(flag), kept_(flag) { flag_ = false; }
+    ~CommOkHeld() { flag_ = kept_; }
+    CommOkHeld(const CommOkHeld&) = delete;
+    CommOkHeld& operator=(const CommOkHeld&) = delete;
+    bool kept() const { return kept_; }
+    void restore() { flag_ = kept_; }
+    void clear() { flag_ = false; }
+
+private:
+    bool& flag_;
+    bool kept_;
+};
+
+std::optional<QString> askSiteFile(shell::FileDialogRequest::Mode mode, const QString& last)
+{
+    shell::FileDialogRequest request;
+    request.mode = mode;
+    const bool open = mode == shell::FileDialogRequest::Mode::Open;
+    request.title = open ? QStringLiteral("Load Tuning Site") : QStringLiteral("Save Tuning Site");
+    request.filter = QString::fromLatin1(kSiteFilter);
+    request.fileName = shell::FileNameOfPath(last);
+    request.initialDir = shell::DirectoryOfPath(last);
+    request.fileMustExist = open;
+    request.pathMustExist = true;
+    return shell::ui().fileDialog(request);
+}
+
+void fileError(const QString& text)
+{
+    shell::ui().messageBox({text, QStringLiteral("File error"), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+}
+
+} // namespace
+
+void TuningFrm::Save(QString file, const QString& section)
+{
+    const CommOkHeld held(CommOK);
+    if (file.isEmpty()) {
+        const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Save, LastFilename);
+        if (!chosen)
+            return;
+        file = *chosen;
+    }
+    if (file.isEmpty())
+        return;
+    LastFilename = file;
+    const QString failed = TuningSiteFile(file, section).save(settings_);
+    if (!failed.isEmpty())
+        fileError(QStringLiteral("The tuning site could not be saved to %1:\r\r%2").arg(file, failed));
+}
+
+void TuningFrm::Load(QString file, const QString& section)
+{
+    CommOkHeld held(CommOK);
+    if (file.isEmpty()) {
+        const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Open, LastFilename);
+        if (!chosen)
+            return;
+        file = *chosen;
+    }
+    if (!shell::FileExists(file)) {
+        fileError(QStringLiteral("The selected file does not exist: \r\r") + file);
+        return;
+    }
+    LastFilename = file;
+    TuningSettings loaded = settings_;
+    const QString refused = TuningSiteFile(file, section).load(loaded);
+    if (!refused.isEmpty()) {
+        fileError(QStringLiteral("The tuning site %1 was not loaded:\r\r%2").arg(file, refused));
+        return;
+    }
+    // With a device the loaded values reach the window, and so the process
+    // data, only when the user agrees to send them: "No" keeps what the
+    // window and the axis have.
+    if (held.kept()) {
+        held.restore();
+        const shell::MsgResult answer = shell::ui().messageBox(
+            {QStringLiteral("Would you download the parameter for the selected Motion Control Mode?\r"
+                            "For PDO-Parameter download the device must be in the Operational-Mode\r"
+                            "and TxPDO must be activated!"),
+             QStringLiteral("Download Parameter"), shell::MsgButtons::YesNo, shell::MsgIcon::Question});
+        if (answer != shell::MsgResult::Yes)
+            return;
+        held.clear();   // the display refresh may have set it while the question was open
+    }
+    settings_ = loaded;
+    Form_Activate();   // shows the loaded values; without the device flag it touches no device
+    held.restore();
+    if (held.kept()) {
+        download();
+        Form_Activate();
+    }
+}
+
+void TuningFrm::download()
+{
+    for (int i = 0; i < TuningFieldCount; ++i) {
+        txtState_[static_cast<std::size_t>(i)] = TakeAction;
+        Txt_LostFocus(i);
+    }
+    PutTxPDO();
+    ShapeCbo_Click();
+    ParamGainFCbo_Click();
+    Mode0VelTrqCbo_Click();
 }
 
 // ---------------------------------------------------------------------------
@@ -445,6 +761,10 @@ bool TuningFrm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr)
         return listKey(*static_cast<QKeyEvent*>(event));
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        if (watched == grids_[static_cast<std::size_t>(mode)] && event->type() == QEvent::KeyPress
+            && gridKey(mode, *static_cast<QKeyEvent*>(event)))
+            return true;
     if (event->type() == QEvent::MouseButtonRelease)
         for (int i = 0; i < LedCount; ++i)
             if (watched == leds_[static_cast<std::size_t>(i)])
@@ -555,6 +875,7 @@ void TuningFrm::chooseCommand(bool writeBack)
     if (commandBusy_)
         return;
     settings_.mode0veltrqmode = selectedOrZero(velTrq_);
+    showCycleGrid(0);
     txtState_[4] = ReadAction;
     Txt_LostFocus(4);
     commandBusy_ = true;

@@ -9,8 +9,10 @@
 
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
+#include "startup_tuning/tuning_cycles.h"
 #include "startup_tuning/tuning_fields.h"
 #include "startup_tuning/tuning_link.h"
+#include "startup_tuning/tuning_process_data.h"
 #include "startup_tuning/tuning_settings.h"
 
 #include <QString>
@@ -27,6 +29,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
+class QTimer;
 
 namespace korvane::startup_tuning {
 
@@ -71,11 +75,28 @@ public:
     QLabel* LED(int i) const { return leds_.at(static_cast<std::size_t>(i)); }
     QLabel* LEDLbl(int i) const { return ledCaptions_.at(static_cast<std::size_t>(i)); }
     QLabel* ActualLbl(int i) const { return actuals_.at(static_cast<std::size_t>(i)); }
+    QTimer* PLCTimer() const { return plcTimer_; }
+    // The last command handed to the library.
+    const PdoFrame& LastTxPdo() const { return processData_.LastTxPdo(); }
     // The key of a page's tab picture: "on" or "off".
     QString tabPicture(int page) const;
 
+    // The cycle grid of a mode: row 0 the header, column 0 the row number.
+    QTableWidget* CycleGrid(int mode) const { return grids_.at(static_cast<std::size_t>(mode)); }
+    QPushButton* Btn(int index) const { return fileButtons_.at(static_cast<std::size_t>(index)); }
+
+    // The exchange with the axis: its reply, the command of the selected mode.
+    void GetRxPDO();
+    void PutTxPDO();
+    // A tuning site file; an empty file asks for one, an empty section is
+    // the default one.
+    void Load(QString file = {}, const QString& section = {});
+    void Save(QString file = {}, const QString& section = {});
+
 public slots:
     void Form_Activate();
+    // Every 200 ms while the window is loaded.
+    void PLCTimer_Timer();
     void Txt_LostFocus(int index);
     void Txt_GotFocus(int index);
     void LED_Click(int index);
@@ -88,6 +109,7 @@ public slots:
     void Mode2ProfCbo_Click();
     void CycleOnChk_Click(int mode);
     // The choices write to the device as the user's would.
+    void Btn_Click(int index);
     void ModeCbo_Click() { chooseMode(true); }
     void ParamGainFCbo_Click() { chooseGainFactor(true); }
     void ShapeCbo_Click() { chooseShape(true); }
@@ -96,7 +118,7 @@ public slots:
 protected:
     void loading() override;
     void activated() override { Form_Activate(); }
-    void unloading() override { active_ = false; }
+    void unloading() override;
     // The parameter fields use Escape themselves.
     bool keepsEscape(const QWidget* control) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,12 +147,23 @@ private:
     bool select(QComboBox* box, std::int32_t entry, const std::function<void()>& handler);
     void setBox(QAbstractButton* box, bool checked, const std::function<void()>& handler);
     void showModePage();
+    void showReply();
+    // Fills a cycle grid from its table.
+    void showCycleGrid(int mode);
+    void SelectGridRow(QTableWidget* grid, int row);
+    void cycleCellEdited(int mode, int row, int column);
+    // Ctrl+C and Ctrl+V on a grid; true when the grid used the key.
+    bool gridKey(int mode, const QKeyEvent& key);
+    // Writes the fields, the command and the choices of loaded settings to the axis.
+    void download();
+    void showLoadLevels();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
     // The link while a device is connected, else null.
     const TuningLink* connectedLink(const TuningLink& link) const { return CommOK ? &link : nullptr; }
 
     TuningSettings settings_;
+    TuningProcessData processData_;
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
     QString savedText_;
     bool active_ = false;
@@ -156,6 +189,10 @@ private:
     std::array<QCheckBox*, ModePageCount> cycleOn_{};
     QComboBox* shape_ = nullptr;
     QComboBox* profiles_ = nullptr;
+    QTimer* plcTimer_ = nullptr;
+    std::array<QPushButton*, 2> fileButtons_{};
+    std::array<QTableWidget*, ModePageCount> grids_{};
+    std::array<CycleProgress, ModePageCount> cycles_{};
 };
 
 } // namespace korvane::startup_tuning

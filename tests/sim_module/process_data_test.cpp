@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace korvane::test {
 namespace {
@@ -257,22 +260,28 @@ TEST_P(ProcessDataTest, CommandsCountOnlyInOperationalOnAValidReceivePdo)
     }
 }
 
-TEST_P(ProcessDataTest, PositionModesHoldTheAxisForNow)
+TEST_P(ProcessDataTest, ModesHandTheAxisFromOneLoopToTheOther)
 {
     operational();
+    ASSERT_EQ(writeValue(0x2011, 0x06, 2), 0u);
+    ASSERT_EQ(writeValue(0x2011, 0x07, 2), 0u);
+    ASSERT_EQ(writeValue(0x2011, 0x08, 30), 0u);
+    ASSERT_EQ(writeValue(0x2011, 0x03, 100), 0u);
     send(command(0, true, 1000));
     wait(1s);
     ASSERT_EQ(velocity(), 1000);
-    for (const uint8_t mode : {uint8_t(1), uint8_t(2)}) {
-        SCOPED_TRACE(int(mode));
-        send(command(0, true, 1000, 127, mode));
-        wait(1s);
-        EXPECT_EQ(velocity(), 0);
-        EXPECT_TRUE(enabled());
-        send(command(0, true, 1000));
-        wait(1s);
-        EXPECT_EQ(velocity(), 1000);
-    }
+    // Mode 1 to position 0 at 500 rpm: the set point takes over at the
+    // axis's position and comes back.
+    send(command(0, true, 500, 127, 1));
+    wait(5s);
+    EXPECT_NEAR(actual(0, 3), 0, 100);
+    EXPECT_EQ(velocity(), 0);
+    EXPECT_EQ(replyFlags() & 0x88, 0x88);
+    EXPECT_TRUE(enabled());
+    send(command(0, true, 1000));
+    wait(1s);
+    EXPECT_EQ(velocity(), 1000);
+    EXPECT_EQ(replyFlags() & 0x08, 0) << "mode 0 reports no position";
 }
 
 TEST_P(ProcessDataTest, AnOverloadStopsTheAxisWithAnEmergency)
@@ -365,6 +374,162 @@ TEST_P(ProcessDataTest, LoadLevelScalesSwitchTheProtectionBySign)
             EXPECT_EQ(int32_t(readValue(kSet, sub)), c.stored);
         }
     }
+}
+
+// Position and profile control: the axis follows a set point under a
+// position loop and reports the position reached and a missing profile.
+class PositionModeTest : public ProcessDataTest {
+protected:
+    static constexpr uint16_t kMotion = 0x2011;
+    static constexpr uint16_t kProfiles = 0x2012;
+
+    // Operational, with a firm velocity loop and no velocity ramp, and the
+    // position loop's parameters: ramps in rpm/ms, gain in 1/s, tolerance in counts.
+    void positioning(int32_t gain, int32_t tolerance = 100, int32_t acceleration = 2, int32_t deceleration = 2)
+    {
+        operational();
+        set(0, 0x06, 0);
+        set(0, 0x07, 0);
+        set(0, 0x0C, 20);
+        set(0, 0x0D, 5);
+        motion(0x03, tolerance);
+        motion(0x06, acceleration);
+        motion(0x07, deceleration);
+        motion(0x08, gain);
+    }
+    void motion(uint8_t sub, int32_t value)
+    {
+        ASSERT_EQ(writeValue(kMotion, sub, uint32_t(value)), 0u) << "sub " << int(sub);
+    }
+    int32_t position() { return actual(0, 3); }
+    static Frame move(int32_t target, int16_t velocity)
+    {
+        const auto t = uint32_t(target);
+        return frame(0x201, {0x81, 127, uint8_t(velocity), uint8_t(uint16_t(velocity) >> 8), uint8_t(t),
+                             uint8_t(t >> 8), uint8_t(t >> 16), uint8_t(t >> 24)});
+    }
+    static Frame runProfile(int profile, uint8_t scale)
+    {
+        return frame(0x201, {uint8_t(0x82 | profile << 4), 127, scale, 0, 0, 0, 0, 0});
+    }
+    // Stores profile p of axis 0: a header record, then (position, time ms) points.
+    void storeProfile(int p, const std::vector<std::pair<int32_t, int16_t>>& points)
+    {
+        sim::vok::Bytes records(12, 0);
+        for (const auto& [position, time] : points) {
+            const std::vector<uint8_t> pos = le32(uint32_t(position));
+            records.insert(records.end(), pos.begin(), pos.end());
+            records.insert(records.end(), {0, 0, 0, 0, 0, 0, uint8_t(time), uint8_t(uint16_t(time) >> 8)});
+        }
+        module->dictionary().find(kProfiles, uint8_t(0x0F + 0x10 * p))->value = records;
+        module->dictionary().find(kProfiles, uint8_t(0x02 + 0x10 * p))->setNumber(1);
+    }
+    bool positionOk() { return (replyFlags() & 0x08) != 0; }
+    // Waits in steps of 50 ms for the position reached; the time it took, or none within 5 s.
+    std::optional<int> msUntilPositionOk()
+    {
+        for (int ms = 50; ms <= 5000; ms += 50) {
+            wait(48ms);   // and 2 ms for the request
+            if (positionOk())
+                return ms;
+        }
+        return std::nullopt;
+    }
+};
+KORVANE_MODULE_PATHS(PositionModeTest);
+
+TEST_P(PositionModeTest, ATrapezoidalMoveEndsWithinTheToleranceOfItsTarget)
+{
+    positioning(30);
+    EXPECT_TRUE(exchange(move(2000000, 1000)).empty());
+    wait(90ms);
+    // 2 rpm/ms: about 200 rpm after 100 ms.
+    EXPECT_GT(velocity(), 100);
+    EXPECT_LT(velocity(), 300);
+    EXPECT_FALSE(positionOk());
+    wait(900ms);
+    EXPECT_NEAR(velocity(), 1000, 60) << "the velocity of the move";
+    EXPECT_FALSE(positionOk());
+    int32_t top = 0;
+    for (int i = 0; i < 60 && !positionOk(); ++i) {
+        wait(48ms);
+        top = std::max(top, velocity());
+    }
+    EXPECT_LT(top, 1060) << "never much beyond the commanded velocity";
+    EXPECT_TRUE(positionOk());
+    EXPECT_NEAR(position(), 2000000, 100);
+    wait(500ms);
+    EXPECT_NEAR(position(), 2000000, 100) << "held there";
+    EXPECT_NEAR(velocity(), 0, 2);
+    EXPECT_EQ(replyFlags() & 0x98, 0x88) << "axis on, position ok, no profile flag";
+
+    // A new target backwards: the flag goes out until it is reached.
+    EXPECT_TRUE(exchange(move(-30000, 500)).empty());
+    wait(50ms);
+    EXPECT_FALSE(positionOk());
+    EXPECT_LT(velocity(), 0);
+    ASSERT_TRUE(msUntilPositionOk());
+    EXPECT_NEAR(position(), -30000, 100);
+    EXPECT_TRUE(enabled());
+}
+
+TEST_P(PositionModeTest, AHigherPositionGainReachesTheTargetSooner)
+{
+    // A soft velocity loop lags behind the set point; the position loop makes up for it.
+    auto run = [&](int32_t gain) {
+        positioning(gain, 50);
+        set(0, 0x0C, 3);
+        EXPECT_TRUE(exchange(move(60000, 600)).empty());
+        return msUntilPositionOk();
+    };
+    const auto soft = run(1);
+    const auto firm = run(40);
+    ASSERT_TRUE(firm);
+    EXPECT_TRUE(!soft || *soft > *firm + 100) << "soft " << soft.value_or(-1) << " ms, firm " << *firm << " ms";
+}
+
+TEST_P(PositionModeTest, AProfileIsFollowedInTimeAtItsVelocityScale)
+{
+    // One turn in 500 ms (120 rpm), then standing.
+    struct Case {
+        uint8_t scale;
+        double turnsAt250ms;
+    };
+    for (const Case c : {Case{100, 0.5}, Case{50, 0.25}}) {
+        SCOPED_TRACE(int(c.scale));
+        positioning(40);
+        storeProfile(1, {{1000, 100}, {1000 + 65536, 600}, {1000 + 65536, 900}});
+        EXPECT_TRUE(exchange(runProfile(1, c.scale)).empty());
+        wait(240ms);
+        EXPECT_NEAR(position(), c.turnsAt250ms * 65536, 3000);
+        EXPECT_NEAR(velocity(), 120.0 * c.scale / 100, 15);
+        EXPECT_FALSE(positionOk());
+        EXPECT_EQ(replyFlags() & 0x10, 0) << "the profile exists";
+        wait(2s);
+        EXPECT_TRUE(positionOk());
+        EXPECT_NEAR(position(), 65536, 100);
+        EXPECT_NEAR(velocity(), 0, 2);
+    }
+}
+
+TEST_P(PositionModeTest, AMissingProfileIsReportedAndTheAxisHolds)
+{
+    positioning(40);
+    storeProfile(1, {{0, 0}, {65536, 500}});
+    // Profile 2 is not held; profile 3 is held with a single point only.
+    storeProfile(3, {{0, 0}});
+    for (int profile : {2, 3}) {
+        SCOPED_TRACE(profile);
+        EXPECT_TRUE(exchange(runProfile(profile, 100)).empty());
+        wait(300ms);
+        EXPECT_EQ(replyFlags() & 0x18, 0x10) << "no profile, no position";
+        EXPECT_NEAR(velocity(), 0, 2);
+        EXPECT_NEAR(position(), 0, 100);
+    }
+    EXPECT_TRUE(exchange(runProfile(1, 100)).empty());
+    wait(100ms);
+    EXPECT_EQ(replyFlags() & 0x10, 0);
+    EXPECT_GT(velocity(), 50);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -115,6 +116,7 @@ protected:
         window->OpenTuning(axis);
         QApplication::processEvents();
         TuningFrm& w = tuning(axis);
+        w.PLCTimer()->stop();   // its process data are not under test here
         chain->clearWire();
         w.Form_Activate();
         return w;

@@ -1,0 +1,61 @@
+#pragma once
+// The tuning window's process data with its axis: the command frame of the
+// selected mode (0 to 2), the decoding of the axis's reply, the two load
+// levels read by SDO on each tick, and the sending of a command only when it
+// differs from the last one handed to the library.
+
+#include "startup_tuning/tuning_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace korvane::startup_tuning {
+
+class TuningLink;
+
+using PdoFrame = std::array<std::uint8_t, 8>;
+
+inline constexpr std::int32_t MotorLoadLevelKey = 0x211006;
+inline constexpr std::int32_t DriveLoadLevelKey = 0x211007;
+
+// The command of `settings.SelectedMode` (0 to 2). Every field is limited to
+// its range first, so that a value loaded from a file cannot spill into the
+// neighbouring bits.
+PdoFrame tuningCommand(const TuningSettings& settings);
+
+// Decodes a reply into `reply`: false, with nothing changed, for a mode
+// field of 3 to 7. The torque is scaled by `torqueRes` (a full-scale reply).
+bool decodeTuningReply(const PdoFrame& frame, std::int32_t torqueRes, RxPdoReplyData& reply);
+
+// A load level in tenths of a percent; none when the read failed, and none
+// with `skipped` when the SDO channel was held by a transfer further down
+// the call stack (the label then keeps its text).
+struct LoadLevel {
+    std::optional<std::int32_t> value;
+    bool skipped = false;
+};
+LoadLevel readLoadLevel(const TuningLink& link, std::int32_t firstAxisKey);
+
+class TuningProcessData {
+public:
+    // The newest reply on `rxObject` into `settings.RxPdoReply`; false when
+    // there was no new frame or it was not decoded.
+    bool GetRxPDO(std::int16_t rxObject, TuningSettings& settings);
+    // Sends the command of the selected mode on `txObject` when it differs
+    // from the last one handed to the library. Only for modes 0 to 2.
+    void PutTxPDO(std::int16_t txObject, const TuningSettings& settings);
+    // When the last command handed to the library enabled the axis, sends it
+    // once more without the enable: the axis must not stay on undriven.
+    // True when it sent.
+    bool sendDisable(std::int16_t txObject);
+
+    const PdoFrame& LastTxPdo() const { return last_; }
+
+private:
+    void send(std::int16_t txObject, const PdoFrame& frame);
+
+    PdoFrame last_{};
+};
+
+} // namespace korvane::startup_tuning

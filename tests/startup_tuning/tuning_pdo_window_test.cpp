@@ -1,0 +1,594 @@
+// The tuning window's process data over the simulated chain: its tick takes
+// the axis's reply and shows it, reads the load levels and sends the
+// command of the selected mode, which the simulated axis follows. The tick
+// is run by the test on the chain's virtual clock, not by the window's timer.
+
+#include "monitor_chain_fixture.h"
+
+#include "comm/nmt_send.h"
+#include "comm/parameter_map.h"
+#include "comm/parameter_transfer.h"
+#include "comm/sdo_procedures.h"
+#include "comm/tavlink_api.h"
+#include "monitor/display_refresh.h"
+#include "startup_tuning/tuning_site_file.h"
+#include "startup_tuning/windows/tuning_install.h"
+#include "startup_tuning/windows/tuning_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using startup_tuning::TuningFrm;
+
+constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
+constexpr std::uint16_t motionIndex(int axis) { return std::uint16_t(0x2011 + 0x10 * axis); }
+constexpr std::uint16_t statusIndex(int axis) { return std::uint16_t(0x2110 + 0x10 * axis); }
+constexpr std::uint32_t commandId(int axis) { return std::uint32_t(0x201 + 0x100 * axis); }
+
+class TuningProcessDataTest : public MonitorChainTest {
+protected:
+    void SetUp() override
+    {
+        MonitorChainTest::SetUp();
+        startup_tuning::installTuningWindows();
+        monitor::installDisplayRefresh(actual());
+        window->show();
+    }
+    void TearDown() override
+    {
+        shell::installDisplayRefresh(nullptr);
+        shell::installFormFactory(shell::FormId::TuningFrm, {});
+        MonitorChainTest::TearDown();
+    }
+
+    // A module of three axes in mode `mode`, operational, sending its
+    // replies every 20 ms, with a torque scale of 100 Nm and velocity gains that hold a set value.
+    void connectOperational(int mode = 0)
+    {
+        ModuleDescription module;
+        module.options = {"PdoPeriodMs=20"};
+        attach(module);
+        chain->node().withModule([mode](ServoModule& m) {
+            for (int a = 0; a < 3; ++a) {
+                m.dictionary().find(motionIndex(a), 0x01)->setNumber(mode);
+                m.dictionary().find(statusIndex(a), 0x09)->setNumber(1000);
+                m.dictionary().find(setIndex(a), 0x0C)->setNumber(10);
+                m.dictionary().find(setIndex(a), 0x0D)->setNumber(5);
+                m.dictionary().find(setIndex(a), 0x15)->setNumber(0);
+            }
+        });
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        window->RefreshMonitor();   // the tuning windows learn that a device is connected
+        comm::SendNmtCommand(comm::NmtModeStart);
+        chain->step(10ms);
+    }
+
+    // The window of an axis, shown, in a node the refresh reports operational.
+    TuningFrm& open(int axis)
+    {
+        window->OpenTuning(axis);
+        QApplication::processEvents();
+        auto* w = dynamic_cast<TuningFrm*>(window->tuningWindow(axis));
+        EXPECT_NE(w, nullptr);
+        EXPECT_TRUE(w->PLCTimer()->isActive()) << "the tick runs while the window is loaded";
+        w->PLCTimer()->stop();   // the test ticks on the virtual clock
+        w->OPMODE = 5;
+        return *w;
+    }
+    static void enter(TuningFrm& w, int field, const QString& text)
+    {
+        w.Txt(field)->setText(text);
+        w.Txt_LostFocus(field);
+    }
+    // Motor on and process data on, as the user switches them.
+    void switchOn(TuningFrm& w)
+    {
+        w.OnChk()->click();
+        w.PLCTimer_Timer();
+        ASSERT_TRUE(w.TxPDOon()->isEnabled());
+        w.TxPDOon()->click();
+        ASSERT_TRUE(w.TxPDOon()->isChecked());
+    }
+    // Ticks for `time` on the virtual clock.
+    void run(TuningFrm& w, std::chrono::milliseconds time)
+    {
+        for (auto t = 0ms; t < time; t += 200ms) {
+            chain->step(200ms);
+            w.PLCTimer_Timer();
+            chain->settle();   // a command handed over goes out before the clock moves on
+        }
+    }
+    // The commands the adapter sent for an axis since the wire was cleared.
+    std::vector<sim::CanFrame> commands(int axis)
+    {
+        std::vector<sim::CanFrame> sent;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == commandId(axis))
+                sent.push_back(e.frame);
+        return sent;
+    }
+    std::int64_t od(std::uint16_t index, int sub) { return odNumber(index, std::uint8_t(sub)); }
+    bool axisEnabled(int axis) { return (odNumber(0x2100, 4) & (1 << axis)) == 0; }
+    static QString lampColour(const TuningFrm& w, int lamp) { return w.LED(lamp)->styleSheet(); }
+};
+
+TEST_F(TuningProcessDataTest, AVelocityCommandRunsTheAxisAndTheReplyIsShown)
+{
+    connectOperational();
+    TuningFrm& w = open(1);
+    ASSERT_EQ(w.settings().SelectedMode, 0);
+    enter(w, 4, QStringLiteral("1000"));
+    enter(w, 5, QStringLiteral("100"));
+    chain->clearWire();
+    switchOn(w);
+    w.PLCTimer_Timer();
+    const auto sent = commands(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data[0], 0x80);
+    EXPECT_EQ(sent[0].data[1], 127);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 1000);
+
+    run(w, 2000ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.AxisOn, 255);
+    EXPECT_EQ(reply.ReplyMode, 0);
+    EXPECT_NEAR(reply.ReplyVelocity, 1000, 20);
+    EXPECT_NE(reply.ReplyPosition, 0);
+    EXPECT_EQ(w.ActualLbl(0)->text(), QString::number(reply.ReplyPosition));
+    EXPECT_EQ(w.ActualLbl(1)->text(), QString::number(reply.ReplyTorque / 10.0, 'f', 1));
+    EXPECT_EQ(w.ActualLbl(2)->text(), QString::number(reply.ReplyVelocity));
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,255,0)"));
+    EXPECT_TRUE(lampColour(w, 1).contains("rgb(64,0,0)"));
+    // The load levels come by SDO from the axis's status object.
+    EXPECT_EQ(w.ActualLbl(4)->text(), QString::number(odNumber(statusIndex(1), 6) / 10.0, 'f', 1));
+    EXPECT_EQ(w.ActualLbl(3)->text(), QString::number(odNumber(statusIndex(1), 7) / 10.0, 'f', 1));
+    EXPECT_EQ(commands(1).size(), 1u) << "an unchanged command is not sent again";
+
+    // A new set value goes out once and the axis follows it.
+    enter(w, 4, QStringLiteral("-500"));
+    run(w, 2000ms);
+    EXPECT_EQ(commands(1).size(), 2u);
+    EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, -500, 20);
+    EXPECT_TRUE(commands(0).empty() && commands(2).empty()) << "only the window's own axis";
+}
+
+TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsSent)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    switchOn(w);
+    w.PLCTimer_Timer();
+    chain->clearWire();
+    w.OPMODE = 127;
+    enter(w, 4, QStringLiteral("400"));
+    run(w, 400ms);
+    EXPECT_FALSE(w.TxPDOon()->isEnabled());
+    EXPECT_FALSE(w.TxPDOon()->isChecked());
+    EXPECT_TRUE(commands(0).empty());
+    EXPECT_EQ(w.settings().RxPdoReply.AxisOn, 255) << "replies are still taken";
+
+    // Without a device: lamps off, values empty, nothing sent.
+    w.CommOK = false;
+    w.OPMODE = 5;
+    w.PLCTimer_Timer();
+    EXPECT_FALSE(w.TxPDOon()->isEnabled());
+    EXPECT_TRUE(w.ActualLbl(0)->text().isEmpty());
+    EXPECT_TRUE(w.ActualLbl(2)->text().isEmpty());
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
+    EXPECT_TRUE(commands(0).empty());
+}
+
+TEST_F(TuningProcessDataTest, ClosingWithTheMotorOnSendsOneDisable)
+{
+    connectOperational();
+    TuningFrm& w = open(2);
+    enter(w, 4, QStringLiteral("200"));
+    switchOn(w);
+    run(w, 600ms);
+    ASSERT_TRUE(axisEnabled(2));
+    chain->clearWire();
+
+    w.closeWindow();
+    QApplication::processEvents();
+    chain->step(50ms);
+    const auto sent = commands(2);
+    ASSERT_EQ(sent.size(), 1u) << "one disable frame";
+    EXPECT_EQ(sent[0].data[0] & 0x80, 0);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 200) << "the last command without its enable";
+    EXPECT_FALSE(axisEnabled(2));
+    EXPECT_FALSE(w.OnChk()->isChecked());
+    EXPECT_EQ(w.settings().OnState, 0);
+
+    // Open again and closed with the motor off: nothing is sent.
+    TuningFrm& again = open(2);
+    chain->clearWire();
+    again.closeWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(commands(2).empty());
+}
+
+TEST_F(TuningProcessDataTest, TheLoadLevelReadsAreSkippedWhileTheChannelIsHeld)
+{
+    connectOperational();
+    chain->node().withModule([](ServoModule& m) {
+        m.dictionary().find(statusIndex(0), 6)->setNumber(123);
+        m.dictionary().find(statusIndex(0), 7)->setNumber(456);
+    });
+    TuningFrm& w = open(0);
+    w.PLCTimer_Timer();
+    ASSERT_EQ(w.ActualLbl(4)->text(), "12.3");
+    ASSERT_EQ(w.ActualLbl(3)->text(), "45.6");
+
+    // A transfer that lets window events run is under way on the channel,
+    // as a file transfer is when the timer fires inside it.
+    const comm::TavlinkApi& api = *comm::tavlink();
+    chain->node().withModule([](ServoModule& m) { m.setFault(0x1008, 0, {sim::vok::SdoFault::Kind::Silence}); });
+    std::int32_t cap = 255;
+    QByteArray buffer(255, ' ');
+    ASSERT_EQ(api.SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    ASSERT_GT(api.StatusSDOchannel(1, nullptr), 0);
+    {
+        comm::SdoChannelHold hold(1);
+        chain->clearWire();
+        w.PLCTimer_Timer();
+    }
+    EXPECT_EQ(w.ActualLbl(4)->text(), "12.3") << "kept, not emptied";
+    EXPECT_EQ(w.ActualLbl(3)->text(), "45.6");
+    EXPECT_TRUE(sdoReads().empty());
+    api.SDOabortHandler(1, 0x100800, 0x08000000);
+
+    // A read that fails empties its label.
+    chain->node().withModule([](ServoModule& m) {
+        m.setFault(0x2110, 6, {sim::vok::SdoFault::Kind::Abort, 0ns, 0x06020000});
+    });
+    w.PLCTimer_Timer();
+    EXPECT_TRUE(w.ActualLbl(4)->text().isEmpty());
+    EXPECT_EQ(w.ActualLbl(3)->text(), "45.6");
+}
+
+TEST_F(TuningProcessDataTest, PositionControlMovesTheAxisToThePositionAndLightsPosOk)
+{
+    connectOperational(1);
+    TuningFrm& w = open(0);
+    ASSERT_EQ(w.settings().SelectedMode, 1);
+    enter(w, 9, QStringLiteral("2"));      // acceleration, rpm/ms
+    enter(w, 10, QStringLiteral("2"));     // deceleration
+    enter(w, 11, QStringLiteral("30"));    // position gain
+    enter(w, 14, QStringLiteral("100"));   // tolerance
+    enter(w, 12, QStringLiteral("100"));   // torque limit
+    enter(w, 8, QStringLiteral("600"));    // velocity
+    enter(w, 7, QStringLiteral("300000"));
+    ASSERT_EQ(w.settings().mode1pos, 300000);
+    ASSERT_EQ(w.settings().mode1vel, 600);
+    EXPECT_EQ(od(motionIndex(0), 0x08), 30) << "the gain went to the axis";
+    switchOn(w);
+    run(w, 400ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.ReplyMode, 1);
+    EXPECT_EQ(reply.PosOk, 0);
+    EXPECT_GT(reply.ReplyVelocity, 100);
+    EXPECT_TRUE(w.LED(3)->isVisible());
+    EXPECT_TRUE(lampColour(w, 3).contains("rgb(64,64,0)"));
+    run(w, 4000ms);
+    EXPECT_EQ(reply.PosOk, 255);
+    EXPECT_NEAR(reply.ReplyPosition, 300000, 100);
+    EXPECT_EQ(reply.ReplyVelocity, 0);
+    EXPECT_TRUE(lampColour(w, 3).contains("rgb(223,223,0)"));
+    EXPECT_EQ(w.ActualLbl(0)->text(), QString::number(reply.ReplyPosition));
+}
+
+TEST_F(TuningProcessDataTest, ProfileControlReportsAMissingProfile)
+{
+    connectOperational(2);
+    TuningFrm& w = open(0);
+    ASSERT_EQ(w.settings().SelectedMode, 2);
+    enter(w, 16, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 600ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.ReplyMode, 2);
+    EXPECT_EQ(reply.NoProfile, 255);
+    EXPECT_EQ(reply.PosOk, 0);
+    EXPECT_TRUE(lampColour(w, 6).contains("rgb(223,223,0)"));
+    EXPECT_EQ(reply.ReplyVelocity, 0);
+}
+
+// Tuning site files through the window's buttons and the file dialog.
+class TuningSiteWindowTest : public TuningProcessDataTest {
+protected:
+    QString site(const QByteArray& text)
+    {
+        const QString path = QString::fromStdString((env.root() / "site.tun").string());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+    static constexpr const char* kSite = "[Tuning_Site]\r\nmode0vel=700\r\nmode0TrqLim=127\r\nmode0refpos=-5\r\n"
+                                         "allmodePgain=12\r\nallmodeIgain=6\r\nmode1pos=5000\r\nmode1cgridpos3=-9\r\n";
+};
+
+TEST_F(TuningSiteWindowTest, WithoutADeviceALoadShowsTheFileAndAsksNothing)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    w.CommOK = false;
+    script.answerFile(site(kSite));
+    w.Btn(0)->click();
+    EXPECT_EQ(w.settings().mode0vel, 700);
+    EXPECT_EQ(w.settings().mode1pos, 5000);
+    EXPECT_EQ(w.settings().Mode1Grid[2].Pos, -9);
+    EXPECT_EQ(w.Txt(4)->text(), "700");
+    EXPECT_EQ(w.Txt(7)->text(), "5000");
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_FALSE(w.CommOK) << "given back as it was";
+    const auto dialogs = script.interactions(shell::Interaction::Kind::File);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].file.title, "Load Tuning Site");
+    EXPECT_EQ(w.LastFilename, site(kSite));
+}
+
+TEST_F(TuningSiteWindowTest, WhileProcessDataRunsNothingReachesTheAxisUntilYes)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 400ms);
+    const startup_tuning::TuningSettings before = w.settings();
+    chain->clearWire();
+
+    script.answerMessage(shell::MsgResult::No);
+    w.Load(site(kSite));
+    run(w, 400ms);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Download Parameter");
+    EXPECT_EQ(w.settings().mode0vel, 300) << "No keeps the old values";
+    EXPECT_EQ(w.settings().allmodePgain, before.allmodePgain);
+    EXPECT_EQ(w.Txt(4)->text(), "300");
+    EXPECT_TRUE(sdoWrites().empty());
+    EXPECT_TRUE(commands(0).empty()) << "the axis gets nothing new";
+    EXPECT_TRUE(w.CommOK);
+
+    script.answerMessage(shell::MsgResult::Yes);
+    w.Load(site(kSite));
+    // The values that live only in the window stay as loaded; the second
+    // refresh shows the device's in the fields it reads.
+    EXPECT_EQ(w.settings().mode0refpos, -5);
+    EXPECT_EQ(w.settings().Mode1Grid[2].Pos, -9);
+    EXPECT_EQ(od(setIndex(0), 0x0C), 12) << "the gains were written";
+    EXPECT_EQ(od(setIndex(0), 0x0D), 6);
+    const auto sent = commands(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 700);
+    EXPECT_EQ(sent[0].data[0] & 0x80, 0x80) << "the motor stays on";
+}
+
+TEST_F(TuningSiteWindowTest, AHostileFileIsRefusedWithAMessageAndChangesNothing)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    chain->clearWire();
+    w.Load(site("[Tuning_Site]\r\nallmodePgain=1\r\nmode0vel=99999999999\r\n"));
+    ASSERT_EQ(script.messages().size(), 1u) << "no question, one message";
+    EXPECT_EQ(script.messages()[0].title, "File error");
+    EXPECT_TRUE(script.messages()[0].text.contains("mode0vel"));
+    EXPECT_EQ(w.settings().mode0vel, 300);
+    EXPECT_NE(w.settings().allmodePgain, 1);
+    EXPECT_TRUE(sdoWrites().empty());
+
+    script.clear();
+    w.Load(QString::fromStdString((env.root() / "none.tun").string()));
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.messages()[0].text.startsWith("The selected file does not exist: \r\r"));
+}
+
+TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)
+{
+    connectOperational();
+    TuningFrm& w = open(1);
+    enter(w, 6, QStringLiteral("4321"));
+    const QString path = QString::fromStdString((env.root() / "saved").string());
+    script.answerFile(path);
+    w.Btn(1)->click();
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_TRUE(QFile::exists(path)) << "saved under the name as typed";
+    EXPECT_EQ(w.LastFilename, path);
+    startup_tuning::TuningSettings read;
+    ASSERT_EQ(startup_tuning::TuningSiteFile(path, {}).load(read), "");
+    EXPECT_EQ(read.mode0refpos, 4321);
+    EXPECT_TRUE(w.CommOK);
+
+    w.Save(QString::fromStdString((env.root() / "no/such/folder.tun").string()));
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "File error");
+}
+
+// The cycle grids: edited like a user does, run by the tick.
+class TuningCycleWindowTest : public TuningProcessDataTest {
+protected:
+    static void type(TuningFrm& w, int mode, int row, int column, const QString& text)
+    {
+        w.CycleGrid(mode)->item(row, column)->setText(text);
+    }
+    static void ctrl(TuningFrm& w, int mode, Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(w.CycleGrid(mode), &press);
+    }
+    // The set values of the commands sent since the wire was cleared, without repeats.
+    std::vector<int> setValues(int axis)
+    {
+        std::vector<int> values;
+        for (const auto& f : commands(axis))
+            values.push_back(std::int16_t(f.data[2] | f.data[3] << 8));
+        return values;
+    }
+};
+
+TEST_F(TuningCycleWindowTest, AVelocityCycleStepsByTimeAndTheAxisFollows)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("50"));
+    enter(w, 5, QStringLiteral("100"));
+    type(w, 0, 1, 1, QStringLiteral("800"));
+    type(w, 0, 1, 2, QStringLiteral("1000"));
+    type(w, 0, 2, 1, QStringLiteral("-800"));
+    type(w, 0, 2, 2, QStringLiteral("1000"));
+    ASSERT_EQ(w.settings().Mode0Grid[1].Vel, -800);
+    ASSERT_EQ(w.CycleGrid(0)->item(0, 1)->text(), "v [rpm]");
+    switchOn(w);
+    w.CycleOnChk(0)->click();
+    ASSERT_EQ(w.settings().Mode0CycleRow, 1);
+    chain->clearWire();
+
+    run(w, 1000ms);
+    EXPECT_EQ(setValues(0), std::vector<int>{800});
+    EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, 800, 30);
+    EXPECT_EQ(w.CycleGrid(0)->currentRow(), 1) << "the running row is selected";
+    run(w, 1200ms);
+    EXPECT_EQ(setValues(0), (std::vector<int>{800, -800}));
+    EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, -800, 30);
+    EXPECT_EQ(w.CycleGrid(0)->currentRow(), 2);
+    // Row 3 has time 0: the cycle starts again at row 1.
+    run(w, 1400ms);
+    EXPECT_EQ(setValues(0), (std::vector<int>{800, -800, 800}));
+
+    // Off: the fixed set value again.
+    w.CycleOnChk(0)->click();
+    run(w, 200ms);
+    EXPECT_EQ(setValues(0).back(), 50);
+}
+
+TEST_F(TuningCycleWindowTest, APositionCycleStepsWhenThePositionIsReached)
+{
+    connectOperational(1);
+    TuningFrm& w = open(0);
+    enter(w, 9, QStringLiteral("2"));
+    enter(w, 10, QStringLiteral("2"));
+    enter(w, 11, QStringLiteral("30"));
+    enter(w, 14, QStringLiteral("100"));
+    enter(w, 12, QStringLiteral("100"));
+    // To 100000 and back, each held 400 ms after the position is reached.
+    for (const auto& [row, position] : {std::pair{1, "100000"}, std::pair{2, "0"}}) {
+        type(w, 1, row, 1, QString::fromLatin1(position));
+        type(w, 1, row, 2, QStringLiteral("600"));
+        type(w, 1, row, 3, QStringLiteral("-400"));
+    }
+    switchOn(w);
+    w.CycleOnChk(1)->click();
+    std::vector<int> rows;
+    std::vector<std::int32_t> positions;
+    for (int tick = 0; tick < 40; ++tick) {
+        run(w, 200ms);
+        if (rows.empty() || rows.back() != w.settings().Mode1CycleRow) {
+            rows.push_back(w.settings().Mode1CycleRow);
+            positions.push_back(w.settings().RxPdoReply.ReplyPosition);
+        }
+    }
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ((std::vector<int>(rows.begin(), rows.begin() + 4)), (std::vector<int>{1, 2, 3, 1}));
+    // Each step came only after the axis stood at its position.
+    EXPECT_NEAR(positions[1], 100000, 100);
+    EXPECT_NEAR(positions[2], 0, 100);
+}
+
+TEST_F(TuningCycleWindowTest, AProfileCycleRunsTheStoredProfile)
+{
+    connectOperational(2);
+    // Profile 1 of axis 0: one turn in 500 ms.
+    chain->node().withModule([](ServoModule& m) {
+        sim::vok::Bytes records(12, 0);
+        for (const auto& [position, time] : {std::pair{0, 0}, std::pair{65536, 500}}) {
+            for (int i = 0; i < 4; ++i)
+                records.push_back(std::uint8_t(std::uint32_t(position) >> (8 * i)));
+            records.insert(records.end(), {0, 0, 0, 0, 0, 0, std::uint8_t(time), std::uint8_t(time >> 8)});
+        }
+        m.dictionary().find(0x2012, 0x1F)->value = records;
+        m.dictionary().find(0x2012, 0x12)->setNumber(1);
+        m.dictionary().find(motionIndex(0), 0x08)->setNumber(40);
+        m.dictionary().find(motionIndex(0), 0x03)->setNumber(100);
+    });
+    TuningFrm& w = open(0);
+    enter(w, 18, QStringLiteral("100"));
+    type(w, 2, 1, 1, QStringLiteral("1"));
+    type(w, 2, 1, 2, QStringLiteral("100"));
+    type(w, 2, 1, 3, QStringLiteral("-200"));
+    switchOn(w);
+    w.CycleOnChk(2)->click();
+    chain->clearWire();
+    run(w, 400ms);
+    const auto& reply = w.settings().RxPdoReply;
+    EXPECT_EQ(reply.NoProfile, 0);
+    EXPECT_GT(reply.ReplyVelocity, 30) << "under way towards the profile's 120 rpm";
+    const auto sent = commands(0);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().data[0] & 0x30, 0x10) << "profile 1 from the row";
+    EXPECT_EQ(sent.back().data[2], 100);
+    run(w, 1400ms);
+    EXPECT_EQ(reply.PosOk, 255);
+    EXPECT_NEAR(reply.ReplyPosition, 65536, 100);
+    EXPECT_NE(w.settings().Mode2CycleRow, 0);
+}
+
+TEST_F(TuningCycleWindowTest, CopiedRowsPasteWithinTheRowStore)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    w.ModeCbo()->setCurrentIndex(1);
+    emit w.ModeCbo()->activated(1);
+    type(w, 1, 2, 1, QStringLiteral("1000"));
+    type(w, 1, 2, 2, QStringLiteral("500"));
+    type(w, 1, 2, 3, QStringLiteral("2000"));
+    type(w, 1, 3, 3, QStringLiteral("-500"));
+    QTableWidget* grid = w.CycleGrid(1);
+    grid->setCurrentCell(2, 1);
+    grid->setRangeSelected(QTableWidgetSelectionRange(2, 1, 3, 3), true);
+    ctrl(w, 1, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1000\t500\t2000\r\n0\t0\t-500\r\n");
+
+    grid->setCurrentCell(10, 1);
+    ctrl(w, 1, Qt::Key_V);
+    EXPECT_EQ(w.settings().Mode1Grid[9].Pos, 1000);
+    EXPECT_EQ(w.settings().Mode1Grid[10].T, -500) << "the spare row";
+    EXPECT_EQ(grid->rowCount(), 12);
+    EXPECT_EQ(grid->item(11, 3)->text(), "-500");
+
+    // Fifty lines from there: nothing lands past the store.
+    QString many;
+    for (int i = 0; i < 50; ++i)
+        many += QStringLiteral("%1\t1\t1\r\n").arg(i + 7);
+    QGuiApplication::clipboard()->setText(many);
+    grid->setCurrentCell(11, 1);
+    ctrl(w, 1, Qt::Key_V);
+    EXPECT_EQ(w.settings().Mode1Grid[10].Pos, 7);
+    EXPECT_EQ(grid->rowCount(), 12);
+    // The next activation shows rows 1 to 10 again.
+    w.Form_Activate();
+    EXPECT_EQ(grid->rowCount(), 11);
+}
+
+} // namespace
+} // namespace korvane::test
