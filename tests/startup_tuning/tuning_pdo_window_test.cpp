@@ -47,7 +47,7 @@ protected:
     {
         MonitorChainTest::SetUp();
         startup_tuning::installTuningWindows();
-        monitor::installDisplayRefresh(actual());
+        monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
         window->show();
     }
     void TearDown() override
