@@ -6,12 +6,14 @@
 #include "recorder/windows/time_scale_frm.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
+#include "shell/windows/print_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -70,6 +72,8 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
                                &RecGraphicFrm::RefreshGraphCom_Click);
     clearButton_ = addButton("ClearGraphCom", QStringLiteral("Clear &Graph"), QStringLiteral("Clear actual graph"),
                              &RecGraphicFrm::ClearGraphCom_Click);
+    printButton_ = addButton("PrintGraphCom", QStringLiteral("&Print Graph"), QStringLiteral("Print actual graph"),
+                             &RecGraphicFrm::PrintGraphCom_Click);
 
     const char* const captions[] = {" Record File", " Records #", " Sampel #", " Record Date, Time"};
     const char* const names[] = {"RecordFileNameLbl", "RecordRecordsLbl", "RecordCycleLbl", "RecordFileDateTimeLbl"};
@@ -422,6 +426,7 @@ void RecGraphicFrm::layOut()
     refreshButton_->setGeometry(w - 248, 4, 98, 24);
     clearButton_->setGeometry(w - 248, 30, 98, 24);
     timeScaleButton_->setGeometry(w - 248, 56, 98, 24);
+    printButton_->setGeometry(w - 348, 56, 96, 24);
     const int captionWidths[] = {70, 70, 70, 130};
     const int widths[] = {150, 40, 40, 190};
     int x = 8;
@@ -504,6 +509,7 @@ void RecGraphicFrm::RefreshTimer_Timer()
     saveButton_->setEnabled(!recording);
     setupButton_->setEnabled(definitionSelected() && !recording);
     timeScaleButton_->setEnabled(definitionSelected() && !recording);
+    printButton_->setEnabled(definitionSelected() && !recording);
     startButton_->setText(recording ? u'<' + QString(startButtonTick_ % 12, u' ') + u'>' : QStringLiteral("Start Record"));
     if (!continueTimer_.isActive())
         plot(false);
@@ -530,6 +536,51 @@ void RecGraphicFrm::ClearGraphCom_Click()
     view_.clearGraph(false);
     showCursorLabels();
     graph_->update();
+}
+
+RecordGraphPage RecGraphicFrm::printedPage() const
+{
+    RecordGraphPage page{state_, definitionList_->currentText()};
+    for (int trace = 1; trace <= 4; ++trace) {
+        const RowControls& row = rowControls(trace);
+        const Qt::CheckState state = row.mode->checkState();
+        page.traces[static_cast<std::size_t>(trace - 1)] = {
+            row.variable->currentText(), row.offset->text(), row.value->text(), row.unit->text(),
+            state == Qt::Checked ? TraceFull : state == Qt::PartiallyChecked ? TracePlusMinus : TraceOff,
+            kTraceColours[static_cast<std::size_t>(trace - 1)]};
+    }
+    page.showAll = recordList_->item(0)->isSelected();
+    for (int n = 1; n < kRecordEntries; ++n)
+        if (recordList_->item(n)->isSelected())
+            page.takes.insert(n);
+    page.scale = view_.scale();
+    page.zoomed = view_.zoomed();
+    RecordPageCursors& c = page.cursors;
+    c.shown = !cursorPanel_->isHidden();
+    c.time = {view_.cursors().time(1), view_.cursors().time(2)};
+    c.lineColour = kCursorLineColour;
+    for (std::size_t row = 0; row < 5; ++row) {
+        c.rowShown[row] = !cursorValues_[row]->isHidden();
+        c.value[row] = cursorValues_[row]->text();
+        c.difference[row] = cursorDifferences_[row]->text();
+        c.unit[row] = cursorUnits_[row]->text();
+        c.colour[row] = row == 0 ? 0 : kTraceColours[row - 1];
+    }
+    page.workDir = shared_.WorkDir;
+    return page;
+}
+
+void RecGraphicFrm::PrintGraphCom_Click()
+{
+    QPrinter& printer = shell::PrintFrm::instance().printer();
+    if (!shell::ui().printDialog(printer, this))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool printed = PrintRecordGraphPage(printer, printedPage());
+    QApplication::restoreOverrideCursor();
+    if (!printed)
+        shell::showMessage(QStringLiteral("The recorder graph could not be printed."), QStringLiteral("Print Graph"),
+                           shell::MsgIcon::Critical);
 }
 
 void RecGraphicFrm::showLabels()

@@ -8,6 +8,7 @@
 #include "recorder/record_view.h"
 #include "recorder/recorder_state.h"
 #include "recorder/trace_rows.h"
+#include "recorder/windows/record_graph_printout.h"
 #include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 
@@ -58,6 +59,7 @@ public:
     QPushButton* RecordSaveCom() const { return saveButton_; }
     QPushButton* RecordCycleCom() const { return setupButton_; }
     QPushButton* TimeScaleCom() const { return timeScaleButton_; }
+    QPushButton* PrintGraphCom() const { return printButton_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
     // Row 0 the time, rows 1..4 the traces.
@@ -67,6 +69,8 @@ public:
     const RecordInfoLabels& recordInfo() const { return view_.labels(); }
     RecordView& view() { return view_; }
     QTimer& RefreshTimer() { return refreshTimer_; }
+    // What the printed page shows: the window's rows, takes, scales and cursors.
+    RecordGraphPage printedPage() const;
 
 public slots:
     void RefreshTimer_Timer();
@@ -85,6 +89,7 @@ public slots:
     void RecordLst_Click();
     void RefreshGraphCom_Click();
     void ClearGraphCom_Click();
+    void PrintGraphCom_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -137,6 +142,7 @@ private:
     QPushButton* timeScaleButton_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
     std::array<QLabel*, 4> infoCaptions_{};   // of the values below
     std::array<QLabel*, 4> infoValues_{};   // file name, records, cycle or sample, date and time
     QWidget* cursorPanel_ = nullptr;
