@@ -1,14 +1,17 @@
 #include "recorder/windows/rec_graphic_frm.h"
 
 #include "recorder/recording_files.h"
+#include "recorder/text_export.h"
 #include "recorder/windows/rec_param_frm.h"
 #include "recorder/windows/record_graph_box.h"
 #include "recorder/windows/time_scale_frm.h"
+#include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/print_window.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -74,6 +77,8 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
                              &RecGraphicFrm::ClearGraphCom_Click);
     printButton_ = addButton("PrintGraphCom", QStringLiteral("&Print Graph"), QStringLiteral("Print actual graph"),
                              &RecGraphicFrm::PrintGraphCom_Click);
+    exportButton_ = addButton("ExportBtn", QStringLiteral("Export Recor&d"), QStringLiteral("Export to Excel or text file"),
+                              &RecGraphicFrm::ExportBtn_Click);
 
     const char* const captions[] = {" Record File", " Records #", " Sampel #", " Record Date, Time"};
     const char* const names[] = {"RecordFileNameLbl", "RecordRecordsLbl", "RecordCycleLbl", "RecordFileDateTimeLbl"};
@@ -427,6 +432,7 @@ void RecGraphicFrm::layOut()
     clearButton_->setGeometry(w - 248, 30, 98, 24);
     timeScaleButton_->setGeometry(w - 248, 56, 98, 24);
     printButton_->setGeometry(w - 348, 56, 96, 24);
+    exportButton_->setGeometry(w - 348, 82, 96, 24);
     const int captionWidths[] = {70, 70, 70, 130};
     const int widths[] = {150, 40, 40, 190};
     int x = 8;
@@ -474,11 +480,7 @@ void RecGraphicFrm::Refresh_Form()
 
 void RecGraphicFrm::plot(bool restart)
 {
-    std::set<std::int32_t> takes;
-    for (int n = 1; n < kRecordEntries; ++n)
-        if (recordList_->item(n)->isSelected())
-            takes.insert(n);
-    view_.setSelection(recordList_->item(0)->isSelected(), takes);
+    view_.setSelection(recordList_->item(0)->isSelected(), selectedTakes());
     view_.setTraces(tracesOfDefinition(currentDefinition(state_.definitions)));
     const bool more = view_.update(restart, RecordView::kRecordsPerTick);
     showLabels();
@@ -550,9 +552,7 @@ RecordGraphPage RecGraphicFrm::printedPage() const
             kTraceColours[static_cast<std::size_t>(trace - 1)]};
     }
     page.showAll = recordList_->item(0)->isSelected();
-    for (int n = 1; n < kRecordEntries; ++n)
-        if (recordList_->item(n)->isSelected())
-            page.takes.insert(n);
+    page.takes = selectedTakes();
     page.scale = view_.scale();
     page.zoomed = view_.zoomed();
     RecordPageCursors& c = page.cursors;
@@ -581,6 +581,49 @@ void RecGraphicFrm::PrintGraphCom_Click()
     if (!printed)
         shell::showMessage(QStringLiteral("The recorder graph could not be printed."), QStringLiteral("Print Graph"),
                            shell::MsgIcon::Critical);
+}
+
+void RecGraphicFrm::ExportBtn_Click()
+{
+    shell::FileDialogRequest dialog;
+    dialog.mode = shell::FileDialogRequest::Mode::Save;
+    dialog.title = QStringLiteral("Export Graph");
+    dialog.filter = QStringLiteral("Excel text-file(*.xls)|*.xls|Text(*.txt)|*.txt");
+    const QString& last = memory_.ExportPath;
+    dialog.initialDir = last.isEmpty() ? QDir::currentPath() : shell::DirectoryOfPath(last);
+    dialog.fileName = last.isEmpty() ? QString() : shell::FileNameOfPath(last);
+    dialog.pathMustExist = true;
+    std::optional<QString> path = shell::ui().fileDialog(dialog);
+    if (!path)
+        return;
+    if (!shell::FileNameOfPath(*path).contains(u'.'))
+        *path += QStringLiteral(".xls");
+
+    ExportRequest request;
+    request.path = *path;
+    request.messageText = definitionList_->currentText();
+    for (int trace = 1; trace <= 4; ++trace) {
+        const RowControls& row = rowControls(trace);
+        const QVariant variable = row.variable->currentData();
+        request.traces[static_cast<std::size_t>(trace - 1)] = {
+            variable.isValid() ? variable.toInt() : -1, row.variable->currentText(), row.unit->text(),
+            row.offset->text(), row.value->text(), traceRows_.row(trace).mode};
+    }
+    request.allTakes = recordList_->item(0)->isSelected();
+    request.takes = selectedTakes();
+    if (ExportRec(state_, request) == ExportFailed)
+        shell::showMessage(QStringLiteral("Could not save File"), QStringLiteral("Error file save"),
+                           shell::MsgIcon::Critical);
+    memory_.ExportPath = *path;
+}
+
+std::set<std::int32_t> RecGraphicFrm::selectedTakes() const
+{
+    std::set<std::int32_t> takes;
+    for (int n = 1; n < kRecordEntries; ++n)
+        if (recordList_->item(n)->isSelected())
+            takes.insert(n);
+    return takes;
 }
 
 void RecGraphicFrm::showLabels()

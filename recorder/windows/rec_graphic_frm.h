@@ -31,6 +31,7 @@ class RecordGraphBox;
 // What the window keeps for the program run, across closing and opening.
 struct RecGraphicMemory {
     std::array<bool, 100> RecordSelection{};   // entry 0 "Show All", n take n
+    QString ExportPath;   // the export dialog's last choice: its next folder and name
 };
 
 class RecGraphicFrm : public QWidget, public shell::SubsystemForm {
@@ -60,6 +61,7 @@ public:
     QPushButton* RecordCycleCom() const { return setupButton_; }
     QPushButton* TimeScaleCom() const { return timeScaleButton_; }
     QPushButton* PrintGraphCom() const { return printButton_; }
+    QPushButton* ExportBtn() const { return exportButton_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
     // Row 0 the time, rows 1..4 the traces.
@@ -90,6 +92,7 @@ public slots:
     void RefreshGraphCom_Click();
     void ClearGraphCom_Click();
     void PrintGraphCom_Click();
+    void ExportBtn_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,6 +126,8 @@ private:
     void plot(bool restart);
     void showLabels();
     void showCursorLabels();
+    // The take numbers selected in the record list, without "Show All".
+    std::set<std::int32_t> selectedTakes() const;
 
     RecorderState& state_;
     const shell::SharedState& shared_;
@@ -143,6 +148,7 @@ private:
     QPushButton* refreshButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     std::array<QLabel*, 4> infoCaptions_{};   // of the values below
     std::array<QLabel*, 4> infoValues_{};   // file name, records, cycle or sample, date and time
     QWidget* cursorPanel_ = nullptr;
