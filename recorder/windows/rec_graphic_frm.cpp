@@ -1,12 +1,15 @@
 #include "recorder/windows/rec_graphic_frm.h"
 
 #include "recorder/recording_files.h"
+#include "recorder/recorder_graph_help.h"
 #include "recorder/text_export.h"
+#include "recorder/windows/rec_msg_def_frm.h"
 #include "recorder/windows/rec_param_frm.h"
 #include "recorder/windows/record_graph_box.h"
 #include "recorder/windows/time_scale_frm.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/help_topics.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/print_window.h"
 
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWhatsThis>
 
 namespace korvane::recorder {
 
@@ -77,6 +81,9 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
                              &RecGraphicFrm::ClearGraphCom_Click);
     printButton_ = addButton("PrintGraphCom", QStringLiteral("&Print Graph"), QStringLiteral("Print actual graph"),
                              &RecGraphicFrm::PrintGraphCom_Click);
+    definitionButton_ = addButton("MsgDefBtn", QStringLiteral("&Msg Definition"),
+                                  QStringLiteral("Shows the Message definition window"), &RecGraphicFrm::MsgDefBtn_Click);
+    helpButton_ = addButton("HelpBtn", QStringLiteral("?"), QString(), &RecGraphicFrm::HelpBtn_Click);
     exportButton_ = addButton("ExportBtn", QStringLiteral("Export Recor&d"), QStringLiteral("Export to Excel or text file"),
                               &RecGraphicFrm::ExportBtn_Click);
 
@@ -90,6 +97,7 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
         infoValues_[i]->setFrameShadow(QFrame::Sunken);
     }
     buildCursorPanel();
+    setHelpTopics();
 
     // The window sees the cursor keys before its controls do.
     for (QWidget* child : findChildren<QWidget*>())
@@ -423,16 +431,18 @@ void RecGraphicFrm::layOut()
         row.unit->setGeometry(columns[4], y, 42, 19);
         row.modeCaption->setGeometry(columns[5], y, 46, 19);
     }
-    definitionList_->setGeometry(w - 448, 4, 194, 22);
-    const std::array<QPushButton*, 4> left{startButton_, loadButton_, saveButton_, setupButton_};
-    for (std::size_t i = 0; i < left.size(); ++i)
-        left[i]->setGeometry(w - 448 + 100 * static_cast<int>(i % 2), 30 + 26 * static_cast<int>(i / 2), 96, 24);
+    // Four rows of buttons beside the record list, above the record information line.
+    definitionList_->setGeometry(w - 448, 4, 168, 20);
+    helpButton_->setGeometry(w - 276, 4, 24, 20);
+    const std::array<QPushButton*, 10> buttons{refreshButton_,  startButton_, loadButton_,     clearButton_,
+                                               saveButton_,     setupButton_, timeScaleButton_, definitionButton_,
+                                               printButton_,    exportButton_};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const std::size_t slot = i + 2;   // the first two slots hold the definition box
+        buttons[i]->setGeometry(w - 448 + 100 * static_cast<int>(slot % 3), 4 + 21 * static_cast<int>(slot / 3), 96,
+                                20);
+    }
     recordList_->setGeometry(w - 146, 4, 140, 80);
-    refreshButton_->setGeometry(w - 248, 4, 98, 24);
-    clearButton_->setGeometry(w - 248, 30, 98, 24);
-    timeScaleButton_->setGeometry(w - 248, 56, 98, 24);
-    printButton_->setGeometry(w - 348, 56, 96, 24);
-    exportButton_->setGeometry(w - 348, 82, 96, 24);
     const int captionWidths[] = {70, 70, 70, 130};
     const int widths[] = {150, 40, 40, 190};
     int x = 8;
@@ -456,6 +466,11 @@ void RecGraphicFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     active_ = true;
+    // Only the first opening in the program run puts the focus on the first value for 100 %.
+    if (!memory_.Activated) {
+        memory_.Activated = true;
+        SetValueTxb(1)->setFocus();
+    }
     Refresh_Form();
     refreshTimer_.start();
     showCursorLabels();
@@ -615,6 +630,37 @@ void RecGraphicFrm::ExportBtn_Click()
         shell::showMessage(QStringLiteral("Could not save File"), QStringLiteral("Error file save"),
                            shell::MsgIcon::Critical);
     memory_.ExportPath = *path;
+}
+
+void RecGraphicFrm::MsgDefBtn_Click()
+{
+    RecMsgDefFrm editor(state_, this);
+    shell::ui().execDialog(editor);
+    FillMsgDefComboBox();
+    redraw();
+}
+
+void RecGraphicFrm::HelpBtn_Click()
+{
+    QWhatsThis::enterWhatsThisMode();
+}
+
+void RecGraphicFrm::setHelpTopics()
+{
+    const auto topic = [](QWidget* control, int number) {
+        shell::setHelpTopic(control, number, RecorderGraphHelpText(number));
+    };
+    topic(this, kHelpRecorderWindow);
+    for (int trace = 1; trace <= 4; ++trace) {
+        topic(MsgVarCbo(trace), kHelpRecorderVariables);
+        topic(OffsetTxb(trace), kHelpRecorderOffsets);
+        topic(SetValueTxb(trace), kHelpRecorderFullScales);
+        topic(TraceCkb(trace), kHelpRecorderTraceModes);
+    }
+    topic(recordList_, kHelpRecorderTakes);
+    topic(graph_, kHelpRecorderGraph);
+    topic(cursorPanel_, kHelpRecorderCursors);
+    topic(startButton_, kHelpRecorderStart);
 }
 
 std::set<std::int32_t> RecGraphicFrm::selectedTakes() const

@@ -32,6 +32,7 @@ class RecordGraphBox;
 struct RecGraphicMemory {
     std::array<bool, 100> RecordSelection{};   // entry 0 "Show All", n take n
     QString ExportPath;   // the export dialog's last choice: its next folder and name
+    bool Activated = false;   // the window was shown once: the focus is no longer placed
 };
 
 class RecGraphicFrm : public QWidget, public shell::SubsystemForm {
@@ -62,6 +63,8 @@ public:
     QPushButton* TimeScaleCom() const { return timeScaleButton_; }
     QPushButton* PrintGraphCom() const { return printButton_; }
     QPushButton* ExportBtn() const { return exportButton_; }
+    QPushButton* MsgDefBtn() const { return definitionButton_; }
+    QPushButton* HelpBtn() const { return helpButton_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
     // Row 0 the time, rows 1..4 the traces.
@@ -93,6 +96,8 @@ public slots:
     void ClearGraphCom_Click();
     void PrintGraphCom_Click();
     void ExportBtn_Click();
+    void MsgDefBtn_Click();
+    void HelpBtn_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,6 +126,7 @@ private:
     bool definitionSelected() const;
     void buildRecordList();
     void buildCursorPanel();
+    void setHelpTopics();
     void layOut();
     // One chunk of the file; another follows at once while work is left.
     void plot(bool restart);
@@ -149,6 +155,8 @@ private:
     QPushButton* clearButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
+    QPushButton* definitionButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
     std::array<QLabel*, 4> infoCaptions_{};   // of the values below
     std::array<QLabel*, 4> infoValues_{};   // file name, records, cycle or sample, date and time
     QWidget* cursorPanel_ = nullptr;

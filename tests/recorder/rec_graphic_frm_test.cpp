@@ -6,6 +6,9 @@
 #include "recorder/windows/record_graph_box.h"
 #include "recorder/windows/time_scale_frm.h"
 #include "recorder/windows/rec_graphic_install.h"
+#include "recorder/windows/rec_msg_def_frm.h"
+#include "recorder/recorder_graph_help.h"
+#include "shell/ui/help_topics.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/core/neighbour_services.h"
 
@@ -20,6 +23,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWhatsThis>
 
 namespace korvane::test {
 namespace {
@@ -489,6 +493,78 @@ TEST_F(RecGraphicFrmTest, ExportWithoutARecordingWritesNothingAndSaysNothing)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out.txt"))));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(memory.ExportPath, path(QStringLiteral("out.txt")));
+}
+
+TEST_F(RecGraphicFrmTest, TheMessageDefinitionButtonOpensTheEditorAndShowsItsChoice)
+{
+    auto form = open();
+    EXPECT_EQ(form->MsgDefBtn()->text(), QStringLiteral("&Msg Definition"));
+    EXPECT_EQ(form->MsgDefBtn()->toolTip(), QStringLiteral("Shows the Message definition window"));
+
+    // Abort: the recording's definitions stay.
+    ui.answerDialog([](QDialog& d) {
+        auto& editor = dynamic_cast<RecMsgDefFrm&>(d);
+        editor.Btn(RecMsgDefFrm::NewIdBtn)->click();
+        editor.Btn(RecMsgDefFrm::AbortBtn)->click();
+    });
+    form->MsgDefBtn()->click();
+    ASSERT_EQ(ui.interactions(shell::Interaction::Kind::Dialog).size(), 1u);
+    EXPECT_EQ(ui.interactions(shell::Interaction::Kind::Dialog)[0].dialogName, shell::formName(shell::FormId::RecMsgDefFrm));
+    EXPECT_EQ(form->MsgDefCbo()->count(), 1);
+
+    // Ok: the new definition is the recorder's current one, and the window lists and shows it.
+    ui.answerDialog([](QDialog& d) {
+        auto& editor = dynamic_cast<RecMsgDefFrm&>(d);
+        editor.Btn(RecMsgDefFrm::NewIdBtn)->click();
+        editor.Btn(RecMsgDefFrm::OkBtn)->click();
+    });
+    form->MsgDefBtn()->click();
+    ASSERT_EQ(state().definitions.RecMsgDefs.size(), 2u);
+    // The editor writes the definitions back in its list's order.
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Name, QStringLiteral("no name"));
+    EXPECT_EQ(state().definitions.Selection, 0);
+    ASSERT_EQ(form->MsgDefCbo()->count(), 2);
+    EXPECT_EQ(form->MsgDefCbo()->itemText(0), QStringLiteral("00000000 no name"));
+    EXPECT_EQ(form->MsgDefCbo()->currentText(), QStringLiteral("00000000 no name"));
+    EXPECT_EQ(form->MsgVarCbo(1)->count(), 0) << "the new definition has no values";
+}
+
+TEST_F(RecGraphicFrmTest, TheHelpButtonEntersWhatsThisModeOverTheWindowsTopics)
+{
+    auto form = open();
+    const struct {
+        QWidget* control;
+        int topic;
+    } cases[] = {
+        {form.get(), kHelpRecorderWindow},
+        {form->MsgVarCbo(3), kHelpRecorderVariables},
+        {form->OffsetTxb(2), kHelpRecorderOffsets},
+        {form->SetValueTxb(4), kHelpRecorderFullScales},
+        {form->TraceCkb(1), kHelpRecorderTraceModes},
+        {form->RecordLst(), kHelpRecorderTakes},
+        {form->GraphicPbx(), kHelpRecorderGraph},
+        {form->CursorValueLbl(2), kHelpRecorderCursors},
+        {form->RecordStartCom(), kHelpRecorderStart},
+        {form->PrintGraphCom(), kHelpRecorderWindow},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::helpTopicOf(c.control), c.topic) << c.control->objectName().toStdString();
+        EXPECT_FALSE(RecorderGraphHelpText(c.topic).isEmpty());
+    }
+    EXPECT_EQ(form->HelpBtn()->text(), QStringLiteral("?"));
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    form->HelpBtn()->click();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST_F(RecGraphicFrmTest, OnlyTheFirstOpeningPutsTheFocusOnTheFirstValueFor100)
+{
+    auto form = open();
+    EXPECT_EQ(form->focusWidget(), form->SetValueTxb(1));
+    form->close();
+    form = open();
+    EXPECT_NE(form->focusWidget(), form->SetValueTxb(1));
 }
 
 } // namespace
