@@ -1,8 +1,8 @@
-// The recorder graph's printed page: composed from what the window shows,
-// rendered through the printer surface and compared with the reference
-// images in tests/recorder/reference/ (see support/reference_image.h for the
-// tolerance and how to refresh them on purpose); and the window's print
-// command through the print dialog to the printer.
+// The recorder window and its printed page, rendered (the page through the
+// printer surface) and compared with the reference images in
+// tests/recorder/reference/ (see support/reference_image.h for the tolerance
+// and how to refresh them on purpose); and the window's print command
+// through the print dialog to the printer.
 
 #include "plot_image.h"
 #include "recorder_fixture.h"
@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -24,9 +25,9 @@ namespace {
 
 using namespace recorder;
 
-class RecordGraphPrintoutTest : public IsolatedTest, public RecorderFixture {
+class RecordGraphReferenceTest : public IsolatedTest, public RecorderFixture {
 protected:
-    RecordGraphPrintoutTest() : RecorderFixture(env) {}
+    RecordGraphReferenceTest() : RecorderFixture(env) {}
 
     void SetUp() override
     {
@@ -80,6 +81,10 @@ protected:
         return form;
     }
 
+    // A missing table row or line of text must not pass: the pages are mostly
+    // white, so a share of the whole image is a small number.
+    static constexpr ImageTolerance kTolerance{64, 0.0002};
+
     // The page as the printer gets it, on an image of A4 at 96 dots per inch
     // with a fixed date.
     static QImage printed(const RecordGraphPage& page)
@@ -104,29 +109,47 @@ protected:
     QString previousFolder_;
 };
 
-TEST_F(RecordGraphPrintoutTest, ThePageOfAllTakesWithTheCursors)
+// Both takes of a small recording with the cursors moved apart.
+TEST_F(RecordGraphReferenceTest, TheWindow)
+{
+    auto form = open({0});
+    const auto press = [&](Qt::KeyboardModifiers modifiers, int times) {
+        for (int i = 0; i < times; ++i) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, modifiers);
+            QApplication::sendEvent(form->RecordLst(), &key);
+        }
+    };
+    press(Qt::ControlModifier | Qt::ShiftModifier, 2);
+    press(Qt::AltModifier | Qt::ShiftModifier, 6);
+    EXPECT_EQ(form->view().cursors().index(1), 20);
+    EXPECT_EQ(form->view().cursors().index(2), 60);
+    QApplication::processEvents();
+    ExpectMatchesReference(form->grab().toImage(), QStringLiteral("record_graph_window"), kTolerance);
+}
+
+TEST_F(RecordGraphReferenceTest, ThePageOfAllTakesWithTheCursors)
 {
     auto form = open({0});
     const RecordGraphPage page = form->printedPage();
     EXPECT_EQ(page.messageText, QStringLiteral("00000181 Drive"));
     EXPECT_TRUE(page.cursors.shown);
     EXPECT_FALSE(page.cursors.rowShown[3]);
-    ExpectMatchesReference(printed(page), QStringLiteral("record_graph_page_all"));
+    ExpectMatchesReference(printed(page), QStringLiteral("record_graph_page_all"), kTolerance);
 }
 
-TEST_F(RecordGraphPrintoutTest, ThePageOfOneCoupledTakeWithoutCursors)
+TEST_F(RecordGraphReferenceTest, ThePageOfOneCoupledTakeWithoutCursors)
 {
     state().Setup.CoupleOn = CoupleFall;
     state().Setup.CouplePos = 80;
     auto form = open({2});
     RecordGraphPage page = form->printedPage();
     page.cursors.shown = false;
-    ExpectMatchesReference(printed(page), QStringLiteral("record_graph_page_coupled"));
+    ExpectMatchesReference(printed(page), QStringLiteral("record_graph_page_coupled"), kTolerance);
 }
 
 // Which takes reach the page: those selected, and of them only those that
 // can be coupled while coupling is on.
-TEST_F(RecordGraphPrintoutTest, TheTakesDrawn)
+TEST_F(RecordGraphReferenceTest, TheTakesDrawn)
 {
     struct Case {
         const char* name;
@@ -155,7 +178,7 @@ TEST_F(RecordGraphPrintoutTest, TheTakesDrawn)
     }
 }
 
-TEST_F(RecordGraphPrintoutTest, WithoutTheRecordDataFileThePageHasOnlyTheScales)
+TEST_F(RecordGraphReferenceTest, WithoutTheRecordDataFileThePageHasOnlyTheScales)
 {
     auto form = open({0});
     RecordGraphPage page = form->printedPage();
@@ -166,7 +189,7 @@ TEST_F(RecordGraphPrintoutTest, WithoutTheRecordDataFileThePageHasOnlyTheScales)
     EXPECT_EQ(countInk(image, kTraceColours[1]), 0);
 }
 
-TEST_F(RecordGraphPrintoutTest, ThePrintButtonPrintsThroughThePrintDialog)
+TEST_F(RecordGraphReferenceTest, ThePrintButtonPrintsThroughThePrintDialog)
 {
     const QString pdf = path(QStringLiteral("page.pdf"));
     ui.setPrintFile(pdf);
@@ -185,7 +208,7 @@ TEST_F(RecordGraphPrintoutTest, ThePrintButtonPrintsThroughThePrintDialog)
     EXPECT_EQ(ui.interactions(shell::Interaction::Kind::PrintDialog).size(), 2u);
 }
 
-TEST_F(RecordGraphPrintoutTest, APrintFailureIsReported)
+TEST_F(RecordGraphReferenceTest, APrintFailureIsReported)
 {
     ui.setPrintFile(path(QStringLiteral("no/such/folder/page.pdf")));
     auto form = open({0});
@@ -195,7 +218,7 @@ TEST_F(RecordGraphPrintoutTest, APrintFailureIsReported)
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Print Graph"));
 }
 
-TEST_F(RecordGraphPrintoutTest, ThePrintButtonIsDisabledWhileRecordingOrWithoutADefinition)
+TEST_F(RecordGraphReferenceTest, ThePrintButtonIsDisabledWhileRecordingOrWithoutADefinition)
 {
     auto form = open({0});
     shared.Online = true;
