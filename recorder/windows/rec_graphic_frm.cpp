@@ -1,23 +1,32 @@
 #include "recorder/windows/rec_graphic_frm.h"
 
 #include "recorder/recording_files.h"
+#include "recorder/recorder_graph_help.h"
+#include "recorder/text_export.h"
+#include "recorder/windows/rec_msg_def_frm.h"
 #include "recorder/windows/rec_param_frm.h"
 #include "recorder/windows/record_graph_box.h"
 #include "recorder/windows/time_scale_frm.h"
+#include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/help_topics.h"
 #include "shell/ui/ui_service.h"
+#include "shell/windows/print_window.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWhatsThis>
 
 namespace korvane::recorder {
 
@@ -70,6 +79,13 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
                                &RecGraphicFrm::RefreshGraphCom_Click);
     clearButton_ = addButton("ClearGraphCom", QStringLiteral("Clear &Graph"), QStringLiteral("Clear actual graph"),
                              &RecGraphicFrm::ClearGraphCom_Click);
+    printButton_ = addButton("PrintGraphCom", QStringLiteral("&Print Graph"), QStringLiteral("Print actual graph"),
+                             &RecGraphicFrm::PrintGraphCom_Click);
+    definitionButton_ = addButton("MsgDefBtn", QStringLiteral("&Msg Definition"),
+                                  QStringLiteral("Shows the Message definition window"), &RecGraphicFrm::MsgDefBtn_Click);
+    helpButton_ = addButton("HelpBtn", QStringLiteral("?"), QString(), &RecGraphicFrm::HelpBtn_Click);
+    exportButton_ = addButton("ExportBtn", QStringLiteral("Export Recor&d"), QStringLiteral("Export to Excel or text file"),
+                              &RecGraphicFrm::ExportBtn_Click);
 
     const char* const captions[] = {" Record File", " Records #", " Sampel #", " Record Date, Time"};
     const char* const names[] = {"RecordFileNameLbl", "RecordRecordsLbl", "RecordCycleLbl", "RecordFileDateTimeLbl"};
@@ -81,6 +97,7 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
         infoValues_[i]->setFrameShadow(QFrame::Sunken);
     }
     buildCursorPanel();
+    setHelpTopics();
 
     // The window sees the cursor keys before its controls do.
     for (QWidget* child : findChildren<QWidget*>())
@@ -414,14 +431,18 @@ void RecGraphicFrm::layOut()
         row.unit->setGeometry(columns[4], y, 42, 19);
         row.modeCaption->setGeometry(columns[5], y, 46, 19);
     }
-    definitionList_->setGeometry(w - 448, 4, 194, 22);
-    const std::array<QPushButton*, 4> left{startButton_, loadButton_, saveButton_, setupButton_};
-    for (std::size_t i = 0; i < left.size(); ++i)
-        left[i]->setGeometry(w - 448 + 100 * static_cast<int>(i % 2), 30 + 26 * static_cast<int>(i / 2), 96, 24);
+    // Four rows of buttons beside the record list, above the record information line.
+    definitionList_->setGeometry(w - 448, 4, 168, 20);
+    helpButton_->setGeometry(w - 276, 4, 24, 20);
+    const std::array<QPushButton*, 10> buttons{refreshButton_,  startButton_, loadButton_,     clearButton_,
+                                               saveButton_,     setupButton_, timeScaleButton_, definitionButton_,
+                                               printButton_,    exportButton_};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const std::size_t slot = i + 2;   // the first two slots hold the definition box
+        buttons[i]->setGeometry(w - 448 + 100 * static_cast<int>(slot % 3), 4 + 21 * static_cast<int>(slot / 3), 96,
+                                20);
+    }
     recordList_->setGeometry(w - 146, 4, 140, 80);
-    refreshButton_->setGeometry(w - 248, 4, 98, 24);
-    clearButton_->setGeometry(w - 248, 30, 98, 24);
-    timeScaleButton_->setGeometry(w - 248, 56, 98, 24);
     const int captionWidths[] = {70, 70, 70, 130};
     const int widths[] = {150, 40, 40, 190};
     int x = 8;
@@ -445,6 +466,11 @@ void RecGraphicFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     active_ = true;
+    // Only the first opening in the program run puts the focus on the first value for 100 %.
+    if (!memory_.Activated) {
+        memory_.Activated = true;
+        SetValueTxb(1)->setFocus();
+    }
     Refresh_Form();
     refreshTimer_.start();
     showCursorLabels();
@@ -469,11 +495,7 @@ void RecGraphicFrm::Refresh_Form()
 
 void RecGraphicFrm::plot(bool restart)
 {
-    std::set<std::int32_t> takes;
-    for (int n = 1; n < kRecordEntries; ++n)
-        if (recordList_->item(n)->isSelected())
-            takes.insert(n);
-    view_.setSelection(recordList_->item(0)->isSelected(), takes);
+    view_.setSelection(recordList_->item(0)->isSelected(), selectedTakes());
     view_.setTraces(tracesOfDefinition(currentDefinition(state_.definitions)));
     const bool more = view_.update(restart, RecordView::kRecordsPerTick);
     showLabels();
@@ -504,6 +526,7 @@ void RecGraphicFrm::RefreshTimer_Timer()
     saveButton_->setEnabled(!recording);
     setupButton_->setEnabled(definitionSelected() && !recording);
     timeScaleButton_->setEnabled(definitionSelected() && !recording);
+    printButton_->setEnabled(definitionSelected() && !recording);
     startButton_->setText(recording ? u'<' + QString(startButtonTick_ % 12, u' ') + u'>' : QStringLiteral("Start Record"));
     if (!continueTimer_.isActive())
         plot(false);
@@ -530,6 +553,123 @@ void RecGraphicFrm::ClearGraphCom_Click()
     view_.clearGraph(false);
     showCursorLabels();
     graph_->update();
+}
+
+RecordGraphPage RecGraphicFrm::printedPage() const
+{
+    RecordGraphPage page{state_, definitionList_->currentText()};
+    for (int trace = 1; trace <= 4; ++trace) {
+        const RowControls& row = rowControls(trace);
+        const Qt::CheckState state = row.mode->checkState();
+        page.traces[static_cast<std::size_t>(trace - 1)] = {
+            row.variable->currentText(), row.offset->text(), row.value->text(), row.unit->text(),
+            state == Qt::Checked ? TraceFull : state == Qt::PartiallyChecked ? TracePlusMinus : TraceOff,
+            kTraceColours[static_cast<std::size_t>(trace - 1)]};
+    }
+    page.showAll = recordList_->item(0)->isSelected();
+    page.takes = selectedTakes();
+    page.scale = view_.scale();
+    page.zoomed = view_.zoomed();
+    RecordPageCursors& c = page.cursors;
+    c.shown = !cursorPanel_->isHidden();
+    c.time = {view_.cursors().time(1), view_.cursors().time(2)};
+    c.lineColour = kCursorLineColour;
+    for (std::size_t row = 0; row < 5; ++row) {
+        c.rowShown[row] = !cursorValues_[row]->isHidden();
+        c.value[row] = cursorValues_[row]->text();
+        c.difference[row] = cursorDifferences_[row]->text();
+        c.unit[row] = cursorUnits_[row]->text();
+        c.colour[row] = row == 0 ? 0 : kTraceColours[row - 1];
+    }
+    page.workDir = shared_.WorkDir;
+    return page;
+}
+
+void RecGraphicFrm::PrintGraphCom_Click()
+{
+    QPrinter& printer = shell::PrintFrm::instance().printer();
+    if (!shell::ui().printDialog(printer, this))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool printed = PrintRecordGraphPage(printer, printedPage());
+    QApplication::restoreOverrideCursor();
+    if (!printed)
+        shell::showMessage(QStringLiteral("The recorder graph could not be printed."), QStringLiteral("Print Graph"),
+                           shell::MsgIcon::Critical);
+}
+
+void RecGraphicFrm::ExportBtn_Click()
+{
+    shell::FileDialogRequest dialog;
+    dialog.mode = shell::FileDialogRequest::Mode::Save;
+    dialog.title = QStringLiteral("Export Graph");
+    dialog.filter = QStringLiteral("Excel text-file(*.xls)|*.xls|Text(*.txt)|*.txt");
+    const QString& last = memory_.ExportPath;
+    dialog.initialDir = last.isEmpty() ? QDir::currentPath() : shell::DirectoryOfPath(last);
+    dialog.fileName = last.isEmpty() ? QString() : shell::FileNameOfPath(last);
+    dialog.pathMustExist = true;
+    std::optional<QString> path = shell::ui().fileDialog(dialog);
+    if (!path)
+        return;
+    if (!shell::FileNameOfPath(*path).contains(u'.'))
+        *path += QStringLiteral(".xls");
+
+    ExportRequest request;
+    request.path = *path;
+    request.messageText = definitionList_->currentText();
+    for (int trace = 1; trace <= 4; ++trace) {
+        const RowControls& row = rowControls(trace);
+        const QVariant variable = row.variable->currentData();
+        request.traces[static_cast<std::size_t>(trace - 1)] = {
+            variable.isValid() ? variable.toInt() : -1, row.variable->currentText(), row.unit->text(),
+            row.offset->text(), row.value->text(), traceRows_.row(trace).mode};
+    }
+    request.allTakes = recordList_->item(0)->isSelected();
+    request.takes = selectedTakes();
+    if (ExportRec(state_, request) == ExportFailed)
+        shell::showMessage(QStringLiteral("Could not save File"), QStringLiteral("Error file save"),
+                           shell::MsgIcon::Critical);
+    memory_.ExportPath = *path;
+}
+
+void RecGraphicFrm::MsgDefBtn_Click()
+{
+    RecMsgDefFrm editor(state_, this);
+    shell::ui().execDialog(editor);
+    FillMsgDefComboBox();
+    redraw();
+}
+
+void RecGraphicFrm::HelpBtn_Click()
+{
+    QWhatsThis::enterWhatsThisMode();
+}
+
+void RecGraphicFrm::setHelpTopics()
+{
+    const auto topic = [](QWidget* control, int number) {
+        shell::setHelpTopic(control, number, RecorderGraphHelpText(number));
+    };
+    topic(this, kHelpRecorderWindow);
+    for (int trace = 1; trace <= 4; ++trace) {
+        topic(MsgVarCbo(trace), kHelpRecorderVariables);
+        topic(OffsetTxb(trace), kHelpRecorderOffsets);
+        topic(SetValueTxb(trace), kHelpRecorderFullScales);
+        topic(TraceCkb(trace), kHelpRecorderTraceModes);
+    }
+    topic(recordList_, kHelpRecorderTakes);
+    topic(graph_, kHelpRecorderGraph);
+    topic(cursorPanel_, kHelpRecorderCursors);
+    topic(startButton_, kHelpRecorderStart);
+}
+
+std::set<std::int32_t> RecGraphicFrm::selectedTakes() const
+{
+    std::set<std::int32_t> takes;
+    for (int n = 1; n < kRecordEntries; ++n)
+        if (recordList_->item(n)->isSelected())
+            takes.insert(n);
+    return takes;
 }
 
 void RecGraphicFrm::showLabels()

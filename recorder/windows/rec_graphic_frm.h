@@ -8,6 +8,7 @@
 #include "recorder/record_view.h"
 #include "recorder/recorder_state.h"
 #include "recorder/trace_rows.h"
+#include "recorder/windows/record_graph_printout.h"
 #include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 
@@ -30,6 +31,8 @@ class RecordGraphBox;
 // What the window keeps for the program run, across closing and opening.
 struct RecGraphicMemory {
     std::array<bool, 100> RecordSelection{};   // entry 0 "Show All", n take n
+    QString ExportPath;   // the export dialog's last choice: its next folder and name
+    bool Activated = false;   // the window was shown once: the focus is no longer placed
 };
 
 class RecGraphicFrm : public QWidget, public shell::SubsystemForm {
@@ -58,6 +61,10 @@ public:
     QPushButton* RecordSaveCom() const { return saveButton_; }
     QPushButton* RecordCycleCom() const { return setupButton_; }
     QPushButton* TimeScaleCom() const { return timeScaleButton_; }
+    QPushButton* PrintGraphCom() const { return printButton_; }
+    QPushButton* ExportBtn() const { return exportButton_; }
+    QPushButton* MsgDefBtn() const { return definitionButton_; }
+    QPushButton* HelpBtn() const { return helpButton_; }
     RecordGraphBox* GraphicPbx() const { return graph_; }
     QWidget* CursorPbx() const { return cursorPanel_; }
     // Row 0 the time, rows 1..4 the traces.
@@ -67,6 +74,8 @@ public:
     const RecordInfoLabels& recordInfo() const { return view_.labels(); }
     RecordView& view() { return view_; }
     QTimer& RefreshTimer() { return refreshTimer_; }
+    // What the printed page shows: the window's rows, takes, scales and cursors.
+    RecordGraphPage printedPage() const;
 
 public slots:
     void RefreshTimer_Timer();
@@ -85,6 +94,10 @@ public slots:
     void RecordLst_Click();
     void RefreshGraphCom_Click();
     void ClearGraphCom_Click();
+    void PrintGraphCom_Click();
+    void ExportBtn_Click();
+    void MsgDefBtn_Click();
+    void HelpBtn_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,11 +126,14 @@ private:
     bool definitionSelected() const;
     void buildRecordList();
     void buildCursorPanel();
+    void setHelpTopics();
     void layOut();
     // One chunk of the file; another follows at once while work is left.
     void plot(bool restart);
     void showLabels();
     void showCursorLabels();
+    // The take numbers selected in the record list, without "Show All".
+    std::set<std::int32_t> selectedTakes() const;
 
     RecorderState& state_;
     const shell::SharedState& shared_;
@@ -137,6 +153,10 @@ private:
     QPushButton* timeScaleButton_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* definitionButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
     std::array<QLabel*, 4> infoCaptions_{};   // of the values below
     std::array<QLabel*, 4> infoValues_{};   // file name, records, cycle or sample, date and time
     QWidget* cursorPanel_ = nullptr;

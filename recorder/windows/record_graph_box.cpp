@@ -48,7 +48,8 @@ void RecordGraphBox::paintEvent(QPaintEvent*)
     if (cursorsVisible_) {
         for (int cursor = 1; cursor <= 2; ++cursor) {
             const double x = view_.pixelOfTime(view_.cursors().time(cursor));
-            painter.setPen(QPen(Qt::red, 1, cursor == 1 ? Qt::SolidLine : Qt::DashLine));
+            const QColor colour(kCursorLineColour & 0xFF, (kCursorLineColour >> 8) & 0xFF, kCursorLineColour >> 16);
+            painter.setPen(QPen(colour, 1, cursor == 1 ? Qt::SolidLine : Qt::DashLine));
             painter.drawLine(QPointF(x, graph.top()), QPointF(x, graph.bottom()));
         }
     }

@@ -11,6 +11,9 @@
 
 namespace korvane::recorder {
 
+// The colour of the two cursor lines (0x00BBGGRR): red.
+inline constexpr std::int32_t kCursorLineColour = 0x0000FF;
+
 class RecordGraphBox : public QWidget {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 // the tolerance and how to refresh them on purpose).
 
 #include "profile_graph_window_fixture.h"
-#include "reference_image.h"
+#include "support/reference_image.h"
 
 #include "axes/windows/profile_graph_printout.h"
 #include "recorder/graph_print.h"

@@ -6,11 +6,16 @@
 #include "recorder/windows/record_graph_box.h"
 #include "recorder/windows/time_scale_frm.h"
 #include "recorder/windows/rec_graphic_install.h"
+#include "recorder/windows/rec_msg_def_frm.h"
+#include "recorder/recorder_graph_help.h"
+#include "shell/ui/help_topics.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/core/neighbour_services.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -18,6 +23,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWhatsThis>
 
 namespace korvane::test {
 namespace {
@@ -406,6 +412,159 @@ TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
     ASSERT_TRUE(factory);
     const std::unique_ptr<shell::SubsystemForm> form = factory();
     EXPECT_NE(dynamic_cast<RecGraphicFrm*>(form.get()), nullptr);
+}
+
+TEST_F(RecGraphicFrmTest, ExportWritesTheSelectedTakesAndRemembersThePath)
+{
+    auto form = open();
+    form->RecordLst()->item(2)->setSelected(true);
+    EXPECT_EQ(form->ExportBtn()->text(), QStringLiteral("Export Recor&d"));
+
+    // Cancelled: nothing written, nothing remembered.
+    form->ExportBtn()->click();
+    auto files = ui.interactions(shell::Interaction::Kind::File);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].file.title, QStringLiteral("Export Graph"));
+    EXPECT_EQ(files[0].file.mode, shell::FileDialogRequest::Mode::Save);
+    EXPECT_EQ(files[0].file.initialDir, QDir::currentPath());
+    EXPECT_TRUE(files[0].file.fileName.isEmpty());
+    EXPECT_TRUE(memory.ExportPath.isEmpty());
+
+    // Without an extension the default one is added.
+    ui.answerFile(path(QStringLiteral("out")));
+    form->ExportBtn()->click();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out.xls"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out02.xls"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out01.xls")))) << "take 1 is not selected";
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(memory.ExportPath, path(QStringLiteral("out.xls")));
+    const QString description = QString::fromUtf8(readBytes(path(QStringLiteral("out.xls"))));
+    EXPECT_TRUE(description.contains(QStringLiteral("Message ID/Name\t00000181 Drive")));
+    EXPECT_TRUE(description.contains(QStringLiteral("Variable 2\tcurrent\t[A]")));
+
+    // The next dialog starts at the last choice, also in a reopened window.
+    form->close();
+    form = open();
+    form->ExportBtn()->click();
+    files = ui.interactions(shell::Interaction::Kind::File);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[2].file.initialDir, folder());
+    EXPECT_EQ(files[2].file.fileName, QStringLiteral("out.xls"));
+}
+
+// The recording's own files are never overwritten by an export, however
+// their path is spelled: the user is told the file could not be saved.
+TEST_F(RecGraphicFrmTest, ExportToOneOfTheRecordingsOwnFilesIsRefused)
+{
+    writeBytes(path(QStringLiteral("run.grh")), "setup");
+    writeBytes(path(QStringLiteral("run.mdf")), "definitions");
+    QDir().mkpath(path(QStringLiteral("sub")));
+    const QString targets[] = {
+        path(QStringLiteral("run.rec")),
+        path(QStringLiteral("sub/../run.rec")),
+        path(QStringLiteral("run.grh")),
+        path(QStringLiteral("run.mdf")),
+    };
+    const QByteArray data = readBytes(path(QStringLiteral("run.rec")));
+    auto form = open();
+    form->RecordLst()->item(0)->setSelected(true);
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        ui.clear();
+        ui.answerFile(target);
+        form->ExportBtn()->click();
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Could not save File"));
+        EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Error file save"));
+        EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Critical);
+        EXPECT_EQ(memory.ExportPath, target) << "remembered also after a failure";
+    }
+    EXPECT_EQ(readBytes(path(QStringLiteral("run.rec"))), data);
+    EXPECT_EQ(readBytes(path(QStringLiteral("run.grh"))), QByteArray("setup"));
+    EXPECT_EQ(readBytes(path(QStringLiteral("run.mdf"))), QByteArray("definitions"));
+}
+
+TEST_F(RecGraphicFrmTest, ExportWithoutARecordingWritesNothingAndSaysNothing)
+{
+    state().RecordFileName.clear();
+    auto form = open();
+    ui.answerFile(path(QStringLiteral("out.txt")));
+    form->ExportBtn()->click();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out.txt"))));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(memory.ExportPath, path(QStringLiteral("out.txt")));
+}
+
+TEST_F(RecGraphicFrmTest, TheMessageDefinitionButtonOpensTheEditorAndShowsItsChoice)
+{
+    auto form = open();
+    EXPECT_EQ(form->MsgDefBtn()->text(), QStringLiteral("&Msg Definition"));
+    EXPECT_EQ(form->MsgDefBtn()->toolTip(), QStringLiteral("Shows the Message definition window"));
+
+    // Abort: the recording's definitions stay.
+    ui.answerDialog([](QDialog& d) {
+        auto& editor = dynamic_cast<RecMsgDefFrm&>(d);
+        editor.Btn(RecMsgDefFrm::NewIdBtn)->click();
+        editor.Btn(RecMsgDefFrm::AbortBtn)->click();
+    });
+    form->MsgDefBtn()->click();
+    ASSERT_EQ(ui.interactions(shell::Interaction::Kind::Dialog).size(), 1u);
+    EXPECT_EQ(ui.interactions(shell::Interaction::Kind::Dialog)[0].dialogName, shell::formName(shell::FormId::RecMsgDefFrm));
+    EXPECT_EQ(form->MsgDefCbo()->count(), 1);
+
+    // Ok: the new definition is the recorder's current one, and the window lists and shows it.
+    ui.answerDialog([](QDialog& d) {
+        auto& editor = dynamic_cast<RecMsgDefFrm&>(d);
+        editor.Btn(RecMsgDefFrm::NewIdBtn)->click();
+        editor.Btn(RecMsgDefFrm::OkBtn)->click();
+    });
+    form->MsgDefBtn()->click();
+    ASSERT_EQ(state().definitions.RecMsgDefs.size(), 2u);
+    // The editor writes the definitions back in its list's order.
+    EXPECT_EQ(state().definitions.RecMsgDefs[0].Name, QStringLiteral("no name"));
+    EXPECT_EQ(state().definitions.Selection, 0);
+    ASSERT_EQ(form->MsgDefCbo()->count(), 2);
+    EXPECT_EQ(form->MsgDefCbo()->itemText(0), QStringLiteral("00000000 no name"));
+    EXPECT_EQ(form->MsgDefCbo()->currentText(), QStringLiteral("00000000 no name"));
+    EXPECT_EQ(form->MsgVarCbo(1)->count(), 0) << "the new definition has no values";
+}
+
+TEST_F(RecGraphicFrmTest, TheHelpButtonEntersWhatsThisModeOverTheWindowsTopics)
+{
+    auto form = open();
+    const struct {
+        QWidget* control;
+        int topic;
+    } cases[] = {
+        {form.get(), kHelpRecorderWindow},
+        {form->MsgVarCbo(3), kHelpRecorderVariables},
+        {form->OffsetTxb(2), kHelpRecorderOffsets},
+        {form->SetValueTxb(4), kHelpRecorderFullScales},
+        {form->TraceCkb(1), kHelpRecorderTraceModes},
+        {form->RecordLst(), kHelpRecorderTakes},
+        {form->GraphicPbx(), kHelpRecorderGraph},
+        {form->CursorValueLbl(2), kHelpRecorderCursors},
+        {form->RecordStartCom(), kHelpRecorderStart},
+        {form->PrintGraphCom(), kHelpRecorderWindow},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::helpTopicOf(c.control), c.topic) << c.control->objectName().toStdString();
+        EXPECT_FALSE(RecorderGraphHelpText(c.topic).isEmpty());
+    }
+    EXPECT_EQ(form->HelpBtn()->text(), QStringLiteral("?"));
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    form->HelpBtn()->click();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST_F(RecGraphicFrmTest, OnlyTheFirstOpeningPutsTheFocusOnTheFirstValueFor100)
+{
+    auto form = open();
+    EXPECT_EQ(form->focusWidget(), form->SetValueTxb(1));
+    form->close();
+    form = open();
+    EXPECT_NE(form->focusWidget(), form->SetValueTxb(1));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #pragma once
-// Rendered images compared with the reference images checked in under
-// tests/axes/reference/, within a tolerance that absorbs antialiasing noise
-// but not a moved line, a missing text or a wrong colour.
+// Rendered images compared with the reference images checked in under a test
+// folder's reference/ (KORVANE_REFERENCE_DIR of the test target), within a
+// tolerance that absorbs antialiasing noise but not a moved line, a missing
+// text or a wrong colour.
 //
 // To refresh the references on purpose (after a deliberate change of what is
 // drawn), run the test with KORVANE_UPDATE_REFERENCES=1 in the environment:
 //     KORVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R ProfileGraphReferenceTest
+//     KORVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R RecordGraphReferenceTest
 // It writes the rendered images over the references instead of comparing;
 // look at them before committing. On a mismatch the test writes the rendered
 // image and a diff (differing pixels red on a faded copy) into
