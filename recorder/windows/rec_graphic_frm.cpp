@@ -114,7 +114,8 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
     int height = 533;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         height = std::min(height, screen->availableGeometry().height() - 133);
-    resize(789, std::max(height, 300));
+    openingSize_ = QSize(789, std::max(height, 300));
+    resize(openingSize_);
 }
 
 RecGraphicFrm::~RecGraphicFrm() = default;

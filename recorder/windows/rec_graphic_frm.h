@@ -46,6 +46,9 @@ public:
     QWidget* widget() override { return this; }
     bool Active() const override { return active_; }
     void Refresh_Form() override;
+    // The opening size: its controls are placed by hand, so the frame that
+    // takes the window in learns the size from here.
+    QSize sizeHint() const override { return openingSize_; }
 
     QComboBox* MsgDefCbo() const { return definitionList_; }
     // Trace rows 1..4.
@@ -106,6 +109,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QSize openingSize_;
     struct RowControls {
         QComboBox* variable = nullptr;
         QLineEdit* offset = nullptr;

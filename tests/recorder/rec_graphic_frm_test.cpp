@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWhatsThis>
@@ -412,6 +414,22 @@ TEST_F(RecGraphicFrmTest, TheRecorderInstallsTheWindow)
     ASSERT_TRUE(factory);
     const std::unique_ptr<shell::SubsystemForm> form = factory();
     EXPECT_NE(dynamic_cast<RecGraphicFrm*>(form.get()), nullptr);
+}
+
+TEST_F(RecGraphicFrmTest, TheMainWindowsFrameTakesTheWindowInAtItsOpeningSize)
+{
+    // The main window puts its child windows into sub-windows of its client
+    // area, which size themselves by the window's size hint.
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    auto* form = new RecGraphicFrm(state(), shared, memory);
+    const QSize opening = form->size();
+    QMdiSubWindow* frame = area.addSubWindow(form);
+    frame->show();
+    form->RefreshTimer().stop();
+    EXPECT_GE(opening.width(), 700);
+    EXPECT_EQ(form->size(), opening);
 }
 
 TEST_F(RecGraphicFrmTest, ExportWritesTheSelectedTakesAndRemembersThePath)
