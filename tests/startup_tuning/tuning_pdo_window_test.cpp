@@ -3,16 +3,14 @@
 // command of the selected mode, which the simulated axis follows. The tick
 // is run by the test on the chain's virtual clock, not by the window's timer.
 
-#include "monitor_chain_fixture.h"
+#include "tuning_chain_fixture.h"
 
 #include "comm/nmt_send.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
-#include "monitor/display_refresh.h"
 #include "startup_tuning/tuning_site_file.h"
-#include "startup_tuning/windows/tuning_install.h"
 #include "startup_tuning/windows/tuning_window.h"
 
 #include <QApplication>
@@ -41,22 +39,8 @@ constexpr std::uint16_t motionIndex(int axis) { return std::uint16_t(0x2011 + 0x
 constexpr std::uint16_t statusIndex(int axis) { return std::uint16_t(0x2110 + 0x10 * axis); }
 constexpr std::uint32_t commandId(int axis) { return std::uint32_t(0x201 + 0x100 * axis); }
 
-class TuningProcessDataTest : public MonitorChainTest {
+class TuningProcessDataTest : public TuningChainTest {
 protected:
-    void SetUp() override
-    {
-        MonitorChainTest::SetUp();
-        startup_tuning::installTuningWindows();
-        monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
-        window->show();
-    }
-    void TearDown() override
-    {
-        shell::installDisplayRefresh(nullptr);
-        shell::installFormFactory(shell::FormId::TuningFrm, {});
-        MonitorChainTest::TearDown();
-    }
-
     // A module of three axes in mode `mode`, operational, sending its
     // replies every 20 ms, with a torque scale of 100 Nm and velocity gains that hold a set value.
     void connectOperational(int mode = 0)

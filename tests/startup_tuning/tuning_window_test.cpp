@@ -3,12 +3,10 @@
 // refresh reaches it, and every device access goes over the simulated chain
 // to one module with three axes.
 
-#include "monitor_chain_fixture.h"
+#include "tuning_chain_fixture.h"
 
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
-#include "monitor/display_refresh.h"
-#include "startup_tuning/windows/tuning_install.h"
 #include "startup_tuning/windows/tuning_window.h"
 
 #include <QApplication>
@@ -60,22 +58,8 @@ const std::vector<ObjectRef> kFieldObjects{
 
 ObjectRef ofAxis(ObjectRef object, int axis) { return {object.first + 0x10 * axis, object.second}; }
 
-class TuningWindowTest : public MonitorChainTest {
+class TuningWindowTest : public TuningChainTest {
 protected:
-    void SetUp() override
-    {
-        MonitorChainTest::SetUp();
-        startup_tuning::installTuningWindows();
-        monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
-        window->show();
-    }
-    void TearDown() override
-    {
-        shell::installDisplayRefresh(nullptr);
-        shell::installFormFactory(shell::FormId::TuningFrm, {});
-        MonitorChainTest::TearDown();
-    }
-
     // Connected to a module of three axes whose tuning objects hold the
     // values above (axis a: + a), mode a, the torque command on axis 1,
     // profiles 0 and 2 held; its parameters in the workspace.
