@@ -154,6 +154,8 @@ void RecordView::drawFrame(bool zoom, const ZoomRect& rect)
     styleAxis(timeAxis_);
     styleAxis(percentAxis_);
     styleAxis(plusMinusAxis_);
+    // The axis values of the frame before would stay beside the new ones.
+    clearWindow();
     {
         Painter p(*this);
         PlotSurface& window = p.window();

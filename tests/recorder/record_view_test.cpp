@@ -269,6 +269,17 @@ TEST_F(RecordViewTest, ZoomInAndOut)
     }
 }
 
+TEST_F(RecordViewTest, ANewFrameLeavesNoAxisValueOfTheOldOne)
+{
+    RecordingBuilder().take(ramp(101, 1)).summary(1, 1, 36526, 0).write(dataFile());
+    view.drawFrame(false);
+    const QImage fresh = view.canvas().copy();
+    view.drawFrame(true, {20.4, 80.5, 30.2, 40});
+    ASSERT_NE(view.canvas(), fresh);   // the zoomed values stand beside the plot
+    view.drawFrame(false);
+    EXPECT_EQ(view.canvas(), fresh);
+}
+
 TEST_F(RecordViewTest, TheTimeScaleDialogsValuesRedrawAtTheNewScale)
 {
     RecordingBuilder().take(ramp(101, 1)).summary(1, 1, 36526, 0).write(dataFile());
