@@ -81,7 +81,7 @@ void DevicePoll::PollDevice(bool forced)
     const comm::NmtQueue sent = nmt_.SendPendingNMT();
     ReadEmergencyMessages(emergencies_);
 
-    PollPassReads reads;
+    PollPassReads reads(cycles_);
     if (stopsConnectedNode(sent, model_.WorkspaceComm.NodeID))
         reads.end();
     if (s.Online && s.DeviceProfile != 0) {
@@ -197,9 +197,9 @@ std::optional<DevicePoll>& installedPoll()
 } // namespace
 
 void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies, shell::ModelData& model,
-                       shell::SharedState& shared, comm::NmtQueue& nmtQueue)
+                       shell::SharedState& shared, comm::NmtQueue& nmtQueue, DueCycles& cycles)
 {
-    installedPoll().emplace(actual, emergencies, model, shared, nmtQueue);
+    installedPoll().emplace(actual, emergencies, model, shared, nmtQueue, &cycles);
     shell::installMonitorServices(&*installedPoll());
 }
 

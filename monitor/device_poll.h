@@ -16,6 +16,7 @@
 
 #include "comm/error_history.h"
 #include "monitor/device_actual.h"
+#include "monitor/due_cycles.h"
 #include "monitor/nmt_queue.h"
 #include "monitor/node_state.h"
 #include "monitor/poll_pass_reads.h"
@@ -35,11 +36,11 @@ class DevicePoll final : public shell::MonitorServices {
 public:
     // The poll fills `actual` and `model`'s user actual values and keeps
     // `shared`'s flags; emergency messages go into `emergencies`; it sends
-    // what `nmtQueue` holds.
+    // what `nmtQueue` holds; `cycles` that fall due run between its reads.
     DevicePoll(ActualData& actual, comm::ErrorHistory& emergencies, shell::ModelData& model,
-               shell::SharedState& shared, comm::NmtQueue& nmtQueue)
+               shell::SharedState& shared, comm::NmtQueue& nmtQueue, DueCycles* cycles = nullptr)
         : actual_(actual), model_(model), shared_(shared), nodeState_(model, shared),
-          nmt_(nmtQueue, shared.Settings), emergencies_(emergencies)
+          nmt_(nmtQueue, shared.Settings), emergencies_(emergencies), cycles_(cycles)
     {
     }
 
@@ -69,12 +70,13 @@ private:
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
     comm::ErrorHistory& emergencies_;
+    DueCycles* cycles_;
 };
 
 // The program's poll over what it is handed, installed as its monitor
 // services (once, at start).
 void installDevicePoll(ActualData& actual, comm::ErrorHistory& emergencies, shell::ModelData& model,
-                       shell::SharedState& shared, comm::NmtQueue& nmtQueue);
+                       shell::SharedState& shared, comm::NmtQueue& nmtQueue, DueCycles& cycles);
 // Once installed.
 DevicePoll& devicePoll();
 

@@ -1,5 +1,6 @@
 #include "monitor/poll_pass_reads.h"
 
+#include "comm/comm_host.h"
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
 
@@ -12,16 +13,25 @@ std::int32_t PollPassReads::noted(std::int32_t result)
     return result;
 }
 
-std::optional<std::int32_t> PollPassReads::readObject(std::int32_t key, std::int32_t& field)
+bool PollPassReads::beforeRead()
 {
     if (ended_)
+        return false;
+    if (cycles_)
+        cycles_->runDue(comm::host().now());
+    return true;
+}
+
+std::optional<std::int32_t> PollPassReads::readObject(std::int32_t key, std::int32_t& field)
+{
+    if (!beforeRead())
         return std::nullopt;
     return noted(comm::ReadObject(key, field));
 }
 
 std::optional<std::int32_t> PollPassReads::readValue(std::int32_t key, std::int32_t& value, double timeout)
 {
-    if (ended_)
+    if (!beforeRead())
         return std::nullopt;
     return noted(comm::ReadSdoValue(key, value, timeout));
 }
@@ -29,7 +39,7 @@ std::optional<std::int32_t> PollPassReads::readValue(std::int32_t key, std::int3
 std::optional<std::int32_t> PollPassReads::readText(std::int32_t key, std::int32_t length, QByteArray& text,
                                                     double timeout)
 {
-    if (ended_)
+    if (!beforeRead())
         return std::nullopt;
     return noted(comm::ReadSdoString(key, length, text, timeout));
 }

@@ -6,6 +6,11 @@
 // answer (an object the node lacks): the pass goes on.
 //
 // A skipped read leaves its field as it was and returns nothing.
+//
+// Before each read the cycles that have fallen due run, so that a process-data
+// cycle keeps its period during a long pass.
+
+#include "monitor/due_cycles.h"
 
 #include <QByteArray>
 
@@ -16,6 +21,9 @@ namespace korvane::monitor {
 
 class PollPassReads {
 public:
+    // Runs those of `cycles` (if any) that are due before each read.
+    explicit PollPassReads(DueCycles* cycles) : cycles_(cycles) {}
+
     // Skips every further read of the pass (the pass has stopped the node).
     void end() { ended_ = true; }
 
@@ -26,8 +34,11 @@ public:
     std::optional<std::int32_t> readText(std::int32_t key, std::int32_t length, QByteArray& text, double timeout);
 
 private:
+    // False when the pass's reads have ended.
+    bool beforeRead();
     std::int32_t noted(std::int32_t result);
 
+    DueCycles* cycles_;
     bool ended_ = false;
 };
 

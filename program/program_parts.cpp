@@ -44,7 +44,7 @@ void installSubsystemParts()
     axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
     startup_tuning::installTuningWindows();
     startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
-                                         comm::nodeList());
+                                         monitorState.Cycles, comm::nodeList());
     recorder::installRecorder(recorderState);
     recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases(shell::model(), shell::shared());

@@ -5,7 +5,8 @@
 // module's transmit PDOs every 100 ms (the program's built-in default).
 //
 // The cycle runs as the window runs it: a 100 ms timer on the program's one
-// thread, one exchange per axis per tick. The set values change in every
+// thread, one exchange per axis per tick, and among the poll's due cycles, so
+// that a poll pass runs it between two reads when it falls due. The set values change in every
 // cycle, so that every exchange sends its command: the most the cycle puts on
 // the bus. One run adds the device poll as the program's main loop runs it
 // between events (default refresh time 100 ms), the other leaves it out to
@@ -25,6 +26,7 @@
 #include "comm/can_messages.h"
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
+#include "platform/user/clock.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/startup/start_procedure.h"
 #include "sim/can_bus.h"
@@ -91,8 +93,9 @@ void runCycle(benchmark::State& state, bool withPoll)
     QCoreApplication app(argc, argv);
     bench::SimulatedMachine machine(500, "PdoPeriodMs=100\n");
     monitor::ActualData actual;
+    monitor::DueCycles dueCycles;
     monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
-                             shell::shared(), comm::commState().NmtQueue);
+                             shell::shared(), comm::commState().NmtQueue, &dueCycles);
     shell::installMonitorServices(&poll);
     shell::SharedState& shared = shell::shared();
     shared.Online = true;
@@ -131,8 +134,10 @@ void runCycle(benchmark::State& state, bool withPoll)
     int pollPasses = 0;
     QTimer plcTimer;   // as the window's: 100 ms, coarse
     plcTimer.setInterval(static_cast<int>(ms(Period)));
-    QObject::connect(&plcTimer, &QTimer::timeout, [&] {
+    monitor::DueCycles::Key dueKey = 0;
+    const auto runTick = [&] {
         Tick tick{platform::clockNow(), {}};
+        dueCycles.ran(dueKey, platform::clockSeconds());
         const std::int32_t wobble = ticks.size() % 2 == 0 ? 0 : Wobble;
         for (int a = 0; a < Axes; ++a) {
             shell::StartupAxisSetting& s = settings[static_cast<std::size_t>(a)];
@@ -141,8 +146,16 @@ void runCycle(benchmark::State& state, bool withPoll)
         }
         tick.end = platform::clockNow();
         ticks.push_back(tick);
-        if (ticks.size() == Cycles)
+        if (ticks.size() == Cycles) {
             plcTimer.stop();
+            dueCycles.stop(dueKey);
+        }
+    };
+    QObject::connect(&plcTimer, &QTimer::timeout, runTick);
+    dueKey = dueCycles.add([&] {
+        runTick();
+        if (ticks.size() < Cycles)
+            plcTimer.start();   // the next tick a period after this run
     });
 
     for (auto _ : state) {
@@ -150,6 +163,7 @@ void runCycle(benchmark::State& state, bool withPoll)
         bus.setRecording(true);
         begin = platform::clockNow();
         plcTimer.start();
+        dueCycles.start(dueKey, std::chrono::duration<double>(Period).count(), platform::clockSeconds());
         // The program's main loop: events, then the poll when it falls due.
         QTimer pollWake;
         pollWake.setSingleShot(true);

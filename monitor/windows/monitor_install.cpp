@@ -28,7 +28,7 @@ void installMonitor(MonitorState& state, comm::ErrorHistory& emergencies, shell:
 {
     static std::optional<MonitorFileSection> section;
     section.emplace(state);
-    installDevicePoll(state.DeviceActual, emergencies, model, shared, comm.NmtQueue);
+    installDevicePoll(state.DeviceActual, emergencies, model, shared, comm.NmtQueue, state.Cycles);
     installDisplayRefresh(state.DeviceActual, model, shared);
     keepModuleIdentity(state.DeviceActual);
     shell::installFileSection(&*section);

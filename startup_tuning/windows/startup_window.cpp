@@ -1,6 +1,7 @@
 #include "startup_tuning/windows/startup_window.h"
 
 #include "comm/can_adapter.h"
+#include "comm/comm_host.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
@@ -93,8 +94,13 @@ QString tenths(std::int32_t value) { return startupLocale().toString(value / 10.
 } // namespace
 
 VOKStartupFrm::VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
-                             comm::NmtQueue& nmt, StartupWindowLinks links)
-    : model_(model), shared_(shared), actual_(actual), nmt_(nmt), links_(std::move(links))
+                             comm::NmtQueue& nmt, monitor::DueCycles& cycles, StartupWindowLinks links)
+    : model_(model), shared_(shared), actual_(actual), nmt_(nmt), dueCycles_(cycles),
+      dueKey_(cycles.add([this] {
+          PLCTimer_Timer();
+          plcTimer_.start();   // the next tick a period after this run
+      })),
+      links_(std::move(links))
 {
     setObjectName(QStringLiteral("VOKStartupFrm"));
     setWindowTitle(QStringLiteral("VOK-Startup"));
@@ -114,6 +120,8 @@ VOKStartupFrm::VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared
     setTabOrder(modeButtons_[0], modeButtons_[1]);
     shell::ArrowKeyNavigator::install(this);
 }
+
+VOKStartupFrm::~VOKStartupFrm() { dueCycles_.remove(dueKey_); }
 
 QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
 {
@@ -408,8 +416,21 @@ void VOKStartupFrm::HWdefineBtn_Click()
     }
 }
 
+void VOKStartupFrm::startCycle()
+{
+    plcTimer_.start();
+    dueCycles_.start(dueKey_, kTimerInterval / 1000.0, comm::host().now());
+}
+
+void VOKStartupFrm::stopCycle()
+{
+    plcTimer_.stop();
+    dueCycles_.stop(dueKey_);
+}
+
 void VOKStartupFrm::PLCTimer_Timer()
 {
+    dueCycles_.ran(dueKey_, comm::host().now());
     for (int a = 0; a < deviceAxes(); ++a)
         cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
 }
@@ -439,7 +460,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
     const bool operational = shared_.NodeState == kOperational;
     if (knownModule()) {
         if (!plcTimer_.isActive())
-            plcTimer_.start();
+            startCycle();
         for (int a = 0; a < deviceAxes(); ++a) {
             const int b = base(a);
             const int n = a + 1;
@@ -472,7 +493,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
         }
     } else {
-        plcTimer_.stop();
+        stopCycle();
         for (int a = 0; a < AxisCount; ++a) {
             const int b = base(a);
             for (int k = 0; k < 5; ++k)
@@ -536,7 +557,7 @@ void VOKStartupFrm::closeEvent(QCloseEvent* event)
 
 void VOKStartupFrm::unloading()
 {
-    plcTimer_.stop();
+    stopCycle();
     refreshTimer_.stop();
     // Every axis, so that a protection switched off comes back on even
     // after the module has gone or changed its axes number.

@@ -8,6 +8,7 @@
 
 #include "comm/comm_state.h"
 #include "monitor/device_actual.h"
+#include "monitor/due_cycles.h"
 #include "shell/core/compare_value.h"
 #include "shell/core/model_data.h"
 #include "shell/core/shared_state.h"
@@ -48,8 +49,10 @@ public:
     static constexpr int AxisCount = StartupPdoCycle::AxisCount;
     static constexpr int ModeButtonCount = 4;
 
+    // The cycle timer's cycle also runs among `cycles`, so a long poll pass does not hold it up.
     VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
-                  comm::NmtQueue& nmt, StartupWindowLinks links);
+                  comm::NmtQueue& nmt, monitor::DueCycles& cycles, StartupWindowLinks links);
+    ~VOKStartupFrm() override;
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
@@ -113,12 +116,16 @@ private:
     void restoreProtection(int axis);
     void showCaptionColor(int n, shell::ColorCode code);
     void showLamps(int axis);
+    void startCycle();
+    void stopCycle();
     shell::StartupAxisSetting& setting(int axis) { return model_.StartupSettings.at(static_cast<std::size_t>(axis)); }
 
     shell::ModelData& model_;
     shell::SharedState& shared_;
     const monitor::ActualData& actual_;
     comm::NmtQueue& nmt_;
+    monitor::DueCycles& dueCycles_;
+    monitor::DueCycles::Key dueKey_;
     StartupWindowLinks links_;
     StartupPdoCycle cycle_;
     int currentAxis_ = -1;

@@ -46,10 +46,11 @@ StartupWindowLinks startupLinks(comm::NodeList& nodes, shell::ModelData& model, 
 } // namespace
 
 void installStartupWindow(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
-                          comm::NmtQueue& nmt, comm::NodeList& nodes)
+                          comm::NmtQueue& nmt, monitor::DueCycles& cycles, comm::NodeList& nodes)
 {
-    shell::installFormFactory(shell::FormId::VOKStartupFrm, [&model, &shared, &actual, &nmt, &nodes] {
-        return std::make_unique<VOKStartupFrm>(model, shared, actual, nmt, startupLinks(nodes, model, shared));
+    shell::installFormFactory(shell::FormId::VOKStartupFrm, [&model, &shared, &actual, &nmt, &cycles, &nodes] {
+        return std::make_unique<VOKStartupFrm>(model, shared, actual, nmt, cycles,
+                                               startupLinks(nodes, model, shared));
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "comm/comm_state.h"
 #include "monitor/device_actual.h"
+#include "monitor/due_cycles.h"
 #include "shell/core/model_data.h"
 #include "shell/core/shared_state.h"
 
@@ -17,9 +18,9 @@ namespace korvane::startup_tuning {
 void installTuningWindows();
 
 // The start-up window over the program's record, the poll's actual values,
-// the NMT queue the poll sends from and the node list the hardware
-// definition uses.
+// the NMT queue the poll sends from, the cycles the poll runs between its
+// reads and the node list the hardware definition uses.
 void installStartupWindow(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
-                          comm::NmtQueue& nmt, comm::NodeList& nodes);
+                          comm::NmtQueue& nmt, monitor::DueCycles& cycles, comm::NodeList& nodes);
 
 } // namespace korvane::startup_tuning

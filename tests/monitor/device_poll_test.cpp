@@ -1,6 +1,7 @@
 #include "monitor_chain_fixture.h"
 
 #include "comm/parameter_transfer.h"
+#include "platform/user/clock.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
 
@@ -405,6 +406,32 @@ TEST_F(DevicePollTest, TheUploadOfAnotherNodePollsOnlyTheAxesThatNodeHas)
               0) << "no actual value of a third axis";
     EXPECT_EQ(std::count(reads.begin(), reads.end(), ObjectRef{0x2120, 3}), 1) << "the second axis is polled";
     EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(DevicePollTest, ACycleThatFallsDueDuringAPassRunsBetweenItsReads)
+{
+    attach();
+    pollAfterInterval();
+    chain->step(std::chrono::milliseconds(110));
+    chain->clearWire();
+    // Reads done when each run began; a period shorter than a read, so it is due before each.
+    std::vector<std::size_t> readsDone;
+    monitor::DueCycles& cycles = monitorState.Cycles;
+    const monitor::DueCycles::Key key = cycles.add([&] { readsDone.push_back(sdoReads().size()); });
+    cycles.start(key, 0.0001, platform::clockSeconds());
+    poll.PollDevice(false);
+    cycles.remove(key);
+
+    const std::size_t reads = sdoReads().size();
+    ASSERT_GE(reads, 13u) << "presence, four values of each of three axes";
+    ASSERT_EQ(readsDone.size(), reads - 1) << "once before each read of the pass, not before the presence read";
+    for (std::size_t i = 0; i < readsDone.size(); ++i)
+        EXPECT_EQ(readsDone[i], i + 1);
+
+    chain->step(std::chrono::milliseconds(110));
+    cycles.add([&] { readsDone.push_back(0); });   // never started
+    poll.PollDevice(false);
+    EXPECT_EQ(readsDone.size(), reads - 1) << "removed or never started, nothing runs";
 }
 
 TEST_F(DevicePollTest, PollingGoesOnAcrossMidnight)

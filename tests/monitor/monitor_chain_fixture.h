@@ -105,7 +105,7 @@ protected:
     monitor::MonitorState monitorState;
     monitor::MonitorFileSection monitorKeys{monitorState};
     monitor::DevicePoll poll{monitorState.DeviceActual, comm::errorHistories()[comm::EmergencyHistory],
-                                  shell::model(), shell::shared(), comm::commState().NmtQueue};
+                             shell::model(), shell::shared(), comm::commState().NmtQueue, &monitorState.Cycles};
     shell::MainFrm* window = nullptr;
 };
 

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace korvane::test {
@@ -43,7 +44,7 @@ protected:
         MonitorChainTest::SetUp();
         startup_tuning::installTuningWindows();
         startup_tuning::installStartupWindow(shell::model(), shell::shared(), actual(), comm::commState().NmtQueue,
-                                             comm::nodeList());
+                                             monitorState.Cycles, comm::nodeList());
         window->show();
     }
     void TearDown() override
@@ -217,6 +218,40 @@ TEST_F(StartupWindowTest, AStepResponseRunsThroughItsStepsAndMarksTheRunningOne)
     ticks(w, 14);
     EXPECT_NEAR(number(w.AxisLbl(base(2) + 1)), -400, 40);
     EXPECT_EQ(shell::BackgroundCode(*w.AxisTxt(base(0) + 2)), shell::ButtonFaceColor) << "axis 1 is in velocity mode";
+}
+
+TEST_F(StartupWindowTest, ACycleFallingDueDuringAPollPassRunsBetweenThePollsReads)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    enter(w, base(0) + 1, "300");
+    switchOn(w, 0, 1);
+    ticks(w, 3);
+    enter(w, base(0) + 1, "-700");
+    chain->clearWire();
+    // The cycle is due; the loop is held by the poll, so the window's timer cannot run it.
+    chain->step(110ms);
+    poll.PollDevice(false);
+
+    std::vector<std::size_t> readRequests;
+    std::optional<std::size_t> command;
+    for (std::size_t i = 0; i < chain->wire().size(); ++i) {
+        const WireEntry& e = chain->wire()[i];
+        if (!e.fromAdapter)
+            continue;
+        if (e.frame.id == 0x601u && e.frame.data[0] == 0x40)
+            readRequests.push_back(i);
+        else if (e.frame.id == 0x201u && !command)
+            command = i;
+    }
+    ASSERT_TRUE(command) << "the pass sent the axis's command";
+    ASSERT_GE(readRequests.size(), 2u);
+    EXPECT_GT(*command, readRequests.front());
+    EXPECT_LT(*command, readRequests.back()) << "sent between the pass's reads, not after them";
+    const sim::CanFrame& frame = chain->wire()[*command].frame;
+    EXPECT_EQ(std::int16_t(frame.data[2] | frame.data[3] << 8), -700);
+    EXPECT_TRUE(w.cycleRunning());
 }
 
 TEST_F(StartupWindowTest, ADriveErrorSwitchesTheAxisOffAndLightsTheErrorLamp)
