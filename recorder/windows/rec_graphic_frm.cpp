@@ -627,7 +627,11 @@ void RecGraphicFrm::ExportBtn_Click()
     }
     request.allTakes = recordList_->item(0)->isSelected();
     request.takes = selectedTakes();
-    if (ExportRec(state_, request) == ExportFailed)
+    // The export runs through in one go, so nothing can change the recording under it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::int32_t result = ExportRec(state_, request);
+    QApplication::restoreOverrideCursor();
+    if (result == ExportFailed)
         shell::showMessage(QStringLiteral("Could not save File"), QStringLiteral("Error file save"),
                            shell::MsgIcon::Critical);
     memory_.ExportPath = *path;
