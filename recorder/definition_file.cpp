@@ -7,7 +7,6 @@
 #include "shell/program_info.h"
 #include "shell/ui/ui_service.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <charconv>
@@ -132,12 +131,6 @@ RecMsgValue readValue(FieldReader& reader, bool withOffset)
     return v;
 }
 
-void processEventsOnce()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
 void loadError(bool show, const QString& text)
 {
     if (show)
@@ -248,7 +241,6 @@ std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
                 def.Values.push_back(readValue(reader, withOffset));
             reader.text();
             d.EditDefs.push_back(std::move(def));
-            processEventsOnce();
         }
     } catch (const ReadError&) {
         loadError(showMessages, broken);
@@ -295,10 +287,8 @@ std::int32_t SaveDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
         content = quoted(fileTitle()) + ',' + QByteArray::number(v.major) + ',' + QByteArray::number(v.minor) + ','
             + QByteArray::number(v.revision) + "\r\n\r\n";
     }
-    for (const RecMsgDef& def : d.EditDefs) {
+    for (const RecMsgDef& def : d.EditDefs)
         content += definitionText(def);
-        processEventsOnce();
-    }
     if (!platform::writeFileAtomically(fileName.toStdString(), content.toStdString()))
         return fail();
     return 0;

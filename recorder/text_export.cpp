@@ -7,7 +7,6 @@
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -174,8 +173,6 @@ std::int32_t ExportRec(const RecorderState& r, const ExportRequest& request)
                 }
                 take.writeTo(folder + t + twoDigits(header.take) + u'.' + ext, ownFiles);
             }
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents();
         }
     } catch (const ExportError&) {
         return ExportFailed;

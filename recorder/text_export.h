@@ -34,7 +34,9 @@ struct ExportRequest {
 enum ExportResult : std::int32_t { ExportWritten = 0, ExportNoRecordData = 1, ExportFailed = -1 };
 
 // RecGraphicFrm.ExportRec. Failed also when a file to write is one of the
-// current recording's own; files already written stay.
+// current recording's own; files already written stay. It runs through
+// without handing control to the event loop: no window handler can change
+// the state or the definitions it reads while it writes.
 std::int32_t ExportRec(const RecorderState& state, const ExportRequest& request);
 
 } // namespace korvane::recorder

@@ -1,5 +1,6 @@
 #include "recorder/windows/rec_graphic_frm.h"
 
+#include "recorder/record_stamp.h"
 #include "recorder/recording_files.h"
 #include "recorder/recorder_graph_help.h"
 #include "recorder/text_export.h"
@@ -39,6 +40,27 @@ constexpr int kGraphTop = 110;
 QString colourName(std::int32_t code)
 {
     return QColor(code & 0xFF, (code >> 8) & 0xFF, (code >> 16) & 0xFF).name();
+}
+
+// The width a label of the record information line needs for the widest of
+// the texts it can get, inside its frame.
+int labelWidth(const QLabel* label, const QStringList& texts)
+{
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
+    return widest + 2 * label->frameWidth() + 4;
+}
+
+// Stamps of every month and weekday: 31 days apart, twelve of them meet all seven weekdays.
+QStringList sampleStamps()
+{
+    constexpr std::int32_t kFirstOf2000 = 36526;
+    constexpr std::int32_t kLateEvening = 99998;
+    QStringList stamps;
+    for (std::int32_t month = 0; month < 12; ++month)
+        stamps << recordStampText(kFirstOf2000 + 31 * month, kLateEvening);
+    return stamps;
 }
 
 } // namespace
@@ -88,9 +110,12 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
                               &RecGraphicFrm::ExportBtn_Click);
 
     const char* const captions[] = {" Record File", " Records #", " Sampel #", " Record Date, Time"};
+    const char* const captionNames[] = {"RecordFileNameTxtLbl", "RecordRecordsTxtLbl", "RecordCycleTxtLbl",
+                                        "RecordFileDateTxtLbl"};
     const char* const names[] = {"RecordFileNameLbl", "RecordRecordsLbl", "RecordCycleLbl", "RecordFileDateTimeLbl"};
     for (std::size_t i = 0; i < infoValues_.size(); ++i) {
         infoCaptions_[i] = new QLabel(QString::fromLatin1(captions[i]), this);
+        infoCaptions_[i]->setObjectName(QString::fromLatin1(captionNames[i]));
         infoValues_[i] = new QLabel(this);
         infoValues_[i]->setObjectName(QString::fromLatin1(names[i]));
         infoValues_[i]->setFrameShape(QFrame::Panel);
@@ -444,15 +469,37 @@ void RecGraphicFrm::layOut()
                                 20);
     }
     recordList_->setGeometry(w - 146, 4, 140, 80);
-    const int captionWidths[] = {70, 70, 70, 130};
-    const int widths[] = {150, 40, 40, 190};
-    int x = 8;
+    layOutInfoLine();
+    graph_->setGeometry(0, kGraphTop, w, std::max(graph_->minimumHeight(), height() - kGraphTop));
+}
+
+void RecGraphicFrm::layOutInfoLine()
+{
+    // Each label is as wide as the widest text it can show; the file name takes what is left.
+    const std::array<QStringList, 4> captionTexts{
+        QStringList{infoCaptions_[0]->text()}, QStringList{infoCaptions_[1]->text()},
+        QStringList{QStringLiteral(" Sampel #"), QStringLiteral(" Cycle"), QStringLiteral(" Sample #")},
+        QStringList{QStringLiteral(" Record Date, Time"), QStringLiteral(" Record File Date"),
+                    QStringLiteral(" Record Sample Date")}};
+    const std::array<QStringList, 4> valueTexts{QStringList{}, QStringList{QStringLiteral("100")},
+                                                QStringList{QStringLiteral("-32768")}, sampleStamps()};
+    constexpr int kMargin = 8;
+    constexpr int kGap = 6;
+    std::array<int, 4> captionWidths{};
+    std::array<int, 4> valueWidths{};
+    int fixed = 0;
+    for (std::size_t i = 0; i < infoValues_.size(); ++i) {
+        captionWidths[i] = labelWidth(infoCaptions_[i], captionTexts[i]);
+        valueWidths[i] = labelWidth(infoValues_[i], valueTexts[i]);
+        fixed += captionWidths[i] + valueWidths[i] + (i > 0 ? kGap : 0);
+    }
+    valueWidths[0] = std::max(valueWidths[0], width() - 2 * kMargin - fixed);
+    int x = kMargin;
     for (std::size_t i = 0; i < infoValues_.size(); ++i) {
         infoCaptions_[i]->setGeometry(x, kInfoLineTop, captionWidths[i], 18);
-        infoValues_[i]->setGeometry(x + captionWidths[i], kInfoLineTop, widths[i], 18);
-        x += captionWidths[i] + widths[i] + 8;
+        infoValues_[i]->setGeometry(x + captionWidths[i], kInfoLineTop, valueWidths[i], 18);
+        x += captionWidths[i] + valueWidths[i] + kGap;
     }
-    graph_->setGeometry(0, kGraphTop, w, std::max(graph_->minimumHeight(), height() - kGraphTop));
 }
 
 void RecGraphicFrm::resizeEvent(QResizeEvent* event)
@@ -627,7 +674,11 @@ void RecGraphicFrm::ExportBtn_Click()
     }
     request.allTakes = recordList_->item(0)->isSelected();
     request.takes = selectedTakes();
-    if (ExportRec(state_, request) == ExportFailed)
+    // The export runs through in one go, so nothing can change the recording under it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::int32_t result = ExportRec(state_, request);
+    QApplication::restoreOverrideCursor();
+    if (result == ExportFailed)
         shell::showMessage(QStringLiteral("Could not save File"), QStringLiteral("Error file save"),
                            shell::MsgIcon::Critical);
     memory_.ExportPath = *path;

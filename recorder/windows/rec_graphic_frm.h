@@ -132,6 +132,7 @@ private:
     void buildCursorPanel();
     void setHelpTopics();
     void layOut();
+    void layOutInfoLine();
     // One chunk of the file; another follows at once while work is left.
     void plot(bool restart);
     void showLabels();

@@ -116,6 +116,51 @@ TEST_F(RecGraphicFrmTest, TheTickPlotsTheSelectedTakesAndFillsTheLabels)
     EXPECT_TRUE(form->CursorValueLbl(2)->isVisible());
 }
 
+// At the opening size every caption and value of the record information line
+// is whole: for the recording's stamp in each month and weekday, with the
+// file's labels and with those of one take.
+TEST_F(RecGraphicFrmTest, TheRecordInformationLineIsWholeInsideTheWindow)
+{
+    const char* const names[] = {"RecordFileNameTxtLbl", "RecordFileNameLbl",    "RecordRecordsTxtLbl",
+                                 "RecordRecordsLbl",     "RecordCycleTxtLbl",    "RecordCycleLbl",
+                                 "RecordFileDateTxtLbl", "RecordFileDateTimeLbl"};
+    std::vector<Sample> samples;
+    for (std::int32_t t = 0; t <= 10; ++t)
+        samples.push_back({t, {t, t, 0, 0}});
+    for (std::int32_t month = 0; month < 12; ++month) {
+        for (const int entry : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "month " << month + 1 << ", list entry " << entry);
+            const std::int32_t day = 36526 + 31 * month;
+            RecordingBuilder()
+                .take(samples, day, 99998)
+                .take(samples, day, 99998)
+                .summary(2, -32768, day, 99998)
+                .write(path(QStringLiteral("run.rec")));
+            auto form = open();
+            ASSERT_EQ(form->size(), QSize(789, 533));
+            form->RecordLst()->item(entry)->setSelected(true);
+            form->RefreshTimer_Timer();
+            EXPECT_EQ(form->recordInfo().dateCaption,
+                      entry == 0 ? QStringLiteral(" Record File Date") : QStringLiteral(" Record Sample Date"));
+            int right = 0;
+            for (const char* name : names) {
+                SCOPED_TRACE(name);
+                const QLabel* label = form->findChild<QLabel*>(QString::fromLatin1(name));
+                ASSERT_NE(label, nullptr);
+                EXPECT_FALSE(label->text().isEmpty());
+                EXPECT_TRUE(form->rect().contains(label->geometry())) << label->geometry().right();
+                EXPECT_GE(label->x(), right) << "overlaps the label before it";
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << label->text().toStdString();
+                EXPECT_LE(label->geometry().bottom(), form->GraphicPbx()->y());
+                right = label->geometry().right() + 1;
+            }
+            form->close();
+            memory.RecordSelection = {};
+        }
+    }
+}
+
 TEST_F(RecGraphicFrmTest, TheSelectionOutlivesTheWindow)
 {
     {
