@@ -182,10 +182,12 @@ void RecGraphicFrm::RecordLoadCom_Click()
 {
     shell::FileDialogRequest request;
     request.mode = shell::FileDialogRequest::Mode::Open;
-    request.title = QStringLiteral("Load Record");
-    request.filter = QStringLiteral("Record (*.rec)|*.rec|Record setup (*.grh)|*.grh|Message definitions (*.mdf)|*.mdf");
+    request.title = QStringLiteral("Load Record File");
+    request.filter = QStringLiteral("Record(*.GRH)|*.GRH|");
     request.initialDir = state_.RecordDir;
     request.fileMustExist = true;
+    request.pathMustExist = true;
+    request.defaultExtension = QStringLiteral("GRH");
     const std::optional<QString> path = shell::ui().fileDialog(request);
     if (!path)
         return;
@@ -199,11 +201,12 @@ void RecGraphicFrm::RecordSaveCom_Click()
 {
     shell::FileDialogRequest request;
     request.mode = shell::FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save Record");
-    request.filter = QStringLiteral("Record (*.rec)|*.rec");
+    request.title = QStringLiteral("Save Record File");
+    request.filter = QStringLiteral("Setup(*.GRH)|*.GRH|");
     request.initialDir = state_.RecordDir;
-    request.fileName = state_.RecordFileName;
     request.pathMustExist = true;
+    request.overwritePrompt = true;
+    request.defaultExtension = QStringLiteral("GRH");
     const std::optional<QString> path = shell::ui().fileDialog(request);
     if (!path)
         return;
@@ -656,11 +659,11 @@ void RecGraphicFrm::ExportBtn_Click()
     dialog.initialDir = last.isEmpty() ? QDir::currentPath() : shell::DirectoryOfPath(last);
     dialog.fileName = last.isEmpty() ? QString() : shell::FileNameOfPath(last);
     dialog.pathMustExist = true;
-    std::optional<QString> path = shell::ui().fileDialog(dialog);
+    dialog.overwritePrompt = true;
+    dialog.defaultExtension = QStringLiteral("xls");
+    const std::optional<QString> path = shell::ui().fileDialog(dialog);
     if (!path)
         return;
-    if (!shell::FileNameOfPath(*path).contains(u'.'))
-        *path += QStringLiteral(".xls");
 
     ExportRequest request;
     request.path = *path;

@@ -67,4 +67,11 @@ QString DirectoryOfPath(const QString& path, bool onlyIfExists)
     return last < 0 ? QString() : path.left(last + 1);
 }
 
+QString WithDefaultExtension(const QString& path, const QString& extension)
+{
+    if (FileNameOfPath(path).contains(u'.'))
+        return path;
+    return path + u'.' + extension;
+}
+
 } // namespace korvane::shell

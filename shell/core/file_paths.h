@@ -17,4 +17,8 @@ QString FileExtensionOfPath(const QString& path, bool onlyIfExists = false);  //
 QString FileTitleOfPath(const QString& path, bool onlyIfExists = false);      // name up to its first "."
 QString DirectoryOfPath(const QString& path, bool onlyIfExists = false);      // up to and with the last "/"
 
+// A file dialog's default extension: the path with "." and `extension`
+// appended when its file name has no point.
+QString WithDefaultExtension(const QString& path, const QString& extension);
+
 } // namespace korvane::shell

@@ -98,8 +98,9 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
     const bool open = request.mode == FileDialogRequest::Mode::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // The workspace save asks itself when a folder would be overwritten.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Only where the caller asks: the workspace save asks itself when a folder would be overwritten.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    dialog.setDefaultSuffix(request.defaultExtension);
     // A pattern ("*.vok") stands in the name field as it is, as the original's dialog showed it.
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);

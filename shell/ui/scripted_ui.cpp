@@ -1,5 +1,7 @@
 #include "shell/ui/scripted_ui.h"
 
+#include "shell/core/file_paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +105,11 @@ std::optional<QString> ScriptedUi::fileDialog(const FileDialogRequest& request)
     Interaction i(Interaction::Kind::File);
     i.file = request;
     interactions_.push_back(i);
-    return takeAnswer(fileAnswers_);
+    // As the dialog does with a name typed without extension.
+    const std::optional<QString> chosen = takeAnswer(fileAnswers_);
+    if (!chosen || request.defaultExtension.isEmpty())
+        return chosen;
+    return WithDefaultExtension(*chosen, request.defaultExtension);
 }
 
 bool ScriptedUi::showHelp(const QString& helpFile)

@@ -44,6 +44,10 @@ struct FileDialogRequest {
     QString fileName;
     bool fileMustExist = false;
     bool pathMustExist = false;
+    // A save dialog asks before an existing file is chosen.
+    bool overwritePrompt = false;
+    // Appended, after a point, to a chosen name that has no extension.
+    QString defaultExtension;
 };
 
 struct ProcessRequest {

@@ -364,6 +364,20 @@ TEST_F(RecGraphicFrmTest, SaveAndLoadARecordingThroughTheFileDialogs)
     EXPECT_EQ(state().RecordFileName, QStringLiteral("kept.rec"));
     EXPECT_EQ(readBytes(path(QStringLiteral("kept.rec"))), readBytes(path(QStringLiteral("run.rec"))));
     EXPECT_EQ(form->recordInfo().fileName, QStringLiteral("kept.rec"));
+    // A name typed without extension gets the setup file's; the three files follow the title.
+    ui.answerFile(path(QStringLiteral("named")));
+    form->RecordSaveCom()->click();
+    EXPECT_EQ(state().RecordFileName, QStringLiteral("named.GRH"));
+    for (const char* file : {"named.grh", "named.mdf", "named.rec"})
+        EXPECT_TRUE(QFileInfo::exists(path(QString::fromLatin1(file)))) << file;
+    const auto saves = ui.interactions(shell::Interaction::Kind::File);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[1].file.mode, shell::FileDialogRequest::Mode::Save);
+    EXPECT_EQ(saves[1].file.title, QStringLiteral("Save Record File"));
+    EXPECT_EQ(saves[1].file.filter, QStringLiteral("Setup(*.GRH)|*.GRH|"));
+    EXPECT_EQ(saves[1].file.defaultExtension, QStringLiteral("GRH"));
+    EXPECT_TRUE(saves[1].file.overwritePrompt) << "an existing recording is not replaced unasked";
+    EXPECT_TRUE(saves[1].file.fileName.isEmpty());
 
     form->ClearGraphCom_Click();
     ASSERT_TRUE(state().RecordFileName.isEmpty());
@@ -371,6 +385,13 @@ TEST_F(RecGraphicFrmTest, SaveAndLoadARecordingThroughTheFileDialogs)
     ui.answerFile(std::nullopt);
     form->RecordLoadCom()->click();
     EXPECT_TRUE(state().RecordFileName.isEmpty());
+
+    const auto loads = ui.interactions(shell::Interaction::Kind::File);
+    EXPECT_EQ(loads.back().file.mode, shell::FileDialogRequest::Mode::Open);
+    EXPECT_EQ(loads.back().file.title, QStringLiteral("Load Record File"));
+    EXPECT_EQ(loads.back().file.filter, QStringLiteral("Record(*.GRH)|*.GRH|"));
+    EXPECT_EQ(loads.back().file.defaultExtension, QStringLiteral("GRH"));
+    EXPECT_TRUE(loads.back().file.fileMustExist);
 
     ui.answerFile(path(QStringLiteral("kept.rec")));
     form->RecordLoadCom()->click();
@@ -489,6 +510,8 @@ TEST_F(RecGraphicFrmTest, ExportWritesTheSelectedTakesAndRemembersThePath)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].file.title, QStringLiteral("Export Graph"));
     EXPECT_EQ(files[0].file.mode, shell::FileDialogRequest::Mode::Save);
+    EXPECT_TRUE(files[0].file.overwritePrompt);
+    EXPECT_EQ(files[0].file.defaultExtension, QStringLiteral("xls"));
     EXPECT_EQ(files[0].file.initialDir, QDir::currentPath());
     EXPECT_TRUE(files[0].file.fileName.isEmpty());
     EXPECT_TRUE(memory.ExportPath.isEmpty());

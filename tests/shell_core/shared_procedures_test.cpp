@@ -205,5 +205,22 @@ TEST_F(FilePathsTest, PathParts)
     EXPECT_EQ(DirectoryOfPath(root + "/w/b.vok", true), "");
 }
 
+TEST(WithDefaultExtensionTest, OnlyANameWithoutAPointGetsTheExtension)
+{
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/x/run", "/x/run.GRH"},
+        {"/x/run.grh", "/x/run.grh"},
+        {"/x/run.rec", "/x/run.rec"},
+        {"/x/my.data", "/x/my.data"},
+        {"/x.d/run", "/x.d/run.GRH"},   // a point in the folder is not the name's
+        {"run", "run.GRH"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithDefaultExtension(c.path, "GRH"), c.expected) << c.path;
+}
+
 } // namespace
 } // namespace korvane::shell
