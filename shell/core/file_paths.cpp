@@ -67,6 +67,20 @@ QString DirectoryOfPath(const QString& path, bool onlyIfExists)
     return last < 0 ? QString() : path.left(last + 1);
 }
 
+std::optional<QString> ExistingFileIgnoringCase(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || path.endsWith(separator))
+        return std::nullopt;
+    if (info.isFile())
+        return path;
+    const QString name = info.fileName();
+    for (const QFileInfo& entry : info.dir().entryInfoList(QDir::Files | QDir::Hidden))
+        if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return entry.filePath();
+    return std::nullopt;
+}
+
 QString WithDefaultExtension(const QString& path, const QString& extension)
 {
     if (FileNameOfPath(path).contains(u'.'))

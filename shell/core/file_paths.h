@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace korvane::shell {
 
 // True for a path that names an ordinary, non-hidden file (a pattern with
@@ -16,6 +18,10 @@ QString FileNameOfPath(const QString& path, bool onlyIfExists = false);       //
 QString FileExtensionOfPath(const QString& path, bool onlyIfExists = false);  // after the last "."
 QString FileTitleOfPath(const QString& path, bool onlyIfExists = false);      // name up to its first "."
 QString DirectoryOfPath(const QString& path, bool onlyIfExists = false);      // up to and with the last "/"
+
+// The file in the path's folder whose name matches the path's whatever its
+// case (the name as it stands when several do), or nothing.
+std::optional<QString> ExistingFileIgnoringCase(const QString& path);
 
 // A file dialog's default extension: the path with "." and `extension`
 // appended when its file name has no point.

@@ -1,5 +1,7 @@
 #include "shell/ui/qt_ui_service.h"
 
+#include "shell/core/file_paths.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -98,15 +100,27 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
     const bool open = request.mode == FileDialogRequest::Mode::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // Only where the caller asks: the workspace save asks itself when a folder would be overwritten.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    // The overwrite question is asked below, where names match whatever their
+    // case as they do on the device's side; the workspace save asks itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(request.defaultExtension);
     // A pattern ("*.vok") stands in the name field as it is, as the original's dialog showed it.
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const std::optional<QString> existing =
+            request.overwritePrompt && !open ? ExistingFileIgnoringCase(chosen) : std::nullopt;
+        if (!existing)
+            return chosen;
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(*existing).fileName());
+        if (QMessageBox::warning(&dialog, request.title, question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+            == QMessageBox::Yes)
+            return chosen;
+    }
+    return std::nullopt;
 }
 
 bool QtUiService::showHelp(const QString& helpFile)

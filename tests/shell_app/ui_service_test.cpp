@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,6 +149,75 @@ TEST(QtUiService, FileDialogShowsTheProposedName)
         QtUiService service;
         EXPECT_FALSE(service.fileDialog(request));
         EXPECT_EQ(shown.toStdString(), c.fileName.toStdString());
+    }
+}
+
+// A save dialog that asks before a file is replaced finds the file whatever
+// the case of its name, and shows the dialog again after "No".
+TEST(QtUiService, TheOverwriteQuestionMatchesNamesWhateverTheirCase)
+{
+    QTemporaryDir folder;
+    {
+        QFile existing(folder.filePath(QStringLiteral("mytake.grh")));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        bool prompt;
+        QMessageBox::StandardButton answer;
+        int dialogsShown;
+        bool chosen;
+        int questions;
+    };
+    const Case cases[] = {
+        {true, QMessageBox::Yes, 1, true, 1},
+        {true, QMessageBox::No, 2, false, 1},   // shown again, then cancelled
+        {false, QMessageBox::NoButton, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        int dialogs = 0;
+        int questions = 0;
+        QString question;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                    ++questions;
+                    question = box->text();
+                    box->button(c.answer)->click();
+                    return;
+                }
+            }
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                if (!dialog || !dialog->isVisible() || dialog->findChild<QMessageBox*>())
+                    continue;
+                if (++dialogs > 1) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("MyTake"));
+                static_cast<QDialog*>(dialog)->accept();   // the dialog's own accept, as the Save button
+                return;
+            }
+        });
+        driver.start(10);
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::Save;
+        request.title = QStringLiteral("Save Record File");
+        request.filter = QStringLiteral("Setup(*.GRH)|*.GRH|");
+        request.initialDir = folder.path();
+        request.defaultExtension = QStringLiteral("GRH");
+        request.overwritePrompt = c.prompt;
+        QtUiService service;
+        const std::optional<QString> chosen = service.fileDialog(request);
+        driver.stop();
+        EXPECT_EQ(dialogs, c.dialogsShown) << c.prompt << c.answer;
+        EXPECT_EQ(questions, c.questions) << c.prompt << c.answer;
+        if (c.questions > 0)
+            EXPECT_TRUE(question.startsWith(QStringLiteral("mytake.grh already exists."))) << question.toStdString();
+        EXPECT_EQ(chosen, c.chosen ? std::optional(folder.filePath(QStringLiteral("MyTake.GRH"))) : std::nullopt);
     }
 }
 

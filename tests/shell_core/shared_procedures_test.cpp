@@ -205,6 +205,19 @@ TEST_F(FilePathsTest, PathParts)
     EXPECT_EQ(DirectoryOfPath(root + "/w/b.vok", true), "");
 }
 
+TEST_F(FilePathsTest, AnExistingFileIsFoundWhateverTheCaseOfItsName)
+{
+    const QString root = QString::fromStdString(env.root().string());
+    test::writeTextFile(env.root() / "rec" / "mytake.grh", "x");
+    QDir(root).mkpath("rec/folder.GRH");
+    EXPECT_EQ(ExistingFileIgnoringCase(root + "/rec/mytake.grh"), root + "/rec/mytake.grh");
+    EXPECT_EQ(ExistingFileIgnoringCase(root + "/rec/MyTake.GRH"), root + "/rec/mytake.grh");
+    EXPECT_EQ(ExistingFileIgnoringCase(root + "/rec/other.GRH"), std::nullopt);
+    EXPECT_EQ(ExistingFileIgnoringCase(root + "/rec/FOLDER.grh"), std::nullopt) << "folders never count";
+    EXPECT_EQ(ExistingFileIgnoringCase(root + "/missing/mytake.grh"), std::nullopt);
+    EXPECT_EQ(ExistingFileIgnoringCase(""), std::nullopt);
+}
+
 TEST(WithDefaultExtensionTest, OnlyANameWithoutAPointGetsTheExtension)
 {
     const struct {
