@@ -98,10 +98,14 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir,
                        qtFileFilter(request.filter));
     const bool open = request.mode == FileDialogRequest::Mode::Open;
+    // Qt would test a name with the default extension appended ("run.GRH")
+    // as it stands; such a name is looked up below whatever its case.
+    const bool lookUpHere = open && request.fileMustExist && !request.defaultExtension.isEmpty();
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(open && request.fileMustExist && !lookUpHere ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
     // The overwrite question is asked below, where names match whatever their
-    // case as they do on the device's side; the workspace save asks itself.
+    // case; the workspace save asks itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(request.defaultExtension);
     // A pattern ("*.vok") stands in the name field as it is, as the original's dialog showed it.
@@ -109,9 +113,16 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
         dialog.selectFile(request.fileName);
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().constFirst();
-        const std::optional<QString> existing =
-            request.overwritePrompt && !open ? ExistingFileIgnoringCase(chosen) : std::nullopt;
-        if (!existing)
+        const std::optional<QString> existing = ExistingFileIgnoringCase(chosen);
+        if (lookUpHere) {
+            if (existing)
+                return existing;
+            QMessageBox::warning(&dialog, request.title,
+                                 QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                     .arg(QFileInfo(chosen).fileName()));
+            continue;
+        }
+        if (!existing || !request.overwritePrompt || open)
             return chosen;
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                      .arg(QFileInfo(*existing).fileName());

@@ -152,9 +152,53 @@ TEST(QtUiService, FileDialogShowsTheProposedName)
     }
 }
 
-// A save dialog that asks before a file is replaced finds the file whatever
-// the case of its name, and shows the dialog again after "No".
-TEST(QtUiService, TheOverwriteQuestionMatchesNamesWhateverTheirCase)
+// What happened while the Qt service's file dialog ran: the name is typed
+// into the first dialog shown and accepted, a message box is answered with
+// `answer`, any further dialog is cancelled.
+struct DialogRun {
+    int dialogs = 0;
+    int messages = 0;
+    QString message;
+    std::optional<QString> chosen;
+};
+
+DialogRun runFileDialog(const FileDialogRequest& request, const QString& typed, QMessageBox::StandardButton answer)
+{
+    DialogRun run;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box && box->isVisible()) {
+                ++run.messages;
+                run.message = box->text();
+                box->button(answer)->click();
+                return;
+            }
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (++run.dialogs > 1) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+            static_cast<QDialog*>(dialog)->accept();   // the dialog's own accept, as its Open or Save button
+            return;
+        }
+    });
+    driver.start(10);
+    QtUiService service;
+    run.chosen = service.fileDialog(request);
+    return run;
+}
+
+// Names match whatever their case, with the default extension appended: a
+// save dialog asks before such a file is replaced and shows itself again
+// after "No"; an open dialog finds it, or says it is not there.
+TEST(QtUiService, FileDialogsFindAnExistingFileWhateverTheCaseOfItsName)
 {
     QTemporaryDir folder;
     {
@@ -162,62 +206,39 @@ TEST(QtUiService, TheOverwriteQuestionMatchesNamesWhateverTheirCase)
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     }
     struct Case {
+        FileDialogRequest::Mode mode;
         bool prompt;
+        const char* typed;
         QMessageBox::StandardButton answer;
-        int dialogsShown;
-        bool chosen;
-        int questions;
+        int dialogs;
+        const char* message;   // the start of the one message shown, or none
+        const char* chosen;    // or none
     };
     const Case cases[] = {
-        {true, QMessageBox::Yes, 1, true, 1},
-        {true, QMessageBox::No, 2, false, 1},   // shown again, then cancelled
-        {false, QMessageBox::NoButton, 1, true, 0},
+        {FileDialogRequest::Mode::Save, true, "MyTake", QMessageBox::Yes, 1, "mytake.grh already exists.", "MyTake.GRH"},
+        {FileDialogRequest::Mode::Save, true, "MyTake", QMessageBox::No, 2, "mytake.grh already exists.", nullptr},
+        {FileDialogRequest::Mode::Save, false, "MyTake", QMessageBox::NoButton, 1, nullptr, "MyTake.GRH"},
+        {FileDialogRequest::Mode::Save, true, "new", QMessageBox::NoButton, 1, nullptr, "new.GRH"},
+        {FileDialogRequest::Mode::Open, false, "MyTake", QMessageBox::NoButton, 1, nullptr, "mytake.grh"},
+        {FileDialogRequest::Mode::Open, false, "other", QMessageBox::Ok, 2, "other.GRH\nFile not found.", nullptr},
     };
     for (const Case& c : cases) {
-        int dialogs = 0;
-        int questions = 0;
-        QString question;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (!window->isVisible())
-                    continue;
-                if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                    ++questions;
-                    question = box->text();
-                    box->button(c.answer)->click();
-                    return;
-                }
-            }
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(window);
-                if (!dialog || !dialog->isVisible() || dialog->findChild<QMessageBox*>())
-                    continue;
-                if (++dialogs > 1) {
-                    dialog->reject();
-                    return;
-                }
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("MyTake"));
-                static_cast<QDialog*>(dialog)->accept();   // the dialog's own accept, as the Save button
-                return;
-            }
-        });
-        driver.start(10);
         FileDialogRequest request;
-        request.mode = FileDialogRequest::Mode::Save;
-        request.title = QStringLiteral("Save Record File");
+        request.mode = c.mode;
+        request.title = QStringLiteral("Record File");
         request.filter = QStringLiteral("Setup(*.GRH)|*.GRH|");
         request.initialDir = folder.path();
         request.defaultExtension = QStringLiteral("GRH");
         request.overwritePrompt = c.prompt;
-        QtUiService service;
-        const std::optional<QString> chosen = service.fileDialog(request);
-        driver.stop();
-        EXPECT_EQ(dialogs, c.dialogsShown) << c.prompt << c.answer;
-        EXPECT_EQ(questions, c.questions) << c.prompt << c.answer;
-        if (c.questions > 0)
-            EXPECT_TRUE(question.startsWith(QStringLiteral("mytake.grh already exists."))) << question.toStdString();
-        EXPECT_EQ(chosen, c.chosen ? std::optional(folder.filePath(QStringLiteral("MyTake.GRH"))) : std::nullopt);
+        request.fileMustExist = c.mode == FileDialogRequest::Mode::Open;
+        const DialogRun run = runFileDialog(request, QString::fromLatin1(c.typed), c.answer);
+        const std::string name = std::string(c.typed) + (c.mode == FileDialogRequest::Mode::Open ? " open" : " save");
+        EXPECT_EQ(run.dialogs, c.dialogs) << name;
+        EXPECT_EQ(run.messages, c.message ? 1 : 0) << name;
+        if (c.message)
+            EXPECT_TRUE(run.message.startsWith(QString::fromLatin1(c.message))) << name << ": " << run.message.toStdString();
+        EXPECT_EQ(run.chosen, c.chosen ? std::optional(folder.filePath(QString::fromLatin1(c.chosen))) : std::nullopt)
+            << name;
     }
 }
 
