@@ -34,10 +34,11 @@ void CycleGridEdit::follow(int cursorRow, int cursorColumn, int top, int left, i
         moveTo(cursorRow, cursorColumn);
         return;
     }
-    row_ = cursorRow == top ? bottom : top;
-    column_ = cursorColumn == left ? right : left;
-    rowSel_ = cursorRow;
-    columnSel_ = cursorColumn;
+    // Whichever way the block was dragged, it runs from its top left cell.
+    row_ = top;
+    column_ = left;
+    rowSel_ = bottom;
+    columnSel_ = right;
 }
 
 void CycleGridEdit::selectRow(int row)

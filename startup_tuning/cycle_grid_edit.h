@@ -38,9 +38,9 @@ public:
 
     // The grid shows rows 1 to 10 again (a pasted row 11 goes).
     void resetRows();
-    // The cell the user moved to, with the selection as the grid shows it:
-    // the selected block and the cell the grid's cursor is in, which is the
-    // block's moving corner. The current cell becomes the opposite corner.
+    // The cell the user moved to, with the selected block that holds it:
+    // the block's top left cell becomes the current cell and its bottom
+    // right one the selection's far end, whichever way it was dragged.
     void follow(int cursorRow, int cursorColumn, int top, int left, int bottom, int right);
     // A row made current and selected whole, from column 0 to the last.
     void selectRow(int row);

@@ -176,10 +176,14 @@ TEST(CycleGridEditTest, CopyAndPasteRunFromTheCurrentCellToTheSelectionsEnd)
     EXPECT_EQ(e.column(), 1);
     const QString copied = e.copy(s);
     EXPECT_EQ(copied, "1000\t500\t2000\r\n0\t500\t-500\r\n");
-    // Dragged upwards: the block lies above and left of the current cell.
+    // Dragged upwards: the same block.
     e.follow(2, 1, 2, 1, 3, 3);
-    EXPECT_EQ(e.row(), 3);
-    EXPECT_EQ(e.copy(s), "");
+    EXPECT_EQ(e.row(), 2);
+    EXPECT_EQ(e.copy(s), copied);
+    // The cursor outside the block: that cell alone.
+    e.follow(5, 2, 2, 1, 3, 3);
+    EXPECT_EQ(e.rowSel(), 5);
+    EXPECT_EQ(e.columnSel(), 2);
 
     // A row selected by the step: whole rows with their numbers.
     e.selectRow(2);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -412,9 +413,35 @@ TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)
 // The cycle grids: edited like a user does, run by the tick.
 class TuningCycleWindowTest : public TuningProcessDataTest {
 protected:
+    // Where a key goes: to the cell editor while it is open, else to the grid.
+    static QWidget* keyTarget(TuningFrm& w, int mode)
+    {
+        QLineEdit* editor = w.CycleGridtxt(mode);
+        return editor->isHidden() ? static_cast<QWidget*>(w.CycleGrid(mode)) : editor;
+    }
+    // Keys as the user presses them. Letters stand for keys: E Enter, X Esc,
+    // U Up, D Down, I Insert, L Delete, B backspace; anything else is typed.
+    static void keys(TuningFrm& w, int mode, const QString& script)
+    {
+        for (const QChar k : script) {
+            QWidget* target = keyTarget(w, mode);
+            switch (k.unicode()) {
+            case 'E': QTest::keyClick(target, Qt::Key_Return); break;
+            case 'X': QTest::keyClick(target, Qt::Key_Escape); break;
+            case 'U': QTest::keyClick(target, Qt::Key_Up); break;
+            case 'D': QTest::keyClick(target, Qt::Key_Down); break;
+            case 'I': QTest::keyClick(target, Qt::Key_Insert); break;
+            case 'L': QTest::keyClick(target, Qt::Key_Delete); break;
+            case 'B': QTest::keyClick(target, Qt::Key_Backspace); break;
+            default: QTest::keyClick(target, char(k.unicode())); break;
+            }
+        }
+    }
+    // A cell typed into through the cell editor and taken with Enter.
     static void type(TuningFrm& w, int mode, int row, int column, const QString& text)
     {
-        w.CycleGrid(mode)->item(row, column)->setText(text);
+        w.CycleGrid(mode)->setCurrentCell(row, column);
+        keys(w, mode, text + QLatin1Char('E'));
     }
     static void ctrl(TuningFrm& w, int mode, Qt::Key key)
     {
