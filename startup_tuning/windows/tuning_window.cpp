@@ -528,14 +528,16 @@ void TuningFrm::layoutCycleGrid(int mode)
 {
     QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
     QCheckBox* on = cycleOn_[static_cast<std::size_t>(mode)];
-    // 410 twips, or what the box needs to show its caption whole.
-    const int numbers = std::max(410 * logicalDpiX() / 1440, on->sizeHint().width());
+    // 410 twips, or what the box needs to show its caption whole; a cell
+    // gives up one pixel to the grid line.
+    const int line = cycles->showGrid() ? 1 : 0;
+    const int numbers = std::max(410 * logicalDpiX() / 1440, on->sizeHint().width() + line);
     cycles->setColumnWidth(0, numbers);
     const int shared = cycles->columnCount() - 1;
     const int each = std::max((cycles->viewport()->width() - numbers) / shared, 1);
     for (int column = 1; column <= shared; ++column)
         cycles->setColumnWidth(column, each);
-    cycles->setRowHeight(0, std::max(cycles->rowHeight(0), on->sizeHint().height()));
+    cycles->setRowHeight(0, std::max(cycles->rowHeight(0), on->sizeHint().height() + line));
     if (const QTableWidgetItem* corner = cycles->item(0, 0)) {
         on->setGeometry(cycles->visualItemRect(corner));
         on->raise();
@@ -545,9 +547,8 @@ void TuningFrm::layoutCycleGrid(int mode)
 void TuningFrm::SelectGridRow(QTableWidget* grid, int row)
 {
     const auto mode = static_cast<int>(std::find(grids_.begin(), grids_.end(), grid) - grids_.begin());
-    commitCellEdit(mode);   // the current cell moves away from an open edit
     edits_[static_cast<std::size_t>(mode)].selectRow(row);
-    placeGridCursor(mode);
+    placeGridCursor(mode);   // the current cell moving away commits an open edit
 }
 
 void TuningFrm::followGrid(int mode)
