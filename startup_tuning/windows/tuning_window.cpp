@@ -252,6 +252,11 @@ QWidget* TuningFrm::buildPage(int mode)
     cycles->setSelectionMode(QAbstractItemView::ContiguousSelection);
     cycles->setTabKeyNavigation(false);
     cycles->setWordWrap(false);
+    // Rows as high as their text, so that the ten rows and the header show without scrolling.
+    cycles->verticalHeader()->setMinimumSectionSize(1);
+    cycles->verticalHeader()->setDefaultSectionSize(cycles->fontMetrics().height() + 4);
+    cycles->setMinimumHeight((CycleRows + 1) * cycles->verticalHeader()->defaultSectionSize()
+                             + 2 * cycles->frameWidth() + 1);
     grids_[static_cast<std::size_t>(mode)] = cycles;
     grid->addWidget(cycles, row, 0, 1, 5);
     grid->setRowStretch(row, 1);
