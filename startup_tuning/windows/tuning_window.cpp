@@ -175,8 +175,11 @@ QLineEdit* TuningFrm::addField(int index, const QString& tip)
 
 QWidget* TuningFrm::buildPage(int mode)
 {
+    // The fields on the left, the cycle grid beside them.
     auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
+    auto* sides = new QHBoxLayout(page);
+    auto* grid = new QGridLayout;
+    sides->addLayout(grid);
     int row = 0;
     auto addRow = [&](const QString& caption, std::initializer_list<QWidget*> controls, const QString& unit) {
         grid->addWidget(new QLabel(caption), row, 0);
@@ -258,8 +261,8 @@ QWidget* TuningFrm::buildPage(int mode)
     cycles->setMinimumHeight((CycleRows + 1) * cycles->verticalHeader()->defaultSectionSize()
                              + 2 * cycles->frameWidth() + 1);
     grids_[static_cast<std::size_t>(mode)] = cycles;
-    grid->addWidget(cycles, row, 0, 1, 5);
     grid->setRowStretch(row, 1);
+    sides->addWidget(cycles, 1);
     // The box lies over the grid's corner cell and scrolls with it.
     QCheckBox* on = cycleOn_[static_cast<std::size_t>(mode)];
     on->setParent(cycles->viewport());
@@ -308,8 +311,12 @@ void TuningFrm::buildLamps(QWidget* area)
         lamp->setStyleSheet(QStringLiteral("background-color: %1").arg(kLedOff[std::min(i, 2)]));
         leds_[static_cast<std::size_t>(i)] = lamp;
         ledCaptions_[static_cast<std::size_t>(i)] = new QLabel(QString::fromUtf8(kLedCaptions[i]));
-        grid->addWidget(lamp, i, 3);
-        grid->addWidget(ledCaptions_[static_cast<std::size_t>(i)], i, 4);
+        // Two columns of lamps: the three always shown, then the mode's own;
+        // "Autophase sel." and "No profile exist" never show together and share a place.
+        const int row = i < 3 ? i : std::min(i - 3, 2);
+        const int column = i < 3 ? 3 : 5;
+        grid->addWidget(lamp, row, column);
+        grid->addWidget(ledCaptions_[static_cast<std::size_t>(i)], row, column + 1);
     }
 }
 

@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -791,6 +794,45 @@ TEST_F(TuningCycleWindowTest, TheFocusLeavingTheEditorCommitsIt)
     EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
     EXPECT_TRUE(w.Txt(5)->hasFocus()) << "the control the user went to keeps the focus";
     EXPECT_EQ(grid->item(2, 1)->text(), "77");
+}
+
+TEST_F(TuningCycleWindowTest, TheWindowFitsTheMainWindowAndShowsTheWholeGrid)
+{
+    connectOperational();
+    window->resize(1024, 720);   // the main window's first size
+    TuningFrm& w = open(0);
+    QApplication::processEvents();
+    auto* frame = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LE(frame->frameGeometry().bottom(), window->mdiArea()->viewport()->height());
+    EXPECT_LE(frame->frameGeometry().right(), window->mdiArea()->viewport()->width());
+    for (int mode = 0; mode < TuningFrm::ModePageCount; ++mode) {
+        SCOPED_TRACE(mode);
+        w.ModeSSTab()->setCurrentIndex(mode);
+        QApplication::processEvents();
+        QTableWidget* grid = w.CycleGrid(mode);
+        EXPECT_LE(grid->rowViewportPosition(10) + grid->rowHeight(10), grid->viewport()->height())
+            << "row 10 shows without scrolling";
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+    }
+    // The lamps of every mode and their captions show whole, apart from each other.
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        w.ModeCbo()->setCurrentIndex(mode);
+        emit w.ModeCbo()->activated(mode);
+        QApplication::processEvents();
+        std::vector<QRect> shown;
+        for (int i = 0; i < TuningFrm::LedCount; ++i) {
+            if (w.LEDLbl(i)->isHidden())
+                continue;
+            EXPECT_GE(w.LEDLbl(i)->width(), w.LEDLbl(i)->sizeHint().width()) << w.LEDLbl(i)->text().toStdString();
+            const QRect place = w.LEDLbl(i)->geometry().united(w.LED(i)->geometry());
+            for (const QRect& other : shown)
+                EXPECT_FALSE(place.intersects(other)) << w.LEDLbl(i)->text().toStdString();
+            shown.push_back(place);
+        }
+        EXPECT_EQ(shown.size(), 5u);
+    }
 }
 
 } // namespace
