@@ -439,7 +439,10 @@ void TuningFrm::PLCTimer_Timer()
     GetRxPDO();
     showReply();
     showLoadLevels();
-    const bool operational = CommOK && OPMODE == kOperational;
+    // A file operation holds the device flag back from its own steps only:
+    // the process-data switch follows the connection.
+    const bool connected = CommOK || heldCommOk_.value_or(false);
+    const bool operational = connected && OPMODE == kOperational;
     txPdoOn_->setEnabled(operational);
     if (!operational && txPdoOn_->isChecked())
         txPdoOn_->setChecked(false);
@@ -705,11 +708,20 @@ void TuningFrm::Btn_Click(int index)
 
 namespace {
 
-// Clears the device flag for a file operation and gives it back on every way out.
+// Clears the device flag for a file operation and gives it back on every way
+// out; `held` tells the window's tick the flag kept meanwhile.
 class CommOkHeld {
 public:
-    explicit CommOkHeld(bool& flag) : flag_(flag), kept_(flag) { flag_ = false; }
-    ~CommOkHeld() { flag_ = kept_; }
+    CommOkHeld(bool& flag, std::optional<bool>& held) : flag_(flag), held_(held), kept_(flag)
+    {
+        held_ = kept_;
+        flag_ = false;
+    }
+    ~CommOkHeld()
+    {
+        flag_ = kept_;
+        held_.reset();
+    }
     CommOkHeld(const CommOkHeld&) = delete;
     CommOkHeld& operator=(const CommOkHeld&) = delete;
     bool kept() const { return kept_; }
@@ -718,6 +730,7 @@ public:
 
 private:
     bool& flag_;
+    std::optional<bool>& held_;
     bool kept_;
 };
 
@@ -744,7 +757,7 @@ void fileError(const QString& text)
 
 void TuningFrm::Save(QString file, const QString& section)
 {
-    const CommOkHeld held(CommOK);
+    const CommOkHeld held(CommOK, heldCommOk_);
     if (file.isEmpty()) {
         const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Save, LastFilename);
         if (!chosen)
@@ -761,7 +774,7 @@ void TuningFrm::Save(QString file, const QString& section)
 
 void TuningFrm::Load(QString file, const QString& section)
 {
-    CommOkHeld held(CommOK);
+    CommOkHeld held(CommOK, heldCommOk_);
     if (file.isEmpty()) {
         const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Open, LastFilename);
         if (!chosen)

@@ -10,6 +10,7 @@
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
+#include "shell/ui/scripted_ui.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
 
@@ -315,6 +316,57 @@ protected:
     static constexpr const char* kSite = "[Tuning_Site]\r\nmode0vel=700\r\nmode0TrqLim=127\r\nmode0refpos=-5\r\n"
                                          "allmodePgain=12\r\nallmodeIgain=6\r\nmode1pos=5000\r\nmode1cgridpos3=-9\r\n";
 };
+
+// The scripted answers, with something run while a file dialog is open.
+class FileDialogUnderway final : public shell::UiService {
+public:
+    FileDialogUnderway(shell::ScriptedUi& script, std::function<void()> meanwhile)
+        : script_(script), meanwhile_(std::move(meanwhile))
+    {
+        shell::setUiService(this);
+    }
+    ~FileDialogUnderway() override { shell::setUiService(&script_); }
+    shell::MsgResult messageBox(const shell::MessageRequest& r) override { return script_.messageBox(r); }
+    std::optional<QString> inputBox(const shell::InputRequest& r) override { return script_.inputBox(r); }
+    std::optional<QString> fileDialog(const shell::FileDialogRequest& r) override
+    {
+        meanwhile_();
+        return script_.fileDialog(r);
+    }
+    bool showHelp(const QString& f) override { return script_.showHelp(f); }
+    bool startProcess(const shell::ProcessRequest& r) override { return script_.startProcess(r); }
+    bool printDialog(QPrinter& p, QWidget* parent) override { return script_.printDialog(p, parent); }
+    void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }
+    int execDialog(QDialog& d) override { return script_.execDialog(d); }
+
+private:
+    shell::ScriptedUi& script_;
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(TuningSiteWindowTest, TheProcessDataSwitchStaysOnWhileAFileDialogIsOpen)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    switchOn(w);
+    run(w, 400ms);
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "save");
+        // The window's tick comes before the display refresh gives the device flag back.
+        FileDialogUnderway underway(script, [&] { run(w, 200ms); });
+        script.answerFile(site(kSite));
+        script.answerMessage(shell::MsgResult::Yes);
+        w.Btn(load ? 0 : 1)->click();
+        EXPECT_TRUE(w.TxPDOon()->isChecked()) << "the node is still operational";
+        EXPECT_TRUE(w.TxPDOon()->isEnabled());
+    }
+    chain->clearWire();
+    enter(w, 4, QStringLiteral("-200"));
+    run(w, 200ms);
+    ASSERT_EQ(commands(0).size(), 1u) << "the set value reaches the axis";
+    EXPECT_EQ(std::int16_t(commands(0)[0].data[2] | commands(0)[0].data[3] << 8), -200);
+}
 
 TEST_F(TuningSiteWindowTest, WithoutADeviceALoadShowsTheFileAndAsksNothing)
 {
