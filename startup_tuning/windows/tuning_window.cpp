@@ -361,6 +361,10 @@ void TuningFrm::Form_Activate()
     const TuningLink device = link();
     auto fresh = [&](std::int32_t key, std::int32_t& target) { return CommOK && device.read(key, target); };
 
+    // The cell editors go; an edit left open when the user went to another
+    // window is kept, as leaving the editor would have kept it.
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        commitCellEdit(mode);
     for (int i = 0; i < TuningFieldCount; ++i) {
         txtState_[static_cast<std::size_t>(i)] = ReadAction;
         Txt_LostFocus(i);
@@ -404,7 +408,6 @@ void TuningFrm::Form_Activate()
     for (int mode = 0; mode < ModePageCount; ++mode) {
         edits_[static_cast<std::size_t>(mode)].resetRows();   // a pasted spare row goes
         showCycleGrid(mode);
-        showCellEdit(mode);
     }
 
     active_ = true;

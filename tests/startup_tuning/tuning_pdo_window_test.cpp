@@ -789,6 +789,13 @@ TEST_F(TuningCycleWindowTest, MovingTheCurrentCellOrTheStepCommitsAnOpenEdit)
     EXPECT_EQ(grid->item(1, 1)->text(), "300");
     EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
     type(w, 0, 1, 2, QStringLiteral("400"));
+    // The window activated again: the editor goes and its edit is kept.
+    grid->setCurrentCell(4, 2);
+    keys(w, 0, QStringLiteral("35"));
+    w.Form_Activate();
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
+    EXPECT_EQ(w.settings().Mode0Grid[3].VelT, 35);
+    EXPECT_EQ(grid->item(4, 2)->text(), "35");
 
     // A running cycle selects its row: the edit ends there.
     switchOn(w);
