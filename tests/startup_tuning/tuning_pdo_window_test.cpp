@@ -10,9 +10,9 @@
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
-#include "shell/ui/scripted_ui.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
+#include "support/ui_meanwhile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -317,33 +317,6 @@ protected:
                                          "allmodePgain=12\r\nallmodeIgain=6\r\nmode1pos=5000\r\nmode1cgridpos3=-9\r\n";
 };
 
-// The scripted answers, with something run while a file dialog is open.
-class FileDialogUnderway final : public shell::UiService {
-public:
-    FileDialogUnderway(shell::ScriptedUi& script, std::function<void()> meanwhile)
-        : script_(script), meanwhile_(std::move(meanwhile))
-    {
-        shell::setUiService(this);
-    }
-    ~FileDialogUnderway() override { shell::setUiService(&script_); }
-    shell::MsgResult messageBox(const shell::MessageRequest& r) override { return script_.messageBox(r); }
-    std::optional<QString> inputBox(const shell::InputRequest& r) override { return script_.inputBox(r); }
-    std::optional<QString> fileDialog(const shell::FileDialogRequest& r) override
-    {
-        meanwhile_();
-        return script_.fileDialog(r);
-    }
-    bool showHelp(const QString& f) override { return script_.showHelp(f); }
-    bool startProcess(const shell::ProcessRequest& r) override { return script_.startProcess(r); }
-    bool printDialog(QPrinter& p, QWidget* parent) override { return script_.printDialog(p, parent); }
-    void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }
-    int execDialog(QDialog& d) override { return script_.execDialog(d); }
-
-private:
-    shell::ScriptedUi& script_;
-    std::function<void()> meanwhile_;
-};
-
 TEST_F(TuningSiteWindowTest, TheProcessDataSwitchStaysOnWhileAFileDialogIsOpen)
 {
     connectOperational();
@@ -354,7 +327,7 @@ TEST_F(TuningSiteWindowTest, TheProcessDataSwitchStaysOnWhileAFileDialogIsOpen)
     for (const bool load : {false, true}) {
         SCOPED_TRACE(load ? "load" : "save");
         // The window's tick comes before the display refresh gives the device flag back.
-        FileDialogUnderway underway(script, [&] { run(w, 200ms); });
+        const UiMeanwhile underway(script, UiMeanwhile::While::FileDialog, [&] { run(w, 200ms); });
         script.answerFile(site(kSite));
         script.answerMessage(shell::MsgResult::Yes);
         w.Btn(load ? 0 : 1)->click();
