@@ -826,6 +826,24 @@ TEST_F(TuningCycleWindowTest, TheFocusLeavingTheEditorCommitsIt)
     EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
     EXPECT_TRUE(w.Txt(5)->hasFocus()) << "the control the user went to keeps the focus";
     EXPECT_EQ(grid->item(2, 1)->text(), "77");
+
+    // Scrolling the grid gives it the focus, which ends an edit: a pasted
+    // row 11 makes a grid with room for ten rows scroll.
+    grid->setFixedHeight(grid->minimumHeight());
+    QApplication::processEvents();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t1\r\n2\t2\r\n"));
+    grid->setFocus();
+    grid->setCurrentCell(10, 1);
+    ctrl(w, 0, Qt::Key_V);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+    grid->verticalScrollBar()->setValue(0);
+    grid->setCurrentCell(3, 2);
+    keys(w, 0, QStringLiteral("44"));
+    ASSERT_TRUE(w.CycleGridtxt(0)->hasFocus());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(w.settings().Mode0Grid[2].VelT, 44);
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
 }
 
 TEST_F(TuningCycleWindowTest, TheWindowFitsTheMainWindowAndShowsTheWholeGrid)
