@@ -10,6 +10,7 @@
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
+#include "shell/windows/status_panel.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
 #include "support/ui_meanwhile.h"
@@ -747,6 +748,14 @@ TEST_F(TuningCycleWindowTest, TheEditorLiesOverItsCellAndTheOnBoxOverTheCornerCe
     w.ModeSSTab()->setCurrentIndex(0);
     QTest::mouseClick(w.CycleOnChk(0), Qt::LeftButton);
     EXPECT_EQ(w.settings().Mode0CycleRow, 1);
+
+    // The mouse over a grid names it in the status panel.
+    window->panel("Status")->setText(QString());
+    QWidget* cells = w.CycleGrid(0)->viewport();
+    const QPointF at(cells->width() - 5, cells->height() - 5);
+    QMouseEvent move(QEvent::MouseMove, at, cells->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cells, &move);
+    EXPECT_EQ(window->panel("Status")->text(), "Cycle grid");
 }
 
 TEST_F(TuningCycleWindowTest, MovingTheCurrentCellOrTheStepCommitsAnOpenEdit)
