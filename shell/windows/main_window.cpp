@@ -645,8 +645,8 @@ TuningForm& MainFrm::ensureTuningWindow(int axis)
     auto& slot = tuningWindows_.at(static_cast<size_t>(axis));
     if (!slot) {
         slot = createForm(FormId::TuningFrm);
-        slot->widget()->setParent(this, Qt::Window | Qt::Tool);
         slot->widget()->setObjectName(QStringLiteral("TuningFrm(%1)").arg(axis));
+        addChildWindow(slot->widget());
     }
     return static_cast<TuningForm&>(*slot);
 }
@@ -701,19 +701,24 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
         slot = createForm(id);
         QWidget* window = slot->widget();
         if (isChildForm(id)) {
-            QMdiSubWindow* sub = mdi_->addSubWindow(window);
-            sub->setAttribute(Qt::WA_DeleteOnClose, false);
-            window->installEventFilter(this);
-            // Wide enough for its title beside the icon and the three buttons.
-            const int button = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-            const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-            sub->setMinimumWidth(titleFont.horizontalAdvance(window->windowTitle()) + 5 * button);
+            addChildWindow(window);
         } else if (!isModalForm(id)) {
             window->setParent(this, Qt::Window | Qt::Tool);
         }
         installForm(id, slot.get());
     }
     return *slot;
+}
+
+void MainFrm::addChildWindow(QWidget* window)
+{
+    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->installEventFilter(this);
+    // Wide enough for its title beside the icon and the three buttons.
+    const int button = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    sub->setMinimumWidth(titleFont.horizontalAdvance(window->windowTitle()) + 5 * button);
 }
 
 QMdiSubWindow* MainFrm::subWindowOf(const SubsystemForm& f) const
@@ -831,8 +836,8 @@ void MainFrm::OpenTuning(int axis)
     window.RxPDO = ObjTxPdo1 + axis;
     window.ApplySettings();
     window.widget()->show();
-    window.widget()->activateWindow();
-    window.widget()->setFocus();
+    window.widget()->raise();
+    focusForm(window);
 }
 
 void MainFrm::ShowComSetup()

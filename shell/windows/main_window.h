@@ -141,6 +141,8 @@ private:
                                    const QString& description, const QString& toolTip);
     QMdiSubWindow* subWindowOf(const SubsystemForm& form) const;
     void focusForm(SubsystemForm& form);
+    // A window shown inside the main window's frame.
+    void addChildWindow(QWidget* window);
     void onSubWindowActivated(QMdiSubWindow* window);
     void onPanelClicked(const QString& key);
     void onAxisMenu(const QString& key);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
@@ -153,8 +154,11 @@ TuningFrm::TuningFrm()
             control->installEventFilter(this);
     for (QLabel* lamp : leds_)
         lamp->installEventFilter(this);
-    for (QTableWidget* cycles : grids_)
+    for (QTableWidget* cycles : grids_) {
         cycles->installEventFilter(this);
+        cycles->viewport()->installEventFilter(this);
+        setHint(cycles->viewport(), [] { return QStringLiteral("Cycle grid"); });
+    }
 }
 
 QLineEdit* TuningFrm::addField(int index, const QString& tip)
@@ -171,8 +175,11 @@ QLineEdit* TuningFrm::addField(int index, const QString& tip)
 
 QWidget* TuningFrm::buildPage(int mode)
 {
+    // The fields on the left, the cycle grid beside them.
     auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
+    auto* sides = new QHBoxLayout(page);
+    auto* grid = new QGridLayout;
+    sides->addLayout(grid);
     int row = 0;
     auto addRow = [&](const QString& caption, std::initializer_list<QWidget*> controls, const QString& unit) {
         grid->addWidget(new QLabel(caption), row, 0);
@@ -238,15 +245,48 @@ QWidget* TuningFrm::buildPage(int mode)
         addRow(QStringLiteral("Profile"), {profiles_}, QString());
         break;
     }
-    grid->addWidget(cycleOn_[static_cast<std::size_t>(mode)], row, 0);
     auto* cycles = new QTableWidget(CycleRows + 1, cycleLastColumn(mode) + 1);
+    cycles->setObjectName(QStringLiteral("Mode%1CycleGrid").arg(mode));
     cycles->setToolTip(QStringLiteral("Cycle grid"));
     cycles->horizontalHeader()->hide();
     cycles->verticalHeader()->hide();
+    // Cells are edited only through the window's own editor.
+    cycles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cycles->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    cycles->setTabKeyNavigation(false);
+    cycles->setWordWrap(false);
+    // Rows as high as their text, so that the ten rows and the header show without scrolling.
+    cycles->verticalHeader()->setMinimumSectionSize(1);
+    cycles->verticalHeader()->setDefaultSectionSize(cycles->fontMetrics().height() + 4);
+    cycles->setMinimumHeight((CycleRows + 1) * cycles->verticalHeader()->defaultSectionSize()
+                             + 2 * cycles->frameWidth() + 1);
     grids_[static_cast<std::size_t>(mode)] = cycles;
-    connect(cycles, &QTableWidget::cellChanged, this, [this, mode](int r, int c) { cycleCellEdited(mode, r, c); });
-    grid->addWidget(cycles, row + 1, 0, 1, 5);
-    grid->setRowStretch(row + 1, 1);
+    grid->setRowStretch(row, 1);
+    sides->addWidget(cycles, 1);
+    // The box lies over the grid's corner cell and scrolls with it.
+    QCheckBox* on = cycleOn_[static_cast<std::size_t>(mode)];
+    on->setParent(cycles->viewport());
+    on->setAutoFillBackground(true);
+    on->setBackgroundRole(QPalette::Button);
+
+    auto* editor = new QLineEdit(page);
+    editor->setObjectName(QStringLiteral("Mode%1CycleGridtxt").arg(mode));
+    editor->setFrame(false);
+    editor->hide();
+    cellEditors_[static_cast<std::size_t>(mode)] = editor;
+    connect(editor, &QLineEdit::textChanged, this,
+            [this, mode](const QString& text) { edits_[static_cast<std::size_t>(mode)].setText(text); });
+    setLeaveRule(editor, [this, mode] { commitCellEdit(mode); }, FieldKeys::Plain);
+
+    connect(cycles, &QTableWidget::cellDoubleClicked, this,
+            [this, mode] { openCellEditor(mode, CycleGridEdit::Opening::AsShown); });
+    connect(cycles, &QTableWidget::currentCellChanged, this, [this, mode] {
+        commitCellEdit(mode);
+        followGrid(mode);
+    });
+    connect(cycles, &QTableWidget::itemSelectionChanged, this, [this, mode] { followGrid(mode); });
+    for (QScrollBar* bar : {cycles->verticalScrollBar(), cycles->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, cycles, [cycles] { cycles->setFocus(); });
     return page;
 }
 
@@ -271,8 +311,12 @@ void TuningFrm::buildLamps(QWidget* area)
         lamp->setStyleSheet(QStringLiteral("background-color: %1").arg(kLedOff[std::min(i, 2)]));
         leds_[static_cast<std::size_t>(i)] = lamp;
         ledCaptions_[static_cast<std::size_t>(i)] = new QLabel(QString::fromUtf8(kLedCaptions[i]));
-        grid->addWidget(lamp, i, 3);
-        grid->addWidget(ledCaptions_[static_cast<std::size_t>(i)], i, 4);
+        // Two columns of lamps: the three always shown, then the mode's own;
+        // "Autophase sel." and "No profile exist" never show together and share a place.
+        const int row = i < 3 ? i : std::min(i - 3, 2);
+        const int column = i < 3 ? 3 : 5;
+        grid->addWidget(lamp, row, column);
+        grid->addWidget(ledCaptions_[static_cast<std::size_t>(i)], row, column + 1);
     }
 }
 
@@ -306,6 +350,9 @@ bool TuningFrm::keepsEscape(const QWidget* control) const
     for (const QLineEdit* field : fields_)
         if (field == control)
             return true;
+    for (const QLineEdit* editor : cellEditors_)
+        if (editor == control)
+            return true;
     return ChildWindow::keepsEscape(control);
 }
 
@@ -314,6 +361,10 @@ void TuningFrm::Form_Activate()
     const TuningLink device = link();
     auto fresh = [&](std::int32_t key, std::int32_t& target) { return CommOK && device.read(key, target); };
 
+    // The cell editors go; an edit left open when the user went to another
+    // window is kept, as leaving the editor would have kept it.
+    for (int mode = 0; mode < ModePageCount; ++mode)
+        commitCellEdit(mode);
     for (int i = 0; i < TuningFieldCount; ++i) {
         txtState_[static_cast<std::size_t>(i)] = ReadAction;
         Txt_LostFocus(i);
@@ -355,7 +406,7 @@ void TuningFrm::Form_Activate()
     setBox(positionValid_, settings_.mode2posvalid != 0, [this] { Mode2PosValidChk_Click(); });
     setBox(cycleOn_[2], settings_.Mode2CycleRow > 0, [this] { CycleOnChk_Click(2); });
     for (int mode = 0; mode < ModePageCount; ++mode) {
-        grids_[static_cast<std::size_t>(mode)]->setRowCount(CycleRows + 1);   // a pasted spare row goes
+        edits_[static_cast<std::size_t>(mode)].resetRows();   // a pasted spare row goes
         showCycleGrid(mode);
     }
 
@@ -391,7 +442,10 @@ void TuningFrm::PLCTimer_Timer()
     GetRxPDO();
     showReply();
     showLoadLevels();
-    const bool operational = CommOK && OPMODE == kOperational;
+    // A file operation holds the device flag back from its own steps only:
+    // the process-data switch follows the connection.
+    const bool connected = CommOK || heldCommOk_.value_or(false);
+    const bool operational = connected && OPMODE == kOperational;
     txPdoOn_->setEnabled(operational);
     if (!operational && txPdoOn_->isChecked())
         txPdoOn_->setChecked(false);
@@ -463,11 +517,14 @@ void TuningFrm::showLoadLevels()
 void TuningFrm::showCycleGrid(int mode)
 {
     QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    const CycleGridEdit& edit = edits_[static_cast<std::size_t>(mode)];
     const QSignalBlocker quiet(cycles);
+    cycles->setRowCount(edit.rowCount());
     const int last = cycleLastColumn(mode);
-    auto fixed = [](const QString& text) {
+    auto fixed = [this](const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setBackground(palette().button());
         return item;
     };
     cycles->setItem(0, 0, fixed(QString()));
@@ -475,56 +532,170 @@ void TuningFrm::showCycleGrid(int mode)
         cycles->setItem(0, column, fixed(cycleHeader(settings_, mode, column)));
     for (int row = 1; row < cycles->rowCount(); ++row) {
         cycles->setItem(row, 0, fixed(QString::number(row)));
-        for (int column = 1; column <= last; ++column)
-            cycles->setItem(row, column, new QTableWidgetItem(cycleCellText(settings_, mode, row, column)));
+        for (int column = 1; column <= last; ++column) {
+            auto* item = new QTableWidgetItem(cycleCellText(settings_, mode, row, column));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            cycles->setItem(row, column, item);
+        }
+    }
+    placeGridCursor(mode);
+    layoutCycleGrid(mode);
+}
+
+void TuningFrm::layoutCycleGrid(int mode)
+{
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    QCheckBox* on = cycleOn_[static_cast<std::size_t>(mode)];
+    // 410 twips, or what the box needs to show its caption whole; a cell
+    // gives up one pixel to the grid line.
+    const int line = cycles->showGrid() ? 1 : 0;
+    const int numbers = std::max(410 * logicalDpiX() / 1440, on->sizeHint().width() + line);
+    cycles->setColumnWidth(0, numbers);
+    const int shared = cycles->columnCount() - 1;
+    const int each = std::max((cycles->viewport()->width() - numbers) / shared, 1);
+    for (int column = 1; column <= shared; ++column)
+        cycles->setColumnWidth(column, each);
+    cycles->setRowHeight(0, std::max(cycles->rowHeight(0), on->sizeHint().height() + line));
+    if (const QTableWidgetItem* corner = cycles->item(0, 0)) {
+        on->setGeometry(cycles->visualItemRect(corner));
+        on->raise();
     }
 }
 
 void TuningFrm::SelectGridRow(QTableWidget* grid, int row)
 {
-    grid->setCurrentCell(row, 0);
-    grid->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, grid->columnCount() - 1), true);
+    const auto mode = static_cast<int>(std::find(grids_.begin(), grids_.end(), grid) - grids_.begin());
+    edits_[static_cast<std::size_t>(mode)].selectRow(row);
+    placeGridCursor(mode);   // the current cell moving away commits an open edit
 }
 
-void TuningFrm::cycleCellEdited(int mode, int row, int column)
+void TuningFrm::followGrid(int mode)
+{
+    if (placingCursor_)
+        return;
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    const int row = cycles->currentRow();
+    const int column = cycles->currentColumn();
+    if (row < 0 || column < 0)
+        return;
+    QTableWidgetSelectionRange block(row, column, row, column);
+    for (const QTableWidgetSelectionRange& range : cycles->selectedRanges())
+        if (row >= range.topRow() && row <= range.bottomRow() && column >= range.leftColumn()
+            && column <= range.rightColumn())
+            block = range;
+    edits_[static_cast<std::size_t>(mode)].follow(row, column, block.topRow(), block.leftColumn(), block.bottomRow(),
+                                                   block.rightColumn());
+}
+
+void TuningFrm::placeGridCursor(int mode)
 {
     QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
-    if (row < 1 || column < 1)
+    const CycleGridEdit& edit = edits_[static_cast<std::size_t>(mode)];
+    placingCursor_ = true;
+    cycles->setCurrentCell(edit.row(), edit.column());
+    cycles->setRangeSelected(QTableWidgetSelectionRange(std::min(edit.row(), edit.rowSel()),
+                                                        std::min(edit.column(), edit.columnSel()),
+                                                        std::max(edit.row(), edit.rowSel()),
+                                                        std::max(edit.column(), edit.columnSel())),
+                             true);
+    placingCursor_ = false;
+}
+
+void TuningFrm::openCellEditor(int mode, CycleGridEdit::Opening opening, QChar typed)
+{
+    CycleGridEdit& edit = edits_[static_cast<std::size_t>(mode)];
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    followGrid(mode);
+    if (!edit.open(settings_, opening, typed))
         return;
-    commitCycleCell(settings_, mode, row, column, cycles->item(row, column)->text());
-    const QSignalBlocker quiet(cycles);
-    cycles->item(row, column)->setText(cycleCellText(settings_, mode, row, column));
+    QLineEdit* editor = cellEditors_[static_cast<std::size_t>(mode)];
+    cycles->scrollToItem(cycles->item(edit.editRow(), edit.editColumn()));
+    QRect cell = cycles->visualItemRect(cycles->item(edit.editRow(), edit.editColumn()));
+    cell.moveTopLeft(cycles->viewport()->mapTo(editor->parentWidget(), cell.topLeft()));
+    editor->setGeometry(cell);
+    editor->setText(edit.text());
+    editor->show();
+    editor->raise();
+    editor->setFocus();
+    if (edit.selectsAll())
+        editor->selectAll();
+    else
+        editor->end(false);
+}
+
+void TuningFrm::commitCellEdit(int mode)
+{
+    if (edits_[static_cast<std::size_t>(mode)].commit(settings_))
+        showCellEdit(mode);
+}
+
+void TuningFrm::showCellEdit(int mode)
+{
+    const CycleGridEdit& edit = edits_[static_cast<std::size_t>(mode)];
+    QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
+    QLineEdit* editor = cellEditors_[static_cast<std::size_t>(mode)];
+    if (QTableWidgetItem* cell = cycles->item(edit.editRow(), edit.editColumn()); cell && edit.editColumn() > 0)
+        cell->setText(cycleCellText(settings_, mode, edit.editRow(), edit.editColumn()));
+    if (edit.editing() || editor->isHidden())
+        return;
+    // Hidden with the focus, the editor would hand it on to the next control.
+    if (editor->hasFocus())
+        cycles->setFocus();
+    editor->hide();
 }
 
 bool TuningFrm::gridKey(int mode, const QKeyEvent& key)
 {
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
-        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    CycleGridEdit& edit = edits_[static_cast<std::size_t>(mode)];
     QTableWidget* cycles = grids_[static_cast<std::size_t>(mode)];
-    const int row = std::max(cycles->currentRow(), 0);
-    const int column = std::max(cycles->currentColumn(), 0);
-    if (key.key() == Qt::Key_C) {
-        int lastRow = row;
-        int lastColumn = column;
-        for (const QTableWidgetSelectionRange& range : cycles->selectedRanges()) {
-            lastRow = std::max(lastRow, range.bottomRow());
-            lastColumn = std::max(lastColumn, range.rightColumn());
-        }
-        const auto shown = [cycles](int r, int c) {
-            const QTableWidgetItem* item = cycles->item(r, c);
-            return item ? item->text() : QString();
-        };
-        QGuiApplication::clipboard()->setText(copyCycleCells(shown, row, column, lastRow, lastColumn));
+    followGrid(mode);
+    switch (edit.gridKey(key.key(), ctrl, alt)) {
+    case CycleGridEdit::GridAction::Copy:
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(edit.copy(settings_));
         return true;
-    }
-    if (key.key() == Qt::Key_V) {
-        const int rows = pasteCycleCells(settings_, mode, row, column, QGuiApplication::clipboard()->text());
-        cycles->setRowCount(std::max(cycles->rowCount(), rows + 1));
+    case CycleGridEdit::GridAction::Paste:
+        edit.paste(settings_, QGuiApplication::clipboard()->text());
         showCycleGrid(mode);
         cycles->setFocus();
         return true;
+    case CycleGridEdit::GridAction::MoveFocus: return false;   // the window's navigation takes it
+    case CycleGridEdit::GridAction::OpenAsShown: openCellEditor(mode, CycleGridEdit::Opening::AsShown); return true;
+    case CycleGridEdit::GridAction::OpenEmpty: openCellEditor(mode, CycleGridEdit::Opening::Empty); return true;
+    case CycleGridEdit::GridAction::None: break;
     }
-    return false;
+    if (ctrl || alt || key.text().size() != 1)
+        return false;
+    const QChar typed = key.text().at(0);
+    if (CycleGridEdit::editsWith(typed)) {
+        openCellEditor(mode, CycleGridEdit::Opening::Typed, typed);
+        return true;
+    }
+    return typed.isPrint();   // other characters neither edit nor search the grid
+}
+
+bool TuningFrm::cellEditorKey(int mode, const QKeyEvent& key)
+{
+    CycleGridEdit& edit = edits_[static_cast<std::size_t>(mode)];
+    std::optional<CycleGridEdit::EditorKey> move;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: move = CycleGridEdit::EditorKey::Enter; break;
+    case Qt::Key_Escape: move = CycleGridEdit::EditorKey::Escape; break;
+    case Qt::Key_Up: move = CycleGridEdit::EditorKey::Up; break;
+    case Qt::Key_Down: move = CycleGridEdit::EditorKey::Down; break;
+    default: {
+        const QString text = key.text();
+        return text.size() == 1 && text.at(0).isPrint() && !CycleGridEdit::editsWith(text.at(0));
+    }
+    }
+    edit.editorKey(settings_, *move);
+    showCellEdit(mode);
+    placeGridCursor(mode);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -540,11 +711,20 @@ void TuningFrm::Btn_Click(int index)
 
 namespace {
 
-// Clears the device flag for a file operation and gives it back on every way out.
+// Clears the device flag for a file operation and gives it back on every way
+// out; `held` tells the window's tick the flag kept meanwhile.
 class CommOkHeld {
 public:
-    explicit CommOkHeld(bool& flag) : flag_(flag), kept_(flag) { flag_ = false; }
-    ~CommOkHeld() { flag_ = kept_; }
+    CommOkHeld(bool& flag, std::optional<bool>& held) : flag_(flag), held_(held), kept_(flag)
+    {
+        held_ = kept_;
+        flag_ = false;
+    }
+    ~CommOkHeld()
+    {
+        flag_ = kept_;
+        held_.reset();
+    }
     CommOkHeld(const CommOkHeld&) = delete;
     CommOkHeld& operator=(const CommOkHeld&) = delete;
     bool kept() const { return kept_; }
@@ -553,6 +733,7 @@ public:
 
 private:
     bool& flag_;
+    std::optional<bool>& held_;
     bool kept_;
 };
 
@@ -579,7 +760,7 @@ void fileError(const QString& text)
 
 void TuningFrm::Save(QString file, const QString& section)
 {
-    const CommOkHeld held(CommOK);
+    const CommOkHeld held(CommOK, heldCommOk_);
     if (file.isEmpty()) {
         const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Save, LastFilename);
         if (!chosen)
@@ -596,7 +777,7 @@ void TuningFrm::Save(QString file, const QString& section)
 
 void TuningFrm::Load(QString file, const QString& section)
 {
-    CommOkHeld held(CommOK);
+    CommOkHeld held(CommOK, heldCommOk_);
     if (file.isEmpty()) {
         const std::optional<QString> chosen = askSiteFile(shell::FileDialogRequest::Mode::Open, LastFilename);
         if (!chosen)
@@ -761,10 +942,18 @@ bool TuningFrm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr)
         return listKey(*static_cast<QKeyEvent*>(event));
-    for (int mode = 0; mode < ModePageCount; ++mode)
-        if (watched == grids_[static_cast<std::size_t>(mode)] && event->type() == QEvent::KeyPress
+    for (int mode = 0; mode < ModePageCount; ++mode) {
+        const auto at = static_cast<std::size_t>(mode);
+        if (watched == grids_[at] && event->type() == QEvent::KeyPress
             && gridKey(mode, *static_cast<QKeyEvent*>(event)))
             return true;
+        if (watched == grids_[at] && event->type() == QEvent::FocusIn)
+            commitCellEdit(mode);
+        if (watched == grids_[at]->viewport() && event->type() == QEvent::Resize)
+            layoutCycleGrid(mode);
+        if (watched == cellEditors_[at] && event->type() == QEvent::KeyPress)
+            return cellEditorKey(mode, *static_cast<QKeyEvent*>(event));
+    }
     if (event->type() == QEvent::MouseButtonRelease)
         for (int i = 0; i < LedCount; ++i)
             if (watched == leds_[static_cast<std::size_t>(i)])

@@ -9,6 +9,7 @@
 
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
+#include "startup_tuning/cycle_grid_edit.h"
 #include "startup_tuning/tuning_cycles.h"
 #include "startup_tuning/tuning_fields.h"
 #include "startup_tuning/tuning_link.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -83,6 +85,9 @@ public:
 
     // The cycle grid of a mode: row 0 the header, column 0 the row number.
     QTableWidget* CycleGrid(int mode) const { return grids_.at(static_cast<std::size_t>(mode)); }
+    // The cell editor of a mode's grid, shown over the cell being edited.
+    QLineEdit* CycleGridtxt(int mode) const { return cellEditors_.at(static_cast<std::size_t>(mode)); }
+    const CycleGridEdit& cycleGridEdit(int mode) const { return edits_.at(static_cast<std::size_t>(mode)); }
     QPushButton* Btn(int index) const { return fileButtons_.at(static_cast<std::size_t>(index)); }
 
     // The exchange with the axis: its reply, the command of the selected mode.
@@ -151,9 +156,23 @@ private:
     // Fills a cycle grid from its table.
     void showCycleGrid(int mode);
     void SelectGridRow(QTableWidget* grid, int row);
-    void cycleCellEdited(int mode, int row, int column);
-    // Ctrl+C and Ctrl+V on a grid; true when the grid used the key.
+    // The row-number column at its width, the others sharing the rest, and
+    // the "ON" box over the header cell of the row-number column.
+    void layoutCycleGrid(int mode);
+    // A key on a grid; true when the grid used it.
     bool gridKey(int mode, const QKeyEvent& key);
+    // A key in a grid's cell editor; true when the editor used it.
+    bool cellEditorKey(int mode, const QKeyEvent& key);
+    void openCellEditor(int mode, CycleGridEdit::Opening opening, QChar typed = {});
+    // Stores an open edit (the grid's current cell moving, the grid or the
+    // editor's focus changing) and hides the editor.
+    void commitCellEdit(int mode);
+    // The editor, the edited cell and the grid's cursor as the edit state has them.
+    void showCellEdit(int mode);
+    // The grid's current cell and selection, as the user left them, into the edit state.
+    void followGrid(int mode);
+    // The edit state's current cell and selection onto the grid.
+    void placeGridCursor(int mode);
     // Writes the fields, the command and the choices of loaded settings to the axis.
     void download();
     void showLoadLevels();
@@ -192,6 +211,12 @@ private:
     QTimer* plcTimer_ = nullptr;
     std::array<QPushButton*, 2> fileButtons_{};
     std::array<QTableWidget*, ModePageCount> grids_{};
+    std::array<QLineEdit*, ModePageCount> cellEditors_{};
+    std::array<CycleGridEdit, ModePageCount> edits_{CycleGridEdit(0), CycleGridEdit(1), CycleGridEdit(2)};
+    // The window moves a grid's cursor: the grid's signals are not the user's moves.
+    bool placingCursor_ = false;
+    // While Load or Save holds CommOK cleared: the value it keeps.
+    std::optional<bool> heldCommOk_;
     std::array<CycleProgress, ModePageCount> cycles_{};
 };
 

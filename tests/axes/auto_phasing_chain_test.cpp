@@ -8,6 +8,7 @@
 #include "axes/auto_phasing.h"
 #include "shell/core/program_state.h"
 #include "shell/core/text_tables.h"
+#include "support/ui_meanwhile.h"
 
 #include <functional>
 
@@ -211,46 +212,16 @@ TEST_F(AutoPhasingChainTest, FinishAndAbortGoToTheAxisBeingPhasedWhateverIsShown
     EXPECT_EQ(taken, std::vector<int>{1});
 }
 
-// A UI service under which the display timer goes on while the question is
-// open, as in Qt, where the modal box runs its own event loop.
-class TimerUnderModalBox : public shell::UiService {
-public:
-    TimerUnderModalBox(shell::ScriptedUi& script, std::function<void()> tick) : script_(script), tick_(std::move(tick))
-    {
-        shell::setUiService(this);
-    }
-    ~TimerUnderModalBox() override { shell::setUiService(&script_); }
-    shell::MsgResult messageBox(const shell::MessageRequest& request) override
-    {
-        if (!open_) {
-            open_ = true;
-            for (int i = 0; i < 3; ++i)
-                tick_();
-            open_ = false;
-        }
-        return script_.messageBox(request);
-    }
-    std::optional<QString> inputBox(const shell::InputRequest& r) override { return script_.inputBox(r); }
-    std::optional<QString> fileDialog(const shell::FileDialogRequest& r) override { return script_.fileDialog(r); }
-    bool showHelp(const QString& f) override { return script_.showHelp(f); }
-    bool startProcess(const shell::ProcessRequest& r) override { return script_.startProcess(r); }
-    bool printDialog(QPrinter& p, QWidget* w) override { return script_.printDialog(p, w); }
-    void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }
-    int execDialog(QDialog& d) override { return script_.execDialog(d); }
-
-private:
-    shell::ScriptedUi& script_;
-    std::function<void()> tick_;
-    bool open_ = false;
-};
-
 TEST_F(AutoPhasingChainTest, TheOpenQuestionIsNotAskedAgainNorWrittenTwice)
 {
     startAndHold();
-    const TimerUnderModalBox modal(script, [this] {
-        pollAfterInterval();
-        if (AutoPhasing::running(shell::shared()))
-            process.check();
+    // The display timer goes on while the question is open.
+    const UiMeanwhile modal(script, UiMeanwhile::While::MessageBox, [this] {
+        for (int i = 0; i < 3; ++i) {
+            pollAfterInterval();
+            if (AutoPhasing::running(shell::shared()))
+                process.check();
+        }
     });
     script.answerMessage(MsgResult::Yes);
     script.answerMessage(MsgResult::Yes);   // would be taken by a second question

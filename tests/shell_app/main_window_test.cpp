@@ -300,6 +300,8 @@ TEST_F(MainWindowTest, TuningWindowsAreReusedPerAxisAndSetAgain)
     EXPECT_EQ(first->TxPDO, 5);
     EXPECT_EQ(first->RxPDO, 11);
     EXPECT_TRUE(first->widget()->isVisible());
+    EXPECT_NE(qobject_cast<QMdiSubWindow*>(first->widget()->parentWidget()), nullptr)
+        << "a child window inside the main window's frame";
 
     model().WorkspaceAxes[2].Desc = "Table";
     QToolButton* button = w.dropDownButton("Tuning");

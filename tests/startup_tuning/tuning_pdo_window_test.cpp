@@ -10,8 +10,10 @@
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
+#include "shell/windows/status_panel.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
+#include "support/ui_meanwhile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,11 +24,16 @@
 #include <QTableWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 namespace korvane::test {
 namespace {
@@ -311,6 +318,30 @@ protected:
                                          "allmodePgain=12\r\nallmodeIgain=6\r\nmode1pos=5000\r\nmode1cgridpos3=-9\r\n";
 };
 
+TEST_F(TuningSiteWindowTest, TheProcessDataSwitchStaysOnWhileAFileDialogIsOpen)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    switchOn(w);
+    run(w, 400ms);
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "save");
+        // The window's tick comes before the display refresh gives the device flag back.
+        const UiMeanwhile underway(script, UiMeanwhile::While::FileDialog, [&] { run(w, 200ms); });
+        script.answerFile(site(kSite));
+        script.answerMessage(shell::MsgResult::Yes);
+        w.Btn(load ? 0 : 1)->click();
+        EXPECT_TRUE(w.TxPDOon()->isChecked()) << "the node is still operational";
+        EXPECT_TRUE(w.TxPDOon()->isEnabled());
+    }
+    chain->clearWire();
+    enter(w, 4, QStringLiteral("-200"));
+    run(w, 200ms);
+    ASSERT_EQ(commands(0).size(), 1u) << "the set value reaches the axis";
+    EXPECT_EQ(std::int16_t(commands(0)[0].data[2] | commands(0)[0].data[3] << 8), -200);
+}
+
 TEST_F(TuningSiteWindowTest, WithoutADeviceALoadShowsTheFileAndAsksNothing)
 {
     connectOperational();
@@ -412,9 +443,35 @@ TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)
 // The cycle grids: edited like a user does, run by the tick.
 class TuningCycleWindowTest : public TuningProcessDataTest {
 protected:
+    // Where a key goes: to the cell editor while it is open, else to the grid.
+    static QWidget* keyTarget(TuningFrm& w, int mode)
+    {
+        QLineEdit* editor = w.CycleGridtxt(mode);
+        return editor->isHidden() ? static_cast<QWidget*>(w.CycleGrid(mode)) : editor;
+    }
+    // Keys as the user presses them. Letters stand for keys: E Enter, X Esc,
+    // U Up, D Down, I Insert, L Delete, B backspace; anything else is typed.
+    static void keys(TuningFrm& w, int mode, const QString& script)
+    {
+        for (const QChar k : script) {
+            QWidget* target = keyTarget(w, mode);
+            switch (k.unicode()) {
+            case 'E': QTest::keyClick(target, Qt::Key_Return); break;
+            case 'X': QTest::keyClick(target, Qt::Key_Escape); break;
+            case 'U': QTest::keyClick(target, Qt::Key_Up); break;
+            case 'D': QTest::keyClick(target, Qt::Key_Down); break;
+            case 'I': QTest::keyClick(target, Qt::Key_Insert); break;
+            case 'L': QTest::keyClick(target, Qt::Key_Delete); break;
+            case 'B': QTest::keyClick(target, Qt::Key_Backspace); break;
+            default: QTest::keyClick(target, char(k.unicode())); break;
+            }
+        }
+    }
+    // A cell typed into through the cell editor and taken with Enter.
     static void type(TuningFrm& w, int mode, int row, int column, const QString& text)
     {
-        w.CycleGrid(mode)->item(row, column)->setText(text);
+        w.CycleGrid(mode)->setCurrentCell(row, column);
+        keys(w, mode, text + QLatin1Char('E'));
     }
     static void ctrl(TuningFrm& w, int mode, Qt::Key key)
     {
@@ -572,6 +629,269 @@ TEST_F(TuningCycleWindowTest, CopiedRowsPasteWithinTheRowStore)
     // The next activation shows rows 1 to 10 again.
     w.Form_Activate();
     EXPECT_EQ(grid->rowCount(), 11);
+}
+
+// Keys on each grid as the user presses them, through the cell editor.
+TEST_F(TuningCycleWindowTest, KeySequencesOnEachGridEditThroughTheFloatingEditor)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    struct Case {
+        const char* name;
+        int mode;
+        bool torque;
+        int row, column;   // the grid's current cell before the keys
+        const char* keys;
+        int rowAfter, columnAfter;
+        bool editorOpen;
+        int shownRow, shownColumn;
+        const char* shown;
+        std::function<std::int32_t(const startup_tuning::TuningSettings&)> stored;
+        std::int32_t value;
+    };
+    using S = startup_tuning::TuningSettings;
+    const Case cases[] = {
+        {"typed values go right, then to the next row", 0, false, 1, 1, "800E1000E", 2, 1, false, 1, 2, "1000",
+         [](const S& s) { return s.Mode0Grid[0].Vel; }, 800},
+        {"a torque is typed in percent", 0, true, 3, 1, "50E", 3, 2, false, 3, 1, "50.00",
+         [](const S& s) { return s.Mode0Grid[2].Trq; }, 16384},
+        {"a torque beyond 100 %", 0, true, 3, 1, "150E", 3, 2, false, 3, 1, "100.00",
+         [](const S& s) { return s.Mode0Grid[2].Trq; }, 32767},
+        {"Enter in the last cell of row 10 stays", 1, false, 10, 3, "5E", 10, 3, false, 10, 3, "5",
+         [](const S& s) { return s.Mode1Grid[9].T; }, 5},
+        {"Down commits and moves down", 1, false, 4, 1, "7D", 5, 1, false, 4, 1, "7",
+         [](const S& s) { return s.Mode1Grid[3].Pos; }, 7},
+        {"Esc keeps the cell", 1, false, 4, 1, "9X", 4, 1, false, 4, 1, "7",
+         [](const S& s) { return s.Mode1Grid[3].Pos; }, 7},
+        {"Insert opens the editor with the cell's text", 1, false, 4, 1, "IE", 4, 2, false, 4, 1, "7",
+         [](const S& s) { return s.Mode1Grid[3].Pos; }, 7},
+        {"Enter on the grid opens the editor and leaves it open", 1, false, 4, 1, "E", 4, 1, true, 4, 1, "7",
+         [](const S& s) { return s.Mode1Grid[3].Pos; }, 7},
+        {"Delete opens the editor empty", 1, false, 4, 1, "LE", 4, 2, false, 4, 1, "0",
+         [](const S& s) { return s.Mode1Grid[3].Pos; }, 0},
+        {"letters are not taken", 1, false, 6, 1, "a1a2E", 6, 2, false, 6, 1, "12",
+         [](const S& s) { return s.Mode1Grid[5].Pos; }, 12},
+        {"backspace opens the editor empty", 1, false, 6, 1, "BE", 6, 2, false, 6, 1, "0",
+         [](const S& s) { return s.Mode1Grid[5].Pos; }, 0},
+        {"a profile number 7 is stored as 3", 2, false, 3, 1, "7D", 4, 1, false, 3, 1, "3",
+         [](const S& s) { return s.Mode2Grid[2].GridProfNum; }, 3},
+        {"Up commits and moves up", 2, false, 3, 2, "40U", 2, 2, false, 3, 2, "40",
+         [](const S& s) { return s.Mode2Grid[2].ProfScl; }, 40},
+        {"Up stays in row 1; a negative scale is 0", 2, false, 1, 2, "-5U", 1, 2, false, 1, 2, "0",
+         [](const S& s) { return s.Mode2Grid[0].ProfScl; }, 0},
+        {"the header row does not edit", 2, false, 0, 1, "5E", 0, 1, false, 0, 1, "Prof num",
+         [](const S& s) { return s.Mode2Grid[0].GridProfNum; }, 0},
+        {"nor does the row-number column", 0, false, 2, 0, "5IL", 2, 0, false, 2, 0, "2",
+         [](const S& s) { return s.Mode0Grid[1].Vel; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (w.settings().mode0veltrqmode != (c.torque ? 1 : 0)) {
+            w.Mode0VelTrqCbo()->setCurrentIndex(c.torque ? 1 : 0);
+            emit w.Mode0VelTrqCbo()->activated(c.torque ? 1 : 0);
+        }
+        w.ModeSSTab()->setCurrentIndex(c.mode);
+        QTableWidget* grid = w.CycleGrid(c.mode);
+        grid->setCurrentCell(c.row, c.column);
+        keys(w, c.mode, QString::fromLatin1(c.keys));
+        EXPECT_EQ(c.stored(w.settings()), c.value);
+        EXPECT_EQ(grid->item(c.shownRow, c.shownColumn)->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(grid->currentRow(), c.rowAfter);
+        EXPECT_EQ(grid->currentColumn(), c.columnAfter);
+        EXPECT_EQ(!w.CycleGridtxt(c.mode)->isHidden(), c.editorOpen);
+        if (c.editorOpen)
+            keys(w, c.mode, QStringLiteral("X"));
+        EXPECT_TRUE(w.isVisible()) << "Esc in the editor does not close the window";
+    }
+}
+
+TEST_F(TuningCycleWindowTest, TheEditorLiesOverItsCellAndTheOnBoxOverTheCornerCell)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    w.resize(900, 900);
+    for (int mode = 0; mode < TuningFrm::ModePageCount; ++mode) {
+        SCOPED_TRACE(mode);
+        w.ModeSSTab()->setCurrentIndex(mode);
+        QApplication::processEvents();
+        QTableWidget* grid = w.CycleGrid(mode);
+        QLineEdit* editor = w.CycleGridtxt(mode);
+        ASSERT_TRUE(editor->isHidden()) << "hidden while no cell is edited";
+        grid->setCurrentCell(2, 2);
+        QTest::keyClick(grid, '-');
+        ASSERT_FALSE(editor->isHidden());
+        const QRect cell = grid->visualItemRect(grid->item(2, 2));
+        EXPECT_EQ(editor->geometry(),
+                  QRect(grid->viewport()->mapTo(editor->parentWidget(), cell.topLeft()), cell.size()));
+        EXPECT_EQ(editor->text(), "-");
+        EXPECT_EQ(editor->cursorPosition(), 1);
+        EXPECT_FALSE(editor->hasSelectedText());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        // Double-clicked, it opens with the cell's text selected.
+        emit grid->cellDoubleClicked(2, 2);
+        EXPECT_EQ(editor->text(), grid->item(2, 2)->text());
+        EXPECT_EQ(editor->selectedText(), editor->text());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_TRUE(editor->isHidden());
+
+        QCheckBox* on = w.CycleOnChk(mode);
+        EXPECT_EQ(on->parentWidget(), grid->viewport());
+        EXPECT_EQ(on->geometry(), grid->visualItemRect(grid->item(0, 0)));
+        EXPECT_GE(on->width(), on->sizeHint().width()) << "the caption is not clipped";
+        EXPECT_GE(on->height(), on->sizeHint().height());
+        EXPECT_TRUE(on->isVisible());
+        // The data columns share the rest of the grid's width.
+        const int rest = grid->viewport()->width() - grid->columnWidth(0);
+        for (int column = 1; column < grid->columnCount(); ++column)
+            EXPECT_NEAR(grid->columnWidth(column), rest / (grid->columnCount() - 1), 1);
+    }
+    w.ModeSSTab()->setCurrentIndex(0);
+    QTest::mouseClick(w.CycleOnChk(0), Qt::LeftButton);
+    EXPECT_EQ(w.settings().Mode0CycleRow, 1);
+
+    // The mouse over a grid names it in the status panel.
+    window->panel("Status")->setText(QString());
+    QWidget* cells = w.CycleGrid(0)->viewport();
+    const QPointF at(cells->width() - 5, cells->height() - 5);
+    QMouseEvent move(QEvent::MouseMove, at, cells->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cells, &move);
+    EXPECT_EQ(window->panel("Status")->text(), "Cycle grid");
+}
+
+TEST_F(TuningCycleWindowTest, MovingTheCurrentCellOrTheStepCommitsAnOpenEdit)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    QTableWidget* grid = w.CycleGrid(0);
+    // The user moves to another cell while editing.
+    grid->setCurrentCell(1, 1);
+    keys(w, 0, QStringLiteral("300"));
+    grid->setCurrentCell(5, 2);
+    EXPECT_EQ(w.settings().Mode0Grid[0].Vel, 300);
+    EXPECT_EQ(grid->item(1, 1)->text(), "300");
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
+    type(w, 0, 1, 2, QStringLiteral("400"));
+    // The window activated again: the editor goes and its edit is kept.
+    grid->setCurrentCell(4, 2);
+    keys(w, 0, QStringLiteral("35"));
+    w.Form_Activate();
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
+    EXPECT_EQ(w.settings().Mode0Grid[3].VelT, 35);
+    EXPECT_EQ(grid->item(4, 2)->text(), "35");
+
+    // A running cycle selects its row: the edit ends there.
+    switchOn(w);
+    grid->setCurrentCell(3, 1);
+    keys(w, 0, QStringLiteral("-250"));
+    w.CycleOnChk(0)->click();
+    run(w, 200ms);
+    EXPECT_EQ(w.settings().Mode0Grid[2].Vel, -250);
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 0);
+    // The selected row copies whole, row number first; pasted from there the
+    // first field of a line stays the row number.
+    ctrl(w, 0, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t300\t400\r\n");
+    w.CycleOnChk(0)->click();
+    QGuiApplication::clipboard()->setText(QStringLiteral("9\t111\t222\r\n"));
+    ctrl(w, 0, Qt::Key_V);
+    EXPECT_EQ(w.settings().Mode0Grid[0].Vel, 111);
+    EXPECT_EQ(w.settings().Mode0Grid[0].VelT, 222);
+    EXPECT_EQ(grid->item(1, 0)->text(), "1");
+}
+
+TEST_F(TuningCycleWindowTest, AltArrowsLeaveTheGridAndPlainArrowsMoveItsCell)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    QTableWidget* grid = w.CycleGrid(0);
+    grid->setFocus();
+    grid->setCurrentCell(4, 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 5);
+    EXPECT_EQ(w.focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(w.focusWidget(), grid) << "Ctrl+arrow is not the grids' focus key";
+    const int row = grid->currentRow();
+    QTest::keyClick(grid, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_NE(w.focusWidget(), grid);
+    EXPECT_EQ(grid->currentRow(), row) << "the key left with the focus";
+}
+
+TEST_F(TuningCycleWindowTest, TheFocusLeavingTheEditorCommitsIt)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTableWidget* grid = w.CycleGrid(0);
+    grid->setFocus();
+    grid->setCurrentCell(2, 1);
+    keys(w, 0, QStringLiteral("77"));
+    ASSERT_TRUE(w.CycleGridtxt(0)->hasFocus());
+    w.Txt(5)->setFocus();
+    EXPECT_EQ(w.settings().Mode0Grid[1].Vel, 77);
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
+    EXPECT_TRUE(w.Txt(5)->hasFocus()) << "the control the user went to keeps the focus";
+    EXPECT_EQ(grid->item(2, 1)->text(), "77");
+
+    // Scrolling the grid gives it the focus, which ends an edit: a pasted
+    // row 11 makes a grid with room for ten rows scroll.
+    grid->setFixedHeight(grid->minimumHeight());
+    QApplication::processEvents();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t1\r\n2\t2\r\n"));
+    grid->setFocus();
+    grid->setCurrentCell(10, 1);
+    ctrl(w, 0, Qt::Key_V);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+    grid->verticalScrollBar()->setValue(0);
+    grid->setCurrentCell(3, 2);
+    keys(w, 0, QStringLiteral("44"));
+    ASSERT_TRUE(w.CycleGridtxt(0)->hasFocus());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(w.settings().Mode0Grid[2].VelT, 44);
+    EXPECT_TRUE(w.CycleGridtxt(0)->isHidden());
+}
+
+TEST_F(TuningCycleWindowTest, TheWindowFitsTheMainWindowAndShowsTheWholeGrid)
+{
+    connectOperational();
+    window->resize(1024, 720);   // the main window's first size
+    TuningFrm& w = open(0);
+    QApplication::processEvents();
+    auto* frame = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LE(frame->frameGeometry().bottom(), window->mdiArea()->viewport()->height());
+    EXPECT_LE(frame->frameGeometry().right(), window->mdiArea()->viewport()->width());
+    for (int mode = 0; mode < TuningFrm::ModePageCount; ++mode) {
+        SCOPED_TRACE(mode);
+        w.ModeSSTab()->setCurrentIndex(mode);
+        QApplication::processEvents();
+        QTableWidget* grid = w.CycleGrid(mode);
+        EXPECT_LE(grid->rowViewportPosition(10) + grid->rowHeight(10), grid->viewport()->height())
+            << "row 10 shows without scrolling";
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+    }
+    // The lamps of every mode and their captions show whole, apart from each other.
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        w.ModeCbo()->setCurrentIndex(mode);
+        emit w.ModeCbo()->activated(mode);
+        QApplication::processEvents();
+        std::vector<QRect> shown;
+        for (int i = 0; i < TuningFrm::LedCount; ++i) {
+            if (w.LEDLbl(i)->isHidden())
+                continue;
+            EXPECT_GE(w.LEDLbl(i)->width(), w.LEDLbl(i)->sizeHint().width()) << w.LEDLbl(i)->text().toStdString();
+            const QRect place = w.LEDLbl(i)->geometry().united(w.LED(i)->geometry());
+            for (const QRect& other : shown)
+                EXPECT_FALSE(place.intersects(other)) << w.LEDLbl(i)->text().toStdString();
+            shown.push_back(place);
+        }
+        EXPECT_EQ(shown.size(), 5u);
+    }
 }
 
 } // namespace
