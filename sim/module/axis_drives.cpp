@@ -76,7 +76,7 @@ AxisDrives::AxisDrives(const AxisMechanics& mechanics, int axes)
 {
 }
 
-bool AxisDrives::receive(const ObjectDictionary& od, const Frame& frame)
+bool AxisDrives::receive(ObjectDictionary& od, const Frame& frame)
 {
     if (frame.remote || frame.extended)
         return false;
@@ -96,9 +96,28 @@ bool AxisDrives::receive(const ObjectDictionary& od, const Frame& frame)
         axis.received.position = int32_t(uint32_t(frame.data[4]) | uint32_t(frame.data[5]) << 8
                                          | uint32_t(frame.data[6]) << 16 | uint32_t(frame.data[7]) << 24);
         axis.enabled = axis.received.enable && number(od, status(a), 1) == 0;
+        showMapped(od, a, axis.received, frame);
         return true;
     }
     return false;
+}
+
+void AxisDrives::showMapped(ObjectDictionary& od, int index, const Received& command, const Frame& frame)
+{
+    const uint16_t motion = motionParameters(index);
+    const auto set = [&](uint8_t sub, int32_t value) {
+        if (Entry* e = od.find(motion, sub))
+            e->setNumber(value);
+    };
+    set(0x05, command.torqueLimit);
+    if (command.mode == 0)
+        set(0x04, command.setValue);
+    if (command.mode == 1 || command.mode == 2)
+        set(0x02, command.position);
+    if (command.mode == 2) {
+        set(0x0B, frame.data[2]);
+        set(0x0C, frame.data[3]);
+    }
 }
 
 AxisCommand AxisDrives::commandOf(const Axis& axis, const ObjectDictionary& od, int index) const

@@ -48,8 +48,12 @@ public:
     AxisDrives(const AxisMechanics& mechanics, int axes);
 
     // A frame in operational: true when it was a command for one of the axes
-    // (taken whether or not it was whole).
-    bool receive(const ObjectDictionary& od, const Frame& frame);
+    // (taken whether or not it was whole). The receive PDO is mapped onto the
+    // axis's motion-control objects (0x2011 + 0x10 × axis), so a whole
+    // command shows in them: the torque limit in sub 5, in mode 0 the set
+    // value in sub 4, in modes 1 and 2 the position in sub 2, in mode 2 the
+    // velocity scale and minimum velocity in subs 0x0B and 0x0C.
+    bool receive(ObjectDictionary& od, const Frame& frame);
     // Runs an axis up to `now` and shows it in `od`.
     void advance(int axis, ObjectDictionary& od, Nanoseconds now, const RaiseError& raise);
     // Every axis off (the node left operational).
@@ -102,6 +106,7 @@ private:
     };
 
     AxisCommand commandOf(const Axis& axis, const ObjectDictionary& od, int index) const;
+    static void showMapped(ObjectDictionary& od, int index, const Received& command, const Frame& frame);
     // The position loop's parameters as the axis's objects hold them.
     struct PositionLoop {
         double gain = 0.0;        // 1/s

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -257,6 +258,36 @@ TEST_P(ProcessDataTest, CommandsCountOnlyInOperationalOnAValidReceivePdo)
         nmt(leave, 0);
         wait(100ms);
         EXPECT_FALSE(enabled(2));
+    }
+}
+
+TEST_P(ProcessDataTest, ACommandShowsInTheObjectsItsPdoIsMappedOnto)
+{
+    constexpr uint16_t kMotion = 0x2031;   // the third axis's motion-control objects
+    constexpr uint32_t kThirdAxis = 0x401;
+    const std::vector<uint8_t> subs{0x02, 0x04, 0x05, 0x0B, 0x0C};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+        std::map<uint8_t, int32_t> shown;   // sub, value; the other subs keep their values
+    } cases[] = {
+        {"mode 0", {0x80, 90, 0x18, 0xFC, 9, 0, 0, 0}, {{0x05, 90}, {0x04, -1000}}},
+        {"mode 1", {0x81, 64, 0xE8, 0x03, 0x10, 0x27, 0, 0}, {{0x05, 64}, {0x02, 10000}}},
+        {"mode 2", {0x22, 127, 50, 200, 0xF0, 0xD8, 0xFF, 0xFF}, {{0x05, 127}, {0x02, -10000}, {0x0B, 50}, {0x0C, 200}}},
+        {"too short", {0x80, 90, 0x18, 0xFC, 9, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        operational();
+        std::map<uint8_t, int32_t> before;
+        for (const uint8_t sub : subs)
+            before[sub] = int32_t(readValue(kMotion, sub));
+        send(frame(kThirdAxis, c.data));
+        for (const uint8_t sub : subs) {
+            const auto shown = c.shown.find(sub);
+            EXPECT_EQ(int32_t(readValue(kMotion, sub)), shown == c.shown.end() ? before[sub] : shown->second)
+                << "sub " << int(sub);
+        }
     }
 }
 

@@ -397,6 +397,12 @@ TEST_F(TuningSiteWindowTest, WhileProcessDataRunsNothingReachesTheAxisUntilYes)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 700);
     EXPECT_EQ(sent[0].data[0] & 0x80, 0x80) << "the motor stays on";
+    // The drive shows the set value it was sent, so the second refresh read it back.
+    EXPECT_EQ(od(motionIndex(0), 0x04), 700);
+    EXPECT_EQ(w.Txt(4)->text(), "700");
+    run(w, 400ms);
+    for (const auto& command : commands(0))
+        EXPECT_EQ(command.data[2] | command.data[3] << 8, 700) << "the loaded set value stays in force";
 }
 
 TEST_F(TuningSiteWindowTest, AHostileFileIsRefusedWithAMessageAndChangesNothing)
