@@ -374,8 +374,11 @@ void TuningFrm::Form_Activate()
     select(gainFactor_, settings_.allmodegainfactor, [&] { chooseGainFactor(gainRead); });
     const bool shapeRead = fresh(ShapeKey, settings_.mode1shape);
     select(shape_, settings_.mode1shape, [&] { chooseShape(shapeRead); });
+    // A cycle runs on when the user comes back to the window; a mode the
+    // device changed meanwhile ends it, as any change of mode does.
+    const std::int32_t shownMode = settings_.SelectedMode;
     const bool modeRead = fresh(MotionControlModeKey, settings_.SelectedMode);
-    select(mode_, settings_.SelectedMode, [&] { chooseMode(modeRead); });
+    select(mode_, settings_.SelectedMode, [&] { chooseMode(modeRead, settings_.SelectedMode == shownMode); });
     setBox(on_, settings_.OnState != 0, [this] { OnChk_Click(); });
     setWindowTitle(tuningCaption(AxisTitle));
     fresh(TorqueResKey, settings_.TorqueRes);
@@ -998,7 +1001,7 @@ void TuningFrm::CycleOnChk_Click(int mode)
 // ---------------------------------------------------------------------------
 // The choices written to the device
 
-void TuningFrm::chooseMode(bool writeBack)
+void TuningFrm::chooseMode(bool writeBack, bool keepCycles)
 {
     if (modeBusy_)
         return;
@@ -1010,6 +1013,8 @@ void TuningFrm::chooseMode(bool writeBack)
     }
     modeBusy_ = false;
     showModePage();
+    if (keepCycles)
+        return;
     for (int mode = 0; mode < ModePageCount; ++mode)
         setBox(cycleOn_[static_cast<std::size_t>(mode)], false, [this, mode] { CycleOnChk_Click(mode); });
 }

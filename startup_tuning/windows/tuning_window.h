@@ -142,7 +142,8 @@ private:
 
     // The handlers of the lists that write to the device. `writeBack` false
     // chooses without writing: for a value the activation could not read.
-    void chooseMode(bool writeBack);
+    // Ends every cycle unless `keepCycles` (the mode shown was chosen again).
+    void chooseMode(bool writeBack, bool keepCycles = false);
     void chooseGainFactor(bool writeBack);
     void chooseShape(bool writeBack);
     void chooseCommand(bool writeBack);

@@ -527,6 +527,22 @@ TEST_F(TuningCycleWindowTest, AVelocityCycleStepsByTimeAndTheAxisFollows)
     w.CycleOnChk(0)->click();
     run(w, 200ms);
     EXPECT_EQ(setValues(0).back(), 50);
+
+    // On again, and the user comes back from another window: the cycle runs on at its row.
+    w.CycleOnChk(0)->click();
+    run(w, 200ms);
+    ASSERT_EQ(setValues(0).back(), 800);
+    const std::int32_t row = w.settings().Mode0CycleRow;
+    w.Form_Activate();
+    EXPECT_TRUE(w.CycleOnChk(0)->isChecked());
+    EXPECT_EQ(w.settings().Mode0CycleRow, row);
+    run(w, 1200ms);
+    EXPECT_EQ(setValues(0).back(), -800);
+    // A mode the device was given meanwhile is a change of mode: it ends the cycle.
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(motionIndex(0), 0x01)->setNumber(1); });
+    w.Form_Activate();
+    EXPECT_FALSE(w.CycleOnChk(0)->isChecked());
+    EXPECT_EQ(w.settings().Mode0CycleRow, 0);
 }
 
 TEST_F(TuningCycleWindowTest, APositionCycleStepsWhenThePositionIsReached)
