@@ -1,3 +1,4 @@
+#include "drive_definition.h"
 #include "recorder_fixture.h"
 #include "plot_image.h"
 #include "recording_builder.h"
@@ -39,15 +40,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        RecMsgValue speed = variable(QStringLiteral("speed"), 0, 15, true, 1, QStringLiteral("rpm"));
-        speed.TraceNo = 1;
-        speed.GraphMode = TraceFull;
-        speed.Scale = 100;
-        RecMsgValue current = variable(QStringLiteral("current"), 16, 31, true, 1, QStringLiteral("A"));
-        current.TraceNo = 2;
-        current.GraphMode = TracePlusMinus;
-        current.Scale = 50;
-        state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("Drive"), {speed, current}}};
+        state().definitions.RecMsgDefs = {speedAndCurrent()};
         state().RecordDir = folder();
         state().RecordFileName = QStringLiteral("run.rec");
         state().Setup.TimeVmin = 0;

@@ -4,6 +4,7 @@
 // and how to refresh them on purpose); and the window's print command
 // through the print dialog to the printer.
 
+#include "drive_definition.h"
 #include "plot_image.h"
 #include "recorder_fixture.h"
 #include "recording_builder.h"
@@ -32,15 +33,7 @@ protected:
     void SetUp() override
     {
         UseReferenceFonts();
-        RecMsgValue speed = variable(QStringLiteral("speed"), 0, 15, true, 1, QStringLiteral("rpm"));
-        speed.TraceNo = 1;
-        speed.GraphMode = TraceFull;
-        speed.Scale = 100;
-        RecMsgValue current = variable(QStringLiteral("current"), 16, 31, true, 1, QStringLiteral("A"));
-        current.TraceNo = 2;
-        current.GraphMode = TracePlusMinus;
-        current.Scale = 50;
-        state().definitions.RecMsgDefs = {RecMsgDef{0x181, QStringLiteral("Drive"), {speed, current}}};
+        state().definitions.RecMsgDefs = {speedAndCurrent()};
         // The page prints the record file's path: a relative one stays the same from run to run.
         previousFolder_ = QDir::currentPath();
         QDir::setCurrent(folder());
