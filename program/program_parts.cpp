@@ -42,7 +42,7 @@ void installSubsystemParts()
                                         shell::model(), shell::shared(), commState.ComFrm,
                                         monitor::configurationWordReads());
     axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
-    startup_tuning::installTuningWindows();
+    startup_tuning::installTuningWindows(monitorState.Cycles);
     startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
                                          monitorState.Cycles, comm::nodeList());
     recorder::installRecorder(recorderState);

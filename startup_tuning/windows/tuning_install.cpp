@@ -9,9 +9,9 @@
 
 namespace korvane::startup_tuning {
 
-void installTuningWindows()
+void installTuningWindows(monitor::DueCycles& cycles)
 {
-    shell::installFormFactory(shell::FormId::TuningFrm, [] { return std::make_unique<TuningFrm>(); });
+    shell::installFormFactory(shell::FormId::TuningFrm, [&cycles] { return std::make_unique<TuningFrm>(cycles); });
 }
 
 namespace {

@@ -15,7 +15,8 @@ class NodeList;
 
 namespace korvane::startup_tuning {
 
-void installTuningWindows();
+// The tuning windows, whose timers also run among the cycles the poll runs between its reads.
+void installTuningWindows(monitor::DueCycles& cycles);
 
 // The start-up window over the program's record, the poll's actual values,
 // the NMT queue the poll sends from, the cycles the poll runs between its

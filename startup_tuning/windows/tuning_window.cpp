@@ -87,7 +87,11 @@ std::int32_t selectedOrZero(const QComboBox* box) { return std::max(box->current
 
 } // namespace
 
-TuningFrm::TuningFrm()
+TuningFrm::TuningFrm(monitor::DueCycles& cycles)
+    : dueCycles_(cycles), dueKey_(cycles.add([this] {
+          PLCTimer_Timer();
+          plcTimer_->start();   // the next tick a period after this run
+      }))
 {
     setWindowTitle(QStringLiteral("Tuning"));
 
@@ -327,6 +331,8 @@ QString TuningFrm::tabPicture(int page) const { return pages_->tabBar()->tabData
 // ---------------------------------------------------------------------------
 // Life cycle
 
+TuningFrm::~TuningFrm() { dueCycles_.remove(dueKey_); }
+
 void TuningFrm::loading()
 {
     txtState_.fill(RestAction);
@@ -334,11 +340,13 @@ void TuningFrm::loading()
     settings_.Mode1CycleRow = 0;
     settings_.Mode2CycleRow = 0;
     plcTimer_->start();
+    dueCycles_.start(dueKey_, kTickMs / 1000.0, comm::host().now());
 }
 
 void TuningFrm::unloading()
 {
     plcTimer_->stop();
+    dueCycles_.stop(dueKey_);
     // The axis keeps its last command: one left on would run undriven.
     if (CommOK && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
         setBox(on_, false, [this] { OnChk_Click(); });
@@ -442,6 +450,7 @@ void TuningFrm::setBox(QAbstractButton* box, bool checked, const std::function<v
 
 void TuningFrm::PLCTimer_Timer()
 {
+    dueCycles_.ran(dueKey_, comm::host().now());
     GetRxPDO();
     showReply();
     showLoadLevels();

@@ -7,6 +7,7 @@
 // The main window keeps one instance per axis for the program's run, so the
 // settings outlive the window's closing.
 
+#include "monitor/due_cycles.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 #include "startup_tuning/cycle_grid_edit.h"
@@ -43,7 +44,9 @@ public:
     static constexpr int ActualLabelCount = 5;
     static constexpr int ModePageCount = 3;
 
-    TuningFrm();
+    // The timer's tick also runs among `cycles`, so a long poll pass does not hold it up.
+    explicit TuningFrm(monitor::DueCycles& cycles);
+    ~TuningFrm() override;
 
     QWidget* widget() override { return this; }
     // From the end of the first activation to the unload.
@@ -182,6 +185,8 @@ private:
     // The link while a device is connected, else null.
     const TuningLink* connectedLink(const TuningLink& link) const { return CommOK ? &link : nullptr; }
 
+    monitor::DueCycles& dueCycles_;
+    monitor::DueCycles::Key dueKey_;
     TuningSettings settings_;
     TuningProcessData processData_;
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        startup_tuning::installTuningWindows();
+        startup_tuning::installTuningWindows(monitorState.Cycles);
         startup_tuning::installStartupWindow(shell::model(), shell::shared(), actual(), comm::commState().NmtQueue,
                                              monitorState.Cycles, comm::nodeList());
         window->show();

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        startup_tuning::installTuningWindows();
+        startup_tuning::installTuningWindows(monitorState.Cycles);
         monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
         window->show();
     }

@@ -121,6 +121,41 @@ protected:
     static QString lampColour(const TuningFrm& w, int lamp) { return w.LED(lamp)->styleSheet(); }
 };
 
+TEST_F(TuningProcessDataTest, ATickFallingDueDuringAPollPassRunsBetweenThePollsReads)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 400ms);
+    enter(w, 4, QStringLiteral("-700"));
+    chain->clearWire();
+    // The tick is due; the loop is held by the poll, so the window's timer cannot run it.
+    chain->step(250ms);
+    poll.PollDevice(false);
+    chain->settle();
+
+    std::vector<std::size_t> pollReads;
+    std::optional<std::size_t> command;
+    for (std::size_t i = 0; i < chain->wire().size(); ++i) {
+        const WireEntry& e = chain->wire()[i];
+        const int index = e.frame.data[1] | e.frame.data[2] << 8;
+        const int sub = e.frame.data[3];
+        if (e.fromAdapter && e.frame.id == 0x601u && e.frame.data[0] == 0x40
+            && (index == 0x1000 || ((index == 0x2110 || index == 0x2120 || index == 0x2130) && sub >= 3 && sub <= 5)))
+            pollReads.push_back(i);   // the node's presence and the axes' actual values
+        else if (e.fromAdapter && e.frame.id == commandId(0) && !command)
+            command = i;
+    }
+    ASSERT_TRUE(command) << "the pass sent the axis's command";
+    ASSERT_GE(pollReads.size(), 2u);
+    EXPECT_GT(*command, pollReads.front());
+    EXPECT_LT(*command, pollReads.back()) << "sent between the pass's reads, not after them";
+    const sim::CanFrame& frame = chain->wire()[*command].frame;
+    EXPECT_EQ(std::int16_t(frame.data[2] | frame.data[3] << 8), -700);
+}
+
 TEST_F(TuningProcessDataTest, AVelocityCommandRunsTheAxisAndTheReplyIsShown)
 {
     connectOperational();
