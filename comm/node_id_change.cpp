@@ -64,7 +64,6 @@ std::int16_t NodeIdChange::DetectRate()
 
 bool NodeIdChange::Search()
 {
-    shell::SharedState& s = commState().shared();
     NodeList& list = nodeList();
     list.restartCount();
     commState().ComFrm.Baudrate = NewBaudrate;

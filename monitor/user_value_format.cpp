@@ -75,7 +75,8 @@ Section parseSection(const QString& text)
                 s.pieces.back().exponentZeros += c == u'0' ? 1 : 0;
                 continue;
             }
-            Piece digit{Piece::Kind::Digit};
+            Piece digit;
+            digit.kind = Piece::Kind::Digit;
             digit.zero = c == u'0';
             s.pieces.push_back(digit);
             (afterPoint ? s.fractionPlaces : s.integerPlaces) += 1;

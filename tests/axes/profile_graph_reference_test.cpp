@@ -113,7 +113,7 @@ QImage printedPage(const ProfGraphicFrm& graph, bool cursors)
                                QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
     axes::PrintProfileGraph(printer, {0, kProfile, axes::profileGraphs().record(0, kProfile),
                                       shell::model().WorkspaceAxes[0].Profile[kProfile].Points,
-                                      QStringLiteral("lift"), graph.view(), cursors});
+                                      QStringLiteral("lift"), graph.view(), cursors, QString()});
     painter.end();
     return page;
 }

@@ -235,7 +235,7 @@ TEST_F(ProfileGraphWindowTest, ThePrintedPageShowsTheWindowsView)
         PlotImage page(800, 1000);
         page.surface().CurrentY = 0;
         axes::PrintProfileGraph(page.surface(), {0, kProfile, r, shell::model().WorkspaceAxes[0].Profile[kProfile].Points,
-                                                 QStringLiteral("lift"), graph.view(), c.cursors});
+                                                 QStringLiteral("lift"), graph.view(), c.cursors, QString()});
         // The area: 1500 twips from the left, 1200 below the start, 8500 x 7500.
         const QRect area(qRound(page.surface().width() > 0 ? 1500 / page.surface().pixelWidth() : 0),
                          qRound(1200 / page.surface().pixelHeight()), qRound(8500 / page.surface().pixelWidth()),

@@ -228,6 +228,7 @@ TEST(InterruptLockWakeTest, RequestPathsNeverWaitFarLongerThanAHolderHolds)
 
     EXPECT_EQ(strandedWatches, 0) << "a request path slept with the lock free";
     EXPECT_LT(longestRequest, kHangGuard);
-    if (!stranded)
+    if (!stranded) {
         EXPECT_GE(givenUp.load(), kGiveUps) << "the rounds did not reach the window";
+    }
 }

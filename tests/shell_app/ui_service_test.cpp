@@ -235,8 +235,9 @@ TEST(QtUiService, FileDialogsFindAnExistingFileWhateverTheCaseOfItsName)
         const std::string name = std::string(c.typed) + (c.mode == FileDialogRequest::Mode::Open ? " open" : " save");
         EXPECT_EQ(run.dialogs, c.dialogs) << name;
         EXPECT_EQ(run.messages, c.message ? 1 : 0) << name;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(run.message.startsWith(QString::fromLatin1(c.message))) << name << ": " << run.message.toStdString();
+        }
         EXPECT_EQ(run.chosen, c.chosen ? std::optional(folder.filePath(QString::fromLatin1(c.chosen))) : std::nullopt)
             << name;
     }

@@ -86,8 +86,9 @@ TEST_P(ProcessDataTest, VelocityFollowsTheRampToTheSetValue)
             // Every SDO exchange lets 10 ms pass: the axis has run 20 ms more each time.
             const double ramp = c.rpmPerSecond * 0.02 * step;
             EXPECT_LE(v, ramp + 1) << "never ahead of the ramp";
-            if (step > 1)
+            if (step > 1) {
                 EXPECT_GE(v, ramp - c.rpmPerSecond * 0.015) << "once under way, less than 15 ms behind it";
+            }
             EXPECT_GT(v, last);
             last = v;
         }
@@ -95,8 +96,9 @@ TEST_P(ProcessDataTest, VelocityFollowsTheRampToTheSetValue)
         EXPECT_EQ(velocity(), 1000);
         // Down again, with the same ramp.
         EXPECT_TRUE(exchange(command(0, true, 0)).empty());
-        if (c.rpmPerSecond > 0)
+        if (c.rpmPerSecond > 0) {
             EXPECT_GE(velocity(), 1000 - c.rpmPerSecond * 0.01 - 1);
+        }
         wait(1s);
         EXPECT_EQ(velocity(), 0);
     }

@@ -69,9 +69,11 @@ TEST(ModuleSettings, MechanicsKeysSetEveryAxisInTheirUnits)
         ASSERT_TRUE(s) << error;
         EXPECT_DOUBLE_EQ(s->config.mechanics.*(c.field), c.expected);
         const AxisMechanics defaults;
-        for (const auto& other : cases)
-            if (other.field != c.field)
+        for (const auto& other : cases) {
+            if (other.field != c.field) {
                 EXPECT_EQ(s->config.mechanics.*(other.field), defaults.*(other.field)) << other.key;
+            }
+        }
     }
 }
 

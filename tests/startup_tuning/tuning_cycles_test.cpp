@@ -76,8 +76,9 @@ TEST(TuningCyclesTest, CopiedRowsPasteBackAndNeverPastTheRowStore)
         TuningSettings t;
         EXPECT_EQ(pasteCycleCells(t, 1, c.row, 1, copied), c.rows);
         EXPECT_EQ(t.Mode1Grid[std::size_t(c.row - 1)].T, 2000);
-        if (c.row < 11)
+        if (c.row < 11) {
             EXPECT_EQ(t.Mode1Grid[std::size_t(c.row)].T, -500);
+        }
     }
 
     // Many lines from the last row: nothing beyond the store, text after the last line end dropped.
