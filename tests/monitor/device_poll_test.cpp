@@ -283,8 +283,14 @@ TEST_F(DevicePollTest, TextUserValuesThatFailKeepTheirResultAndAnEmptyValue)
     setFault(0x1009, 0, {sim::vok::SdoFault::Kind::Abort, std::chrono::nanoseconds{0}, 0x06020000});
     shell::UserParList& user = shell::model().UserParActual;
     user.resize(2);
-    user[0] = {.Value = QStringLiteral("old"), .Index = 0x100900, .Type = 1, .Safety = 1};
-    user[1] = {.Value = 5.0, .Index = 0x100900, .Type = 0, .Safety = 1};
+    for (int i = 0; i < 2; ++i) {
+        user[i] = shell::UserPar{};
+        user[i].Index = 0x100900;
+        user[i].Safety = 1;
+    }
+    user[0].Value = QStringLiteral("old");
+    user[0].Type = 1;
+    user[1].Value = 5.0;
     pollAfterInterval();
     EXPECT_EQ(user[0].Value.toString(), QString());
     EXPECT_NE(user[0].LastResult, 0);

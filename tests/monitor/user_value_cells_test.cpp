@@ -65,8 +65,9 @@ TEST(UserValueCellsTest, StoringATextSetsTheFieldAndGivesTheCellsNewText)
         ASSERT_TRUE(stored) << c.typed;
         EXPECT_EQ(stored->cell, QString::fromLatin1(c.cell)) << c.typed;
         EXPECT_EQ(stored->valueCell.has_value(), c.valueCell != nullptr) << c.typed;
-        if (c.valueCell && stored->valueCell)
+        if (c.valueCell && stored->valueCell) {
             EXPECT_EQ(*stored->valueCell, QString::fromLatin1(c.valueCell)) << c.typed;
+        }
         // The field behind the cell shows again what the cell shows.
         EXPECT_EQ(monitor::UserValueCellText(e, c.grid, c.column), stored->cell) << c.typed;
     }

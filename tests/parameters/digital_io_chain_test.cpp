@@ -138,9 +138,11 @@ TEST_F(DigitalIoTest, BothWindowsHaveAFixedDialogBorderWithoutMinimiseOrMaximise
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(flags & Qt::WindowTitleHint);
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-        for (QAction* entry : frame->systemMenu()->actions())
-            if (entry->text().contains(QStringLiteral("Mi&nimize")) || entry->text().contains(QStringLiteral("Ma&ximize")))
+        for (QAction* entry : frame->systemMenu()->actions()) {
+            if (entry->text().contains(QStringLiteral("Mi&nimize")) || entry->text().contains(QStringLiteral("Ma&ximize"))) {
                 EXPECT_FALSE(entry->isVisible() && entry->isEnabled()) << entry->text().toStdString();
+            }
+        }
 
         // The border is fixed: the frame keeps its size, and a double click
         // on the title does not maximise it.
