@@ -132,14 +132,8 @@ void writeRecordSetupFile(const QString& path, const RecordSetup& setup)
 
 QString recordingFile(const QString& dir, const QString& title, const QString& ext)
 {
-    const QString name = title + u'.' + ext.toLower();
-    if (QFileInfo::exists(dir + name))
-        return dir + name;
-    const QDir folder(dir.isEmpty() ? QStringLiteral(".") : dir);
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir + entry;
-    return dir + name;
+    const QString path = dir + title + u'.' + ext.toLower();
+    return shell::ExistingFileIgnoringCase(path).value_or(path);
 }
 
 QString defaultRecordFolder()

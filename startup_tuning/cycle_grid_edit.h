@@ -10,8 +10,6 @@
 #include <QChar>
 #include <QString>
 
-#include <functional>
-
 namespace korvane::startup_tuning {
 
 class CycleGridEdit {

@@ -113,6 +113,8 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
         dialog.selectFile(request.fileName);
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().constFirst();
+        if (!lookUpHere && (open || !request.overwritePrompt))
+            return chosen;
         const std::optional<QString> existing = ExistingFileIgnoringCase(chosen);
         if (lookUpHere) {
             if (existing)
@@ -122,7 +124,7 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
                                      .arg(QFileInfo(chosen).fileName()));
             continue;
         }
-        if (!existing || !request.overwritePrompt || open)
+        if (!existing)
             return chosen;
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                      .arg(QFileInfo(*existing).fileName());

@@ -456,7 +456,7 @@ void TuningFrm::PLCTimer_Timer()
     showLoadLevels();
     // A file operation holds the device flag back from its own steps only:
     // the process-data switch follows the connection.
-    const bool connected = CommOK || heldCommOk_.value_or(false);
+    const bool connected = CommOK || heldCommOk_;
     const bool operational = connected && OPMODE == kOperational;
     txPdoOn_->setEnabled(operational);
     if (!operational && txPdoOn_->isChecked())
@@ -727,7 +727,7 @@ namespace {
 // out; `held` tells the window's tick the flag kept meanwhile.
 class CommOkHeld {
 public:
-    CommOkHeld(bool& flag, std::optional<bool>& held) : flag_(flag), held_(held), kept_(flag)
+    CommOkHeld(bool& flag, bool& held) : flag_(flag), held_(held), kept_(flag)
     {
         held_ = kept_;
         flag_ = false;
@@ -735,7 +735,7 @@ public:
     ~CommOkHeld()
     {
         flag_ = kept_;
-        held_.reset();
+        held_ = false;
     }
     CommOkHeld(const CommOkHeld&) = delete;
     CommOkHeld& operator=(const CommOkHeld&) = delete;
@@ -745,7 +745,7 @@ public:
 
 private:
     bool& flag_;
-    std::optional<bool>& held_;
+    bool& held_;
     bool kept_;
 };
 

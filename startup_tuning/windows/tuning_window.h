@@ -22,7 +22,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -221,8 +220,8 @@ private:
     std::array<CycleGridEdit, ModePageCount> edits_{CycleGridEdit(0), CycleGridEdit(1), CycleGridEdit(2)};
     // The window moves a grid's cursor: the grid's signals are not the user's moves.
     bool placingCursor_ = false;
-    // While Load or Save holds CommOK cleared: the value it keeps.
-    std::optional<bool> heldCommOk_;
+    // While Load or Save holds CommOK cleared: the value it keeps (else false).
+    bool heldCommOk_ = false;
     std::array<CycleProgress, ModePageCount> cycles_{};
 };
 
