@@ -87,7 +87,7 @@ struct PhysicalBound {
     double seconds() const { return wireSeconds + latencySeconds + accesses * portAccessSeconds; }
 };
 
-inline double wireSeconds(const sim::BusRecord& record)
+inline double frameSeconds(const sim::BusRecord& record)
 {
     return sim::frameBitCount(record.frame) / record.bitRate;
 }
@@ -117,7 +117,7 @@ inline std::pair<std::optional<PhysicalBound>, std::string> physicalBound(const 
         bound.accesses += driver_cost::send(request.frame, before == lastSent.end() ? nullptr : &before->second);
         lastSent[key] = request.frame;
         bound.accesses += driver_cost::receive(answer.frame);
-        bound.wireSeconds += wireSeconds(request) + wireSeconds(answer);
+        bound.wireSeconds += frameSeconds(request) + frameSeconds(answer);
         bound.latencySeconds +=
             std::chrono::duration<double>(request.frame.remote ? latency.remote : latency.sdo).count();
         ++bound.exchanges;
