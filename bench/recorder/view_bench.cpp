@@ -70,7 +70,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (depth_ > 0 || !watcher_) {
+        if (depth_ > 0 || !watcher) {
             ++depth_;
             const bool done = QApplication::notify(receiver, event);
             --depth_;
@@ -83,12 +83,12 @@ public:
         const double cpuMs = threadCpuMs() - cpuStart;
         const auto end = Clock::now();
         --depth_;
-        watcher_(receiver, event->type(), start, end, cpuMs);
+        watcher(receiver, event->type(), start, end, cpuMs);
         return done;
     }
 
     // receiver, type, start, end, the thread's processor time in ms
-    std::function<void(QObject*, QEvent::Type, Clock::time_point, Clock::time_point, double)> watcher_;
+    std::function<void(QObject*, QEvent::Type, Clock::time_point, Clock::time_point, double)> watcher;
 
 private:
     int depth_ = 0;
@@ -130,7 +130,7 @@ void BM_WindowDrawsMillionSampleTake(benchmark::State& bench)
         QTimer* chunkTimer = nullptr;
         bool drawn = false;
         Clock::time_point paintedAt{};
-        application->watcher_ = [&](QObject* receiver, QEvent::Type type, Clock::time_point start,
+        application->watcher = [&](QObject* receiver, QEvent::Type type, Clock::time_point start,
                                     Clock::time_point end, double cpuMs) {
             const double busyMs = std::chrono::duration<double, std::milli>(end - start).count();
             longestBusyMs = std::max(longestBusyMs, busyMs);
@@ -152,11 +152,11 @@ void BM_WindowDrawsMillionSampleTake(benchmark::State& bench)
         QMetaObject::invokeMethod(refresh, &QPushButton::click, Qt::QueuedConnection);
         QTimer::singleShot(std::chrono::seconds(60), &loop, [&loop] { loop.exit(1); });
         if (loop.exec() != 0) {
-            application->watcher_ = nullptr;
+            application->watcher = nullptr;
             bench.SkipWithError("the take was not drawn whole within a minute");
             break;
         }
-        application->watcher_ = nullptr;
+        application->watcher = nullptr;
         const double waitMs = std::chrono::duration<double, std::milli>(paintedAt - pressed).count();
         longestWaitMs = std::max(longestWaitMs, waitMs);
         waitSumMs += waitMs;
