@@ -50,6 +50,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ constexpr int Axes = startup_tuning::StartupPdoCycle::AxisCount;
 constexpr int Node = 1;
 constexpr std::int32_t Operational = 5;   // the node's state as its guarding answer gives it
 constexpr int WaitOperationalMs = 10'000;
+// Every window the menus open but the three tuning windows.
+constexpr int WindowsOpen = 13;
 // The axes on and at their set values.
 constexpr int SettleMs = 2'000;
 // Velocity set values (rpm); after every other cycle Wobble is added, so every command differs from the last.
@@ -197,19 +200,22 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             // The window's next refresh enables the process-data buttons.
             QTimer::singleShot(200, startAxes);
         });
-        const auto openWindows = [&] {
+        int openTries = 0;
+        std::function<void()> openWindows;
+        openWindows = [&] {
             for (int a = 0; a < Axes; ++a) {
                 setVelocity(a, SetVelocity[static_cast<std::size_t>(a)]);
                 shell::model().StartupSettings.at(static_cast<std::size_t>(a)).Values[startup_tuning::TorqueLimitValue] =
                     TorqueLimit;
             }
-            shell::SubsystemForm* com = shell::MainFrm::instance().form(shell::FormId::VOKComFrm);
-            if (auto* master = com ? com->widget()->findChild<QCheckBox*>(QStringLiteral("MasterChk")) : nullptr)
-                master->setChecked(true);
             run.windows = bench::openEveryWindow(false);
             VOKStartupFrm* window = startupWindow();
-            if (!window) {
-                end();
+            if (run.windows < WindowsOpen || !window) {
+                // The menus enable their entries with the display refresh after a change of the connection.
+                if (++openTries < 10)
+                    QTimer::singleShot(500, openWindows);
+                else
+                    end();
                 return;
             }
             window->ModeBtn(0)->click();   // "Start": the node operational
@@ -224,6 +230,9 @@ void BM_StartupCycleInProgram(benchmark::State& state)
         };
         QTimer::singleShot(bench::ModuleBootMs, [&] {
             run.connected = bench::connectToModule();
+            shell::SubsystemForm* com = shell::MainFrm::instance().form(shell::FormId::VOKComFrm);
+            if (auto* master = com ? com->widget()->findChild<QCheckBox*>(QStringLiteral("MasterChk")) : nullptr)
+                master->setChecked(true);
             QTimer::singleShot(bench::UserPauseMs, openWindows);
         });
         shell::StartOptions options = program::startOptions();
@@ -236,8 +245,8 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             state.SkipWithError("the program did not run to its end");
             break;
         }
-        if (!run.connected || !run.operational || run.ticks.size() != Cycles) {
-            state.SkipWithError("not connected, the node not operational, or the cycle did not run");
+        if (!run.connected || run.windows < WindowsOpen || !run.operational || run.ticks.size() != Cycles) {
+            state.SkipWithError("not connected, a window not open, the node not operational, or the cycle did not run");
             break;
         }
         if (std::find(run.atSetValue.begin(), run.atSetValue.end(), false) != run.atSetValue.end()) {
