@@ -390,7 +390,7 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         bool eligible;
     };
     const std::uint64_t generation = generation_;
-    const std::optional<Nanoseconds> requested = std::exchange(requestedAt_, std::nullopt);
+    std::optional<Nanoseconds> requested = std::exchange(requestedAt_, std::nullopt);
     std::vector<Participant> participants;
     participants.reserve(nodes_.size());
     for (const auto& attached : nodes_)
@@ -415,6 +415,10 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
     Transfer transfer;
     if (!winner)
         return transfer;
+    // A frame offered while the nodes were asked (a host's write landing just
+    // then) starts no earlier than its offer, not at the end of the frame before.
+    if (!requested && requestedAt_)
+        requested = std::exchange(requestedAt_, std::nullopt);
 
     const CanFrame& frame = winner->outgoing.frame;
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));

@@ -5,8 +5,9 @@
 // 500 kbit/s, and the port accesses each transfer costs.
 //
 // In `real` timing every port access takes what it takes on a parallel port
-// (1 us), and each figure is given against the physical bound: the wire time
-// of the transfer's frames plus the port accesses on its critical path (see
+// (1 us), and each transfer is given against the physical bound of the frames
+// it put on the wire: their wire time plus the port accesses the driver needs
+// to send and take each frame; the peer answers at once (see
 // bench/support/physical_bound.h). Target: an expedited round trip at most
 // 1.05 times its bound (median).
 
@@ -166,15 +167,13 @@ public:
         fs::remove_all(root_);
     }
 
-    // The bound of `transfers` calls of `transfer`, measured on this chain.
-    template <typename Transfer>
-    korvane::bench::PhysicalBound bound(int transfers, Transfer transfer)
+    // A meter of transfers against their bound: the peer answers at once.
+    std::unique_ptr<korvane::bench::BoundMeter> meter()
     {
         const auto* port = korvane::ports::hardwareDescription().port(0);
-        const bool real = korvane::sim::world().bus().timing() == korvane::sim::BusTiming::Real;
-        const double accessSeconds = real && port ? port->portAccessNs * 1e-9 : 0.0;
-        return korvane::bench::measurePhysicalBound(korvane::sim::world().bus(), korvane::sim::world().adapter(0)->chip(),
-                                                    0x378, accessSeconds, transfers, transfer);
+        return std::make_unique<korvane::bench::BoundMeter>(korvane::sim::world().bus(),
+                                                            korvane::sim::world().adapter(0)->chip(), 0x378,
+                                                            korvane::bench::AnswerLatency{}, port->portAccessNs * 1e-9);
     }
 
     // One whole transfer; false on any error.
@@ -207,73 +206,54 @@ private:
     decltype(&OpenSDOchannel) openChannel_ = nullptr;
 };
 
-double median(std::vector<double> values)
+// Runs `transfer` as often as the benchmark asks. In `fast` timing the wire
+// keeps no bit time: only the rate is given. In `real` timing each transfer
+// against its bound: on a shared machine the mean carries every
+// time another process took the processor, the median shows the chain itself.
+template <typename Transfer>
+void measure(benchmark::State& state, Chain& chain, bool real, Transfer transfer)
 {
-    if (values.empty())
-        return 0;
-    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-// Each transfer against its bound. On a shared machine the mean carries every
-// time another process took the processor; the median shows the chain itself.
-void report(benchmark::State& state, const korvane::bench::PhysicalBound& bound, const std::vector<double>& seconds,
-            bool real)
-{
-    state.counters["port_accesses"] = bound.accesses;
-    if (!real || seconds.empty())
+    if (!real) {
+        for (auto _ : state)
+            if (!transfer()) {
+                state.SkipWithError("transfer failed");
+                break;
+            }
         return;
-    const double mean = std::accumulate(seconds.begin(), seconds.end(), 0.0) / double(seconds.size());
-    state.counters["critical_accesses"] = bound.criticalAccesses;
-    state.counters["wire_us"] = bound.wireSeconds * 1e6;
-    state.counters["bound_us"] = bound.seconds() * 1e6;
-    state.counters["median_us"] = median(seconds) * 1e6;
-    state.counters["median_to_bound"] = median(seconds) / bound.seconds();
-    state.counters["mean_to_bound"] = mean / bound.seconds();
+    }
+    const auto meter = chain.meter();
+    for (auto _ : state) {
+        bool done = false;
+        if (!meter->run([&] { done = transfer(); })) {
+            state.SkipWithError(meter->fault().c_str());
+            break;
+        }
+        if (!done) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+    }
+    meter->report(state, "us");
 }
 
 void ExpeditedRead(benchmark::State& state, const char* timing, int kbit)
 {
     Chain chain(timing, kbit);
-    const bool real = std::string(timing) == "real";
     std::int32_t value = 0;
-    const auto read = [&] { return chain.transfer(0x100000, SDO_UPLOAD_VALUE, &value, nullptr); };
-    const korvane::bench::PhysicalBound bound = chain.bound(200, read);
-    std::vector<double> roundTrips;
-    for (auto _ : state) {
-        const auto before = std::chrono::steady_clock::now();
-        if (!read()) {
-            state.SkipWithError("transfer failed");
-            break;
-        }
-        roundTrips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-    }
+    measure(state, chain, std::string(timing) == "real",
+            [&] { return chain.transfer(0x100000, SDO_UPLOAD_VALUE, &value, nullptr); });
     state.SetItemsProcessed(state.iterations());
-    report(state, bound, roundTrips, real);
 }
 
 void SegmentedUpload(benchmark::State& state, const char* timing, int kbit)
 {
     Chain chain(timing, kbit);
-    const bool real = std::string(timing) == "real";
     std::vector<std::uint8_t> buffer(kUploadBytes);
-    const auto upload = [&] {
+    measure(state, chain, std::string(timing) == "real", [&] {
         std::int32_t size = kUploadBytes;
         return chain.transfer(0x200005, SDO_UPLOAD_BUFFER, &size, buffer.data());
-    };
-    const korvane::bench::PhysicalBound bound = chain.bound(3, upload);
-    std::vector<double> uploads;
-    for (auto _ : state) {
-        const auto before = std::chrono::steady_clock::now();
-        if (!upload()) {
-            state.SkipWithError("transfer failed");
-            break;
-        }
-        uploads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-    }
+    });
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kUploadBytes);
-    report(state, bound, uploads, real);
 }
 
 BENCHMARK_CAPTURE(ExpeditedRead, fast, "fast", 1000)->UseRealTime()->Unit(benchmark::kMicrosecond);

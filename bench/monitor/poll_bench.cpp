@@ -3,22 +3,18 @@
 // module), bus in `real` timing at 500 kbit/s, 1 ms module latency, three
 // axes. One gated fast pass (presence check and four reads per axis) and one
 // slow pass (with the module, I/O and load-level reads), each reported against
-// the physical bound of its frames: wire time, the module's latency and the
-// port accesses on the critical path (bench/support/physical_bound.h).
+// the physical bound of its frames: their wire time, the module's configured
+// latency before each answer and the port accesses the driver needs to send
+// and take each frame (bench/support/physical_bound.h).
 // Target: ratio <= 1.2.
 
 #include "bench/support/physical_bound.h"
 #include "bench/support/program_record.h"
 #include "bench/support/simulated_machine.h"
 #include "monitor/device_poll.h"
-#include "platform/ports/hardware_description.h"
-#include "sim/can_bus.h"
-#include "sim/parallel_adapter.h"
 #include "sim/world.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace {
 
@@ -44,29 +40,20 @@ void measurePass(benchmark::State& state, bool slow)
     shell::shared().Settings.RefreshTime = 0.0;   // every call passes the gate
     const auto pass = [&poll] { poll.PollDevice(false); };
 
-    passesUntil(poll, slow);
-    const double accessSeconds = ports::hardwareDescription().port(0)->portAccessNs * 1e-9;
-    const bench::PhysicalBound bound =
-        bench::measurePhysicalBound(sim::world().bus(), sim::world().adapter(0)->chip(), 0x378, accessSeconds, 1, pass);
-    double elapsed = 0;
+    bench::BoundMeter meter(sim::world().bus(), bench::SimulatedMachine::host(), 0x378,
+                            bench::SimulatedMachine::answerLatency(), bench::SimulatedMachine::portAccessSeconds());
     for (auto _ : state) {
         state.PauseTiming();
         passesUntil(poll, slow);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        pass();
-        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!meter.run(pass)) {
+            state.SkipWithError(meter.fault().c_str());
+            break;
+        }
         if (!shell::shared().Online || comm::commState().SdoErrors.SdoErrorCount != 0)
             state.SkipWithError("the pass failed");
     }
-    elapsed /= static_cast<double>(state.iterations());
-    state.counters["port_accesses"] = bound.accesses;
-    state.counters["critical_accesses"] = bound.criticalAccesses;
-    state.counters["wire_ms"] = 1e3 * bound.wireSeconds;
-    state.counters["latency_ms"] = 1e3 * bound.thinkingSeconds;
-    state.counters["bound_ms"] = 1e3 * bound.seconds();
-    state.counters["pass_ms"] = 1e3 * elapsed;
-    state.counters["ratio_to_bound"] = elapsed / bound.seconds();
+    meter.report(state, "ms");
 }
 
 void BM_FastPass(benchmark::State& state) { measurePass(state, false); }

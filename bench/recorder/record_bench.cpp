@@ -21,7 +21,7 @@
 // time on the wire whatever the host does, so such a stall of the host shows
 // as a lost frame, not a slower bus.
 
-#include "bench/support/physical_bound.h"
+#include "bench/support/access_stamps.h"
 #include "bench/support/simulated_machine.h"
 #include "comm/can_messages.h"
 #include "platform/ports/hardware_description.h"

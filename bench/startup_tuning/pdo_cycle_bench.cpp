@@ -1,42 +1,46 @@
-// The start-up window's process-data cycle with all three axes of the
-// simulated module enabled in velocity mode, through the whole chain
-// (libTavlink32.so -> kernel -> driver module -> simulated adapter -> bus ->
-// module), bus in `real` timing at 500 kbit/s, 1 ms module latency, the
-// module's transmit PDOs every 100 ms (the program's built-in default).
+// The start-up window's process-data cycle inside korvane: the program's own
+// start procedure and main loop, with its display refresh and device poll
+// (refresh time 100 ms, the default), connected through the communication
+// window to the program's built-in hardware (the simulated adapter, one Nerx
+// module with three axes at 500 kbit/s, real timing, 1 us per port access,
+// 1 ms module latency, its transmit PDOs every 100 ms) and every window open
+// but the tuning windows, which would take the axes' process data over.
 //
-// The cycle runs as the window runs it: a 100 ms timer on the program's one
-// thread, one exchange per axis per tick, and among the poll's due cycles, so
-// that a poll pass runs it between two reads when it falls due. The set values change in every
-// cycle, so that every exchange sends its command: the most the cycle puts on
-// the bus. One run adds the device poll as the program's main loop runs it
-// between events (default refresh time 100 ms), the other leaves it out to
-// show what the poll's blocking passes cost the cycle.
+// The user makes korvane the master in the communication window (it guards
+// the node, so the start-up window learns the node's state), starts the node
+// in the start-up window and switches process data and all three axes on in
+// velocity mode. The set values then change after
+// every cycle, so that each cycle sends a command to every axis, the most it
+// ever sends. The window's cycle runs from its 100 ms timer, or from a poll
+// pass between two of its reads when it falls due there.
 //
-// A cycle falls due 100 ms after the one before it began; its lateness is
-// how long after that it finished its three exchanges, on the monotonic
-// clock. Target: no cycle later than 10 ms, a tenth of its period
-// (ratio_to_target = worst lateness / 10 ms, at most 1). The bus share is the
-// bits of every frame the bus carried in the run (its wire time as the bus
-// times it, at the bit rate) per second over 500 kbit/s, split into the
-// cycle's frames (commands and the axes' transmit PDOs) and the poll's (SDO,
-// node guarding, NMT).
+// A run is 100 cycles (10 s). A cycle falls due 100 ms after the one before it
+// began; its lateness is how long after that it finished its three exchanges,
+// on the monotonic clock (the mean counts an early cycle as 0). Target: no
+// cycle later than 10 ms, a tenth of its period (ratio_to_target = worst
+// lateness / 10 ms, at most 1). The bus share is the bits of every frame the
+// bus carried in the run (its wire time as the bus times it, at the bit rate)
+// per second over 500 kbit/s, split into the cycle's frames (commands and the
+// axes' transmit PDOs) and the poll's (SDO, node guarding, NMT).
 
+#include "bench/shell_app/program_home.h"
+#include "bench/support/connected_program.h"
 #include "bench/support/program_record.h"
-#include "bench/support/simulated_machine.h"
-#include "comm/can_messages.h"
-#include "comm/parameter_transfer.h"
-#include "monitor/device_poll.h"
 #include "platform/user/clock.h"
-#include "shell/core/nmt_commands.h"
+#include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"
+#include "shell/ui/scripted_ui.h"
+#include "shell/windows/main_window.h"
 #include "sim/can_bus.h"
 #include "sim/parallel_adapter.h"
 #include "sim/world.h"
-#include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_pdo_cycle.h"
+#include "startup_tuning/windows/startup_window.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -45,200 +49,250 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <limits>
-#include <thread>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 using namespace korvane;
-using namespace std::chrono_literals;
-using platform::Nanoseconds;
+using startup_tuning::VOKStartupFrm;
 
-constexpr int Cycles = 100;
-constexpr Nanoseconds Period = 100ms;
-constexpr Nanoseconds Target = 10ms;
+constexpr int Cycles = 101;   // 100 judged against the one before each
+constexpr double Period = 0.1;
+constexpr double Target = 0.01;
 constexpr double BitRate = 500000.0;
 constexpr int Axes = startup_tuning::StartupPdoCycle::AxisCount;
-// Velocity set values (rpm); odd cycles add Wobble, so every command differs from the last.
+constexpr int Node = 1;
+constexpr std::int32_t Operational = 5;   // the node's state as its guarding answer gives it
+constexpr int WaitOperationalMs = 10'000;
+// Every window the menus open but the three tuning windows.
+constexpr int WindowsOpen = 13;
+// The axes on and at their set values.
+constexpr int SettleMs = 2'000;
+// Velocity set values (rpm); after every other cycle Wobble is added, so every command differs from the last.
 constexpr std::array<std::int32_t, Axes> SetVelocity{1000, -1500, 2000};
 constexpr std::int32_t Wobble = 20;
-
-double ms(Nanoseconds t) { return std::chrono::duration<double, std::milli>(t).count(); }
+constexpr std::int32_t TorqueLimit = 1000;   // 0.1 %
 
 enum class FrameOwner { Cycle, Poll, Other };
 
 FrameOwner ownerOf(const sim::CanFrame& frame)
 {
-    const std::uint32_t node = bench::SimulatedMachine::Node;
     for (std::uint32_t a = 0; a < Axes; ++a)
-        if (frame.id == 0x200 + 0x100 * a + node || frame.id == 0x180 + 0x100 * a + node)
+        if (frame.id == 0x200 + 0x100 * a + Node || frame.id == 0x180 + 0x100 * a + Node)
             return FrameOwner::Cycle;
-    if (frame.id == 0x600 + node || frame.id == 0x580 + node || frame.id == 0x700 + node || frame.id == 0)
+    if (frame.id == 0x600 + Node || frame.id == 0x580 + Node || frame.id == 0x700 + Node || frame.id == 0)
         return FrameOwner::Poll;
     return FrameOwner::Other;
 }
 
 struct Tick {
-    Nanoseconds start{0};
-    Nanoseconds end{0};
+    double start = 0;
+    double end = 0;
 };
 
-void runCycle(benchmark::State& state, bool withPoll)
-{
-    char name[] = "bench_startup_tuning";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    // Lives for the run only, as the program's application does.
-    QCoreApplication app(argc, argv);
-    bench::SimulatedMachine machine(500, "PdoPeriodMs=100\n");
-    monitor::ActualData actual;
-    monitor::DueCycles dueCycles;
-    monitor::DevicePoll poll(actual, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
-                             shell::shared(), comm::commState().NmtQueue, &dueCycles);
-    shell::installMonitorServices(&poll);
-    shell::SharedState& shared = shell::shared();
-    shared.Online = true;
-    shared.Settings.RefreshTime = 0.1;   // the program's default
-    comm::UploadAllParameters();
-    if (shared.DeviceProfile == 0 || shell::model().DeviceModul.AxesNum != Axes) {
-        state.SkipWithError("not connected to a three-axis module of a known type");
-        return;
-    }
-    if (comm::PutNmtFrame(shell::NmtStartNode, bench::SimulatedMachine::Node) < 0) {
-        state.SkipWithError("NMT Start did not go out");
-        return;
-    }
-    std::this_thread::sleep_for(50ms);
-    poll.PollDevice(true);   // the torque scales
-    shared.PollEnabled = withPoll;
-
-    startup_tuning::StartupPdoCycle cycle;
-    std::array<shell::StartupAxisSetting, Axes> settings{};
-    for (int a = 0; a < Axes; ++a) {
-        shell::StartupAxisSetting& s = settings[static_cast<std::size_t>(a)];
-        s.Mode = startup_tuning::VelocityMode;
-        s.Values = {0, SetVelocity[static_cast<std::size_t>(a)], 1000, -1000, 1000, -1000, 1000, -1000, 30, 1000};
-        if (startup_tuning::writeStartupMode(a, s.Mode, Axes) != 0) {
-            state.SkipWithError("the velocity mode was not written");
-            return;
-        }
-        cycle.axis(a).PdoOn = true;
-        cycle.axis(a).AxisState = startup_tuning::AxisOn;
-    }
-
-    sim::CanBus& bus = sim::world().bus();
+struct Run {
+    bool connected = false;
+    int windows = 0;
+    bool operational = false;
+    const sim::CanNode* host = nullptr;   // the adapter's controller
     std::vector<Tick> ticks;
-    ticks.reserve(Cycles);
-    Nanoseconds begin{0};
-    int pollPasses = 0;
-    QTimer plcTimer;   // as the window's: 100 ms, coarse
-    plcTimer.setInterval(static_cast<int>(ms(Period)));
-    monitor::DueCycles::Key dueKey = 0;
-    const auto runTick = [&] {
-        Tick tick{platform::clockNow(), {}};
-        dueCycles.ran(dueKey, platform::clockSeconds());
-        const std::int32_t wobble = ticks.size() % 2 == 0 ? 0 : Wobble;
-        for (int a = 0; a < Axes; ++a) {
-            shell::StartupAxisSetting& s = settings[static_cast<std::size_t>(a)];
-            s.Values[startup_tuning::VelocitySetValue] = SetVelocity[static_cast<std::size_t>(a)] + wobble;
-            cycle.exchange(a, s, actual.Axis[static_cast<std::size_t>(a)].TorqueRes);
-        }
-        tick.end = platform::clockNow();
-        ticks.push_back(tick);
-        if (ticks.size() == Cycles) {
-            plcTimer.stop();
-            dueCycles.stop(dueKey);
-        }
-    };
-    QObject::connect(&plcTimer, &QTimer::timeout, runTick);
-    dueKey = dueCycles.add([&] {
-        runTick();
-        if (ticks.size() < Cycles)
-            plcTimer.start();   // the next tick a period after this run
-    });
+    std::array<bool, Axes> atSetValue{};
+    std::vector<sim::BusRecord> records;
+};
 
-    for (auto _ : state) {
-        bus.clearRecords();
-        bus.setRecording(true);
-        begin = platform::clockNow();
-        plcTimer.start();
-        dueCycles.start(dueKey, std::chrono::duration<double>(Period).count(), platform::clockSeconds());
-        // The program's main loop: events, then the poll when it falls due.
-        QTimer pollWake;
-        pollWake.setSingleShot(true);
-        pollWake.setTimerType(Qt::PreciseTimer);
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        while (ticks.size() < Cycles) {
-            dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (!withPoll)
-                continue;
-            const double last = poll.LastPoll();
-            poll.PollDevice(false);
-            pollPasses += poll.LastPoll() != last ? 1 : 0;
-            pollWake.start(shell::PollWakeMs(poll.SecondsToNextPoll()));
-        }
-        bus.waitIdle(1s);   // the last cycle's commands
-        bus.setRecording(false);
-    }
-    const Nanoseconds end = ticks.back().end;
-
-    Nanoseconds worst{std::numeric_limits<Nanoseconds::rep>::min()};
-    Nanoseconds lateSum{0};
-    Nanoseconds longestWork{0};
-    int lateCycles = 0;
-    Nanoseconds due = begin + Period;
-    for (const Tick& tick : ticks) {
-        const Nanoseconds lateness = tick.end - due;
-        worst = std::max(worst, lateness);
-        lateSum += std::max(lateness, Nanoseconds{0});
-        lateCycles += lateness > Target ? 1 : 0;
-        longestWork = std::max(longestWork, tick.end - tick.start);
-        due = tick.start + Period;
-    }
-
-    std::array<double, 3> bits{};
-    std::array<int, 3> frames{};
-    int commands = 0;
-    const sim::CanNode* adapter = sim::world().adapter(0)->chip();
-    for (const sim::BusRecord& r : bus.records()) {
-        const FrameOwner owner = ownerOf(r.frame);
-        commands += owner == FrameOwner::Cycle && r.sender == adapter ? 1 : 0;
-        if (r.start < begin || r.start > end)
-            continue;
-        bits[static_cast<std::size_t>(owner)] += std::chrono::duration<double>(r.end - r.start).count() * r.bitRate;
-        ++frames[static_cast<std::size_t>(owner)];
-    }
-    const double seconds = std::chrono::duration<double>(end - begin).count();
-    const auto share = [seconds](double b) { return b / seconds / BitRate; };
-
-    for (int a = 0; a < Axes; ++a) {
-        const startup_tuning::StartupAxisExchange& axis = cycle.axis(a);
-        if (!axis.EnabledFlag || axis.ErrorFlag
-            || std::abs(axis.ActualVelocity - SetVelocity[static_cast<std::size_t>(a)]) > 2 * Wobble)
-            state.SkipWithError("an axis does not run at its set value");
-    }
-    if (!shared.Online)
-        state.SkipWithError("the module went offline");
-
-    state.counters["cycles"] = static_cast<double>(ticks.size());
-    state.counters["late_worst_ms"] = ms(worst);
-    state.counters["late_mean_ms"] = ms(lateSum) / static_cast<double>(ticks.size());
-    state.counters["late_cycles"] = lateCycles;
-    state.counters["cycle_work_worst_ms"] = ms(longestWork);
-    state.counters["commands"] = commands;
-    state.counters["poll_passes"] = pollPasses;
-    state.counters["bus_share"] = share(bits[0] + bits[1] + bits[2]);
-    state.counters["bus_share_cycle"] = share(bits[0]);
-    state.counters["bus_share_poll"] = share(bits[1]);
-    state.counters["frames_per_s"] = (frames[0] + frames[1] + frames[2]) / seconds;
-    state.counters["ratio_to_target"] = ms(worst) / ms(Target);
+VOKStartupFrm* startupWindow()
+{
+    shell::SubsystemForm* form = shell::MainFrm::instance().form(shell::FormId::VOKStartupFrm);
+    return form ? qobject_cast<VOKStartupFrm*>(form->widget()) : nullptr;
 }
 
-void BM_PdoCycleWithPoll(benchmark::State& state) { runCycle(state, true); }
-void BM_PdoCycleAlone(benchmark::State& state) { runCycle(state, false); }
-BENCHMARK(BM_PdoCycleWithPoll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_PdoCycleAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void setVelocity(int a, std::int32_t rpm)
+{
+    shell::model().StartupSettings.at(static_cast<std::size_t>(a)).Values[startup_tuning::VelocitySetValue] = rpm;
+}
+
+// As the user does in the start-up window once the node is operational: the
+// process data on, then each axis on.
+void switchAxesOn(VOKStartupFrm& window)
+{
+    for (int a = 0; a < Axes; ++a) {
+        window.PDOOnChk(a)->setChecked(true);
+        window.OnChk(10 * (a + 1))->setChecked(true);
+    }
+}
+
+void switchAxesOff(VOKStartupFrm& window)
+{
+    for (int a = 0; a < Axes; ++a) {
+        window.OnChk(10 * (a + 1))->setChecked(false);
+        window.PDOOnChk(a)->setChecked(false);
+    }
+}
+
+void BM_StartupCycleInProgram(benchmark::State& state)
+{
+    const bench::ProgramHome home("korvane-bench-pdo-cycle");
+    char name[] = "korvane";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
+    program::installSubsystemParts();
+
+    for (auto _ : state) {
+        Run run;
+        run.ticks.reserve(Cycles);
+        sim::CanBus* bus = nullptr;
+        const auto end = [&] {
+            if (VOKStartupFrm* window = startupWindow())
+                switchAxesOff(*window);
+            shell::shared().WorkspaceChanged = false;   // ends without the question to save
+            shell::MainFrm::instance().close();
+        };
+        const auto measure = [&] {
+            VOKStartupFrm* window = startupWindow();
+            run.operational = shell::shared().NodeState == Operational;
+            if (!window || !run.operational) {
+                end();
+                return;
+            }
+            bus = &sim::world().bus();
+            run.host = sim::world().adapter(0)->chip();
+            bus->clearRecords();
+            bus->setRecording(true);
+            QObject::connect(window, &VOKStartupFrm::cycleRan, window, [&, window](double began) {
+                run.ticks.push_back({began, platform::clockSeconds()});
+                const std::int32_t wobble = run.ticks.size() % 2 == 0 ? 0 : Wobble;
+                for (int a = 0; a < Axes; ++a)
+                    setVelocity(a, SetVelocity[static_cast<std::size_t>(a)] + wobble);
+                if (run.ticks.size() != Cycles)
+                    return;
+                bus->setRecording(false);
+                run.records = bus->records();
+                for (int a = 0; a < Axes; ++a) {
+                    const startup_tuning::StartupAxisExchange& axis = window->cycle().axis(a);
+                    run.atSetValue[static_cast<std::size_t>(a)] = axis.EnabledFlag && !axis.ErrorFlag
+                        && std::abs(axis.ActualVelocity - SetVelocity[static_cast<std::size_t>(a)]) <= 2 * Wobble;
+                }
+                QObject::disconnect(window, &VOKStartupFrm::cycleRan, nullptr, nullptr);
+                QTimer::singleShot(0, end);
+            });
+        };
+        const auto startAxes = [&] {
+            if (VOKStartupFrm* window = startupWindow())
+                switchAxesOn(*window);
+            QTimer::singleShot(SettleMs, measure);
+        };
+        QTimer waitOperational;
+        waitOperational.setInterval(100);
+        QObject::connect(&waitOperational, &QTimer::timeout, [&] {
+            if (shell::shared().NodeState != Operational)
+                return;
+            waitOperational.stop();
+            // The window's next refresh enables the process-data buttons.
+            QTimer::singleShot(200, startAxes);
+        });
+        int openTries = 0;
+        std::function<void()> openWindows;
+        openWindows = [&] {
+            for (int a = 0; a < Axes; ++a) {
+                setVelocity(a, SetVelocity[static_cast<std::size_t>(a)]);
+                shell::model().StartupSettings.at(static_cast<std::size_t>(a)).Values[startup_tuning::TorqueLimitValue] =
+                    TorqueLimit;
+            }
+            run.windows = bench::openEveryWindow(false);
+            VOKStartupFrm* window = startupWindow();
+            if (run.windows < WindowsOpen || !window) {
+                // The menus enable their entries with the display refresh after a change of the connection.
+                if (++openTries < 10)
+                    QTimer::singleShot(500, openWindows);
+                else
+                    end();
+                return;
+            }
+            window->ModeBtn(0)->click();   // "Start": the node operational
+            // The user waits for the node's state to show operational.
+            waitOperational.start();
+            QTimer::singleShot(WaitOperationalMs, [&] {
+                if (waitOperational.isActive()) {
+                    waitOperational.stop();
+                    end();
+                }
+            });
+        };
+        QTimer::singleShot(bench::ModuleBootMs, [&] {
+            run.connected = bench::connectToModule();
+            shell::SubsystemForm* com = shell::MainFrm::instance().form(shell::FormId::VOKComFrm);
+            if (auto* master = com ? com->widget()->findChild<QCheckBox*>(QStringLiteral("MasterChk")) : nullptr)
+                master->setChecked(true);
+            QTimer::singleShot(bench::UserPauseMs, openWindows);
+        });
+        shell::StartOptions options = program::startOptions();
+        options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
+        options.instanceName = "korvane-bench-" + std::to_string(::getpid());
+        const int code = shell::StartProcedure(options).Main();
+        program::unloadTavlink32();
+
+        if (code != shell::kEndedNormally) {
+            state.SkipWithError("the program did not run to its end");
+            break;
+        }
+        if (!run.connected || run.windows < WindowsOpen || !run.operational || run.ticks.size() != Cycles) {
+            state.SkipWithError("not connected, a window not open, the node not operational, or the cycle did not run");
+            break;
+        }
+        if (std::find(run.atSetValue.begin(), run.atSetValue.end(), false) != run.atSetValue.end()) {
+            state.SkipWithError("an axis does not run at its set value");
+            break;
+        }
+
+        double worst = -std::numeric_limits<double>::infinity();
+        double lateSum = 0;
+        double longestWork = 0;
+        int lateCycles = 0;
+        for (std::size_t i = 1; i < run.ticks.size(); ++i) {
+            const double lateness = run.ticks[i].end - (run.ticks[i - 1].start + Period);
+            worst = std::max(worst, lateness);
+            lateSum += std::max(lateness, 0.0);
+            lateCycles += lateness > Target ? 1 : 0;
+            longestWork = std::max(longestWork, run.ticks[i].end - run.ticks[i].start);
+        }
+        const double judged = static_cast<double>(run.ticks.size() - 1);
+
+        std::array<double, 3> bits{};
+        std::array<int, 3> frames{};
+        int commands = 0;
+        for (const sim::BusRecord& r : run.records) {
+            const auto owner = static_cast<std::size_t>(ownerOf(r.frame));
+            commands += owner == 0 && r.sender == run.host ? 1 : 0;
+            bits[owner] += std::chrono::duration<double>(r.end - r.start).count() * r.bitRate;
+            ++frames[owner];
+        }
+        const double seconds = run.ticks.back().end - run.ticks.front().start;
+        const auto share = [seconds](double b) { return b / seconds / BitRate; };
+
+        state.counters["windows_open"] = run.windows;
+        state.counters["cycles"] = judged;
+        state.counters["late_worst_ms"] = 1e3 * worst;
+        state.counters["late_mean_ms"] = 1e3 * lateSum / judged;
+        state.counters["late_cycles"] = lateCycles;
+        state.counters["cycle_work_worst_ms"] = 1e3 * longestWork;
+        state.counters["commands"] = commands;
+        state.counters["bus_share"] = share(bits[0] + bits[1] + bits[2]);
+        state.counters["bus_share_cycle"] = share(bits[0]);
+        state.counters["bus_share_poll"] = share(bits[1]);
+        state.counters["frames_per_s"] = (frames[0] + frames[1] + frames[2]) / seconds;
+        state.counters["ratio_to_target"] = worst / Target;
+    }
+}
+BENCHMARK(BM_StartupCycleInProgram)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace

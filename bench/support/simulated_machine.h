@@ -2,9 +2,11 @@
 // A machine for the benchmarks: the installed library and driver in a
 // temporary system directory, LPT1 with the simulated adapter, one three-axis
 // Nerx module at node 1 and 500 kbit/s (or the rate given) on a bus in `real`
-// timing with 1 ms module latency (and any further keys of the module's
-// section), and the adapter open for that node.
+// timing with 1 ms module latency before its SDO answers and its answers to
+// remote requests (and any further keys of the module's section), and the
+// adapter open for that node.
 
+#include "bench/support/physical_bound.h"
 #include "bench/support/program_record.h"
 #include "comm/can_adapter.h"
 #include "comm/tavlink_api.h"
@@ -13,10 +15,12 @@
 #include "platform/ports/port_io.h"
 #include "platform/user/message_box.h"
 #include "shell/core/neighbour_services.h"
+#include "sim/parallel_adapter.h"
 #include "sim/world.h"
 #include "tests/support/fresh_comm_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +46,8 @@ public:
         fs::copy_file(fs::path(KORVANE_SHIPPED_DIR) / "TAVDR32.SYS", root_ / "system" / "drivers" / "TAVDR32.SYS");
         std::ofstream(root_ / "hardware.ini") << "[LPT1]\nBase=0x378\nIrq=7\nBackend=sim\n[Bus]\nTiming=real\n"
                                               << "[Module1]\nModel=Nerx\nNode=" << Node
-                                              << "\nBitRate=" << kbit << "\nAxes=3\nBootMs=0\nLatencyMs=1\n" << moduleKeys;
+                                              << "\nBitRate=" << kbit << "\nAxes=3\nBootMs=0\nLatencyMs=1\nGuardAnswerMs=1\n"
+                                              << moduleKeys;
         ::setenv("KORVANE_SYSTEM_DIR", (root_ / "system").c_str(), 1);
         ::setenv("KORVANE_HARDWARE", (root_ / "hardware.ini").c_str(), 1);
         ::setenv("KORVANE_PLATFORM", "nt", 1);
@@ -76,6 +81,21 @@ public:
     }
     SimulatedMachine(const SimulatedMachine&) = delete;
     SimulatedMachine& operator=(const SimulatedMachine&) = delete;
+
+    // The module's answer latencies as the hardware description configures them.
+    static AnswerLatency answerLatency()
+    {
+        const ports::DescriptionSection& module = ports::hardwareDescription().modules.at(0);
+        const auto ms = [&module](const char* key) {
+            return std::chrono::milliseconds(std::stoi(module.value(key).value()));
+        };
+        return {ms("LatencyMs"), ms("GuardAnswerMs")};
+    }
+    // The host on the bus: the adapter's controller.
+    static const sim::CanNode* host() { return sim::world().adapter(0)->chip(); }
+    // What one port access takes.
+    static double portAccessSeconds() { return ports::hardwareDescription().port(0)->portAccessNs * 1e-9; }
+
 
 private:
     std::filesystem::path root_;

@@ -430,9 +430,11 @@ void VOKStartupFrm::stopCycle()
 
 void VOKStartupFrm::PLCTimer_Timer()
 {
-    dueCycles_.ran(dueKey_, comm::host().now());
+    const double began = comm::host().now();
+    dueCycles_.ran(dueKey_, began);
     for (int a = 0; a < deviceAxes(); ++a)
         cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+    emit cycleRan(began);
 }
 
 void VOKStartupFrm::showCaptionColor(int n, shell::ColorCode code)

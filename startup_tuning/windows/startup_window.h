@@ -91,6 +91,10 @@ public slots:
     void PLCTimer_Timer();
     void RefreshTimer_Timer();
 
+signals:
+    // After each process-data cycle, with the time it began (comm's host clock).
+    void cycleRan(double began);
+
 protected:
     void loading() override;
     void unloading() override;

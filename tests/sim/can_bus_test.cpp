@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -257,6 +258,46 @@ TEST_F(BusTest, RealTimingStartsAnAnswerWhenItWasOffered)
     records = bus.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].start, records[0].end + delay);
+}
+
+// Offers its frame while the bus asks the nodes for their next frames right
+// after a transfer, as a host does whose write lands just then.
+class OffersWhileAsked final : public BusTap {
+public:
+    explicit OffersWhileAsked(CanBus& bus) : BusTap(bus, 1000000, Unattached{}) { attach(); }
+    ~OffersWhileAsked() override { detach(); }
+
+    std::optional<OutgoingFrame> nextTransmission() override
+    {
+        if (armed.exchange(false)) {
+            platform::advanceVirtualClock(std::chrono::microseconds(30));
+            offeredAt = platform::clockNow();
+            send(frame(0x200, 8));
+        }
+        return BusTap::nextTransmission();
+    }
+    void received(const CanFrame& f, Nanoseconds endTime) override
+    {
+        BusTap::received(f, endTime);
+        armed = f.id == 0x100;
+    }
+
+    std::atomic<bool> armed = false;
+    Nanoseconds offeredAt{0};
+};
+
+TEST_F(BusTest, RealTimingStartsAFrameOfferedWhileTheBusAsksNotBeforeItsOffer)
+{
+    VirtualClock clock(true);
+    bus.setTiming(BusTiming::Real);
+    BusTap a(bus, 1000000);
+    OffersWhileAsked b(bus);
+    a.send(frame(0x100, 8));
+    ASSERT_TRUE(bus.waitIdle());
+    const auto records = bus.records();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_GT(b.offeredAt, records[0].end);
+    EXPECT_EQ(records[1].start, b.offeredAt);
 }
 
 } // namespace
