@@ -93,6 +93,23 @@ void AutoPhasing::check()
     end();
 }
 
+void AutoPhasing::deviceLost()
+{
+    if (!running())
+        return;
+    // Ended before the message: the display refresh goes on while it is open.
+    status(State) = 0;
+    status(Step) = 0;
+    status(Result) = 0;
+    view_.stepText.clear();
+    view_.measuredOffset.clear();
+    view_.errorText.clear();
+    end();
+    shell::showMessage(QStringLiteral("The device does not answer any more.\rAuto phasing has been ended in the "
+                                      "program; the device may still run its measurement."),
+                       QStringLiteral("Auto Phasing"), shell::MsgIcon::Exclamation);
+}
+
 void AutoPhasing::command(int axis, AutoPhaseCommand command)
 {
     // A failed command is listed in the SDO error list; the device's status tells the rest.

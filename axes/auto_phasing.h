@@ -73,6 +73,9 @@ public:
     void abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();
+    // The device no longer answers: its end would never be read, so the
+    // measurement ends here, with a message, and the windows can close again.
+    void deviceLost();
     const AutoPhaseView& view() const { return view_; }
     // Called for the axis whose workspace offset changed after a Yes.
     std::function<void(int axis)> offsetTaken;
