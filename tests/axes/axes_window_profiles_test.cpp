@@ -322,9 +322,16 @@ TEST_F(ProfilePageTest, RowCommandsKeepTheStoredValuesOfUntouchedRows)
              key(page, Qt::Key_V);
          },
          {2000, 2000, 2000}, {0, 10, 5}, nullptr},
-        {"hostile clipboard: no line end, tab before CR LF, bytes",
+        {"hostile clipboard: a tab before CR LF ends the text",
          [](ProfilePageTest&, ProfilePage& page) {
              QGuiApplication::clipboard()->setText(QString::fromLatin1("12\t\r\n\x01\x02\t7"));
+             selectRows(page, 2, 2, 5);
+             key(page, Qt::Key_V);
+         },
+         {2000, 2000, 2000}, {0, 12, 20}, nullptr},
+        {"hostile clipboard: bytes, no line end",
+         [](ProfilePageTest&, ProfilePage& page) {
+             QGuiApplication::clipboard()->setText(QString::fromLatin1("12\r\n\x01\x02\t7"));
              selectRows(page, 2, 2, 5);
              key(page, Qt::Key_V);
          },
