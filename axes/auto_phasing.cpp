@@ -93,11 +93,10 @@ void AutoPhasing::check()
     end();
 }
 
-void AutoPhasing::deviceLost()
+bool AutoPhasing::deviceLost()
 {
     if (!running())
-        return;
-    // Ended before the message: the display refresh goes on while it is open.
+        return false;
     status(State) = 0;
     status(Step) = 0;
     status(Result) = 0;
@@ -105,6 +104,11 @@ void AutoPhasing::deviceLost()
     view_.measuredOffset.clear();
     view_.errorText.clear();
     end();
+    return true;
+}
+
+void AutoPhasing::tellDeviceLost()
+{
     shell::showMessage(QStringLiteral("The device does not answer any more.\rAuto phasing has been ended in the "
                                       "program; the device may still run its measurement."),
                        QStringLiteral("Auto Phasing"), shell::MsgIcon::Exclamation);

@@ -509,9 +509,10 @@ void NerxAxesFrm::RefreshStatus()
 void NerxAxesFrm::ClearStatus()
 {
     // The end of a running measurement can no longer be read from the device.
-    if (autoPhasing_.running()) {
-        autoPhasing_.deviceLost();
+    // It is ended before the message: the display refresh goes on while that is open.
+    if (autoPhasing_.deviceLost()) {
         showAutoPhasing();
+        AutoPhasing::tellDeviceLost();
     }
     errors_->clear();
     warnings_->clear();
