@@ -163,8 +163,12 @@ ProfilePage::ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell
     connect(grid_, &QTableWidget::cellChanged, this, &ProfilePage::cellEdited);
     connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                // Enter moves on and keeps typing on course; an edit left otherwise
+                // takes the cursor to the check's cell.
+                if (hint == QAbstractItemDelegate::SubmitModelCache) {
+                    checkCursor_.reset();
                     moveAfterEnter();
+                }
             });
 }
 
@@ -271,17 +275,24 @@ void ProfilePage::showCheck(const ProfileEditor::CheckOutcome& outcome, bool edi
     const GridCell cell = editor_.MarkedCell.row > 0 ? editor_.MarkedCell : outcome.cleared;
     if (cell.row <= 0 || cell.column <= 0)
         return;
-    const auto place = [this, cell] {
-        const int row = cell.row - 1 < grid_->rowCount() ? cell.row - 1 : grid_->currentRow();
-        const int column = cell.column < grid_->columnCount() ? cell.column : grid_->currentColumn();
-        if (row >= 0 && column >= 0)
-            grid_->setCurrentCell(row, column);
-    };
-    // A closing editor moves on first (Enter), then the check's cursor is placed.
+    checkCursor_ = cell;
+    // The editor that is closing decides first (Enter moves on instead).
     if (editorClosing)
-        QTimer::singleShot(0, this, place);
+        QTimer::singleShot(0, this, &ProfilePage::placeCheckCursor);
     else
-        place();
+        placeCheckCursor();
+}
+
+void ProfilePage::placeCheckCursor()
+{
+    if (!checkCursor_)
+        return;
+    const GridCell cell = *checkCursor_;
+    checkCursor_.reset();
+    const int row = cell.row - 1 < grid_->rowCount() ? cell.row - 1 : grid_->currentRow();
+    const int column = cell.column < grid_->columnCount() ? cell.column : grid_->currentColumn();
+    if (row >= 0 && column >= 0)
+        grid_->setCurrentCell(row, column);
 }
 
 // ---------------------------------------------------------------- name, list and header fields
@@ -587,6 +598,8 @@ void ProfilePage::loadProfile()
     request.fileMustExist = true;
     request.pathMustExist = true;
     const std::optional<QString> chosen = shell::ui().fileDialog(request);
+    QString refused;
+    qint64 leftOut = 0;
     if (chosen && QFileInfo::exists(*chosen)) {
         const QString chosenName = QFileInfo(*chosen).fileName().toUpper();
         if (chosenName != defaultName) {
@@ -598,20 +611,20 @@ void ProfilePage::loadProfile()
                 != shell::MsgResult::Yes)
                 return;
         }
-        QString refused;
-        qint64 leftOut = 0;
-        if (!LoadProfileFile(*chosen, editor_.points(), &refused, &leftOut) && !refused.isEmpty())
-            shell::showMessage(refused, QStringLiteral("Profile load"), shell::MsgIcon::Exclamation);
-        else if (leftOut > 0)
-            shell::showMessage(QStringLiteral("The profile file %1 ends in %2 bytes that make no whole point.\r"
-                                              "They were left out.")
-                                   .arg(*chosen)
-                                   .arg(leftOut),
-                               QStringLiteral("Profile load"), shell::MsgIcon::Information);
+        LoadProfileFile(*chosen, editor_.points(), &refused, &leftOut);
         shared_.WorkspaceChanged = true;
     }
     ActualizeProfileGrid();
     BuildProfileCurves();
+    // Told over the page as it now stands.
+    if (!refused.isEmpty())
+        shell::showMessage(refused, QStringLiteral("Profile load"), shell::MsgIcon::Exclamation);
+    else if (leftOut > 0)
+        shell::showMessage(QStringLiteral("The profile file %1 ends in %2 bytes that make no whole point.\r"
+                                          "They were left out.")
+                               .arg(*chosen)
+                               .arg(leftOut),
+                           QStringLiteral("Profile load"), shell::MsgIcon::Information);
 }
 
 void ProfilePage::saveProfile()

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -89,9 +90,10 @@ private:
     // After a row command: the rows into the points, the check, the rows shown again.
     void commitRows(bool rewriteList);
     // The rows, the buttons and the cursor after a check: the cursor goes to
-    // the cell the check marked or cleared (once an editor that is closing
-    // has moved on).
+    // the cell the check marked or cleared, unless the edit it checked was
+    // closed with Enter, which moves on.
     void showCheck(const ProfileEditor::CheckOutcome& outcome, bool editorClosing = false);
+    void placeCheckCursor();
     // The grid's current cell (r1, c1) and the far end of its selection (r2, c2), grid rows counting the title.
     struct Selection {
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
@@ -121,6 +123,8 @@ private:
     std::array<QPushButton*, ProfileCommandCount> profileButtons_{};
     // Rows are being shown: the grid's change signals are not the user's edits.
     bool showing_ = false;
+    // The cell the last check leads the cursor to, until it is placed.
+    std::optional<GridCell> checkCursor_;
     std::unique_ptr<ProfGraphicFrm> graph_;
 };
 

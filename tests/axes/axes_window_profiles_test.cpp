@@ -308,6 +308,14 @@ TEST_F(ProfilePageTest, AProfileIsTypedWithTheKeyboardAlone)
     }
     EXPECT_EQ(grid->currentColumn(), 5);
 
+    // Enter moves on also when the check marks a cell: the mark shows where.
+    press(grid, Qt::Key_2, "2");
+    type("5");
+    press(openEditor(), Qt::Key_Return);
+    EXPECT_EQ(page.editor().MarkedCell, (axes::GridCell{2, 5})) << "point 1's time above point 2's";
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 0);
+
     press(grid, Qt::Key_X, "x");
     EXPECT_EQ(openEditor(), nullptr) << "a letter opens nothing";
     grid->setCurrentCell(1, 0);
