@@ -93,6 +93,27 @@ void AutoPhasing::check()
     end();
 }
 
+bool AutoPhasing::deviceLost()
+{
+    if (!running())
+        return false;
+    status(State) = 0;
+    status(Step) = 0;
+    status(Result) = 0;
+    view_.stepText.clear();
+    view_.measuredOffset.clear();
+    view_.errorText.clear();
+    end();
+    return true;
+}
+
+void AutoPhasing::tellDeviceLost()
+{
+    shell::showMessage(QStringLiteral("The device does not answer any more.\rAuto phasing has been ended in the "
+                                      "program; the device may still run its measurement."),
+                       QStringLiteral("Auto Phasing"), shell::MsgIcon::Exclamation);
+}
+
 void AutoPhasing::command(int axis, AutoPhaseCommand command)
 {
     // A failed command is listed in the SDO error list; the device's status tells the rest.

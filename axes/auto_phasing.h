@@ -73,6 +73,11 @@ public:
     void abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();
+    // The device no longer answers: its end would never be read, so the
+    // measurement ends here and the windows can close again. True when one
+    // was running; the caller shows its page, then tellDeviceLost().
+    bool deviceLost();
+    static void tellDeviceLost();
     const AutoPhaseView& view() const { return view_; }
     // Called for the axis whose workspace offset changed after a Yes.
     std::function<void(int axis)> offsetTaken;

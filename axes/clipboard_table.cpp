@@ -14,13 +14,17 @@ std::vector<QStringList> parseClipboardTable(const QString& text)
         QStringView line = QStringView(text).mid(start, end - start);
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.endsWith(u'\t'))
+        if (line.isEmpty())
+            break;
+        const bool lastLine = line.endsWith(u'\t');
+        if (lastLine)
             line.chop(1);
         QStringList cells;
-        if (!line.isEmpty())
-            for (QStringView cell : line.split(u'\t'))
-                cells.append(cell.toString());
+        for (QStringView cell : line.split(u'\t'))
+            cells.append(cell.toString());
         lines.push_back(std::move(cells));
+        if (lastLine)
+            break;
         start = next;
     }
     return lines;

@@ -1,8 +1,9 @@
 #pragma once
 // The clipboard's plain-text table: one line per grid row, cells separated by
 // one tab. Lines end in CR LF when written; when read, a line may end in LF or
-// CR LF, the last line may have no end, and a tab at the end of a line adds no
-// cell. Reading always consumes the whole text, whatever bytes it holds.
+// CR LF and the last line may have no end. The table ends at an empty line,
+// and with the line that ends in a tab (whose tab adds no cell): what follows
+// is no part of it. Reading takes any bytes and always comes to an end.
 
 #include <vector>
 
@@ -11,8 +12,8 @@
 
 namespace korvane::axes {
 
-// The lines of the text, each as its cells; an empty line, or one that holds
-// only a tab, has no cell.
+// The lines of the table, each as its cells; a line that holds only a tab
+// has one empty cell.
 std::vector<QStringList> parseClipboardTable(const QString& text);
 
 // One line as the clipboard carries it: the cells joined by tabs, then CR LF.

@@ -9,11 +9,15 @@ namespace {
 constexpr int kPositionGridColumn = 1;
 constexpr int kTimeGridColumn = 5;
 
-// The first point, from 1 up, whose position lies below the one before it; 0 when none.
+// The lowest position a point may have: the most negative 32-bit value is none.
+constexpr std::int32_t kLowestPosition = -2147483647;
+
+// The first point, from 1 up, whose position lies below the one before it
+// (point 1 below the lowest position); 0 when none.
 int firstFallingPosition(const ProfilePoints& points, int last)
 {
-    for (int i = 2; i <= last - 1; ++i)
-        if (points[i].Position < points[i - 1].Position)
+    for (int i = 1; i <= last - 1; ++i)
+        if (points[i].Position < (i == 1 ? kLowestPosition : points[i - 1].Position))
             return i;
     return 0;
 }

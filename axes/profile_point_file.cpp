@@ -1,5 +1,6 @@
 #include "axes/profile_point_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QByteArray>
@@ -10,7 +11,7 @@
 
 namespace korvane::axes {
 
-bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refused)
+bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refused, qint64* leftOut)
 {
     constexpr qint64 recordSize = sizeof(ProfilePoint);
     constexpr qint64 maxSize = (kMaxProfilePoints + 1) * recordSize;
@@ -24,20 +25,19 @@ bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refuse
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot be read: ") + file.errorString());
-    if (file.size() > maxSize)
+    // A part of a record at the end (a cut-off copy) is no point and is left out.
+    if (file.size() - file.size() % recordSize > maxSize)
         return refuse(QStringLiteral("is larger than a profile can be (%1 bytes: the header and %2 points)")
                           .arg(maxSize)
                           .arg(kMaxProfilePoints));
-    if (file.size() % recordSize != 0)
-        return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
     // The whole file first, no more than the limit even when it grew since
     // the check: a read error leaves the points as they were.
-    const QByteArray bytes = file.read(maxSize);
+    const QByteArray bytes = file.read(maxSize + recordSize - 1);
     if (file.error() != QFileDevice::NoError)
         return refuse(QStringLiteral("cannot be read: ") + file.errorString());
-    if (bytes.size() % recordSize != 0)
-        return refuse(QStringLiteral("is not a whole number of %1-byte points").arg(recordSize));
-    const int records = static_cast<int>(bytes.size() / recordSize);
+    const int records = static_cast<int>(std::min<qint64>(bytes.size(), maxSize) / recordSize);
+    if (leftOut)
+        *leftOut = bytes.size() - records * recordSize;
     points.resize(records);
     for (int k = 0; k < records; ++k)
         std::memcpy(&points[k], bytes.constData() + k * recordSize, recordSize);

@@ -11,12 +11,14 @@ namespace korvane::axes {
 
 inline constexpr int kMaxProfilePoints = 32767;
 
-// Reads the file into points (element m, the new spare, keeps what it held).
-// False, with points untouched, when the file does not exist or cannot be
-// read; a file that exists but is refused (unreadable, larger than a profile
-// can be, or not a whole number of records) also sets `refused` to a message
-// naming the file.
-bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refused = nullptr);
+// Reads the whole records of the file into points (element m, the new
+// spare, keeps what it held); bytes after the last whole record are left out
+// and counted in `leftOut`. False, with points untouched, when the file does
+// not exist or cannot be read; a file that exists but is refused (unreadable,
+// or larger than a profile can be) also sets `refused` to a message naming
+// the file.
+bool LoadProfileFile(const QString& path, ProfilePoints& points, QString* refused = nullptr,
+                     qint64* leftOut = nullptr);
 
 // Writes into a temporary file beside the target and renames it over the
 // target only when every record was written, so a failed save leaves an

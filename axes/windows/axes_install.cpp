@@ -37,6 +37,8 @@ public:
     {
         ProfileSaveFrm window(model_, shared_);
         shell::ui().execDialog(window);
+        // Its "Upload" may have replaced the workspace's points under the page's rows.
+        ActualizeProfileGrid();
     }
 
 private:

@@ -430,15 +430,11 @@ void NerxAxesFrm::Refresh_Form()
         AutoPhaseLbl(6)->setText(texts.angleOffset);
         for (int i : {5, 7, 8})
             AutoPhaseLbl(i)->clear();
-        tabs_->setTabEnabled(AutoPhasingPage, true);
     } else {
         for (int i : {0, 1, 5, 6, 7, 8})
             AutoPhaseLbl(i)->clear();
-        // Before the page goes: the tab control would move on to the page beside it.
-        if (tabs_->currentIndex() == AutoPhasingPage)
-            tabs_->setCurrentIndex(ParameterPage);
-        tabs_->setTabEnabled(AutoPhasingPage, false);
     }
+    enableAutoPhasingPage();
     profilePage_->showHeaderAndButtons();
 }
 
@@ -512,6 +508,12 @@ void NerxAxesFrm::RefreshStatus()
 
 void NerxAxesFrm::ClearStatus()
 {
+    // The end of a running measurement can no longer be read from the device.
+    // It is ended before the message: the display refresh goes on while that is open.
+    if (autoPhasing_.deviceLost()) {
+        showAutoPhasing();
+        AutoPhasing::tellDeviceLost();
+    }
     errors_->clear();
     warnings_->clear();
     setActualValuesPicture(QString());
@@ -573,6 +575,17 @@ void NerxAxesFrm::showAutoPhasing()
     AutoPhaseLbl(5)->setText(view.stepText);
     AutoPhaseLbl(7)->setText(view.measuredOffset);
     AutoPhaseLbl(8)->setText(view.errorText);
+    enableAutoPhasingPage();
+}
+
+void NerxAxesFrm::enableAutoPhasingPage()
+{
+    // A running measurement keeps its page, and so its Abort, whatever the device does.
+    const bool usable = shared_.DeviceProfile != 0 || autoPhasing_.running();
+    // Before the page goes: the tab control would move on to the page beside it.
+    if (!usable && tabs_->currentIndex() == AutoPhasingPage)
+        tabs_->setCurrentIndex(ParameterPage);
+    tabs_->setTabEnabled(AutoPhasingPage, usable);
 }
 
 void NerxAxesFrm::offsetTaken(int axis)

@@ -115,6 +115,8 @@ private:
     void setActualValuesPicture(const QString& key);
     // The auto-phasing page and the other pages from the process's view.
     void showAutoPhasing();
+    // The auto-phasing page is usable with a module of a known type or while a measurement runs.
+    void enableAutoPhasingPage();
     void offsetTaken(int axis);
 
     QComboBox* axisList_ = nullptr;

@@ -47,6 +47,8 @@ constexpr int kCursorPitch = 180;
 // The axis values leave what lies under them: the right axis's last value is
 // written after the time axis's last one and overlaps its top.
 constexpr std::uint8_t kAxisFontStyle = recorder::FontTransparent;
+// The widest text a 100 % box shows: its values are limited to ±999999.999.
+const QString kWidestFullScale = QStringLiteral("-999999.999");
 
 struct TraceControl {
     const char* caption;
@@ -167,26 +169,36 @@ ProfGraphicFrm::ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileE
         value->setObjectName(QStringLiteral("SetValueTxb(%1)").arg(t + 1));
         value->setAlignment(Qt::AlignRight);
         setHelpTopic(value, kHelpProfileGraphFullScale);
-        placeTwips(value, 5880, top, 975, kTraceHeight);
+        // Wide enough for the widest value the box takes, the design's width at least;
+        // the unit and the mode follow the box.
+        const int valueWidth = std::max(twipsToPixels(975), fontMetrics().horizontalAdvance(kWidestFullScale) + 12);
+        value->setGeometry(twipsToPixels(5880), twipsToPixels(top), valueWidth, twipsToPixels(kTraceHeight));
         connect(value, &QLineEdit::textEdited, this, [this, t] { edited_[static_cast<std::size_t>(t)] = true; });
         setLeaveRule(value, [this, t] { SetValueTxb_LostFocus(t + 1); });
+        const int unitLeft = value->geometry().right() + 1 + twipsToPixels(6960 - 5880 - 975);
         auto* unit = new QLabel(QString::fromUtf8(control.unit), this);
-        placeTwips(unit, 6960, top, 615, kTraceHeight);
+        unit->setGeometry(unitLeft, twipsToPixels(top), twipsToPixels(615), twipsToPixels(kTraceHeight));
         auto* unit100 = new QLabel(QStringLiteral("100%]"), this);
-        placeTwips(unit100, 7560, top, 1020, kTraceHeight);
+        unit100->setGeometry(unitLeft + twipsToPixels(7560 - 6960), twipsToPixels(top), twipsToPixels(1020),
+                             twipsToPixels(kTraceHeight));
         traceBoxes_[static_cast<std::size_t>(t)] = box;
         valueBoxes_[static_cast<std::size_t>(t)] = value;
         unitLabels_[static_cast<std::size_t>(t)] = unit;
         unit100Labels_[static_cast<std::size_t>(t)] = unit100;
     }
 
+    // The buttons keep clear of the widest mode text ("±100%]").
+    const int modesRight = unit100Labels_[0]->x() + fontMetrics().horizontalAdvance(TraceModeLabel(TraceBipolar));
+    const int shift = std::max(0, modesRight + twipsToPixels(60) - twipsToPixels(8640));
     printButton_ = shell::namedButton(this, QStringLiteral("PrintGraphCom"), QStringLiteral("&Print Graph"),
                                       QStringLiteral("Print profile"));
     placeTwips(printButton_, 8640, kTraceTop, 1275, 855);
+    printButton_->move(printButton_->pos() + QPoint(shift, 0));
     connect(printButton_, &QPushButton::clicked, this, &ProfGraphicFrm::PrintGraphCom_Click);
     whatsThisButton_ = shell::namedButton(this, QStringLiteral("WhatsThisHelpBtn"), QStringLiteral("?"),
                                           QStringLiteral("What's this help"));
     placeTwips(whatsThisButton_, 9960, kTraceTop, 375, 855);
+    whatsThisButton_->move(whatsThisButton_->pos() + QPoint(shift, 0));
     connect(whatsThisButton_, &QPushButton::clicked, this, &ProfGraphicFrm::WhatsThisHelpBtn_Click);
 
     plot_ = new Plot(*this);
@@ -204,10 +216,11 @@ ProfGraphicFrm::ProfGraphicFrm(const shell::AxesForm& axesWindow, const ProfileE
         if (control != plot_)
             control->installEventFilter(this);
 
+    // Runs while the window is loaded.
     refresh_ = new QTimer(this);
+    refresh_->setObjectName(QStringLiteral("RefreshTimer"));
     refresh_->setInterval(kRefreshMs);
     connect(refresh_, &QTimer::timeout, this, &ProfGraphicFrm::refreshTraces);
-    refresh_->start();
 }
 
 ProfGraphicFrm::~ProfGraphicFrm() = default;
@@ -303,6 +316,32 @@ void ProfGraphicFrm::showCursorPanel()
         cursorValues_[static_cast<std::size_t>(i)]->setText(view_.cursorValue(i));
         cursorDifferences_[static_cast<std::size_t>(i)]->setText(view_.cursorDifference(i));
     }
+    layoutCursorPanel();
+}
+
+void ProfGraphicFrm::layoutCursorPanel()
+{
+    // Each column as wide as its widest text, the design's width at least, so
+    // that a long value never runs under the column beside it.
+    const auto widest = [](const std::array<QLabel*, 4>& labels, int designTwips) {
+        int width = twipsToPixels(designTwips);
+        for (const QLabel* label : labels)
+            width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+        return width;
+    };
+    const int valueWidth = widest(cursorValues_, 970);
+    const int differenceLeft = valueWidth + twipsToPixels(1020 - 970);
+    const int differenceWidth = widest(cursorDifferences_, 975);
+    const int unitLeft = differenceLeft + differenceWidth + twipsToPixels(2040 - 1020 - 975);
+    const int unitWidth = widest(cursorUnits_, 600);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int top = cursorValues_[i]->y();
+        const int height = cursorValues_[i]->height();
+        cursorValues_[i]->setGeometry(0, top, valueWidth, height);
+        cursorDifferences_[i]->setGeometry(differenceLeft, top, differenceWidth, height);
+        cursorUnits_[i]->setGeometry(unitLeft, top, unitWidth, height);
+    }
+    cursorPanel_->resize(std::max(twipsToPixels(2715), unitLeft + unitWidth), cursorPanel_->height());
 }
 
 void ProfGraphicFrm::TraceCkb_Click(int index)
@@ -348,9 +387,11 @@ void ProfGraphicFrm::GraphicPbx_DblClick()
 
 void ProfGraphicFrm::PrintGraphCom_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The printer is the user's choice each time, as for the other printouts.
     QPrinter& printer = shell::PrintFrm::instance().printer();
-    shell::ui().preparePrinter(printer);
+    if (!shell::ui().printDialog(printer, this))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ProfileGraphPage page{Axis, Prof, record(), slot().Points, slot().Name, view_, cursorPanel_->isVisible(),
                                  shared_.WorkDir};
     const bool printed = PrintProfileGraphPage(printer, page);
@@ -386,10 +427,12 @@ void ProfGraphicFrm::loading()
     const QSize outer = ProfileGraphLoadSize(shell::pixelsToTwips(shown ? shown->geometry().height() : 0));
     move(0, 0);
     resize(twipsToPixels(outer.width() - kFrameWidth), twipsToPixels(outer.height() - kFrameHeight));
+    refresh_->start();
 }
 
 void ProfGraphicFrm::unloading()
 {
+    refresh_->stop();
     // The plot back to its grid, the cursors and their table reset.
     segments_.clear();
     view_.LineCursor(0, 0);

@@ -91,6 +91,7 @@ private:
     // The traces into the view's table and onto the plot.
     void refreshTraces();
     void showCursorPanel();
+    void layoutCursorPanel();
     void zoomTo(const QRectF& rect);
     void plotMouse(QEvent* event);
     QPointF plotPoint(QPoint pixel) const;

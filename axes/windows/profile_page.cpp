@@ -21,7 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +36,27 @@ namespace {
 const QColor kMarkColor(0xFF, 0x00, 0x00);
 
 QString profileFilter() { return QStringLiteral("Profile (*.i_*)|*.i*|All files (*.*)|*.*"); }
+
+// The cells as the grid draws them, but the check's red mark shows also when
+// its cell is selected, which is where the check leaves the cursor.
+class MarkShowingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->backgroundBrush.color() == kMarkColor)
+            option->state &= ~QStyle::State_Selected;
+    }
+};
+
+// The characters typed on the grid that open the cell editor with them.
+bool startsAnEdit(QChar c)
+{
+    return c.isDigit() || c == u'-' || c == u'.' || c == u',';
+}
 
 } // namespace
 
@@ -67,8 +91,13 @@ ProfilePage::ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    grid_->setItemDelegate(new MarkShowingDelegate(grid_));
+    // A key opens the editor only with the characters of a number (the grid's filter passes no other).
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
     grid_->installEventFilter(this);
+    for (QScrollBar* bar : {grid_->verticalScrollBar(), grid_->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &ProfilePage::ProfilesGrid_Scroll);
 
     const std::array<std::pair<const char*, const char*>, GridCommandCount> gridCommands{{
         {"&Add", "Add new row at selected position"},
@@ -88,12 +117,21 @@ ProfilePage::ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell
     }
     gridButtons->addStretch(1);
 
-    const std::array<const char*, ProfileCommandCount> profileCommands{
-        "&Upload...", "&Download...", "&Load...", "&Save...", "Show &graphical...", "&Delete", "Save &multi..."};
+    // "Save multi" has no tool tip.
+    const std::array<std::pair<const char*, const char*>, ProfileCommandCount> profileCommands{{
+        {"&Upload...", "Load profile from device"},
+        {"&Download...", "Save profile to device"},
+        {"&Load...", "Load profile from Hard Disk"},
+        {"&Save...", "Save profile to Harddisk"},
+        {"Show &graphical...", "Show graphic of profile"},
+        {"&Delete", "Delete profile from memory"},
+        {"Save &multi...", ""},
+    }};
     auto* profileButtons = new QVBoxLayout;
     for (int i = 0; i < ProfileCommandCount; ++i) {
-        auto* button = new QPushButton(QString::fromUtf8(profileCommands[i]), this);
+        auto* button = new QPushButton(QString::fromUtf8(profileCommands[i].first), this);
         button->setObjectName(QStringLiteral("ProfileBtn(%1)").arg(i));
+        button->setToolTip(QString::fromUtf8(profileCommands[i].second));
         connect(button, &QPushButton::clicked, this, [this, i] { ProfileBtn_Click(i); });
         profileButtons_[static_cast<std::size_t>(i)] = button;
         profileButtons->addWidget(button);
@@ -125,8 +163,12 @@ ProfilePage::ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell
     connect(grid_, &QTableWidget::cellChanged, this, &ProfilePage::cellEdited);
     connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                // Enter moves on and keeps typing on course; an edit left otherwise
+                // takes the cursor to the check's cell.
+                if (hint == QAbstractItemDelegate::SubmitModelCache) {
+                    checkCursor_.reset();
                     moveAfterEnter();
+                }
             });
 }
 
@@ -152,10 +194,8 @@ void ProfilePage::ActualizeProfileGrid()
     SetProfileCbo();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ProfileEditor::CheckOutcome outcome = editor_.actualize();
-    showRows();
     QApplication::restoreOverrideCursor();
-    if (outcome.result.checked)
-        UpdateProfileButtons();
+    showCheck(outcome);
 }
 
 void ProfilePage::SetProfileCbo()
@@ -168,6 +208,9 @@ void ProfilePage::SetProfileCbo()
 void ProfilePage::showHeaderAndButtons()
 {
     select();
+    // An actualize or a reconnection may have renamed the profile under the field.
+    if (name_->text() != slot().Name)
+        name_->setText(slot().Name);
     showHeaderFields();
     UpdateProfileButtons();
 }
@@ -221,11 +264,35 @@ void ProfilePage::showRows()
     showing_ = false;
 }
 
-void ProfilePage::showCheck(const ProfileEditor::CheckOutcome& outcome)
+void ProfilePage::showCheck(const ProfileEditor::CheckOutcome& outcome, bool editorClosing)
 {
     showRows();
-    if (outcome.result.checked)
-        UpdateProfileButtons();
+    if (!outcome.result.checked)
+        return;
+    UpdateProfileButtons();
+    // The cursor goes to the cell the check marked, or else to the one it cleared,
+    // as far as the grid still has that row and column.
+    const GridCell cell = editor_.MarkedCell.row > 0 ? editor_.MarkedCell : outcome.cleared;
+    if (cell.row <= 0 || cell.column <= 0)
+        return;
+    checkCursor_ = cell;
+    // The editor that is closing decides first (Enter moves on instead).
+    if (editorClosing)
+        QTimer::singleShot(0, this, &ProfilePage::placeCheckCursor);
+    else
+        placeCheckCursor();
+}
+
+void ProfilePage::placeCheckCursor()
+{
+    if (!checkCursor_)
+        return;
+    const GridCell cell = *checkCursor_;
+    checkCursor_.reset();
+    const int row = cell.row - 1 < grid_->rowCount() ? cell.row - 1 : grid_->currentRow();
+    const int column = cell.column < grid_->columnCount() ? cell.column : grid_->currentColumn();
+    if (row >= 0 && column >= 0)
+        grid_->setCurrentCell(row, column);
 }
 
 // ---------------------------------------------------------------- name, list and header fields
@@ -287,7 +354,23 @@ void ProfilePage::cellEdited(int tableRow, int column)
     editor_.grid.setCellText(tableRow + 1, column, grid_->item(tableRow, column)->text());
     shared_.WorkspaceChanged = true;
     // Only the edited cell is converted; the other rows keep their stored values.
-    showCheck(editor_.commitRows());
+    showCheck(editor_.commitRows(), true);
+}
+
+void ProfilePage::ProfilesGrid_Scroll()
+{
+    // An open edit ends as when the focus leaves it: stored, then closed.
+    if (QWidget* open = grid_->indexWidget(grid_->currentIndex())) {
+        emit grid_->itemDelegate()->commitData(open);
+        emit grid_->itemDelegate()->closeEditor(open, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void ProfilePage::ProfilesGrid_Enter()
+{
+    // As a double-click: the editor opens on a value cell.
+    if (QTableWidgetItem* cell = grid_->currentItem(); cell && (cell->flags() & Qt::ItemIsEditable))
+        grid_->editItem(cell);
 }
 
 void ProfilePage::moveAfterEnter()
@@ -413,13 +496,23 @@ bool ProfilePage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool command = (key->modifiers() & Qt::ControlModifier)
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const bool command = ctrl
             ? (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_P || key->key() == Qt::Key_X)
             : key->key() == Qt::Key_Delete;
         if (command) {
             ProfilesGrid_KeyDown(key->key(), key->modifiers());
             return true;
         }
+        if (ctrl || (key->modifiers() & Qt::AltModifier))
+            return QWidget::eventFilter(watched, event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ProfilesGrid_Enter();
+            return true;
+        }
+        // A number's character opens the editor with it; other characters neither edit nor search.
+        if (key->text().size() == 1 && key->text().at(0).isPrint())
+            return !startsAnEdit(key->text().at(0));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -450,6 +543,8 @@ void ProfilePage::ProfileBtn_Click(int index)
     case SaveSeveral: {
         ProfileSaveFrm save(model_, shared_, this);
         shell::ui().execDialog(save);
+        // Its "Upload" may have replaced the workspace's points under the rows.
+        ActualizeProfileGrid();
         break;
     }
     case ShowGraph:
@@ -503,6 +598,8 @@ void ProfilePage::loadProfile()
     request.fileMustExist = true;
     request.pathMustExist = true;
     const std::optional<QString> chosen = shell::ui().fileDialog(request);
+    QString refused;
+    qint64 leftOut = 0;
     if (chosen && QFileInfo::exists(*chosen)) {
         const QString chosenName = QFileInfo(*chosen).fileName().toUpper();
         if (chosenName != defaultName) {
@@ -514,13 +611,20 @@ void ProfilePage::loadProfile()
                 != shell::MsgResult::Yes)
                 return;
         }
-        QString refused;
-        if (!LoadProfileFile(*chosen, editor_.points(), &refused) && !refused.isEmpty())
-            shell::showMessage(refused, QStringLiteral("Profile load"), shell::MsgIcon::Exclamation);
+        LoadProfileFile(*chosen, editor_.points(), &refused, &leftOut);
         shared_.WorkspaceChanged = true;
     }
     ActualizeProfileGrid();
     BuildProfileCurves();
+    // Told over the page as it now stands.
+    if (!refused.isEmpty())
+        shell::showMessage(refused, QStringLiteral("Profile load"), shell::MsgIcon::Exclamation);
+    else if (leftOut > 0)
+        shell::showMessage(QStringLiteral("The profile file %1 ends in %2 bytes that make no whole point.\r"
+                                          "They were left out.")
+                               .arg(*chosen)
+                               .arg(leftOut),
+                           QStringLiteral("Profile load"), shell::MsgIcon::Information);
 }
 
 void ProfilePage::saveProfile()

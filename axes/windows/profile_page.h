@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -41,7 +42,7 @@ public:
     void ActualizeProfileGrid();
     // The four entries of the profile list for the axis shown; the selection stays.
     void SetProfileCbo();
-    // The three header fields and the buttons (the end of the axis window's refill).
+    // The name, the three header fields and the buttons (the end of the axis window's refill).
     void showHeaderAndButtons();
 
     QComboBox* ProfilesCbo() const { return profiles_; }
@@ -68,6 +69,10 @@ public slots:
     void ProfileBtn_Click(int index);
     // Ctrl+C, Ctrl+V, Ctrl+P, Ctrl+X and Delete on the grid.
     void ProfilesGrid_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    // Enter on the grid opens the cell editor, as a double-click does.
+    void ProfilesGrid_Enter();
+    // Scrolling the grid ends an open edit.
+    void ProfilesGrid_Scroll();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,7 +89,11 @@ private:
     void moveAfterEnter();
     // After a row command: the rows into the points, the check, the rows shown again.
     void commitRows(bool rewriteList);
-    void showCheck(const ProfileEditor::CheckOutcome& outcome);
+    // The rows, the buttons and the cursor after a check: the cursor goes to
+    // the cell the check marked or cleared, unless the edit it checked was
+    // closed with Enter, which moves on.
+    void showCheck(const ProfileEditor::CheckOutcome& outcome, bool editorClosing = false);
+    void placeCheckCursor();
     // The grid's current cell (r1, c1) and the far end of its selection (r2, c2), grid rows counting the title.
     struct Selection {
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
@@ -114,6 +123,8 @@ private:
     std::array<QPushButton*, ProfileCommandCount> profileButtons_{};
     // Rows are being shown: the grid's change signals are not the user's edits.
     bool showing_ = false;
+    // The cell the last check leads the cursor to, until it is placed.
+    std::optional<GridCell> checkCursor_;
     std::unique_ptr<ProfGraphicFrm> graph_;
 };
 

@@ -105,6 +105,11 @@ void ProfileSaveFrm::ChSaveDirBtn_Click()
 void ProfileSaveFrm::SaveBtn_Click(int index)
 {
     if (index != ExitWithoutSaving) {
+        // An unnamed workspace has no folder: the files go only where the user says.
+        if (saveDir_.isEmpty())
+            ChSaveDirBtn_Click();
+        if (saveDir_.isEmpty())
+            return;
         setCursor(Qt::WaitCursor);
         for (int k = 0; k < list_->count(); ++k)
             profiles_.lines[static_cast<std::size_t>(k)].selected = list_->item(k)->isSelected();

@@ -485,11 +485,12 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
                                                              + " is more than the workspace's four axis records");
             AxisData& axis = staged.WorkspaceAxes[a];
             walkAxis(io, a + 1, axis);
+            // A point file that cannot be read keeps only its own profile from loading.
             for (int p = 0; p < 4; ++p) {
                 QString refused;
                 if (!profileFileServices().LoadProfileFile(folder + profileFileName(a, p), axis.Profile[p].Points, &refused)
                     && !refused.isEmpty())
-                    throw WorkspaceFileError(FileAccessError, refused.toStdString());
+                    result.refusedProfileFiles << refused;
             }
         }
         walkUserLists(io, staged);
@@ -500,10 +501,12 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         sections.commit(kGlobal);
         announceWorkspaceReplaced(model().WorkspaceModul.AxesNum);
     } catch (const WorkspaceFileError& error) {
+        result.refusedProfileFiles.clear();
         recordFailure(result, error.number(), QString::fromStdString(error.what()),
                       "Could not load data from file!");
         return result;
     } catch (const std::exception& error) {
+        result.refusedProfileFiles.clear();
         recordFailure(result, FileAccessError, QString::fromStdString(error.what()),
                       "Could not load data from file!");
         return result;

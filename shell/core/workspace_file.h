@@ -8,6 +8,7 @@
 // load leaves the workspace untouched.
 
 #include <QString>
+#include <QStringList>
 
 namespace korvane::shell {
 
@@ -19,6 +20,9 @@ struct WorkspaceFileResult {
     QString text;
     int errorNumber = 0;
     QString description;
+    // A read: the point files that could not be read, one message each
+    // naming its file; the workspace loaded without them.
+    QStringList refusedProfileFiles;
 };
 
 // Writes the workspace; on success clears WorkspaceChanged and, when the

@@ -101,6 +101,9 @@ void MainFrm::LoadWorkspace(const QString& requestedPath)
     recentFiles.AddRecentFile(path);
     recentFiles.CleanRecentFiles(FileExists);
     ShowRecentFiles();
+    if (!result.refusedProfileFiles.isEmpty())
+        showMessage(result.refusedProfileFiles.join(QLatin1Char('\r')), QStringLiteral("Profile load"),
+                    MsgIcon::Exclamation);
 }
 
 int MainFrm::SaveWorkspace()

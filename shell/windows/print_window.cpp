@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QShowEvent>
@@ -87,6 +88,27 @@ PrintFrm::PrintFrm(QWidget* parent)
 
 PrintFrm::~PrintFrm() = default;
 
+QPrinter& PrintFrm::printer()
+{
+    // A painter whose begin failed leaves the printer's job active with no
+    // way to end it, and an active printer takes no new settings: the
+    // printer is replaced by a fresh one that keeps the user's choices.
+    QPrinter& old = *printer_;
+    if (old.printerState() != QPrinter::Active || old.paintEngine()->isActive())
+        return old;
+    auto fresh = std::make_unique<QPrinter>();
+    if (old.outputFormat() == QPrinter::NativeFormat)
+        fresh->setPrinterName(old.printerName());
+    fresh->setOutputFormat(old.outputFormat());
+    fresh->setOutputFileName(old.outputFileName());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setColorMode(old.colorMode());
+    fresh->setFullPage(old.fullPage());
+    printer_ = std::move(fresh);
+    return *printer_;
+}
+
 void PrintFrm::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())
@@ -145,10 +167,10 @@ bool PrintFrm::printHeaderPage(QPrinter& printer)
 void PrintFrm::PrintBtn_Click()
 {
     PrintPrepare();
-    if (!printHeaderPage(*printer_)) {
-        const QString target = printer_->outputFileName().isEmpty() ? printer_->printerName()
-                                                                    : printer_->outputFileName();
-        showMessage(QStringLiteral("The page could not be printed") + (target.isEmpty() ? QString() : " on " + target)
+    QPrinter& target = printer();
+    if (!printHeaderPage(target)) {
+        const QString name = target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName();
+        showMessage(QStringLiteral("The page could not be printed") + (name.isEmpty() ? QString() : " on " + name)
                         + QStringLiteral(".\rPlease choose a printer with \"Printer...\"."),
                     QStringLiteral("Print"), MsgIcon::Critical);
     }
@@ -164,7 +186,7 @@ void PrintFrm::PrintAllBtn_Click()
 
 void PrintFrm::PrinterBtn_Click()
 {
-    ui().printDialog(*printer_, this);
+    ui().printDialog(printer(), this);
 }
 
 void PrintFrm::AbortBtn_Click()

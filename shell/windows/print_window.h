@@ -34,8 +34,10 @@ public:
 
     // Prints the header page of the current workspace as one print job.
     static bool printHeaderPage(QPrinter& printer);
-    // The printer "Printer..." set up and "Print" prints to.
-    QPrinter& printer() { return *printer_; }
+    // The printer "Printer..." set up and "Print" prints to, shared by every
+    // printout. A job that could not start is ended first, so that a failed
+    // print never blocks the next one.
+    QPrinter& printer();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -29,6 +29,47 @@ protected:
                 return false;
         return true;
     }
+    void loseTheDeviceDuringAMeasurement(const std::function<void()>& lose)
+    {
+        connectModule();
+        NerxAxesFrm& w = openAxis(0);
+        startAndHold(w, 0);
+        script.clear();
+        lose();
+        // The poll finds the device gone; the windows re-read their controls.
+        ASSERT_TRUE(runUntilPolled([] { return shell::shared().DeviceProfile == 0; }));
+        w.Refresh_Form();
+        QWidget* page = w.SSTab1()->widget(NerxAxesFrm::AutoPhasingPage);
+        EXPECT_TRUE(w.SSTab1()->isTabEnabled(NerxAxesFrm::AutoPhasingPage));
+        EXPECT_EQ(w.SSTab1()->currentIndex(), NerxAxesFrm::AutoPhasingPage);
+        EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled()) << "Abort stays reachable";
+        EXPECT_FALSE(window->close());
+
+        window->RefreshMonitor();
+        const auto messages = script.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Auto Phasing");
+        EXPECT_EQ(messages[0].icon, shell::MsgIcon::Exclamation);
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
+        EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Start");
+        EXPECT_TRUE(w.AutoPhaseBtn(0)->isEnabledTo(page));
+        EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabledTo(page));
+        EXPECT_TRUE(otherPagesEnabled(w));
+        EXPECT_FALSE(w.SSTab1()->isTabEnabled(NerxAxesFrm::AutoPhasingPage)) << "no module of a known type";
+        window->RefreshMonitor();
+        EXPECT_EQ(script.messages().size(), 1u) << "told once";
+        w.closeWindow();
+        EXPECT_FALSE(w.Active());
+        shell::shared().WorkspaceChanged = false;
+        EXPECT_TRUE(window->close());
+    }
+    // Poll passes, without the display refresh, until `done` holds.
+    bool runUntilPolled(const std::function<bool()>& done)
+    {
+        for (int pass = 0; pass < 300 && !done(); ++pass)
+            pollAfterInterval();
+        return done();
+    }
     void expectIdle(const NerxAxesFrm& w)
     {
         EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
@@ -129,6 +170,19 @@ TEST_F(AxesWindowAutoPhasingTest, TheMeasurementEndsByFinishAbortOrTimeOut)
         w.closeWindow();
         EXPECT_FALSE(w.Active());
     }
+}
+
+// A device that stops answering never reports the end: the page and its
+// Abort stay reachable, and the display refresh ends the measurement with a
+// message, so that both windows close again.
+TEST_F(AxesWindowAutoPhasingTest, ADeviceTakenOfflineEndsTheMeasurementAndBothWindowsClose)
+{
+    loseTheDeviceDuringAMeasurement([] { shell::shared().Settings.Offline = 1; });
+}
+
+TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentEndsTheMeasurementAndBothWindowsClose)
+{
+    loseTheDeviceDuringAMeasurement([this] { chain->module().powerOff(); });
 }
 
 TEST_F(AxesWindowAutoPhasingTest, TheWindowKeepsTheFocusWhileTheMeasurementRuns)

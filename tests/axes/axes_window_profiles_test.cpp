@@ -5,7 +5,9 @@
 #include "axes_window_fixture.h"
 #include "profile_records.h"
 
+#include "axes/profile_files_install.h"
 #include "axes/profile_lines.h"
+#include "axes/profile_point_file.h"
 #include "axes/profile_points.h"
 #include "axes/profile_units.h"
 #include "axes/windows/profile_page.h"
@@ -21,8 +23,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace korvane::test {
@@ -198,6 +202,21 @@ TEST_F(ProfilePageTest, TheNameFieldNamesTheProfileInTheList)
     EXPECT_TRUE(shell::shared().WorkspaceChanged);
 }
 
+// An actualize takes the device's name of the profile; the field shows it,
+// so that the next save writes what the user sees.
+TEST_F(ProfilePageTest, AnActualizeRefreshesTheNameField)
+{
+    ProfilePage& page = openProfile(0);
+    typeInto(page.ProfTxt(), "Test move 1");
+    leave(page.ProfTxt());
+    ASSERT_EQ(shell::model().WorkspaceAxes[0].Profile[0].Name, "Test move 1");
+    ASSERT_TRUE(shell::model().DeviceAxes[0].Profile[0].Name.isEmpty());
+    comm::ActualizeWorkspace();
+    EXPECT_TRUE(shell::model().WorkspaceAxes[0].Profile[0].Name.isEmpty());
+    EXPECT_EQ(page.ProfilesCbo()->itemText(0), "Profile 0  (not in mem)");
+    EXPECT_EQ(page.ProfTxt()->text(), "") << "the field shows the workspace's name";
+}
+
 TEST_F(ProfilePageTest, TheCellEditorStoresOnEnterAndMovesOn)
 {
     struct Case {
@@ -234,6 +253,146 @@ TEST_F(ProfilePageTest, TheCellEditorStoresOnEnterAndMovesOn)
         EXPECT_EQ(grid->currentRow(), c.nextRow - 1);
         EXPECT_EQ(grid->currentColumn(), c.nextColumn);
     }
+}
+
+// A profile typed with the keyboard alone: Enter opens the cell editor,
+// Enter in it stores and moves on; a number's character opens it with that
+// character; other keys open nothing; scrolling ends an open edit.
+TEST_F(ProfilePageTest, AProfileIsTypedWithTheKeyboardAlone)
+{
+    ProfilePoints many;
+    many.renew(41);
+    many[0] = {65536 * 50, 100, 0, 150, 0};
+    for (int i = 1; i <= 40; ++i)
+        many[i] = {182 * i, 0, 0, 0, static_cast<std::int16_t>(10 * i)};
+    workspaceProfile(0, 0) = many;
+    ProfilePage& page = openProfile(0);
+    QTableWidget* grid = page.ProfilesGrid();
+    const auto openEditor = [grid] { return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex())); };
+    const auto press = [](QWidget* to, int keyCode, const QString& text = {}) {
+        QKeyEvent key(QEvent::KeyPress, keyCode, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &key);
+        QCoreApplication::processEvents();
+    };
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text)
+            press(openEditor(), c.unicode(), QString(c));
+    };
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+
+    press(grid, Qt::Key_Return);
+    ASSERT_NE(openEditor(), nullptr) << "Enter opens the editor";
+    EXPECT_EQ(openEditor()->text(), "1.000");
+    openEditor()->selectAll();
+    type("0.5");
+    press(openEditor(), Qt::Key_Return);
+    EXPECT_EQ(openEditor(), nullptr);
+    EXPECT_EQ(workspaceProfile(0, 0)[1].Position, 91);
+    EXPECT_EQ(grid->currentColumn(), 2) << "Enter moved on";
+
+    const struct {
+        const char* what;
+        QString typed;
+        int field;   // of point 1
+        std::int32_t stored;
+    } cases[] = {{"a digit", "75", 1, 75}, {"a minus", "-3", 2, -3}, {"a point", ".5", 3, 1092}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(grid, c.typed.at(0).unicode(), c.typed.left(1));
+        ASSERT_NE(openEditor(), nullptr);
+        EXPECT_EQ(openEditor()->text(), c.typed.left(1)) << "the editor starts with the character";
+        type(c.typed.mid(1));
+        press(openEditor(), Qt::Key_Return);
+        EXPECT_EQ(axes::pointField(workspaceProfile(0, 0)[1], c.field), c.stored);
+    }
+    EXPECT_EQ(grid->currentColumn(), 5);
+
+    // Enter moves on also when the check marks a cell: the mark shows where.
+    press(grid, Qt::Key_2, "2");
+    type("5");
+    press(openEditor(), Qt::Key_Return);
+    EXPECT_EQ(page.editor().MarkedCell, (axes::GridCell{2, 5})) << "point 1's time above point 2's";
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 0);
+
+    press(grid, Qt::Key_X, "x");
+    EXPECT_EQ(openEditor(), nullptr) << "a letter opens nothing";
+    grid->setCurrentCell(1, 0);
+    press(grid, Qt::Key_Return);
+    EXPECT_EQ(openEditor(), nullptr) << "nor Enter on the row number";
+
+    grid->setCurrentCell(1, 5);
+    press(grid, Qt::Key_1, "1");
+    type("5");
+    ASSERT_NE(openEditor(), nullptr);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openEditor(), nullptr) << "scrolling ended the edit";
+    EXPECT_EQ(workspaceProfile(0, 0)[2].Time, 15) << "and stored it";
+}
+
+// The check leads the cursor to the cell it marks, and the mark shows on
+// the selected cell; when the next check passes, the cursor goes to the cell
+// it cleared.
+TEST_F(ProfilePageTest, TheCheckLeadsTheCursorToItsMark)
+{
+    workspaceProfile(0, 0) = threePoints();
+    ProfilePage& page = openProfile(0);
+    QTableWidget* grid = page.ProfilesGrid();
+    // Point 2's time above point 3's: the check marks point 3's time.
+    selectRows(page, 2, 2, 5);
+    QGuiApplication::clipboard()->setText("30\r\n");
+    key(page, Qt::Key_V);
+    ASSERT_EQ(page.editor().MarkedCell, (axes::GridCell{3, 5}));
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(grid->currentColumn(), 5);
+    ASSERT_TRUE(grid->item(2, 5)->isSelected());
+    const QRect cell = grid->visualItemRect(grid->item(2, 5));
+    const QImage shown = grid->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(cell.left() + 2, cell.top() + 2)), QColor(0xFF, 0, 0)) << "red, though selected";
+
+    workspaceProfile(0, 0)[2].Time = 15;
+    grid->setCurrentCell(0, 0);
+    page.GridBtn(ProfilePage::CheckRows)->click();
+    EXPECT_TRUE(page.editor().ProfileValid);
+    EXPECT_EQ(grid->currentRow(), 2) << "the cleared cell";
+    EXPECT_EQ(grid->currentColumn(), 5);
+}
+
+// A selection dragged upwards is the same block as one dragged downwards.
+TEST_F(ProfilePageTest, ASelectionDraggedUpwardsIsCopiedAndDeleted)
+{
+    workspaceProfile(0, 0) = threePoints();
+    ProfilePage& page = openProfile(0);
+    QTableWidget* grid = page.ProfilesGrid();
+    const auto dragUp = [grid] {
+        grid->clearSelection();
+        grid->setCurrentCell(2, 2, QItemSelectionModel::NoUpdate);
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 2), true);
+    };
+    dragUp();
+    key(page, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "90.000\t60\r\n180.000\t70\r\n");
+    dragUp();
+    key(page, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(axes::lastIndex(workspaceProfile(0, 0)), 2) << "rows 2 and 3 deleted";
+    EXPECT_EQ(workspaceProfile(0, 0)[1], threePoints()[1]);
+}
+
+TEST_F(ProfilePageTest, TheButtonsCarryTheirToolTips)
+{
+    ProfilePage& page = openProfile(0);
+    const char* const profileTips[] = {"Load profile from device", "Save profile to device", "Load profile from Hard Disk",
+                                       "Save profile to Harddisk", "Show graphic of profile",
+                                       "Delete profile from memory", ""};
+    for (int i = 0; i < ProfilePage::ProfileCommandCount; ++i)
+        EXPECT_EQ(page.ProfileBtn(i)->toolTip(), QLatin1String(profileTips[i])) << i;
+    const char* const gridTips[] = {"Add new row at selected position", "Delete selected rows",
+                                    "Add new rows from clipboard", "Cut selected rowws to clipboard",
+                                    "Check plausibility"};
+    for (int i = 0; i < ProfilePage::GridCommandCount; ++i)
+        EXPECT_EQ(page.GridBtn(i)->toolTip(), QLatin1String(gridTips[i])) << i;
 }
 
 TEST_F(ProfilePageTest, CheckButtonAndListShowTheProfile)
@@ -322,9 +481,16 @@ TEST_F(ProfilePageTest, RowCommandsKeepTheStoredValuesOfUntouchedRows)
              key(page, Qt::Key_V);
          },
          {2000, 2000, 2000}, {0, 10, 5}, nullptr},
-        {"hostile clipboard: no line end, tab before CR LF, bytes",
+        {"hostile clipboard: a tab before CR LF ends the text",
          [](ProfilePageTest&, ProfilePage& page) {
              QGuiApplication::clipboard()->setText(QString::fromLatin1("12\t\r\n\x01\x02\t7"));
+             selectRows(page, 2, 2, 5);
+             key(page, Qt::Key_V);
+         },
+         {2000, 2000, 2000}, {0, 12, 20}, nullptr},
+        {"hostile clipboard: bytes, no line end",
+         [](ProfilePageTest&, ProfilePage& page) {
+             QGuiApplication::clipboard()->setText(QString::fromLatin1("12\r\n\x01\x02\t7"));
              selectRows(page, 2, 2, 5);
              key(page, Qt::Key_V);
          },
@@ -538,6 +704,48 @@ TEST_F(ProfilePageTest, SaveWindowWritesThePointFiles)
     }
 }
 
+// An unnamed workspace gives the save window no folder: saving asks for one
+// and writes nothing where the user did not choose.
+TEST_F(ProfilePageTest, SavingWithoutAFolderAsksForOne)
+{
+    const QString current = temp + "/current";
+    const QString chosen = temp + "/chosen";
+    ASSERT_TRUE(QDir().mkpath(current));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(current);
+    shell::shared().WorkDir.clear();
+    workspaceProfile(0, 0) = threePoints();
+    ProfilePage& page = openProfile(0);
+    const struct {
+        const char* what;
+        std::optional<QString> answer;
+        QStringList written;
+    } cases[] = {{"folder dialog cancelled", std::nullopt, {}}, {"a folder chosen", chosen + "/x", {"AX1_PROF.I_1"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.clear();
+        script.answerFile(c.answer);
+        bool stillOpen = false;
+        script.answerDialog([&](QDialog& dialog) {
+            auto& save = dynamic_cast<axes::ProfileSaveFrm&>(dialog);
+            EXPECT_TRUE(save.SaveDirtxt()->text().isEmpty());
+            save.SaveBtn(axes::ProfileSaveFrm::SaveAll)->click();
+            stillOpen = save.isVisible();
+            if (stillOpen)
+                save.SaveBtn(axes::ProfileSaveFrm::ExitWithoutSaving)->click();
+        });
+        page.ProfileBtn(ProfilePage::SaveSeveral)->click();
+        const auto asked = script.interactions(shell::Interaction::Kind::File);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].file.title, "Open Directory for saving profiles to");
+        EXPECT_EQ(stillOpen, !c.answer.has_value());
+        EXPECT_EQ(QDir(chosen).entryList(QDir::Files), c.written);
+        EXPECT_TRUE(QDir(current).entryList(QDir::Files).isEmpty()) << "nothing in the program's folder";
+    }
+    QDir::setCurrent(previous);
+}
+
 TEST_F(ProfilePageTest, TheWorkspaceSaveShowsTheSaveWindowAndAFailedFileIsReported)
 {
     workspaceProfile(0, 1) = threePoints();
@@ -554,6 +762,96 @@ TEST_F(ProfilePageTest, TheWorkspaceSaveShowsTheSaveWindowAndAFailedFileIsReport
     const auto messages = script.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("AX1_PROF.I_2")) << messages[0].text.toStdString();
+}
+
+// "Upload" in the save window replaces the workspace's points; once the
+// window closes, from either opener, the page shows them, so that the next
+// cell edit changes only its own cell of the uploaded profile.
+TEST_F(ProfilePageTest, AnUploadFromTheSaveWindowRefillsThePage)
+{
+    const struct {
+        const char* what;
+        bool afterWorkspaceSave;   // else "Save multi"
+    } cases[] = {{"Save multi", false}, {"after a workspace save", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell::shared().WorkDir = temp;
+        workspaceProfile(0, 0) = threePoints();
+        ProfilePoints fetched = threePoints();
+        for (int i = 1; i <= 3; ++i)
+            fetched[i].Velocity = static_cast<std::int16_t>(100 * i);
+        deviceHolds(0, 0, fetched);
+        shell::shared().ProfilesInDevice = axes::profileBit(0, 0);
+        ProfilePage& page = openProfile(0);
+        ASSERT_EQ(page.ProfilesGrid()->item(0, 2)->text(), "50");
+        script.answerDialog([](QDialog& dialog) {
+            auto& save = dynamic_cast<axes::ProfileSaveFrm&>(dialog);
+            ASSERT_TRUE(save.UploadBtn()->isEnabled());
+            save.UploadBtn()->click();
+            save.SaveBtn(axes::ProfileSaveFrm::ExitWithoutSaving)->click();
+        });
+        script.answerDialog([](QDialog& dialog) { dynamic_cast<axes::UpDownProfileFrm&>(dialog).StartStopBtn()->click(); });
+        if (c.afterWorkspaceSave)
+            shell::axisServices().ShowProfileSaveForm();
+        else
+            page.ProfileBtn(ProfilePage::SaveSeveral)->click();
+        ASSERT_TRUE(script.allAnswersUsed());
+        ASSERT_EQ(recordsOf(workspaceProfile(0, 0)), recordsOf(fetched));
+        EXPECT_EQ(page.ProfilesGrid()->item(0, 2)->text(), "100") << "the page shows the uploaded profile";
+
+        page.ProfilesGrid()->item(2, 3)->setText("9");
+        fetched[3].Acceleration = 9;
+        EXPECT_EQ(recordsOf(workspaceProfile(0, 0)), recordsOf(fetched)) << "only the edited cell changed";
+    }
+}
+
+// A cut-off point file loads its whole points; a point file that cannot be
+// read is named, and the workspace opens without it.
+TEST_F(ProfilePageTest, AWorkspaceOpensWhateverItsPointFilesHold)
+{
+    axes::installProfileFiles(shell::model());
+    const QString folder = temp + "/cut";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/cut.vok";
+    shell::shared().ProfilesInDevice = 0;
+    shell::model().WorkspaceAxes[0].Desc = "saved axis";
+    ASSERT_TRUE(shell::WriteWorkspaceFile(path).ok);
+    const QString cutOff = folder + "/AX1_PROF.I_1";
+    {
+        QFile file(cutOff);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(recordsOf(threePoints()) + QByteArray(5, 'x'));
+    }
+    {
+        QFile file(folder + "/AX1_PROF.I_2");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize((axes::kMaxProfilePoints + 2) * 12));   // sparse
+    }
+    shell::model().WorkspaceAxes[0].Desc = "before";
+    ProfilePage& page = openProfile(0);
+    shell::shared().WorkspaceChanged = false;
+    window->LoadWorkspace(path);
+    EXPECT_EQ(shell::model().WorkspaceAxes[0].Desc, "saved axis");
+    EXPECT_EQ(recordsOf(workspaceProfile(0, 0)), recordsOf(threePoints()));
+    EXPECT_EQ(page.ProfilesGrid()->rowCount(), 3);
+    auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Profile load");
+    EXPECT_TRUE(messages[0].text.contains("AX1_PROF.I_2")) << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.contains("AX1_PROF.I_1")) << messages[0].text.toStdString();
+
+    // The Load button tells how much it left out.
+    script.clear();
+    page.ProfilesCbo()->setCurrentIndex(2);
+    page.ProfilesCbo_Click();
+    script.answerFile(cutOff);
+    script.answerMessage(shell::MsgResult::Yes);   // another profile's name
+    page.ProfileBtn(ProfilePage::LoadProfile)->click();
+    EXPECT_EQ(recordsOf(workspaceProfile(0, 2)), recordsOf(threePoints()));
+    messages = script.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Profile load");
+    EXPECT_TRUE(messages[1].text.contains("5 bytes")) << messages[1].text.toStdString();
 }
 
 TEST_F(ProfilePageTest, TheShellRefillsTheOpenPage)

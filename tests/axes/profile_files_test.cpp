@@ -39,13 +39,24 @@ TEST_F(ProfileFilesTest, LoadProfileFileReadsWholeRecords)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
     };
-    write(bytes + QByteArray("\x01\x02\x03", 3));   // a part-record: not a point file
-    GrowableList<ProfilePoint> kept;
-    kept.resize(2);
-    QString refused;
-    EXPECT_FALSE(LoadProfileFile(QString::fromStdString(path.string()), kept, &refused));
-    EXPECT_EQ(kept.count(), 2);
-    EXPECT_TRUE(refused.contains("AX1_PROF.I_1")) << refused.toStdString();
+    // A part-record at the end (a cut-off copy) is left out; the whole records load.
+    const struct {
+        qsizetype size;
+        int records;
+    } cutOff[] = {{36 + 3, 3}, {30, 2}, {11, 0}};
+    for (const auto& c : cutOff) {
+        write((bytes + QByteArray(12, '\x05')).left(c.size));
+        GrowableList<ProfilePoint> points;
+        points.resize(4);
+        points[0].Torque = 77;
+        QString refused;
+        qint64 leftOut = -1;
+        EXPECT_TRUE(LoadProfileFile(QString::fromStdString(path.string()), points, &refused, &leftOut)) << c.size;
+        EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+        EXPECT_EQ(points.count(), c.records) << c.size;
+        EXPECT_EQ(leftOut, c.size - 12 * c.records) << c.size;
+        EXPECT_EQ(points[0].Torque, c.records == 0 ? 77 : 3) << "no record: the old header stays";
+    }
     write(bytes);
 
     GrowableList<ProfilePoint> points;

@@ -9,15 +9,19 @@
 #include "axes/windows/profile_graph_window.h"
 #include "axes/windows/profile_page.h"
 #include "shell/ui/help_topics.h"
+#include "recorder/windows/rec_graphic_frm.h"
 #include "shell/windows/print_window.h"
+#include "support/file_bytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "axes/profile_graph_help.h"
 #include "shell/ui/twips.h"
@@ -194,13 +198,65 @@ TEST_F(ProfileGraphWindowTest, ADoubleClickHidesAndShowsTheCursors)
               QStringLiteral("(DblClick > Trace)  (Alt + left&right > trace1)  (Ctrl + left&right > trace2)"));
 }
 
+// At the window's default size every text is whole: the cursor panel's
+// columns leave room for their longest texts, and a 100 % box for its widest value.
+TEST_F(ProfileGraphWindowTest, TextsAreWholeAtTheDefaultSizes)
+{
+    ProfilePoints& points = shell::model().WorkspaceAxes[0].Profile[kProfile].Points;
+    points[3].Velocity = static_cast<std::int16_t>(points[1].Velocity + 1000);
+    ProfGraphicFrm& graph = showGraphical();
+    graph.LineCursor(1, 0);
+    graph.LineCursor(2, 2);
+    ASSERT_EQ(graph.CursorDifValLbl(2)->text(), "@1000.000");
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        for (const QLabel* label : {graph.CursorValueLbl(i), graph.CursorDifValLbl(i), graph.CursorUnitLbl(i)})
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+        EXPECT_LE(graph.CursorValueLbl(i)->geometry().right(), graph.CursorDifValLbl(i)->x());
+        EXPECT_LE(graph.CursorDifValLbl(i)->geometry().right(), graph.CursorUnitLbl(i)->x()) << "the unit does not cover it";
+        EXPECT_LE(graph.CursorUnitLbl(i)->geometry().right(), graph.CursorPbx()->width());
+    }
+
+    QLineEdit* box = graph.SetValueTxb(1);
+    box->setFocus();
+    typeInto(box, "5000000");
+    leave(box);
+    ASSERT_EQ(box->text(), "999999.999");
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(t);
+        QLineEdit* value = graph.SetValueTxb(t);
+        // The box's frame and its text margins take 4 pixels on each side.
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(QStringLiteral("-999999.999")) + 8, value->width());
+        EXPECT_LT(value->geometry().right(), graph.TraceUnit100Lbl(t)->x());
+        EXPECT_LE(graph.TraceUnit100Lbl(t)->x() + graph.TraceUnit100Lbl(t)->fontMetrics().horizontalAdvance("±100%]"),
+                  graph.PrintGraphCom()->x());
+    }
+}
+
+// A trace pass every 250 ms while the window is loaded, none after it closed.
+TEST_F(ProfileGraphWindowTest, TheRefreshTimerRunsWhileTheWindowIsLoaded)
+{
+    ProfGraphicFrm& graph = showGraphical();
+    auto* timer = graph.findChild<QTimer*>(QStringLiteral("RefreshTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 250);
+    EXPECT_TRUE(timer->isActive());
+    graph.closeWindow();
+    EXPECT_FALSE(graph.loaded());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(&showGraphical(), &graph);
+    EXPECT_TRUE(timer->isActive()) << "again with the next load";
+}
+
 TEST_F(ProfileGraphWindowTest, PrintGraphWritesThePageToPdf)
 {
     const QString pdf = QDir(QString::fromStdString(env.root().string())).filePath(QStringLiteral("graph.pdf"));
     script.setPrintFile(pdf);
     ProfGraphicFrm& graph = showGraphical();
+    script.answerPrintDialog(true);
     graph.PrintGraphCom()->click();
     EXPECT_TRUE(script.messages().empty());
+    EXPECT_EQ(script.interactions(shell::Interaction::Kind::PrintDialog).size(), 1u);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -213,10 +269,73 @@ TEST_F(ProfileGraphWindowTest, APrintFailureTellsTheUser)
 {
     script.setPrintFile(QStringLiteral("/nonexistent-folder/graph.pdf"));
     ProfGraphicFrm& graph = showGraphical();
+    script.answerPrintDialog(true);
     graph.PrintGraphCom()->click();
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.messages().front().title, QStringLiteral("Print Graph"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
+}
+
+// Print Graph asks for the printer each time; a cancelled dialog prints
+// nothing, and a print that failed (a printer set up for no file at all)
+// leaves every later print of either graph window working.
+TEST_F(ProfileGraphWindowTest, PrintGraphAsksForThePrinterAndAFailedPrintBlocksNoLaterOne)
+{
+    const QDir dir(QString::fromStdString(env.root().string()));
+    const QString graphPdf = dir.filePath(QStringLiteral("graph.pdf"));
+    const QString recorderPdf = dir.filePath(QStringLiteral("recorder.pdf"));
+    ProfGraphicFrm& graph = showGraphical();
+    recorder::RecorderState recorderState;
+    shell::SharedState recorderShared;
+    recorder::RecGraphicMemory memory;
+    recorder::RecGraphicFrm recorderWindow(recorderState, recorderShared, memory);
+    const auto failOnce = [&] {
+        script.clear();
+        script.setPrintFile(QString());
+        script.answerPrintDialog(true);
+        graph.PrintGraphCom()->click();
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.messages()[0].text, "The profile graph could not be printed.");
+        script.clear();
+    };
+    const auto printedPdf = [](const QString& file) { return fileBytes(file).startsWith("%PDF"); };
+
+    script.setPrintFile(graphPdf);
+    script.answerPrintDialog(false);
+    graph.PrintGraphCom()->click();
+    EXPECT_EQ(script.interactions(shell::Interaction::Kind::PrintDialog).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(graphPdf)) << "cancelled: nothing printed";
+    EXPECT_TRUE(script.messages().empty());
+
+    const struct {
+        const char* what;
+        bool recorder;
+    } cases[] = {{"the profile graph", false}, {"the recorder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        failOnce();
+        const QString pdf = c.recorder ? recorderPdf : graphPdf;
+        QFile::remove(pdf);
+        script.setPrintFile(pdf);
+        script.answerPrintDialog(true);
+        if (c.recorder)
+            recorderWindow.PrintGraphCom_Click();
+        else
+            graph.PrintGraphCom()->click();
+        EXPECT_TRUE(script.messages().empty());
+        EXPECT_TRUE(printedPdf(pdf));
+    }
+
+    // After the recorder's print the graph goes where the dialog says, not into the recorder's file.
+    script.clear();
+    const QByteArray recorderPage = fileBytes(recorderPdf);
+    QFile::remove(graphPdf);
+    script.setPrintFile(graphPdf);
+    script.answerPrintDialog(true);
+    graph.PrintGraphCom()->click();
+    EXPECT_EQ(script.interactions(shell::Interaction::Kind::PrintDialog).size(), 1u);
+    EXPECT_TRUE(printedPdf(graphPdf));
+    EXPECT_EQ(fileBytes(recorderPdf), recorderPage);
 }
 
 TEST_F(ProfileGraphWindowTest, ThePrintedPageShowsTheWindowsView)
@@ -264,8 +383,12 @@ TEST_F(ProfileGraphWindowTest, TheWindowLoadsAtItsSizeAndLaysTheControlsOutInTwi
     EXPECT_EQ(graph.pos(), QPoint(0, 0));
     EXPECT_EQ(graph.size(), QSize(shell::twipsToPixels(10950 - 120), shell::twipsToPixels(screenHeight - 1815 - 405)));
     EXPECT_EQ(graph.GraphicPbx()->geometry(), pixelsOf(600, 1080, 10950 - 1400, screenHeight - 1815 - 2100));
-    EXPECT_EQ(graph.PrintGraphCom()->geometry(), pixelsOf(8640, 120, 1275, 855));
-    EXPECT_EQ(graph.WhatsThisHelpBtn()->geometry(), pixelsOf(9960, 120, 375, 855));
+    // The buttons move right only as far as the wider 100 % boxes push the mode texts.
+    const int shift = graph.PrintGraphCom()->x() - shell::twipsToPixels(8640);
+    EXPECT_GE(shift, 0);
+    EXPECT_EQ(graph.PrintGraphCom()->geometry(), pixelsOf(8640, 120, 1275, 855).translated(shift, 0));
+    EXPECT_EQ(graph.WhatsThisHelpBtn()->geometry(), pixelsOf(9960, 120, 375, 855).translated(shift, 0));
+    EXPECT_LE(graph.WhatsThisHelpBtn()->geometry().right(), graph.width()) << "inside the window";
     EXPECT_EQ(graph.WhatsThisHelpBtn()->text(), QStringLiteral("?"));
     EXPECT_EQ(graph.WhatsThisHelpBtn()->toolTip(), QStringLiteral("What's this help"));
     EXPECT_EQ(graph.PrintGraphCom()->toolTip(), QStringLiteral("Print profile"));

@@ -53,6 +53,12 @@ TEST(ProfileGrid, RowCommandsChangeOnlyTheRowsTheyName)
         {"paste one cell", [](ProfileGrid& g) { g.paste("7", 2, 2); }, {p1, p2Velocity7, p3}},
         {"fill in one line", [](ProfileGrid& g) { g.fillIn("1\t5\r\n", 2, 1); }, {p1, pasted, p2, p3}},
         {"fill in on the title row", [](ProfileGrid& g) { g.fillIn("1\t5", 0, 1); }, {pasted, p1, p2, p3}},
+        // Broken clipboard text ends where it breaks.
+        {"paste up to an empty line", [](ProfileGrid& g) { g.paste("7\r\n\r\n9\r\n", 2, 2); }, {p1, p2Velocity7, p3}},
+        {"paste up to a tab before the line end", [](ProfileGrid& g) { g.paste("7\t\r\n9\r\n", 2, 2); },
+         {p1, p2Velocity7, p3}},
+        {"fill in up to an empty line", [](ProfileGrid& g) { g.fillIn("1\t5\r\n\r\n1\t5\r\n", 2, 1); },
+         {p1, pasted, p2, p3}},
     };
     for (const Case& c : cases) {
         ProfilePoints points = start;
@@ -141,7 +147,7 @@ TEST(ProfileGrid, FillInStopsAtTheLargestProfile)
     grid.fill(points, false);
     QString many;
     for (int k = 0; k < 40000; ++k)
-        many += "\r\n";
+        many += "0\r\n";
     grid.fillIn(many, 1, 1);
     EXPECT_EQ(grid.rowCount(), ProfileGrid::kMaxRows);
     grid.insertZeroRow(1);

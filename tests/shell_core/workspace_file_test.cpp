@@ -411,7 +411,6 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
     const Case cases[] = {
         {"no section of a workspace", [](QByteArray) { return QByteArray("[Other]\r\nPrnTitle=x\r\n"); }, 75},
         {"empty", [](QByteArray) { return QByteArray(); }, 75},
-        {"profile point file refused", [](QByteArray b) { return b; }, 75},
         {"byte 256", replace("ErrorReg=255", "ErrorReg=256"), 6},
         {"negative byte", replace("LifeTimeFactor=3", "LifeTimeFactor=-1"), 6},
         {"32-bit overflow", replace("ModulType=17", "ModulType=2147483648"), 6},
@@ -432,10 +431,8 @@ TEST_F(WorkspaceFileTest, FailedLoadLeavesTheWorkspaceUntouched)
         shared().WorkspaceChanged = true;
         shared().PollEnabled = true;
         const ModelData before = model();
-        const QByteArray corrupted = c.corrupt(good);
-        const bool badProfile = corrupted == good;
-        writeBytes(bad, corrupted);
-        writeBytes(folder + "AX3_PROF.I_4", badProfile ? QByteArray(13, 'p') : QByteArray(12, 'p'));
+        writeBytes(bad, c.corrupt(good));
+        writeBytes(folder + "AX3_PROF.I_4", QByteArray(12, 'p'));
 
         const WorkspaceFileResult result = ReadWorkspaceFile(bad);
         EXPECT_FALSE(result.ok) << c.what;
@@ -567,7 +564,8 @@ TEST_F(WorkspaceFileTest, FourAxesAreRead)
     EXPECT_EQ(fourth.Profile[0].Points[1].Position, 7);
 }
 
-// Point files beside a workspace are taken only when they can be profiles.
+// Point files beside a workspace are taken only when they can be profiles;
+// one that cannot is named, and the workspace loads without it.
 TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
 {
     constexpr int record = sizeof(ProfilePoint);
@@ -581,9 +579,10 @@ TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
     const Case cases[] = {
         {"empty: header only", 0, true, nullptr},
         {"largest profile", largest, true, nullptr},
+        {"largest profile and part of a point", largest + 5, true, nullptr},
         {"one point too many", largest + record, false, "larger than a profile can be"},
         {"300 MB", 300ll * 1024 * 1024, false, "larger than a profile can be"},
-        {"part of a point", 5 * record + 7, false, "not a whole number of 12-byte points"},
+        {"part of a point", 5 * record + 7, true, nullptr},
     };
     model().WorkspaceModul.AxesNum = 1;
     ASSERT_TRUE(WriteWorkspaceFile(path).ok);
@@ -597,16 +596,18 @@ TEST_F(WorkspaceFileTest, ProfilePointFilesAreCheckedBeforeReading)
         model().WorkspaceAxes[0].Profile[1].Points.renew(3);
         model().WorkspaceAxes[0].Desc = "before";
         const WorkspaceFileResult result = ReadWorkspaceFile(path);
-        EXPECT_EQ(result.ok, c.taken) << c.what;
+        EXPECT_TRUE(result.ok) << c.what;
+        EXPECT_NE(model().WorkspaceAxes[0].Desc, "before") << c.what << ": the rest of the workspace loads";
         if (c.taken) {
+            EXPECT_TRUE(result.refusedProfileFiles.isEmpty()) << c.what;
             EXPECT_EQ(model().WorkspaceAxes[0].Profile[1].Points.count(), c.size / record) << c.what;
             continue;
         }
-        EXPECT_TRUE(result.description.contains("AX1_PROF.I_2")) << result.description.toStdString();
-        EXPECT_TRUE(result.description.contains(c.message)) << result.description.toStdString();
-        EXPECT_TRUE(result.text.startsWith("Could not load data from file!")) << c.what;
-        EXPECT_EQ(model().WorkspaceAxes[0].Profile[1].Points.count(), 3) << c.what;
-        EXPECT_EQ(model().WorkspaceAxes[0].Desc, "before") << "the load as a whole is refused";
+        ASSERT_EQ(result.refusedProfileFiles.size(), 1) << c.what;
+        const QString& refusal = result.refusedProfileFiles.front();
+        EXPECT_TRUE(refusal.contains("AX1_PROF.I_2")) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.message)) << refusal.toStdString();
+        EXPECT_EQ(model().WorkspaceAxes[0].Profile[1].Points.count(), 3) << c.what << ": its profile is not read";
     }
 
     GrowableList<ProfilePoint> points;
