@@ -99,6 +99,28 @@ TEST(TuningCyclesTest, CopiedRowsPasteBackAndNeverPastTheRowStore)
     EXPECT_EQ(pasteCycleCells(u, 0, 3, 1, ""), 10);
 }
 
+TEST(TuningCyclesTest, LongLinesPasteTheirFirstCellsAndSkipTheRest)
+{
+    QString line = QStringLiteral("100\t200\t300");
+    for (int i = 0; i < 200000; ++i)
+        line += QStringLiteral("\tx");
+    const QString text = line + QStringLiteral("\r\n") + line + QStringLiteral("\r\n") + line;
+    TuningSettings t;
+    EXPECT_EQ(pasteCycleCells(t, 1, 1, 1, text), 10);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(t.Mode1Grid[std::size_t(row)].Pos, 100);
+        EXPECT_EQ(t.Mode1Grid[std::size_t(row)].Vel, 200);
+        EXPECT_EQ(t.Mode1Grid[std::size_t(row)].T, 300);
+    }
+    EXPECT_EQ(t.Mode1Grid[2].Pos, 0) << "no line end after the last line";
+    // From the second column a line's first cells fill the columns left.
+    EXPECT_EQ(pasteCycleCells(t, 1, 5, 2, text), 10);
+    EXPECT_EQ(t.Mode1Grid[4].Pos, 0);
+    EXPECT_EQ(t.Mode1Grid[4].Vel, 100);
+    EXPECT_EQ(t.Mode1Grid[4].T, 200);
+}
+
 TEST(TuningCyclesTest, AStepRunsTheRowsByTimeAndByPositionReached)
 {
     // Mode 1: (1000, 500, 2000 ms), (0, 500, -500 ms: position reached, then 0.5 s), (0, 0, 0: end).
