@@ -34,6 +34,13 @@ TEST(TuningCyclesTest, CellsAreLimitedScaledAndShownByTheirColumn)
         {2, false, 1, "7", 3, "3"},
         {2, false, 2, "-9", 0, "0"},
         {2, false, 2, "150", 100, "100"},
+        // Texts that are no numbers are 0; a number too large for a double is limited as any too large one.
+        {0, true, 1, "nan", 0, "0.00"},
+        {0, false, 1, "-inf", 0, "0"},
+        {1, false, 1, "Infinity", 0, "0"},
+        {1, false, 3, "NaN", 0, "0"},
+        {0, true, 1, "1e999", 32767, "100.00"},
+        {1, false, 1, "-1e999", -2147483647, "-2147483647"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.typed);
