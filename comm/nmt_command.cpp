@@ -32,11 +32,17 @@ bool QueueNmtButton(int button, bool allNodes)
         if (answer != shell::MsgResult::Yes)
             return false;
         queue.NmtNode = 0;
+        queue.NmtCommand = command;
     } else {
-        queue.NmtNode = static_cast<std::uint8_t>(adapter().CanNodeId & 0xFF);
+        QueueNodeCommand(queue, command);
     }
-    queue.NmtCommand = command;
     return true;
+}
+
+void QueueNodeCommand(NmtQueue& queue, std::uint8_t command)
+{
+    queue.NmtNode = static_cast<std::uint8_t>(adapter().CanNodeId & 0xFF);
+    queue.NmtCommand = command;
 }
 
 } // namespace korvane::comm

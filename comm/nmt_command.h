@@ -23,4 +23,8 @@ const std::array<NmtButton, 5>& NmtButtons();
 // for node 0 when the user confirms. False when the queue was left as it was.
 bool QueueNmtButton(int button, bool allNodes);
 
+struct NmtQueue;
+// Queues `command` for the node talked to (CanNodeId): the node first, then the command.
+void QueueNodeCommand(NmtQueue& queue, std::uint8_t command);
+
 } // namespace korvane::comm

@@ -14,6 +14,7 @@
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
 #include "program/program_comm_host.h"
+#include "program/startup_window_links.h"
 #include "program/tavlink32_binding.h"
 #include "recorder/recorder_state.h"
 #include "recorder/windows/rec_graphic_install.h"
@@ -44,7 +45,8 @@ void installSubsystemParts()
     axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
     startup_tuning::installTuningWindows(monitorState.Cycles);
     startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
-                                         monitorState.Cycles, comm::nodeList());
+                                         monitorState.Cycles,
+                                         startupWindowLinks(comm::nodeList(), shell::model(), shell::shared()));
     recorder::installRecorder(recorderState);
     recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases(shell::model(), shell::shared());

@@ -2,7 +2,7 @@
 
 #include "comm/can_messages.h"
 #include "platform/user/clock.h"
-#include "shell/core/shared_procedures.h"
+#include "startup_tuning/tuning_process_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,7 @@ void StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t t
     std::int32_t position = 0;
     std::memcpy(&position, &reply.data[4], sizeof position);
     axis.ActualPosition = position;
-    axis.ActualTorque = roundEven(shell::SignedByte(reply.data[1]) * static_cast<double>(torqueRes) / 127.0);
+    axis.ActualTorque = replyTorque(reply.data[1], torqueRes);
     axis.ActualVelocity = static_cast<std::int16_t>(reply.data[2] | reply.data[3] << 8);
     axis.ErrorFlag = (reply.data[0] & ErrorBit) != 0;
     axis.EnabledFlag = (reply.data[0] & EnableBit) != 0;

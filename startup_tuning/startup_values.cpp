@@ -1,5 +1,6 @@
 #include "startup_tuning/startup_values.h"
 
+#include "shell/core/shared_procedures.h"
 #include "startup_tuning/startup_pdo_cycle.h"
 #include "startup_tuning/startup_step_response.h"
 
@@ -32,6 +33,8 @@ QLocale startupLocale()
     return locale;
 }
 
+std::optional<double> startupNumber(const QString& text) { return shell::LocaleNumber(text, startupLocale()); }
+
 QString startupValueText(int k, std::int32_t value)
 {
     if (isStep(k) && value == StepResponse::UnusedStep)
@@ -46,10 +49,7 @@ std::int32_t storedStartupValue(int k, const QString& text)
     const QString trimmed = text.trimmed();
     if (isStep(k) && trimmed.isEmpty())
         return StepResponse::UnusedStep;
-    bool ok = false;
-    double number = startupLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        number = 0.0;
+    const double number = startupNumber(trimmed).value_or(0.0);
     if (k == TorqueSetValue)
         return fit(number * 10.0, -1000.0, 1000.0);
     if (k == StepResponse::TimePerStep)

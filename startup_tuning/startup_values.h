@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace korvane::startup_tuning {
 
@@ -16,6 +17,10 @@ inline constexpr int StartupValueCount = 10;
 
 // The user's locale without group separators: the boxes' numbers.
 QLocale startupLocale();
+
+// The number a box's text stands for; none for text that is no number
+// ("nan" and "inf" are none).
+std::optional<double> startupNumber(const QString& text);
 
 // The box text of value k.
 QString startupValueText(int k, std::int32_t value);

@@ -2,6 +2,7 @@
 
 #include "shell/core/shared_procedures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -171,32 +172,30 @@ QString copyCycleCells(const std::function<QString(int row, int column)>& cellTe
     return text;
 }
 
-int pasteCycleCells(TuningSettings& s, int mode, int row, int column, QString text)
+int pasteCycleCells(TuningSettings& s, int mode, int row, int column, const QString& text)
 {
+    // One pass over the text: a line is read up to the grid's last column and
+    // the rest of it skipped, so a long line costs no more than finding its end.
+    const QStringView all(text);
+    const int lastColumn = cycleLastColumn(mode);
     int rows = CycleRows;
-    const int startRow = row < 1 ? 1 : row;
-    const int startColumn = column;
-    row = startRow;
-    column = startColumn;
-    while (!text.isEmpty()) {
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-        const qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"));
+    row = std::max(row, 1);
+    for (qsizetype lineStart = 0; row <= CyclePasteRows; ++row) {
+        const qsizetype lineEnd = all.indexOf(u"\r\n", lineStart);
         if (lineEnd < 0)
             break;   // text after the last line end is not pasted
-        const bool inLine = tab >= 0 && tab < lineEnd;
-        const qsizetype end = inLine ? tab : lineEnd;
-        const QString field = text.left(end);
-        text.remove(0, end + (inLine ? 1 : 2));
-        if (row > CyclePasteRows)
-            break;   // past the row store
         rows = std::max(rows, row);
-        commitCycleCell(s, mode, row, column, field);
-        if (inLine) {
-            ++column;
-        } else {
-            ++row;
-            column = startColumn;
+        const QStringView line = all.sliced(lineStart, lineEnd - lineStart);
+        qsizetype fieldStart = 0;
+        for (int c = column; c <= lastColumn; ++c) {
+            const qsizetype tab = line.indexOf(u'\t', fieldStart);
+            const qsizetype fieldEnd = tab < 0 ? line.size() : tab;
+            commitCycleCell(s, mode, row, c, line.sliced(fieldStart, fieldEnd - fieldStart).toString());
+            if (tab < 0)
+                break;
+            fieldStart = tab + 1;
         }
+        lineStart = lineEnd + 2;
     }
     return rows;
 }

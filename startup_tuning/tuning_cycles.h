@@ -34,8 +34,9 @@ QString copyCycleCells(const std::function<QString(int row, int column)>& cellTe
 // Pastes tab-separated lines from (row, column): fields in column 0 and
 // beyond the last column are dropped, and so are lines past the row store
 // (row 11); text after the last CR LF is not pasted. The number of rows the
-// grid must show afterwards (at least 10).
-int pasteCycleCells(TuningSettings& settings, int mode, int row, int column, QString text);
+// grid must show afterwards (at least 10). Takes time in proportion to the
+// text's length.
+int pasteCycleCells(TuningSettings& settings, int mode, int row, int column, const QString& text);
 
 // The progress of a running cycle within its row.
 struct CycleProgress {

@@ -127,10 +127,10 @@ std::optional<std::int32_t> enteredValue(const TuningField& field, const QString
 {
     double number = 0;
     if (field.strictNumber) {
-        bool ok = false;
-        number = text.trimmed().toDouble(&ok);
-        if (!ok)
+        const std::optional<double> typed = shell::LocaleNumber(text, QLocale::c());
+        if (!typed)
             return std::nullopt;
+        number = *typed;
     } else {
         number = shell::SafeCDbl(text);
     }

@@ -82,6 +82,16 @@ PdoFrame tuningCommand(const TuningSettings& s)
     return frame;
 }
 
+std::int32_t replyTorque(std::uint8_t torque, std::int32_t torqueRes)
+{
+    // 8 bits times 32 bits needs up to 40: computed wide. A half cannot occur
+    // when dividing by the odd 127, so rounding to the nearest is exact.
+    const std::int64_t product = std::int64_t{shell::SignedByte(torque)} * torqueRes;
+    const std::int64_t scaled = (product >= 0 ? product + 63 : product - 63) / 127;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(scaled, std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
 bool decodeTuningReply(const PdoFrame& frame, std::int32_t torqueRes, RxPdoReplyData& reply)
 {
     const std::uint8_t status = frame[0];
@@ -97,12 +107,7 @@ bool decodeTuningReply(const PdoFrame& frame, std::int32_t torqueRes, RxPdoReply
     reply.Error = flag(status, 6);
     reply.AxisOn = flag(status, 7);
 
-    // 8 bits times 32 bits needs up to 40: computed wide. A half cannot occur
-    // when dividing by the odd 127, so rounding to the nearest is exact.
-    const std::int64_t product = std::int64_t{shell::SignedByte(frame[1])} * torqueRes;
-    const std::int64_t torque = (product >= 0 ? product + 63 : product - 63) / 127;
-    reply.ReplyTorque = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        torque, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    reply.ReplyTorque = replyTorque(frame[1], torqueRes);
     reply.ReplyVelocity = static_cast<std::int16_t>(frame[2] | frame[3] << 8);
     reply.ReplyPosition = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame[4])
                                                     | static_cast<std::uint32_t>(frame[5]) << 8
@@ -154,9 +159,11 @@ bool TuningProcessData::sendDisable(std::int16_t txObject)
 void TuningProcessData::send(std::int16_t txObject, const PdoFrame& frame)
 {
     PdoFrame bytes = frame;
-    // Not repeated when the library refuses it: sent again only after a change.
-    comm::WriteCanObject(txObject, bytes.data());
-    last_ = frame;
+    // A frame the library refuses (transmit queue full, adapter reopened)
+    // counts as not sent, so the next tick sends it again: the drive must not
+    // keep an old command, which may have the axis on.
+    if (comm::WriteCanObject(txObject, bytes.data()) >= 0)
+        last_ = frame;
 }
 
 } // namespace korvane::startup_tuning

@@ -2,7 +2,7 @@
 // The tuning window's process data with its axis: the command frame of the
 // selected mode (0 to 2), the decoding of the axis's reply, the two load
 // levels read by SDO on each tick, and the sending of a command only when it
-// differs from the last one handed to the library.
+// differs from the last one the library took (a refused one goes out again).
 
 #include "startup_tuning/tuning_settings.h"
 
@@ -24,6 +24,11 @@ inline constexpr std::int32_t DriveLoadLevelKey = 0x211007;
 // neighbouring bits.
 PdoFrame tuningCommand(const TuningSettings& settings);
 
+// The torque in 0.1 Nm of a reply's torque byte (signed, full scale 127)
+// for a full-scale torque of `torqueRes`: rounded to the nearest, limited to
+// the 32-bit range. Both windows' replies are read by it.
+std::int32_t replyTorque(std::uint8_t torque, std::int32_t torqueRes);
+
 // Decodes a reply into `reply`: false, with nothing changed, for a mode
 // field of 3 to 7. The torque is scaled by `torqueRes` (a full-scale reply).
 bool decodeTuningReply(const PdoFrame& frame, std::int32_t torqueRes, RxPdoReplyData& reply);
@@ -43,9 +48,9 @@ public:
     // there was no new frame or it was not decoded.
     bool GetRxPDO(std::int16_t rxObject, TuningSettings& settings);
     // Sends the command of the selected mode on `txObject` when it differs
-    // from the last one handed to the library. Only for modes 0 to 2.
+    // from the last one the library took. Only for modes 0 to 2.
     void PutTxPDO(std::int16_t txObject, const TuningSettings& settings);
-    // When the last command handed to the library enabled the axis, sends it
+    // When the last command the library took enabled the axis, sends it
     // once more without the enable: the axis must not stay on undriven.
     // True when it sent.
     bool sendDisable(std::int16_t txObject);

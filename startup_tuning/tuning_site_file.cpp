@@ -82,6 +82,11 @@ QString TuningSiteFile::load(TuningSettings& settings) const
     if (const platform::IniStatus status = document.load(pathOf(file_)); !status)
         return QString::fromStdString(status.error);
     const std::string section = shell::toIniBytes(section_);
+    // Without its section a file is no tuning site (another program's INI, any
+    // other file): read as one, it would be all zeros, which a download would
+    // write to the drive.
+    if (!document.hasSection(section))
+        return QStringLiteral("The file \"%1\" holds no section [%2]: it is no tuning site.").arg(file_, section_);
     TuningSettings loaded = settings;
     QString refused;
     forEachSiteKey(loaded, [&](const QString& key, std::int32_t& value) {

@@ -1,6 +1,8 @@
 #include "shell/core/shared_procedures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace korvane::shell {
@@ -13,6 +15,14 @@ struct ParsedNumber {
 };
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A number too large for a double stays a number, the largest of its sign:
+// every range check and clamp then takes it as the value out of range it is.
+double withinDouble(double value)
+{
+    const double largest = std::numeric_limits<double>::max();
+    return std::clamp(value, -largest, largest);
+}
 
 int hexValue(QChar c)
 {
@@ -31,17 +41,17 @@ std::optional<ParsedNumber> parseNumberAt(const QString& text, qsizetype pos)
     const qsizetype n = text.size();
     if (pos + 1 < n && text[pos] == u'&' && text[pos + 1].toUpper() == u'H') {
         qsizetype i = pos + 2;
-        std::uint64_t value = 0;
+        // Digits beyond 32 bits are kept, not cut off: the value is too large.
+        double value = 0;
         bool any = false;
         while (i < n && hexValue(text[i]) >= 0) {
-            value = (value << 4) | static_cast<std::uint64_t>(hexValue(text[i]));
-            value &= 0xFFFFFFFFull;
+            value = value * 16 + hexValue(text[i]);
             any = true;
             ++i;
         }
         if (!any)
             return std::nullopt;
-        return ParsedNumber{static_cast<double>(value), i};
+        return ParsedNumber{withinDouble(value), i};
     }
     qsizetype i = pos;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
@@ -70,11 +80,12 @@ std::optional<ParsedNumber> parseNumberAt(const QString& text, qsizetype pos)
         if (j > expStart)
             end = j;
     }
+    // Only digits, a point and an exponent get here, never "nan" or "inf". A
+    // refused conversion is a number beyond a double's range (an infinity)
+    // or below its precision (0).
     bool ok = false;
     const double value = text.mid(pos, end - pos).toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return ParsedNumber{value, end};
+    return ParsedNumber{ok || std::isinf(value) ? withinDouble(value) : 0.0, end};
 }
 
 } // namespace
@@ -88,6 +99,16 @@ double LeadingNumber(const QString& text)
     return parsed ? parsed->value : 0.0;
 }
 
+std::optional<double> LocaleNumber(const QString& text, const QLocale& locale)
+{
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (ok)
+        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;   // "nan", "inf"
+    // Refused: an infinity for a number beyond a double's range, else no number.
+    return std::isinf(value) ? std::optional<double>(withinDouble(value)) : std::nullopt;
+}
+
 double SafeCDbl(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -97,7 +118,7 @@ double SafeCDbl(const QVariant& value)
     if (value.typeId() != QMetaType::QString) {
         bool ok = false;
         const double number = value.toDouble(&ok);
-        return ok ? number : 0.0;
+        return ok && std::isfinite(number) ? number : 0.0;
     }
     const QString text = value.toString().trimmed();
     const auto parsed = parseNumberAt(text, 0);

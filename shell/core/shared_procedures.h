@@ -4,7 +4,9 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +23,12 @@ T Clamp(T value, T low, T high)
     return value;
 }
 
+// Numbers read from text, typed, pasted or from a file, are always finite:
+// "nan", "inf" and their kin are no numbers, and a number beyond the range of
+// a double (1e999, "&H" with more than 32 bits of digits kept whole) reads
+// as the largest double of its sign, so that every range check refuses it
+// and every clamp limits it, as any other value out of range.
+
 // The value as a double, 0 when it is no number. Text must be a whole number
 // literal: optional blanks, sign, digits with "." and exponent, or "&H" and
 // hexadecimal digits. true gives -1.
@@ -30,6 +38,10 @@ double SafeCDbl(const QVariant& value);
 // exponent allowed, "&H" for hexadecimal; reading stops at the first character
 // that does not fit; 0 when the text starts with no number.
 double LeadingNumber(const QString& text);
+
+// The text, blanks around it allowed, as a number of `locale`; none when it
+// is no number.
+std::optional<double> LocaleNumber(const QString& text, const QLocale& locale);
 
 // 0..127 unchanged, 128..255 become -128..-1.
 std::int16_t SignedByte(std::uint8_t value);

@@ -15,6 +15,7 @@
 #include "shell/core/ini_values.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/core/program_state.h"
+#include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 
 namespace korvane::shell {
@@ -33,9 +34,7 @@ std::optional<double> parseNumber(QString text)
     text = text.trimmed();
     if (!text.contains(u'.'))
         text.replace(u',', u'.');
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return LocaleNumber(text, QLocale::c());
 }
 
 QString numberText(double value)

@@ -1,7 +1,7 @@
 #include "startup_tuning/windows/startup_window.h"
 
-#include "comm/can_adapter.h"
 #include "comm/comm_host.h"
+#include "comm/nmt_command.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
@@ -32,9 +32,10 @@ namespace korvane::startup_tuning {
 namespace {
 
 constexpr int kTimerInterval = 100;   // ms
-// Value boxes and labels: wide enough for "-32767" and a position; three axis
-// frames then fit beside one another in the main window.
-constexpr int kValueWidth = 80;
+// Value boxes and labels: wide enough for "-32767"; rows close together: the
+// three axis frames then fit beside one another in the main window.
+constexpr int kValueWidth = 56;
+constexpr int kSpacing = 4;
 
 // Lamp colours.
 constexpr shell::ColorCode kEnabledOn = 0x0000FF00;
@@ -106,11 +107,21 @@ VOKStartupFrm::VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared
     setWindowTitle(QStringLiteral("VOK-Startup"));
     setFrame(Frame::FixedDialogWithMinimise);
 
+    // The device mode and the module above the three axes, every row close
+    // together: the window fits the main window's client area at its first size.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(kSpacing);
+    top->addWidget(buildDeviceModeFrame());
+    top->addWidget(buildModuleFrame(), 0, Qt::AlignTop);
+    top->addStretch();
     auto* axes = new QHBoxLayout;
+    axes->setSpacing(kSpacing);
     for (int n = 1; n <= AxisCount; ++n)
         axes->addWidget(buildAxisFrame(n));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(buildModuleArea());
+    layout->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+    layout->setSpacing(kSpacing);
+    layout->addLayout(top);
     layout->addLayout(axes);
 
     plcTimer_.setInterval(kTimerInterval);
@@ -129,6 +140,9 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     auto* frame = new QGroupBox;
     frames_[static_cast<std::size_t>(n)] = frame;
     auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(kSpacing + 2, kSpacing, kSpacing + 2, kSpacing);
+    grid->setHorizontalSpacing(kSpacing);
+    grid->setVerticalSpacing(1);
     auto* caption = new QLabel(QStringLiteral("Axis %1 (Alt+F%1)").arg(n));
     QFont bold = caption->font();
     bold.setBold(true);
@@ -136,15 +150,17 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     captions_[static_cast<std::size_t>(n)] = caption;
     captionColors_[static_cast<std::size_t>(n)] = kCaptionPlain;
     int row = 0;
-    grid->addWidget(caption, row++, 0, 1, 3);
+    grid->addWidget(caption, row++, 0, 1, 4);
 
-    auto addRow = [&](const QString& title, QWidget* a, QWidget* c = nullptr, QWidget* d = nullptr) {
+    // Columns: the row's caption, its key letter, the value, its unit (or a second value).
+    auto addRow = [&](const QString& title, QWidget* key, QWidget* value, QWidget* unit = nullptr) {
         grid->addWidget(new QLabel(title), row, 0);
-        grid->addWidget(a, row, 1);
-        if (c)
-            grid->addWidget(c, row, 2);
-        if (d)
-            grid->addWidget(d, row, 3);
+        if (key)
+            grid->addWidget(key, row, 1);
+        if (value)
+            grid->addWidget(value, row, 2);
+        if (unit)
+            grid->addWidget(unit, row, 3);
         ++row;
     };
 
@@ -152,17 +168,18 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     protectionBoxes_[b] = protection;
     protection->installEventFilter(this);
     connect(protection, &QCheckBox::toggled, this, [this, b] { LoadLevelProtectionChk_Click(b); });
-    addRow(QStringLiteral("Load Level Protection"), protection);
+    grid->addWidget(new QLabel(QStringLiteral("Load Level\nProtection")), row, 0);
+    grid->addWidget(protection, row++, 1, 1, 3);
 
     for (int k = 0; k < StartupValueCount; ++k) {
         auto* box = new QLineEdit;
         box->setObjectName(QStringLiteral("AxisTxt%1").arg(b + k));
-        box->setMaximumWidth(kValueWidth);
+        box->setFixedWidth(kValueWidth);
         texts_[b + k] = box;
         box->installEventFilter(this);
         setLeaveRule(box, [this, i = b + k] { AxisTxt_LostFocus(i); });
     }
-    addRow(QStringLiteral("Torque Limit"), texts_[b + 9], new QLabel(QStringLiteral("(L)")), new QLabel(QStringLiteral("[%]")));
+    addRow(QStringLiteral("Torque Limit"), new QLabel(QStringLiteral("(L)")), texts_[b + 9], new QLabel(QStringLiteral("[%]")));
 
     const char* const modeRows[] = {"Torque Mode", "Velocity Mode", "Step Response"};
     const char* const modeKeys[] = {"(T)", "(V)", "(S)"};
@@ -176,49 +193,57 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     grid->addWidget(new QLabel(QStringLiteral("Set")), row++, 2);
     addRow(QString::fromLatin1(modeRows[0]), options_[b], texts_[b], new QLabel(QStringLiteral("[%]")));
     addRow(QString::fromLatin1(modeRows[1]), options_[b + 1], texts_[b + 1], new QLabel(QStringLiteral("[rpm]")));
-    addRow(QString::fromLatin1(modeRows[2]), options_[b + 2]);
+    addRow(QString::fromLatin1(modeRows[2]), options_[b + 2], nullptr);
     for (int k = 2; k <= 7; ++k)
-        addRow(QStringLiteral("Step %1").arg(k - 1), texts_[b + k], new QLabel(QStringLiteral("[rpm]")));
-    addRow(QStringLiteral("Time p. Step"), texts_[b + 8], new QLabel(QStringLiteral("[s]")));
+        addRow(QStringLiteral("Step %1").arg(k - 1), nullptr, texts_[b + k], new QLabel(QStringLiteral("[rpm]")));
+    addRow(QStringLiteral("Time p. Step"), nullptr, texts_[b + 8], new QLabel(QStringLiteral("[s]")));
 
     for (int k = 0; k < 5; ++k) {
         auto* label = new QLabel;
-        label->setMaximumWidth(kValueWidth);
+        label->setFixedWidth(kValueWidth);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         labels_[b + k] = label;
     }
-    addRow(QStringLiteral("Position[counts]"), labels_[b + kPositionLbl]);
-    addRow(QStringLiteral("Torque[Nm] / Velocity[rpm]"), labels_[b + kTorqueLbl], labels_[b + kVelocityLbl]);
-    addRow(QStringLiteral("Drive[%] / Motor Load Level[%]"), labels_[b + kDriveLoadLbl], labels_[b + kMotorLoadLbl]);
+    addRow(QStringLiteral("Position[counts]"), nullptr, labels_[b + kPositionLbl]);
+    addRow(QStringLiteral("Torque[Nm] /\nVelocity[rpm]"), nullptr, labels_[b + kTorqueLbl], labels_[b + kVelocityLbl]);
+    addRow(QStringLiteral("Drive[%] / Motor\nLoad Level[%]"), nullptr, labels_[b + kDriveLoadLbl],
+           labels_[b + kMotorLoadLbl]);
 
     for (int k = 0; k < 2; ++k) {
         auto* led = new QLabel(k == kErrorLed ? QStringLiteral("E") : QString());
-        led->setMinimumSize(16, 16);
+        led->setFixedSize(16, 16);
+        led->setAlignment(Qt::AlignCenter);
         led->setAutoFillBackground(true);
         shell::PaintBackground(*led, k == kErrorLed ? kErrorOff : kEnabledOff);
         led->installEventFilter(this);
         leds_[b + k] = led;
     }
-    addRow(QStringLiteral("Axis enabled"), leds_[b + kEnabledLed]);
-    addRow(QStringLiteral("Errors"), leds_[b + kErrorLed]);
+    // Both lamps in one row.
+    grid->addWidget(new QLabel(QStringLiteral("Axis enabled")), row, 0);
+    grid->addWidget(leds_[b + kEnabledLed], row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Errors")), row, 2, Qt::AlignRight);
+    grid->addWidget(leds_[b + kErrorLed], row++, 3);
 
     auto* on = pushBox(QStringLiteral("(O)n"));
     on->setFont(bold);
     onBoxes_[b] = on;
     on->installEventFilter(this);
     connect(on, &QPushButton::toggled, this, [this, b] { OnChk_Click(b); });
-    grid->addWidget(on, row++, 0, 1, 3);
+    grid->addWidget(on, row++, 0, 1, 4);
     return frame;
 }
 
-QWidget* VOKStartupFrm::buildModuleArea()
+QWidget* VOKStartupFrm::buildDeviceModeFrame()
 {
-    auto* area = new QWidget;
-    auto* row = new QHBoxLayout(area);
     auto* modeFrame = new QGroupBox(QStringLiteral("VOK-Device-Mode"));
     frames_[0] = modeFrame;
-    auto* grid = new QGridLayout(modeFrame);
+    auto* rows = new QVBoxLayout(modeFrame);
+    rows->setContentsMargins(kSpacing + 2, kSpacing, kSpacing + 2, kSpacing);
+    rows->setSpacing(kSpacing);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kSpacing);
+    rows->addLayout(row);
     const char* const captions[] = {"&Start", "Sto&p", "&Reset", "&Init"};
     const char* const tips[] = {"VOK-Device-Mode Operational", "VOK-Device-Mode Prepared", "Reset VOK-Device",
                                 "VOK-Device-Mode Preparing"};
@@ -228,11 +253,21 @@ QWidget* VOKStartupFrm::buildModuleArea()
         modeButtons_[static_cast<std::size_t>(i)] = button;
         connect(button, &QPushButton::clicked, this, [this, i] { ModeBtn_Click(i); });
         button->installEventFilter(this);
-        grid->addWidget(button, 0, i);
+        row->addWidget(button);
     }
     modeLabel_ = new QLabel;
     modeLabel_->setToolTip(QStringLiteral("Device Mode must be Operational for PDO-Communication"));
-    grid->addWidget(modeLabel_, 0, ModeButtonCount);
+    // Without node guarding the state stays "Undefined"; only a master guards the node.
+    setHint(modeLabel_, [] {
+        return QStringLiteral("The Device Mode comes from node guarding: \"Master\" must be ticked in the "
+                              "communication window");
+    });
+    // Wide enough for the longest state, so the row keeps its place.
+    modeLabel_->setMinimumWidth(modeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Pre-Operational")) + 8);
+    row->addWidget(modeLabel_);
+    row = new QHBoxLayout;
+    row->setSpacing(kSpacing);
+    rows->addLayout(row);
     for (int a = 0; a < AxisCount; ++a) {
         auto* label = new QLabel(QStringLiteral("Axis %1: Tuning is active").arg(a + 1));
         label->setStyleSheet(QStringLiteral("color: #800000"));
@@ -242,18 +277,24 @@ QWidget* VOKStartupFrm::buildModuleArea()
         pdoButtons_[static_cast<std::size_t>(a)] = button;
         connect(button, &QPushButton::toggled, this, [this, a] { PDOOnChk_Click(a); });
         // The label lies under the button and shows while the button is hidden.
-        grid->addWidget(label, 1, a);
-        grid->addWidget(button, 1, a);
+        auto* place = new QGridLayout;
+        place->setContentsMargins(0, 0, 0, 0);
+        place->addWidget(label, 0, 0);
+        place->addWidget(button, 0, 0);
+        row->addLayout(place);
     }
-    row->addWidget(modeFrame);
+    return modeFrame;
+}
 
+QWidget* VOKStartupFrm::buildModuleFrame()
+{
     auto* moduleFrame = new QGroupBox(QStringLiteral("Module"));
     auto* moduleLayout = new QVBoxLayout(moduleFrame);
+    moduleLayout->setContentsMargins(kSpacing + 2, kSpacing, kSpacing + 2, kSpacing);
     hardwareButton_ = new QPushButton(QStringLiteral("&Hardware definition..."));
     connect(hardwareButton_, &QPushButton::clicked, this, &VOKStartupFrm::HWdefineBtn_Click);
     moduleLayout->addWidget(hardwareButton_);
-    row->addWidget(moduleFrame);
-    return area;
+    return moduleFrame;
 }
 
 int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
@@ -393,8 +434,7 @@ void VOKStartupFrm::ModeBtn_Click(int index)
 {
     static constexpr std::uint8_t commands[] = {shell::NmtStartNode, shell::NmtStopNode, shell::NmtResetNode,
                                                 shell::NmtEnterPreOperational};
-    nmt_.NmtNode = static_cast<std::uint8_t>(comm::adapter().CanNodeId);
-    nmt_.NmtCommand = commands[index];
+    comm::QueueNodeCommand(nmt_, commands[index]);
 }
 
 void VOKStartupFrm::LED_Click(int index)
@@ -628,10 +668,9 @@ bool VOKStartupFrm::AxisTxt_KeyDown(int index, const QKeyEvent& key)
     QLineEdit* box = texts_[index];
     if (mods == Qt::ControlModifier && (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown)) {
         // A box that shows no number (an unused step) starts from 0.
-        bool ok = false;
-        const double shown = startupLocale().toDouble(box->text().trimmed(), &ok);
+        const double shown = startupNumber(box->text()).value_or(0.0);
         const double step = (key.key() == Qt::Key_PageUp ? 1 : -1) * startupValueStep(k);
-        box->setText(startupLocale().toString((ok ? shown : 0.0) + step));
+        box->setText(startupLocale().toString(shown + step));
         AxisTxt_LostFocus(index);
         return true;
     }
@@ -650,19 +689,18 @@ bool VOKStartupFrm::AxisTxt_KeyDown(int index, const QKeyEvent& key)
         return true;
     }
     if (key.key() == Qt::Key_Space) {
-        bool ok = false;
-        const double shown = startupLocale().toDouble(box->text().trimmed(), &ok);
-        if (ok) {
-            box->setText(startupLocale().toString(-shown));
+        if (const std::optional<double> shown = startupNumber(box->text())) {
+            box->setText(startupLocale().toString(-*shown));
             AxisTxt_LostFocus(index);
         }
         return true;
     }
     if (Form_KeyDown(key))
         return true;
-    // Only digits, separators, the minus sign and editing keys reach the box.
+    // Only digits, separators, the minus sign and editing keys reach the
+    // box; so do the box's own Ctrl keys (Ctrl+A selects all, Ctrl+C, Ctrl+V, ...).
     const QString text = key.text();
-    if (text.isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+    if (text.isEmpty() || !text.front().isPrint() || mods.testFlag(Qt::ControlModifier))
         return false;
     const QChar c = text.front();
     return !(c.isDigit() || c == u',' || c == u'.' || c == u'-');

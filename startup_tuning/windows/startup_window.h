@@ -97,6 +97,8 @@ signals:
 
 protected:
     void loading() override;
+    // The layout follows the workspace's axes number at every activation.
+    void activated() override { Form_Activate(); }
     void unloading() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,7 +106,8 @@ protected:
 
 private:
     QGroupBox* buildAxisFrame(int n);
-    QWidget* buildModuleArea();
+    QWidget* buildDeviceModeFrame();
+    QWidget* buildModuleFrame();
     bool knownModule() const { return shared_.DeviceProfile != 0; }
     int deviceAxes() const;
     // The closing question; false when the user keeps the window.

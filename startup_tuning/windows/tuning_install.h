@@ -8,10 +8,7 @@
 #include "monitor/due_cycles.h"
 #include "shell/core/model_data.h"
 #include "shell/core/shared_state.h"
-
-namespace korvane::comm {
-class NodeList;
-}
+#include "startup_tuning/windows/startup_window.h"
 
 namespace korvane::startup_tuning {
 
@@ -20,8 +17,8 @@ void installTuningWindows(monitor::DueCycles& cycles);
 
 // The start-up window over the program's record, the poll's actual values,
 // the NMT queue the poll sends from, the cycles the poll runs between its
-// reads and the node list the hardware definition uses.
+// reads and what it reaches of the other windows.
 void installStartupWindow(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,
-                          comm::NmtQueue& nmt, monitor::DueCycles& cycles, comm::NodeList& nodes);
+                          comm::NmtQueue& nmt, monitor::DueCycles& cycles, StartupWindowLinks links);
 
 } // namespace korvane::startup_tuning

@@ -80,7 +80,7 @@ public:
     QLabel* LEDLbl(int i) const { return ledCaptions_.at(static_cast<std::size_t>(i)); }
     QLabel* ActualLbl(int i) const { return actuals_.at(static_cast<std::size_t>(i)); }
     QTimer* PLCTimer() const { return plcTimer_; }
-    // The last command handed to the library.
+    // The last command the library took.
     const PdoFrame& LastTxPdo() const { return processData_.LastTxPdo(); }
     // The key of a page's tab picture: "on" or "off".
     QString tabPicture(int page) const;

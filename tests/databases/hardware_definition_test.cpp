@@ -62,6 +62,9 @@ TEST_F(HardwareDefinitionTest, MissingAndOddValues)
         {"[Common]\r\nhwcode=7\r\ndate=7/2003\r\n[Can]\r\nnode_id=0\r\nnode_br=2\r\n[Nerx]\r\naxes=1\r\n", 7, 7, 2003, 0, 2, 1, true},
         {"[Common]\r\nhwcode=1\r\ndate=7/2003\r\n[Can]\r\nnode_id=5\r\nnode_br=9\r\n[Nerx]\r\naxes=4\r\n", 1, 7, 2003, 5, 9, 4, false},
         {"[Common]\r\nhwcode=1\r\ndate=52/2010\r\n[Can]\r\nnode_id=-127\r\nnode_br=0\r\n[Nerx]\r\naxes=3\r\n", 1, 52, 2010, 127, 0, 3, true},
+        // Texts that are no numbers read as 0, as any other.
+        {"[Common]\r\nhwcode=nan\r\ndate=inf/NaN\r\n[Can]\r\nnode_id=-inf\r\nnode_br=Infinity\r\n[Nerx]\r\naxes=nan\r\n", 0, 0, 0,
+         0, 0, 0, false},
     };
     for (const Case& c : cases) {
         const HardwareDefinition d = readBack(c.text);
@@ -73,7 +76,11 @@ TEST_F(HardwareDefinitionTest, MissingAndOddValues)
         EXPECT_EQ(d.AxesCount, c.axes) << c.text;
         EXPECT_EQ(d.sendable(), c.sendable) << c.text;
     }
-    for (const char* bad : {"[Common]\r\ndate=2003\r\n", "[Can]\r\nnode_id=1e12\r\n"}) {
+    // A value too large for its field is refused, however large: 1e999 and
+    // "&H" beyond 32 bits as 1e12 (1e999 was read as code 0, "Nerx on PC").
+    for (const char* bad : {"[Common]\r\ndate=2003\r\n", "[Can]\r\nnode_id=1e12\r\n", "[Common]\r\nhwcode=1e999\r\n",
+                            "[Common]\r\nhwcode=-1e999\r\n", "[Common]\r\nhwcode=&H100000000\r\n",
+                            "[Common]\r\ndate=7/1e999\r\n", "[Nerx]\r\naxes=1e999\r\n"}) {
         writeFile(bad);
         HardwareDefinition d;
         d.Customer = "kept";

@@ -208,5 +208,23 @@ TEST_F(TypeFileTest, SectionsReadBackFromADeviceFile)
     EXPECT_EQ(databases::ParseDriveSection(file, "Absent").numbers, (std::vector<Value>{0.0, 0.0}));
 }
 
+// A value too large for a double stays too large (it was read as 0), so the
+// file built from it is refused as for any value out of range; texts that
+// are no numbers read as 0.
+TEST_F(TypeFileTest, ADeviceFileValueTooLargeIsNoZero)
+{
+    const auto file = platform::IniDocument::parse("[Huge]\r\nn_nom=1e999\r\nI_nom=&H1000000000\r\n"
+                                                   "[NoNumbers]\r\nn_nom=nan\r\nI_nom=inf\r\nkt=-inf\r\nP_cont=Infinity\r\n");
+    const TypeRecord huge = databases::ParseMotorSection(file, "Huge");
+    EXPECT_GT(huge.number(motor, "n_nom").value_or(0), 1e300);
+    EXPECT_GT(huge.number(motor, "I_nom").value_or(0), 6e9) << "all 36 bits, not the low 32 (0)";
+    const auto built = databases::BuildMotorFile({{"Huge", huge}}, 3.08);
+    ASSERT_TRUE(built.error.has_value());
+    EXPECT_EQ(built.error->type, "Huge");
+    const TypeRecord none = databases::ParseMotorSection(file, "NoNumbers");
+    for (const char* field : {"n_nom", "I_nom", "kt", "P_cont"})
+        EXPECT_EQ(none.number(motor, field), 0.0) << field;
+}
+
 } // namespace
 } // namespace korvane::test

@@ -1,6 +1,10 @@
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QStringList>
+
+#include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,40 @@ TEST(SafeCDblTest, Table)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(SafeCDbl(c.value), c.expected) << c.value.toString().toStdString();
+}
+
+// One rule for every helper that reads a number from text: only finite
+// numbers come back, and a number too large for a double (or an "&H" number
+// beyond 32 bits) stays too large, so that range checks refuse it.
+TEST(NumberTextTest, OnlyFiniteNumbersAndTooLargeStaysTooLarge)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    struct Case {
+        const char* text;
+        std::optional<double> number;   // none: no number
+    };
+    const Case cases[] = {
+        {"nan", {}}, {"NaN", {}}, {"inf", {}}, {"-inf", {}}, {"Infinity", {}}, {"-Infinity", {}}, {" +inf ", {}},
+        {"1e999", largest}, {"-1e999", -largest}, {"1e308", 1e308}, {"12", 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(SafeCDbl(text), c.number.value_or(0.0));
+        EXPECT_EQ(LeadingNumber(text), c.number.value_or(0.0));
+        EXPECT_EQ(LocaleNumber(text, QLocale::c()), c.number);
+        EXPECT_EQ(LocaleNumber(text, QLocale(QLocale::German, QLocale::Germany)), c.number)
+            << "in a locale with a decimal comma too";
+    }
+    // Hexadecimal numbers keep every digit: beyond 32 bits they are too large, not cut to their low bits.
+    EXPECT_EQ(LeadingNumber("&HFFFFFFFF"), 4294967295.0);
+    EXPECT_EQ(LeadingNumber("&H100000001"), 4294967297.0);
+    EXPECT_EQ(SafeCDbl(QString("&H1") + QString(300, u'0')), largest);
+    EXPECT_EQ(LeadingNumber("-1e999x"), -largest);
+    EXPECT_EQ(LeadingNumber("1e-999"), 0.0) << "below a double's precision";
+    // Numbers that are no text are no exception.
+    EXPECT_EQ(SafeCDbl(std::numeric_limits<double>::quiet_NaN()), 0.0);
+    EXPECT_EQ(SafeCDbl(std::numeric_limits<double>::infinity()), 0.0);
 }
 
 TEST(LeadingNumberTest, ReadsAsFarAsTheNumberGoes)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace korvane::test {
@@ -222,6 +223,36 @@ TEST_F(StartupPdoCycleTest, ACommandTheAdapterRefusedGoesOutInTheNextCycle)
     EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 800}, {0x00, 800}}));
     cycles(10);
     EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
+}
+
+// The reply's torque byte times the axis's torque scale, which the device
+// gives as any 32-bit value: computed wide and limited to 32 bits.
+TEST_F(StartupPdoCycleTest, AReplysTorqueIsScaledWideAndLimited)
+{
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    ASSERT_GE(comm::PutNmtFrame(0x80, 1), 0);   // pre-operational: the module's own replies stop
+    chain->step(20ms);
+    struct Case {
+        std::uint8_t torque;
+        std::int32_t torqueRes;
+        std::int32_t expected;   // 0.1 Nm
+    };
+    const Case cases[] = {
+        {0x81, 500, -500},    {0x40, 1000, 504},     {0x80, most, least},  {0x80, least, most},
+        {0x81, least, most},  {0x7F, least, least},  {0x7F, most, most},   {0x01, most, 16909320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.torque) << " x " << c.torqueRes);
+        sim::TrafficStream reply;
+        reply.id = 0x181;
+        reply.count = 1;
+        reply.bytes = {0x00, c.torque, 0, 0, 0, 0, 0, 0};
+        chain->addTraffic(reply);
+        chain->step(5ms);
+        cycle.exchange(0, settings[0], c.torqueRes);
+        EXPECT_EQ(cycle.axis(0).ActualTorque, c.expected);
+    }
 }
 
 TEST_F(StartupPdoCycleTest, ProcessDataOffSendsNothingAndOnAgainSendsTheSameCommand)

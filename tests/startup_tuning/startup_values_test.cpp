@@ -41,6 +41,19 @@ TEST_F(StartupValuesTest, ATextStoresClampedAndRoundedByItsRole)
         {8, "5000", 10000, "1000.0"},
         {9, "150", 1000, "100.0"},      // torque limit
         {9, "-20", 200, "20.0"},
+        // Texts that are no numbers, pasted: 0, as any other.
+        {0, "NaN", 0, "0.0"},
+        {0, "nan", 0, "0.0"},
+        {0, "-inf", 0, "0.0"},
+        {1, "inf", 0, "0"},
+        {1, "Infinity", 0, "0"},
+        {5, "nan", 0, "0"},
+        {8, "inf", 0, "0.0"},
+        {9, "NaN", 0, "0.0"},
+        // Too large for a double: limited as any value out of range.
+        {0, "-1e999", -1000, "-100.0"},
+        {1, "1e999", 32767, "32767"},
+        {9, "1e999", 1000, "100.0"},
     };
     for (const auto& c : cases) {
         const std::int32_t stored = storedStartupValue(c.k, QString::fromLatin1(c.text));

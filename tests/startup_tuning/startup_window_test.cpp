@@ -9,16 +9,24 @@
 #include "databases/type_databases.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
+#include "program/startup_window_links.h"
 #include "shell/ui/color_code.h"
+#include "shell/windows/status_panel.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_install.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -43,8 +51,9 @@ protected:
     {
         MonitorChainTest::SetUp();
         startup_tuning::installTuningWindows(monitorState.Cycles);
-        startup_tuning::installStartupWindow(shell::model(), shell::shared(), actual(), comm::commState().NmtQueue,
-                                             monitorState.Cycles, comm::nodeList());
+        startup_tuning::installStartupWindow(
+            shell::model(), shell::shared(), actual(), comm::commState().NmtQueue, monitorState.Cycles,
+            program::startupWindowLinks(comm::nodeList(), shell::model(), shell::shared()));
         window->show();
     }
     void TearDown() override
@@ -236,8 +245,10 @@ TEST_F(StartupWindowTest, ACycleFallingDueDuringAPollPassRunsBetweenThePollsRead
 
     std::vector<std::size_t> readRequests;
     std::optional<std::size_t> command;
-    for (std::size_t i = 0; i < chain->wire().size(); ++i) {
-        const WireEntry& e = chain->wire()[i];
+    // One copy of the wire, read through (wire() hands out a new copy each call).
+    const std::vector<WireEntry> wire = chain->wire();
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const WireEntry& e = wire[i];
         if (!e.fromAdapter)
             continue;
         if (e.frame.id == 0x601u && e.frame.data[0] == 0x40)
@@ -249,7 +260,7 @@ TEST_F(StartupWindowTest, ACycleFallingDueDuringAPollPassRunsBetweenThePollsRead
     ASSERT_GE(readRequests.size(), 2u);
     EXPECT_GT(*command, readRequests.front());
     EXPECT_LT(*command, readRequests.back()) << "sent between the pass's reads, not after them";
-    const sim::CanFrame& frame = chain->wire()[*command].frame;
+    const sim::CanFrame& frame = wire[*command].frame;
     EXPECT_EQ(std::int16_t(frame.data[2] | frame.data[3] << 8), -700);
     EXPECT_TRUE(w.cycleRunning());
 }
@@ -426,6 +437,134 @@ TEST_F(StartupWindowTest, KeysStepNegateAndFilterTheBoxes)
     EXPECT_TRUE(w.AxisOpt(base(1))->isChecked());
     EXPECT_EQ(shell::model().StartupSettings[1].Mode, 0);
     EXPECT_EQ(odNumber(setIndex(1), 0x15), 1);
+}
+
+TEST_F(StartupWindowTest, CtrlAOrEnteringABoxSelectsItsTextSoThatTypingReplacesIt)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    QLineEdit* box = w.AxisTxt(base(0));
+    enter(w, base(0), "0");
+    ASSERT_EQ(box->text(), QStringLiteral("0.0"));
+    box->setFocus();
+    QApplication::processEvents();
+    box->deselect();
+    box->end(false);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("0.0"));
+    QTest::keyClicks(box, "3");
+    EXPECT_EQ(box->text(), QStringLiteral("3"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[0], 30);
+
+    // Entering a box selects its text.
+    w.AxisTxt(base(0) + 1)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.AxisTxt(base(0) + 1)->selectedText(), w.AxisTxt(base(0) + 1)->text());
+    QTest::keyClicks(w.AxisTxt(base(0) + 1), "75");
+    QTest::keyClick(w.AxisTxt(base(0) + 1), Qt::Key_Return);
+    EXPECT_EQ(shell::model().StartupSettings[0].Values[1], 75);
+}
+
+// Texts that are no numbers, pasted into a set-value box (the key filter
+// keeps them from being typed): stored as 0, as any text that is no number,
+// and the drive is commanded no torque.
+TEST_F(StartupWindowTest, PastedTextThatIsNoNumberStoresZeroAndCommandsNoTorque)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    QLineEdit* box = w.AxisTxt(base(0));
+    for (const char* text : {"NaN", "nan", "inf", "-inf", "Infinity"}) {
+        SCOPED_TRACE(text);
+        enter(w, base(0), "50");
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+        box->setFocus();
+        box->selectAll();
+        box->paste();   // as the context menu's Paste does
+        ASSERT_EQ(box->text(), QString::fromLatin1(text));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(shell::model().StartupSettings[0].Values[0], 0);
+        EXPECT_EQ(box->text(), QStringLiteral("0.0"));
+    }
+    switchOn(w, 0, 0);
+    ticks(w, 3);
+    std::optional<sim::CanFrame> last;
+    for (const WireEntry& e : chain->wire())
+        if (e.fromAdapter && e.frame.id == 0x201u)
+            last = e.frame;
+    ASSERT_TRUE(last) << "the command went out";
+    EXPECT_EQ(last->data[0], 0x80);
+    EXPECT_EQ(std::int16_t(last->data[2] | last->data[3] << 8), 0) << "no torque";
+}
+
+// A new workspace has no axes; the module is connected while the window is
+// open, and the window lays itself out for the workspace's 0 axes while the
+// question to actualize the workspace is open. After "Yes" the next
+// activation lays it out for the workspace's axes.
+TEST_F(StartupWindowTest, EveryActivationLaysTheFramesOutForTheWorkspacesAxes)
+{
+    ASSERT_EQ(shell::model().WorkspaceModul.AxesNum, 0);
+    VOKStartupFrm& w = open();
+    attach(ModuleDescription{.options = {"PdoPeriodMs=10"}});
+    comm::UploadAllParameters();
+    ASSERT_NE(shell::shared().DeviceProfile, 0);
+    w.RefreshTimer_Timer();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_FALSE(w.Frame(n)->isEnabled()) << n;
+    comm::CopyDeviceToWorkspace();
+    w.RefreshTimer_Timer();
+
+    window->OpenTuning(0);   // another window is activated, then this one again
+    QApplication::processEvents();
+    window->ShowForm(shell::FormId::VOKStartupFrm);
+    QApplication::processEvents();
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(w.Frame(n)->isEnabled()) << n;
+        EXPECT_TRUE(w.OnChk(10 * n)->isEnabled()) << n;
+    }
+}
+
+TEST_F(StartupWindowTest, WithoutNodeGuardingTheStateLabelsHintNamesMaster)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    shell::shared().NodeState = 254;   // no master guards the node
+    w.RefreshTimer_Timer();
+    EXPECT_EQ(w.ModeLbl()->text(), QStringLiteral("Undefined"));
+    EXPECT_FALSE(w.PDOOnChk(0)->isEnabled());
+    window->panel("Status")->setText(QString());
+    const QPointF at(2, 2);
+    QMouseEvent move(QEvent::MouseMove, at, w.ModeLbl()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.ModeLbl(), &move);
+    EXPECT_TRUE(window->panel("Status")->text().contains("\"Master\" must be ticked"))
+        << window->panel("Status")->text().toStdString();
+}
+
+TEST_F(StartupWindowTest, TheWindowFitsTheMainWindowWithEveryTextWhole)
+{
+    connectModule();
+    window->resize(1024, 720);   // the main window's first size
+    VOKStartupFrm& w = open();
+    QApplication::processEvents();
+    auto* frame = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LE(frame->frameGeometry().bottom(), window->mdiArea()->viewport()->height());
+    EXPECT_LE(frame->frameGeometry().right(), window->mdiArea()->viewport()->width());
+    int texts = 0;
+    for (const QWidget* control : w.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const auto* button = qobject_cast<const QAbstractButton*>(control);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty() || control->isHidden())
+            continue;
+        ++texts;
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(control->width(), control->sizeHint().width());
+        EXPECT_GE(control->height(), control->minimumSizeHint().height());
+        EXPECT_TRUE(w.rect().contains(QRect(control->mapTo(&w, QPoint(0, 0)), control->size())));
+    }
+    EXPECT_GT(texts, 3 * 25) << "the axis frames' captions among them";
 }
 
 TEST_F(StartupWindowTest, AltFunctionKeysSelectTheFramesOfTheWorkspacesAxes)

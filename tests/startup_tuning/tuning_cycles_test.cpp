@@ -34,6 +34,13 @@ TEST(TuningCyclesTest, CellsAreLimitedScaledAndShownByTheirColumn)
         {2, false, 1, "7", 3, "3"},
         {2, false, 2, "-9", 0, "0"},
         {2, false, 2, "150", 100, "100"},
+        // Texts that are no numbers are 0; a number too large for a double is limited as any too large one.
+        {0, true, 1, "nan", 0, "0.00"},
+        {0, false, 1, "-inf", 0, "0"},
+        {1, false, 1, "Infinity", 0, "0"},
+        {1, false, 3, "NaN", 0, "0"},
+        {0, true, 1, "1e999", 32767, "100.00"},
+        {1, false, 1, "-1e999", -2147483647, "-2147483647"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.typed);
@@ -97,6 +104,28 @@ TEST(TuningCyclesTest, CopiedRowsPasteBackAndNeverPastTheRowStore)
     EXPECT_EQ(u.Mode0Grid[0].Vel, 300);
     EXPECT_EQ(u.Mode0Grid[0].VelT, 400);
     EXPECT_EQ(pasteCycleCells(u, 0, 3, 1, ""), 10);
+}
+
+TEST(TuningCyclesTest, LongLinesPasteTheirFirstCellsAndSkipTheRest)
+{
+    QString line = QStringLiteral("100\t200\t300");
+    for (int i = 0; i < 200000; ++i)
+        line += QStringLiteral("\tx");
+    const QString text = line + QStringLiteral("\r\n") + line + QStringLiteral("\r\n") + line;
+    TuningSettings t;
+    EXPECT_EQ(pasteCycleCells(t, 1, 1, 1, text), 10);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(t.Mode1Grid[std::size_t(row)].Pos, 100);
+        EXPECT_EQ(t.Mode1Grid[std::size_t(row)].Vel, 200);
+        EXPECT_EQ(t.Mode1Grid[std::size_t(row)].T, 300);
+    }
+    EXPECT_EQ(t.Mode1Grid[2].Pos, 0) << "no line end after the last line";
+    // From the second column a line's first cells fill the columns left.
+    EXPECT_EQ(pasteCycleCells(t, 1, 5, 2, text), 10);
+    EXPECT_EQ(t.Mode1Grid[4].Pos, 0);
+    EXPECT_EQ(t.Mode1Grid[4].Vel, 100);
+    EXPECT_EQ(t.Mode1Grid[4].T, 200);
 }
 
 TEST(TuningCyclesTest, AStepRunsTheRowsByTimeAndByPositionReached)

@@ -63,6 +63,36 @@ TEST(TuningFieldsTest, AGainFieldRefusesTextThatIsNoNumber)
     }
 }
 
+// Texts that a C library may read as numbers but that are none, and a
+// number too large for a double, through every kind of field: the gain
+// fields refuse the first and the others take them as 0; the last is out of
+// range like any other too large value.
+TEST(TuningFieldsTest, OnlyFiniteNumbersAreTakenWhateverTheField)
+{
+    const char* const noNumbers[] = {"nan", "NaN", "inf", "-inf", "Infinity", " nan ", "+inf"};
+    for (int field = 0; field < TuningFieldCount; ++field) {
+        for (const std::int32_t veltrqmode : {0, 1}) {
+            const TuningField& f = tuningField(field, veltrqmode);
+            for (const char* text : noNumbers) {
+                SCOPED_TRACE(testing::Message() << "Txt(" << field << ") " << veltrqmode << " '" << text << "'");
+                TuningSettings s;
+                s.mode0veltrqmode = veltrqmode;
+                s.*f.value = 7;
+                applyFieldAction(field, TakeAction, QString::fromLatin1(text), s, nullptr);
+                EXPECT_EQ(s.*f.value, f.strictNumber ? 7 : 0);
+            }
+            for (const char* huge : {"1e999", "-1e999"}) {
+                SCOPED_TRACE(testing::Message() << "Txt(" << field << ") " << veltrqmode << " '" << huge << "'");
+                TuningSettings large, huger;
+                large.mode0veltrqmode = huger.mode0veltrqmode = veltrqmode;
+                applyFieldAction(field, TakeAction, QString::fromLatin1(huge).replace("999", "12"), large, nullptr);
+                applyFieldAction(field, TakeAction, QString::fromLatin1(huge), huger, nullptr);
+                EXPECT_EQ(huger.*f.value, large.*f.value) << "taken as 1e12 is";
+            }
+        }
+    }
+}
+
 TEST(TuningFieldsTest, StepsMoveTheValueAndItsPartner)
 {
     TuningSettings s;

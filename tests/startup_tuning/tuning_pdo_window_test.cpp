@@ -5,6 +5,8 @@
 
 #include "tuning_chain_fixture.h"
 
+#include "comm/can_adapter.h"
+#include "comm/can_messages.h"
 #include "comm/nmt_send.h"
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
@@ -138,8 +140,10 @@ TEST_F(TuningProcessDataTest, ATickFallingDueDuringAPollPassRunsBetweenThePollsR
 
     std::vector<std::size_t> pollReads;
     std::optional<std::size_t> command;
-    for (std::size_t i = 0; i < chain->wire().size(); ++i) {
-        const WireEntry& e = chain->wire()[i];
+    // One copy of the wire, read through (wire() hands out a new copy each call).
+    const std::vector<WireEntry> wire = chain->wire();
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const WireEntry& e = wire[i];
         const int index = e.frame.data[1] | e.frame.data[2] << 8;
         const int sub = e.frame.data[3];
         if (e.fromAdapter && e.frame.id == 0x601u && e.frame.data[0] == 0x40
@@ -152,7 +156,7 @@ TEST_F(TuningProcessDataTest, ATickFallingDueDuringAPollPassRunsBetweenThePollsR
     ASSERT_GE(pollReads.size(), 2u);
     EXPECT_GT(*command, pollReads.front());
     EXPECT_LT(*command, pollReads.back()) << "sent between the pass's reads, not after them";
-    const sim::CanFrame& frame = chain->wire()[*command].frame;
+    const sim::CanFrame& frame = wire[*command].frame;
     EXPECT_EQ(std::int16_t(frame.data[2] | frame.data[3] << 8), -700);
 }
 
@@ -194,6 +198,62 @@ TEST_F(TuningProcessDataTest, AVelocityCommandRunsTheAxisAndTheReplyIsShown)
     EXPECT_EQ(commands(1).size(), 2u);
     EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, -500, 20);
     EXPECT_TRUE(commands(0).empty() && commands(2).empty()) << "only the window's own axis";
+}
+
+TEST_F(TuningProcessDataTest, ACommandTheAdapterRefusedGoesOutOnTheNextTick)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("600"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 1000ms);
+    ASSERT_TRUE(axisEnabled(0));
+    // The adapter is closed and opened again: what the window hands it meanwhile is refused.
+    comm::CloseCan();
+    w.OnChk()->click();   // motor off
+    run(w, 400ms);
+    ASSERT_TRUE(comm::OpenCan());
+    ASSERT_GE(comm::PutNmtFrame(0x01, 1), 0);
+    chain->clearWire();
+    run(w, 400ms);
+    const auto sent = commands(0);
+    ASSERT_EQ(sent.size(), 1u) << "the refused command goes out once the adapter takes it";
+    EXPECT_EQ(sent[0].data[0] & 0x80, 0) << "the motor-off";
+    run(w, 1000ms);
+    EXPECT_FALSE(axisEnabled(0)) << "the drive got it";
+    EXPECT_EQ(commands(0).size(), 1u) << "and it is not repeated";
+}
+
+// Texts that are no numbers typed into a field and taken with Enter: a gain
+// field refuses them and writes nothing; any other field takes them as it
+// takes other text that is no number.
+TEST_F(TuningProcessDataTest, TextThatIsNoNumberWritesNothingToAGain)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    const std::int64_t kf1 = od(setIndex(0), 0x0A);
+    const QString kf1Shown = w.Txt(0)->text();
+    ASSERT_EQ(kf1Shown, QString::number(kf1));
+    enter(w, 21, QStringLiteral("abc"));
+    const std::int32_t noNumber = w.settings().mode0filtm;
+    enter(w, 21, QStringLiteral("9"));
+    for (const char* text : {"nan", "NaN", "inf", "-inf", "Infinity"}) {
+        SCOPED_TRACE(text);
+        chain->clearWire();
+        w.Txt(0)->setText(QString::fromLatin1(text));
+        QTest::keyClick(w.Txt(0), Qt::Key_Return);
+        EXPECT_TRUE(sdoWrites().empty()) << "nothing written";
+        EXPECT_EQ(od(setIndex(0), 0x0A), kf1);
+        EXPECT_EQ(w.settings().allmodeKF1, kf1);
+        EXPECT_EQ(w.Txt(0)->text(), kf1Shown) << "the value held is shown again";
+
+        w.Txt(21)->setText(QString::fromLatin1(text));
+        QTest::keyClick(w.Txt(21), Qt::Key_Return);
+        EXPECT_EQ(w.settings().mode0filtm, noNumber) << "as text that is no number";
+        EXPECT_EQ(od(motionIndex(0), 0x0E), noNumber);
+        enter(w, 21, QStringLiteral("9"));
+    }
 }
 
 TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsSent)
@@ -458,6 +518,39 @@ TEST_F(TuningSiteWindowTest, AHostileFileIsRefusedWithAMessageAndChangesNothing)
     w.Load(QString::fromStdString((env.root() / "none.tun").string()));
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_TRUE(script.messages()[0].text.startsWith("The selected file does not exist: \r\r"));
+}
+
+TEST_F(TuningSiteWindowTest, AFileThatIsNoSiteIsRefusedAndNothingReachesTheAxis)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 400ms);
+    const startup_tuning::TuningSettings before = w.settings();
+    const std::int64_t pGain = od(setIndex(0), 0x0C);
+    QByteArray randomBytes;
+    for (int i = 0; i < 300; ++i)
+        randomBytes.append(char((i * 73 + 41) % 256));
+    for (const QByteArray& text : {QByteArray("[Startup]\r\nRefreshTime=100\r\n"), randomBytes}) {
+        chain->clearWire();
+        script.clear();
+        script.answerMessage(shell::MsgResult::Yes);   // were the download question asked
+        const QString file = site(text);
+        w.Load(file);
+        run(w, 400ms);
+        ASSERT_EQ(script.messages().size(), 1u) << "one message, no question";
+        EXPECT_EQ(script.messages()[0].title, "File error");
+        EXPECT_TRUE(script.messages()[0].text.contains(file));
+        EXPECT_TRUE(script.messages()[0].text.contains("[Tuning_Site]"));
+        EXPECT_TRUE(sdoWrites().empty());
+        EXPECT_TRUE(commands(0).empty()) << "the axis gets nothing new";
+        EXPECT_EQ(od(setIndex(0), 0x0C), pGain);
+        EXPECT_EQ(w.settings().mode0vel, 300);
+        EXPECT_EQ(w.settings().allmodePgain, before.allmodePgain);
+        EXPECT_TRUE(axisEnabled(0));
+    }
 }
 
 TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)

@@ -120,7 +120,10 @@ TEST_F(TuningSiteFileTest, HandEditedValuesAreReadAsNumbersAndMissingKeysAsZero)
         std::int32_t expected;
     };
     const Case cases[] = {{"12.5", 12}, {"13.5", 14}, {"-2.5", -2}, {"abc", 0}, {"", 0}, {"42xyz", 42},
-                          {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {" 7 ", 7}};
+                          {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {" 7 ", 7},
+                          {"&H7FFFFFFF", 2147483647}, {"1e-999", 0},
+                          // No numbers, whatever a C library makes of them.
+                          {"nan", 0}, {"NaN", 0}, {"inf", 0}, {"-inf", 0}, {"Infinity", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         writeFile(path("edit.tun"), QByteArray("[Tuning_Site]\r\nmode1pos=") + c.text + "\r\n");
@@ -133,7 +136,8 @@ TEST_F(TuningSiteFileTest, HandEditedValuesAreReadAsNumbersAndMissingKeysAsZero)
 
 TEST_F(TuningSiteFileTest, AValueBeyondThirtyTwoBitsRefusesTheWholeSite)
 {
-    for (const char* value : {"2147483648", "-2147483649", "1e12", "2147483647.5"}) {
+    for (const char* value : {"2147483648", "-2147483649", "1e12", "2147483647.5", "1e999", "-1e999", "&H100000000",
+                              "&HFFFFFFFFFFFFFFFF7"}) {
         SCOPED_TRACE(value);
         writeFile(path("bad.tun"), QByteArray("[Tuning_Site]\r\nallmodeKF1=3\r\nmode2vel=") + value + "\r\nmode2dyntm=4\r\n");
         const TuningSettings before = distinctSettings();
@@ -142,6 +146,42 @@ TEST_F(TuningSiteFileTest, AValueBeyondThirtyTwoBitsRefusesTheWholeSite)
         EXPECT_TRUE(why.contains("mode2vel")) << why.toStdString();
         EXPECT_EQ(siteValues(s), siteValues(before)) << "nothing applied, not even the keys before it";
     }
+}
+
+TEST_F(TuningSiteFileTest, AFileWithoutTheSitesSectionIsRefusedAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QString section;   // the one looked for; empty for the default
+    };
+    QByteArray randomBytes;
+    for (int i = 0; i < 512; ++i)
+        randomBytes.append(char((i * 167 + 13) % 256));
+    const Case cases[] = {
+        {"another program's INI", "[Startup]\r\nRefreshTime=100\r\nmode0vel=5\r\n", {}},
+        {"random bytes", randomBytes, {}},
+        {"an empty file", "", {}},
+        {"keys outside any section", "allmodeKF1=3\r\nmode0vel=5\r\n", {}},
+        {"a site, but not the one named", "[Tuning_Site]\r\nmode0vel=5\r\n", QStringLiteral("Spare")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("other.ini"), c.text);
+        const TuningSettings before = distinctSettings();
+        TuningSettings s = before;
+        const QString why = TuningSiteFile(path("other.ini"), c.section).load(s);
+        const QString section = c.section.isEmpty() ? QStringLiteral("Tuning_Site") : c.section;
+        EXPECT_TRUE(why.contains("\"" + path("other.ini") + "\"")) << why.toStdString();
+        EXPECT_TRUE(why.contains("[" + section + "]")) << why.toStdString();
+        EXPECT_EQ(siteValues(s), siteValues(before)) << "not read as a site of zeros";
+    }
+    // The section's name is found whatever its case; its missing keys are 0.
+    writeFile(path("other.ini"), "[TUNING_SITE]\r\nmode0vel=5\r\n");
+    TuningSettings s = distinctSettings();
+    ASSERT_EQ(TuningSiteFile(path("other.ini"), {}).load(s), "");
+    EXPECT_EQ(s.mode0vel, 5);
+    EXPECT_EQ(s.allmodeKF1, 0);
 }
 
 TEST_F(TuningSiteFileTest, AFailedSaveOrReadSaysWhy)
