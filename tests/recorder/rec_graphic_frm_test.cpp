@@ -26,6 +26,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QWhatsThis>
 
@@ -154,6 +156,44 @@ TEST_F(RecGraphicFrmTest, TheRecordInformationLineIsWholeInsideTheWindow)
             form->close();
             memory.RecordSelection = {};
         }
+    }
+}
+
+// At the opening size every text of the trace rows is whole: a value for
+// 100 % in the exponent form, a unit beside the widest mode caption.
+TEST_F(RecGraphicFrmTest, TheTraceRowsTextsAreWholeBesideTheDefinitionBox)
+{
+    RecMsgDef def = speedAndCurrent();
+    def.Values[0].Unit = QStringLiteral("counts");
+    def.Values[0].Scale = 1e8;
+    def.Values[0].Offset = -1e8;
+    def.Values[1].Unit = QStringLiteral("counts");
+    state().definitions.RecMsgDefs = {def};
+    auto form = open();
+    ASSERT_EQ(form->size(), QSize(789, 533));
+    for (int trace = 1; trace <= 2; ++trace) {
+        SCOPED_TRACE(trace);
+        const QLineEdit* value = form->SetValueTxb(trace);
+        const QLineEdit* offset = form->OffsetTxb(trace);
+        if (trace == 1) {
+            EXPECT_EQ(value->text(), QStringLiteral("1.000E+8"));
+            EXPECT_EQ(offset->text(), QStringLiteral("-1.000E+8"));
+        }
+        for (const QLineEdit* box : {offset, value}) {
+            QStyleOptionFrame frame;
+            frame.initFrom(box);
+            const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), inside.width() - 4)
+                << box->text().toStdString();
+        }
+        const QLabel* unit = form->TraceUnitLbl(trace);
+        const QLabel* caption = form->TraceUnit100Lbl(trace);
+        EXPECT_EQ(unit->text(), QStringLiteral("[counts"));
+        EXPECT_LE(unit->fontMetrics().horizontalAdvance(unit->text()), unit->contentsRect().width());
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width());
+        EXPECT_GT(caption->x(), unit->geometry().right()) << "the unit runs into the mode caption";
+        EXPECT_LT(caption->geometry().right(), form->MsgDefCbo()->x());
+        EXPECT_GT(unit->x(), form->TraceCkb(trace)->geometry().right());
     }
 }
 

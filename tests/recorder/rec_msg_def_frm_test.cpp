@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -202,6 +203,34 @@ TEST_F(RecMsgDefFrmTest, TypingIntoTheBoxesAfterTheyGetTheFocus)
     ASSERT_EQ(defs().RecMsgDefs.size(), 2u);
     EXPECT_EQ(defs().RecMsgDefs[0].Name, thirty);
     EXPECT_EQ(defs().RecMsgDefs[1], (RecMsgDef{0x181, QStringLiteral("x").repeated(25), {}}));
+}
+
+// At its opening size the grid shows every column without sideways
+// scrolling, and the type and graph choice lists show their entries whole.
+TEST_F(RecMsgDefFrmTest, TheGridShowsEveryColumnAndTheChoiceListsWhole)
+{
+    defs().RecMsgDefs = {drive()};
+    RecMsgDefFrm form(state());
+    run(form, [&](RecMsgDefFrm& f) {
+        QTableWidget* grid = f.Grid();
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            columns += grid->columnWidth(c);
+        EXPECT_GE(grid->viewport()->width(), columns);
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        for (const int column : {ValueGrid::TypeColumn, ValueGrid::GraphColumn}) {
+            SCOPED_TRACE(column);
+            grid->setCurrentCell(0, column);
+            f.OpenCellEditor();
+            QComboBox* list = f.gridcbo();
+            ASSERT_TRUE(list->isVisible());
+            for (int i = 0; i < list->count(); ++i) {
+                list->setCurrentIndex(i);
+                EXPECT_LE(list->sizeHint().width(), list->width()) << list->currentText().toStdString();
+            }
+            key(list, Qt::Key_Escape);
+        }
+    });
 }
 
 TEST_F(RecMsgDefFrmTest, AbortAndEscapeLeaveTheRecordingsDefinitions)
