@@ -362,7 +362,8 @@ void RecGraphicFrm::showRow(int trace)
     row.valueEdited = false;
     row.unit->setText(r.unitCaption);
     row.modeCaption->setText(r.modeCaption);
-    layOutRow(trace);
+    for (int other = 1; other <= 4; ++other)
+        layOutRow(other);
 }
 
 void RecGraphicFrm::MsgVarCbo_Click(int trace)
@@ -489,15 +490,20 @@ void RecGraphicFrm::layOutRow(int trace)
 {
     // The boxes show a number as FormatNumber gives it ("-1.000E+8") whole;
     // the unit and the mode caption follow each other, each as wide as its
-    // text; the variable box takes what is left before the definition box.
+    // text. The columns are the same in every row: the variable boxes take
+    // what the widest unit and caption leave before the definition box.
+    int units = 0;
+    int captions = 0;
+    for (const RowControls& r : rows_) {
+        units = std::max(units, r.unit->fontMetrics().horizontalAdvance(r.unit->text()) + 2);
+        captions = std::max(captions, r.modeCaption->fontMetrics().horizontalAdvance(r.modeCaption->text()) + 2);
+    }
     const RowControls& row = rowControls(trace);
     const int y = 4 + 20 * (trace - 1);
     const int box = row.value->fontMetrics().horizontalAdvance(QStringLiteral("-1.000E+8")) + 10;
-    const int unit = row.unit->fontMetrics().horizontalAdvance(row.unit->text()) + 2;
-    const int caption = row.modeCaption->fontMetrics().horizontalAdvance(QStringLiteral("\u00B1100%]")) + 2;
     constexpr int kGap = 2;
     const int variable =
-        std::clamp(definitionList_->x() - 6 - 8 - (2 * box + 18 + unit + caption + 4 * kGap), 64, 100);
+        std::clamp(definitionList_->x() - 6 - 8 - (2 * box + 18 + units + captions + 4 * kGap), 72, 110);
     int x = 8;
     const auto place = [&](QWidget* control, int width) {
         control->setGeometry(x, y, width, 19);
@@ -507,8 +513,8 @@ void RecGraphicFrm::layOutRow(int trace)
     place(row.offset, box);
     place(row.value, box);
     place(row.mode, 18);
-    place(row.unit, unit);
-    place(row.modeCaption, caption);
+    place(row.unit, row.unit->fontMetrics().horizontalAdvance(row.unit->text()) + 2);
+    place(row.modeCaption, captions);
 }
 
 void RecGraphicFrm::layOutInfoLine()

@@ -132,6 +132,9 @@ RecMsgDefFrm::RecMsgDefFrm(RecorderState& state, QWidget* parent)
         int width = shell::twipsToPixels(columnTexts[c].twips, grid_->fontMetrics());
         if (c == ValueGrid::TypeColumn || c == ValueGrid::GraphColumn)
             width = std::max(width, choiceWidth);
+        // Numbers in the exponent form ("-1.000E+8") on one line.
+        if (c == ValueGrid::FactorColumn || c == ValueGrid::OffsetColumn || c == ValueGrid::ScaleColumn)
+            width = std::max(width, grid_->fontMetrics().horizontalAdvance(QStringLiteral("-1.000E+8")) + 12);
         grid_->setColumnWidth(c, width);
         columnsWidth += width;
     }

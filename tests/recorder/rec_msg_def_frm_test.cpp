@@ -209,10 +209,19 @@ TEST_F(RecMsgDefFrmTest, TypingIntoTheBoxesAfterTheyGetTheFocus)
 // scrolling, and the type and graph choice lists show their entries whole.
 TEST_F(RecMsgDefFrmTest, TheGridShowsEveryColumnAndTheChoiceListsWhole)
 {
-    defs().RecMsgDefs = {drive()};
+    RecMsgDef def = drive();
+    def.Values[0].Scale = 1e8;
+    def.Values[0].Offset = -1e8;
+    def.Values[0].Factor = -1e8;
+    defs().RecMsgDefs = {def};
     RecMsgDefFrm form(state());
     run(form, [&](RecMsgDefFrm& f) {
         QTableWidget* grid = f.Grid();
+        for (const int column : {ValueGrid::FactorColumn, ValueGrid::OffsetColumn, ValueGrid::ScaleColumn}) {
+            const QString text = grid->item(0, column)->text();
+            EXPECT_TRUE(text.contains(QStringLiteral("E"))) << text.toStdString();
+            EXPECT_LT(grid->fontMetrics().horizontalAdvance(text), grid->columnWidth(column) - 6) << text.toStdString();
+        }
         int columns = 0;
         for (int c = 0; c < grid->columnCount(); ++c)
             columns += grid->columnWidth(c);
