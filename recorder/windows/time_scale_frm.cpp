@@ -56,7 +56,7 @@ TimeScaleFrm::TimeScaleFrm(const TimeScaleValues& values, const RecMsgDef* defin
     connect(edgeList_, &QComboBox::currentIndexChanged, this, [this](int entry) { edit_.chooseEdge(entry); });
 
     widthList_ = new QComboBox(this);
-    widthList_->setToolTip(QStringLiteral("Width of the drawn lines"));
+    widthList_->setToolTip(QStringLiteral("Width of the drawl ines"));
     widthList_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     widthList_->setCurrentIndex(edit_.lineWidthEntry());
     connect(widthList_, &QComboBox::currentIndexChanged, this, [this](int entry) { edit_.chooseLineWidth(entry); });

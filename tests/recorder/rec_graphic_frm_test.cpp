@@ -503,6 +503,7 @@ TEST_F(RecGraphicFrmTest, TimeScaleBoxesTakeEnterAndTheFocusKeysAndOkHoldsMinimu
     QApplication::setActiveWindow(&dialog);
     QLineEdit* minimum = dialog.SetValueTxb(BoxMinimum);
     QLineEdit* maximum = dialog.SetValueTxb(BoxMaximum);
+    EXPECT_EQ(dialog.Cbo()->toolTip(), QStringLiteral("Width of the drawl ines"));
     minimum->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(minimum->hasFocus());
