@@ -59,6 +59,16 @@ public:
 
     double number() { return shell::LeadingNumber(text()); }
 
+    // The empty line that closes the header and each definition: a line
+    // holding anything else means the counts and the lines disagree.
+    void emptyLine()
+    {
+        skipBlanks();
+        if (atEnd() || (bytes_[pos_] != '\r' && bytes_[pos_] != '\n'))
+            throw ReadError{};
+        endField();
+    }
+
     template <class T>
     T whole()
     {
@@ -137,11 +147,16 @@ void loadError(bool show, const QString& text)
         shell::showMessage(text, QStringLiteral("Load error"), shell::MsgIcon::Critical);
 }
 
-// Another program's title may be of any length; the message quotes its start.
+// Another program's title may be of any length and any bytes; the message
+// quotes the start of its printable characters.
 QString quotedTitle(const QString& title)
 {
-    const QString start = cutText(title);
-    return start.size() < title.size() ? start + QStringLiteral("...") : start;
+    QString printable;
+    for (const QChar c : title)
+        if (c.isPrint())
+            printable += c;
+    const QString start = cutText(printable);
+    return start.size() < printable.size() ? start + QStringLiteral("...") : start;
 }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -223,7 +238,7 @@ std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
         }
         const bool withOffset = hasOffsetField(header.version);
         d.EditDefs.clear();
-        reader.text();
+        reader.emptyLine();
         std::int64_t values = 0;
         while (!reader.atEnd()) {
             if (std::ssize(d.EditDefs) >= limits.definitions)
@@ -239,7 +254,7 @@ std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
                 throw ReadError{};
             for (std::int32_t i = 0; i < count; ++i)
                 def.Values.push_back(readValue(reader, withOffset));
-            reader.text();
+            reader.emptyLine();
             d.EditDefs.push_back(std::move(def));
         }
     } catch (const ReadError&) {

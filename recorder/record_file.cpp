@@ -8,7 +8,15 @@ namespace korvane::recorder {
 
 namespace {
 const QDate dayZero(1899, 12, 30);
+
+// The calendar of the program's dates: 1 January 100 to 31 December 9999.
+bool calendarDay(std::int32_t day)
+{
+    return day >= dayZero.daysTo(QDate(100, 1, 1)) && day <= dayZero.daysTo(QDate(9999, 12, 31));
 }
+
+bool timeOfDay(std::int32_t units) { return units >= 0 && units <= 100000; }
+} // namespace
 
 QByteArray encodeRecord(const RecFileRecord& record)
 {
@@ -126,6 +134,36 @@ std::vector<TakeHeader> RecordFileReader::takes()
         found.push_back(*h);
     }
     return found;
+}
+
+bool RecordFileReader::checkHeaders()
+{
+    const bool sound = [this] {
+        if (recordCount() < kSummaryRecord)
+            return false;
+        std::int32_t takes = 0;
+        std::int64_t nextSample = kFirstSampleRecord;
+        for (std::int32_t k = 1; k <= kMaxTakes; ++k) {
+            const RecFileRecord h = *record(k);
+            if (h.Data[0] < 0) {
+                if (h != kEmptyRecord)
+                    return false;
+                continue;
+            }
+            if (takes != k - 1 || h.Data[0] != k || h.Data[1] != nextSample || h.Data[2] < h.Data[1]
+                || h.Data[2] > recordCount() || !calendarDay(h.Data[3]) || !timeOfDay(h.Time))
+                return false;
+            takes = k;
+            nextSample = std::int64_t{h.Data[2]} + 1;
+        }
+        const RecFileRecord s = *record(kSummaryRecord);
+        if (s.Data[0] < 0)
+            return s == kEmptyRecord;   // the run is open, or ended with the program
+        return s.Data[0] == takes && s.Data[1] >= 1 && calendarDay(s.Data[3]) && timeOfDay(s.Time);
+    }();
+    if (!sound)
+        damaged_ = true;
+    return sound;
 }
 
 std::optional<std::vector<RecFileRecord>> RecordFileReader::samples(const TakeHeader& take)

@@ -81,6 +81,12 @@ public:
     std::optional<TakeHeader> takeHeader(std::int32_t number);
     // The headers from record 1 up to the first one refused (at most 99).
     std::vector<TakeHeader> takes();
+    // The file has no header of its own: its take headers and summary are all
+    // that tells a recording from other bytes. False, and the file damaged,
+    // when one holds what no run writes: takes out of order or outside the
+    // samples, a take after an empty header, a summary that counts other takes
+    // or a cycle below 1, a day outside the calendar or a time outside the day.
+    bool checkHeaders();
     bool damaged() const { return damaged_; }
     // The samples of a take; empty when they cannot be read.
     std::optional<std::vector<RecFileRecord>> samples(const TakeHeader& take);

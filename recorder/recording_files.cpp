@@ -4,6 +4,7 @@
 #include "platform/user/ini_file.h"
 #include "recorder/capture.h"
 #include "recorder/definition_file.h"
+#include "recorder/record_file.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/ini_values.h"
 #include "shell/core/shared_procedures.h"
@@ -159,6 +160,12 @@ void LoadRecording(RecorderState& state, const QString& path)
     const QString setupFile = recordingFile(dir, title, QStringLiteral("grh"));
     const QString definitionFile = recordingFile(dir, title, QStringLiteral("mdf"));
     const QString dataFile = recordingFile(dir, title, QStringLiteral("rec"));
+    if (RecordFileReader reader(dataFile); reader.isOpen() && !reader.checkHeaders()) {
+        shell::showMessage(QStringLiteral("The record file:\r") + dataFile
+                               + QStringLiteral("\r is damaged. The recording was not loaded."),
+                           QStringLiteral("Load error"), shell::MsgIcon::Critical);
+        return;
+    }
     QString missing;
     for (const QString& file : {setupFile, definitionFile, dataFile})
         if (!shell::FileExists(file))

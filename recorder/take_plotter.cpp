@@ -17,8 +17,7 @@ const RecMsgValue* traceVariable(const RecMsgDef* definition, std::int32_t trace
 }
 
 TakePlotter::TakePlotter(const TakePlotSetup& setup, const TakeHeader& take)
-    : definition_(setup.definition)
-    , traces_(setup.traces)
+    : traces_(setup.traces)
     , coupling_(setup.coupling)
     , timeMin_(setup.timeMin)
     , timeMax_(setup.timeMax)
@@ -28,7 +27,11 @@ TakePlotter::TakePlotter(const TakePlotSetup& setup, const TakeHeader& take)
     // Room for every sample at once: growing by copies would stall one step of a long take.
     if (last_ >= first_)
         samples_.reserve(static_cast<std::size_t>(last_ - first_ + 1));
-    coupleVariable_ = traceVariable(definition_, coupling_.trace + 1);
+    if (const RecMsgValue* v = traceVariable(setup.definition, coupling_.trace + 1))
+        coupleVariable_ = *v;
+    for (std::size_t k = 0; k < 4; ++k)
+        if (const RecMsgValue* v = traceVariable(setup.definition, static_cast<std::int32_t>(k + 1)))
+            traceVariables_[k] = *v;
     // So that the first sample examined can never count as a crossing.
     previousCoupleValue_ = coupling_.on == CoupleRise ? DBL_MAX : -DBL_MAX;
     startPass(0);
@@ -51,8 +54,7 @@ void TakePlotter::startPass(int pass)
     if (pass_ == 0) {
         active = coupling_.on != CoupleOff && coupleVariable_;
     } else {
-        traceVariable_ = traceVariable(definition_, pass_);
-        active = traces_[pass_ - 1].mode != TraceOff && traceVariable_;
+        active = traces_[pass_ - 1].mode != TraceOff && traceVariables_[pass_ - 1];
     }
     if (!active)
         next_ = passLast_ + 1;
@@ -109,11 +111,12 @@ bool TakePlotter::traceSample(std::int64_t record, const RecFileRecord& sample, 
     const int k = pass_;
     const PlotTrace& trace = traces_[k - 1];
     const float x = static_cast<float>(sample.Time - timeZero_);
-    const float v = static_cast<float>(DecodeRecVariable(*traceVariable_, sample.Data));
+    const RecMsgValue& variable = *traceVariables_[k - 1];
+    const float v = static_cast<float>(DecodeRecVariable(variable, sample.Data));
     // Without a value for 100 % no height can be computed: the trace keeps its last one.
     float y = lastPoint_[k];
     if (trace.fullScale != 0) {
-        y = static_cast<float>((v + traceVariable_->Offset) * 100.0 / trace.fullScale);
+        y = static_cast<float>((v + variable.Offset) * 100.0 / trace.fullScale);
         if (trace.mode == TracePlusMinus)
             y = y / 2 + 50;
     }

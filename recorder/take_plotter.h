@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvane::recorder {
@@ -37,6 +38,8 @@ struct PlotCoupling {
 };
 
 struct TakePlotSetup {
+    // Read only while the plotter is made: it keeps copies of the variables it
+    // draws, so the definitions may change between two steps of a take.
     const RecMsgDef* definition = nullptr;
     std::array<PlotTrace, 4> traces;
     PlotCoupling coupling;
@@ -89,12 +92,12 @@ private:
     bool coupleSample(const RecFileRecord& sample);
     bool traceSample(std::int64_t record, const RecFileRecord& sample, const SegmentSink& draw);
 
-    const RecMsgDef* definition_;
     std::array<PlotTrace, 4> traces_;
     PlotCoupling coupling_;
     double timeMin_;
     double timeMax_;
-    const RecMsgValue* coupleVariable_ = nullptr;
+    std::optional<RecMsgValue> coupleVariable_;
+    std::array<std::optional<RecMsgValue>, 4> traceVariables_;   // of traces 1..4
     double previousCoupleValue_ = 0.0;
     double timeZero_ = 0.0;
 
@@ -103,7 +106,6 @@ private:
     std::int64_t last_;
     std::int64_t next_ = 0;    // next record of the current pass
     std::int64_t passLast_ = 0;
-    const RecMsgValue* traceVariable_ = nullptr;
     bool noPreviousPoint_ = true;
     bool pastEnd_ = false;
     std::array<float, 5> lastPoint_{};   // x, then the height of traces 1..4

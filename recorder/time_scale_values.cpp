@@ -101,10 +101,12 @@ QStringList TimeScaleEdit::edgeTexts()
     return {QStringLiteral("off"), QStringLiteral("rise"), QStringLiteral("fall")};
 }
 
-void TimeScaleEdit::accept()
+bool TimeScaleEdit::accept()
 {
     for (int box = BoxMinimum; box <= BoxDelay; ++box)
         leave(box);
+    if (boxes_[index(BoxMinimum)].value >= boxes_[index(BoxMaximum)].value)
+        return false;
     values_.Vmin = boxes_[index(BoxMinimum)].value;
     values_.Vmax = boxes_[index(BoxMaximum)].value;
     values_.Vsubdiv = boxes_[index(BoxSubdivisions)].value;
@@ -115,6 +117,7 @@ void TimeScaleEdit::accept()
         values_.CoupleOn = edgeEntry_;
     values_.CoupleDelay = static_cast<std::int32_t>(boxes_[index(BoxDelay)].value);
     values_.Changed = true;
+    return true;
 }
 
 } // namespace korvane::recorder

@@ -67,7 +67,9 @@ public:
     void chooseEdge(int entry) { edgeEntry_ = entry >= 0 && entry <= 2 ? entry : -1; }
 
     // "&Ok": edited boxes are validated first, then everything is taken.
-    void accept();
+    // False, and nothing taken, when the minimum is not below the maximum:
+    // the time axis would run backwards or have no length.
+    bool accept();
     // "&Cancel" or the window closed.
     void cancel() { values_.Changed = false; }
 

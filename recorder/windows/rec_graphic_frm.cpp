@@ -10,6 +10,7 @@
 #include "recorder/windows/time_scale_frm.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/help_topics.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/print_window.h"
@@ -24,9 +25,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QWhatsThis>
 
 namespace korvane::recorder {
@@ -124,7 +128,10 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
     buildCursorPanel();
     setHelpTopics();
 
-    // The window sees the cursor keys before its controls do.
+    // Ctrl+Up and Ctrl+Down move the focus. The window sees the cursor keys
+    // before the navigator and its controls do: Ctrl+Left and Ctrl+Right move
+    // a cursor.
+    shell::ArrowKeyNavigator::install(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     installEventFilter(this);
@@ -143,7 +150,13 @@ RecGraphicFrm::RecGraphicFrm(RecorderState& state, const shell::SharedState& sha
     resize(openingSize_);
 }
 
-RecGraphicFrm::~RecGraphicFrm() = default;
+RecGraphicFrm::~RecGraphicFrm()
+{
+    // QWidget's destructor, which runs after the members are gone, hides the
+    // window: a value box holding an edit then loses the focus and reports it.
+    for (QObject* control : findChildren<QObject*>())
+        disconnect(control, nullptr, this, nullptr);
+}
 
 QPushButton* RecGraphicFrm::addButton(const char* name, const QString& caption, const QString& tip,
                                       void (RecGraphicFrm::*click)())
@@ -349,6 +362,8 @@ void RecGraphicFrm::showRow(int trace)
     row.valueEdited = false;
     row.unit->setText(r.unitCaption);
     row.modeCaption->setText(r.modeCaption);
+    for (int other = 1; other <= 4; ++other)
+        layOutRow(other);
 }
 
 void RecGraphicFrm::MsgVarCbo_Click(int trace)
@@ -448,32 +463,58 @@ void RecGraphicFrm::buildCursorPanel()
 void RecGraphicFrm::layOut()
 {
     const int w = width();
-    // Trace rows at the top left; definition, buttons and record list at the top right.
-    const int columns[] = {8, 110, 166, 222, 242, 286};
-    for (int trace = 1; trace <= 4; ++trace) {
-        const RowControls& row = rowControls(trace);
-        const int y = 4 + 20 * (trace - 1);
-        row.variable->setGeometry(columns[0], y, 100, 19);
-        row.offset->setGeometry(columns[1], y, 54, 19);
-        row.value->setGeometry(columns[2], y, 54, 19);
-        row.mode->setGeometry(columns[3], y, 18, 19);
-        row.unit->setGeometry(columns[4], y, 42, 19);
-        row.modeCaption->setGeometry(columns[5], y, 46, 19);
-    }
+    // Definition, buttons and record list at the top right, the list as narrow
+    // as its entries allow; the trace rows take what is left at the top left.
+    const int listWidth = recordList_->fontMetrics().horizontalAdvance(QStringLiteral("Show Record 00")) + 12
+        + 2 * recordList_->frameWidth() + recordList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int block = w - 6 - listWidth - 302;
     // Four rows of buttons beside the record list, above the record information line.
-    definitionList_->setGeometry(w - 448, 4, 168, 20);
-    helpButton_->setGeometry(w - 276, 4, 24, 20);
+    definitionList_->setGeometry(block, 4, 168, 20);
+    helpButton_->setGeometry(block + 172, 4, 24, 20);
     const std::array<QPushButton*, 10> buttons{refreshButton_,  startButton_, loadButton_,     clearButton_,
                                                saveButton_,     setupButton_, timeScaleButton_, definitionButton_,
                                                printButton_,    exportButton_};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const std::size_t slot = i + 2;   // the first two slots hold the definition box
-        buttons[i]->setGeometry(w - 448 + 100 * static_cast<int>(slot % 3), 4 + 21 * static_cast<int>(slot / 3), 96,
+        buttons[i]->setGeometry(block + 100 * static_cast<int>(slot % 3), 4 + 21 * static_cast<int>(slot / 3), 96,
                                 20);
     }
-    recordList_->setGeometry(w - 146, 4, 140, 80);
+    recordList_->setGeometry(w - 6 - listWidth, 4, listWidth, 80);
+    for (int trace = 1; trace <= 4; ++trace)
+        layOutRow(trace);
     layOutInfoLine();
     graph_->setGeometry(0, kGraphTop, w, std::max(graph_->minimumHeight(), height() - kGraphTop));
+}
+
+void RecGraphicFrm::layOutRow(int trace)
+{
+    // The boxes show a number as FormatNumber gives it ("-1.000E+8") whole;
+    // the unit and the mode caption follow each other, each as wide as its
+    // text. The columns are the same in every row: the variable boxes take
+    // what the widest unit and caption leave before the definition box.
+    int units = 0;
+    int captions = 0;
+    for (const RowControls& r : rows_) {
+        units = std::max(units, r.unit->fontMetrics().horizontalAdvance(r.unit->text()) + 2);
+        captions = std::max(captions, r.modeCaption->fontMetrics().horizontalAdvance(r.modeCaption->text()) + 2);
+    }
+    const RowControls& row = rowControls(trace);
+    const int y = 4 + 20 * (trace - 1);
+    const int box = row.value->fontMetrics().horizontalAdvance(QStringLiteral("-1.000E+8")) + 10;
+    constexpr int kGap = 2;
+    const int variable =
+        std::clamp(definitionList_->x() - 6 - 8 - (2 * box + 18 + units + captions + 4 * kGap), 72, 110);
+    int x = 8;
+    const auto place = [&](QWidget* control, int width) {
+        control->setGeometry(x, y, width, 19);
+        x += width + kGap;
+    };
+    place(row.variable, variable);
+    place(row.offset, box);
+    place(row.value, box);
+    place(row.mode, 18);
+    place(row.unit, row.unit->fontMetrics().horizontalAdvance(row.unit->text()) + 2);
+    place(row.modeCaption, captions);
 }
 
 void RecGraphicFrm::layOutInfoLine()
@@ -513,9 +554,54 @@ void RecGraphicFrm::resizeEvent(QResizeEvent* event)
     layOut();
 }
 
+bool RecGraphicFrm::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        // As a child window of the main window it is activated through its frame.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::windowStateChanged, this, &RecGraphicFrm::frameStateChanged,
+                    Qt::UniqueConnection);
+        break;
+    case QEvent::WindowActivate:
+        // Also the main window's activation, when a modal window of the
+        // program (the definition editor, a workspace's file dialog) closes.
+        Form_Activate();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void RecGraphicFrm::frameStateChanged(Qt::WindowStates before, Qt::WindowStates now)
+{
+    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+        Form_Activate();
+}
+
+void RecGraphicFrm::Form_Activate()
+{
+    if (!active_)
+        return;
+    Refresh_Form();
+    const RecMsgDef* current = currentDefinition(state_.definitions);
+    std::optional<RecMsgDef> now = current ? std::optional<RecMsgDef>(*current) : std::nullopt;
+    if (now != activatedDefinition_) {
+        activatedDefinition_ = std::move(now);
+        redraw();
+    }
+}
+
 void RecGraphicFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Each opening puts the window at the top left of the main window's client area.
+    if (!placed_) {
+        placed_ = true;
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        (frame ? frame : this)->move(0, 0);
+    }
     active_ = true;
     // Only the first opening in the program run puts the focus on the first value for 100 %.
     if (!memory_.Activated) {
@@ -535,6 +621,8 @@ void RecGraphicFrm::closeEvent(QCloseEvent* event)
     continueTimer_.stop();
     view_.clearGraph(false);
     active_ = false;
+    placed_ = false;
+    activatedDefinition_.reset();
     QWidget::closeEvent(event);
 }
 
@@ -758,6 +846,12 @@ void RecGraphicFrm::showCursorLabels()
 
 bool RecGraphicFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        for (const RowControls& row : rows_)
+            for (QLineEdit* box : {row.offset, row.value})
+                if (watched == box)
+                    QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Ctrl+Enter is the start button, from any control, and only while the button may be used.
@@ -774,6 +868,14 @@ bool RecGraphicFrm::eventFilter(QObject* watched, QEvent* event)
         }
         if (view_.cursors().stepByKey(key->key(), key->modifiers())) {
             showCursorLabels();
+            return true;
+        }
+        // The record list moves the focus with Ctrl like the other controls.
+        if (watched == recordList_ && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            int shift = shell::kCtrlMask;
+            int code = key->key() == Qt::Key_Up ? shell::kKeyUp : shell::kKeyDown;
+            shell::ArrowKeyNavigate(this, shift, code, shell::kCtrlMask);
             return true;
         }
     }

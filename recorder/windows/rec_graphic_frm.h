@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -101,8 +102,12 @@ public slots:
     void ExportBtn_Click();
     void MsgDefBtn_Click();
     void HelpBtn_Click();
+    // The window became the active one: the trace rows and the definition
+    // list are read anew, and the graph drawn anew when the definition changed.
+    void Form_Activate();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +128,7 @@ private:
     const RowControls& rowControls(int trace) const { return rows_.at(static_cast<std::size_t>(trace - 1)); }
     RowControls& rowControls(int trace) { return rows_.at(static_cast<std::size_t>(trace - 1)); }
     void buildTraceRows();
+    void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     // The row's controls from the trace rows' state, without their click handling.
     void showRow(int trace);
     void redraw();
@@ -132,6 +138,7 @@ private:
     void buildCursorPanel();
     void setHelpTopics();
     void layOut();
+    void layOutRow(int trace);
     void layOutInfoLine();
     // One chunk of the file; another follows at once while work is left.
     void plot(bool restart);
@@ -171,6 +178,8 @@ private:
     QTimer refreshTimer_;
     QTimer continueTimer_;
     bool active_ = false;
+    bool placed_ = false;   // the opening put the window at its place
+    std::optional<RecMsgDef> activatedDefinition_;   // the current definition at the last activation
 };
 
 } // namespace korvane::recorder

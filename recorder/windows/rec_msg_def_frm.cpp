@@ -19,7 +19,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace korvane::recorder {
 
@@ -67,6 +70,10 @@ bool isHexDigit(QChar c)
 
 void setStatusText(QWidget* widget, const char* text) { widget->setProperty(kStatusText, QString::fromUtf8(text)); }
 
+// The user types at most this many characters of a name; a longer one
+// loaded from a file (up to 80) stays whole in the box.
+constexpr int kTypedNameLength = 25;
+
 } // namespace
 
 RecMsgDefFrm::RecMsgDefFrm(RecorderState& state, QWidget* parent)
@@ -94,7 +101,7 @@ RecMsgDefFrm::RecMsgDefFrm(RecorderState& state, QWidget* parent)
     for (int i = 0; i < 2; ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("RecMsgDefTxt(%1)").arg(i));
-        box->setMaxLength(i == 0 ? 8 : 25);
+        box->setMaxLength(i == 0 ? 8 : kTypedNameLength);
         box->setToolTip(QString::fromUtf8(boxTips[i]));
         setStatusText(box, boxStatus[i]);
         layout->addWidget(new QLabel(QString::fromUtf8(boxLabels[i]), this), 0, 1 + i);
@@ -110,10 +117,30 @@ RecMsgDefFrm::RecMsgDefFrm(RecorderState& state, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->verticalHeader()->hide();
+    // The type and graph columns take the cell editor's choice list with its longest entry whole.
+    QStyleOptionComboBox choice;
+    choice.initFrom(grid_);
+    const int choiceText = std::max(grid_->fontMetrics().horizontalAdvance(GetViewAsCode(0)),
+                                    grid_->fontMetrics().horizontalAdvance(GetGrSignCode(2)));
+    const int choiceWidth = grid_->style()
+                                ->sizeFromContents(QStyle::CT_ComboBox, &choice,
+                                                   QSize(choiceText, grid_->fontMetrics().height()), grid_)
+                                .width();
+    int columnsWidth = 0;
     for (int c = 0; c < ValueGrid::ColumnCount; ++c) {
         grid_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(columnTexts[c].header)));
-        grid_->setColumnWidth(c, shell::twipsToPixels(columnTexts[c].twips, grid_->fontMetrics()));
+        int width = shell::twipsToPixels(columnTexts[c].twips, grid_->fontMetrics());
+        if (c == ValueGrid::TypeColumn || c == ValueGrid::GraphColumn)
+            width = std::max(width, choiceWidth);
+        // Numbers in the exponent form ("-1.000E+8") on one line.
+        if (c == ValueGrid::FactorColumn || c == ValueGrid::OffsetColumn || c == ValueGrid::ScaleColumn)
+            width = std::max(width, grid_->fontMetrics().horizontalAdvance(QStringLiteral("-1.000E+8")) + 12);
+        grid_->setColumnWidth(c, width);
+        columnsWidth += width;
     }
+    // Every column in sight without sideways scrolling.
+    grid_->setMinimumWidth(columnsWidth + 2 * grid_->frameWidth()
+                           + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_));
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int column, int oldRow, int oldColumn) {
         if (filling_)
             return;
@@ -220,6 +247,8 @@ void RecMsgDefFrm::fillBoxes()
 {
     const bool shown = editor_.shown() != nullptr;
     const QString texts[] = {editor_.identifierText(), editor_.nameText()};
+    // A name longer than the user may type is given whole: the limit grows to it.
+    boxes_[1]->setMaxLength(std::max<int>(kTypedNameLength, texts[1].size()));
     for (std::size_t i = 0; i < 2; ++i) {
         boxes_[i]->setText(texts[i]);
         boxes_[i]->setCursorPosition(0);
@@ -478,6 +507,8 @@ bool RecMsgDefFrm::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::FocusIn) {
             fillBoxes();
+            // Typing replaces the whole text: after "New Msg-ID" the identifier box is full.
+            QTimer::singleShot(0, boxes_[static_cast<std::size_t>(i)], &QLineEdit::selectAll);
         } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && editor_.shown()) {

@@ -1,11 +1,17 @@
 #include "recorder/windows/time_scale_frm.h"
 
+#include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/ui_service.h"
+
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace korvane::recorder {
 
@@ -27,6 +33,7 @@ TimeScaleFrm::TimeScaleFrm(const TimeScaleValues& values, const RecMsgDef* defin
         field->setAlignment(Qt::AlignRight);
         connect(field, &QLineEdit::textEdited, this, [this, box](const QString& text) { edit_.edit(box, text); });
         connect(field, &QLineEdit::editingFinished, this, [this, box] { leaveBox(box); });
+        field->installEventFilter(this);
         boxes_[static_cast<std::size_t>(box - 1)] = field;
     }
 
@@ -49,7 +56,7 @@ TimeScaleFrm::TimeScaleFrm(const TimeScaleValues& values, const RecMsgDef* defin
     connect(edgeList_, &QComboBox::currentIndexChanged, this, [this](int entry) { edit_.chooseEdge(entry); });
 
     widthList_ = new QComboBox(this);
-    widthList_->setToolTip(QStringLiteral("Width of the drawn lines"));
+    widthList_->setToolTip(QStringLiteral("Width of the drawl ines"));
     widthList_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     widthList_->setCurrentIndex(edit_.lineWidthEntry());
     connect(widthList_, &QComboBox::currentIndexChanged, this, [this](int entry) { edit_.chooseLineWidth(entry); });
@@ -80,7 +87,16 @@ TimeScaleFrm::TimeScaleFrm(const TimeScaleValues& values, const RecMsgDef* defin
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     form->addRow(buttons);
+    shell::ArrowKeyNavigator::install(this);
     SetValueTxb(BoxMinimum)->setFocus();
+}
+
+TimeScaleFrm::~TimeScaleFrm()
+{
+    // QDialog's destructor, which runs after edit_ is gone, hides the dialog:
+    // a box holding an edit then loses the focus and reports it.
+    for (QLineEdit* box : boxes_)
+        disconnect(box, nullptr, this, nullptr);
 }
 
 void TimeScaleFrm::leaveBox(int box)
@@ -89,10 +105,39 @@ void TimeScaleFrm::leaveBox(int box)
     SetValueTxb(box)->setText(edit_.text(box));
 }
 
+bool TimeScaleFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int box = BoxMinimum; box <= BoxDelay; ++box) {
+        QLineEdit* field = SetValueTxb(box);
+        if (watched != field)
+            continue;
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, field, &QLineEdit::selectAll);
+        } else if (event->type() == QEvent::KeyPress) {
+            // Enter validates the box; the dialog stays open.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                leaveBox(box);
+                field->selectAll();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TimeScaleFrm::OkCom_Click()
 {
-    edit_.accept();
-    accept();
+    if (edit_.accept()) {
+        accept();
+        return;
+    }
+    for (int box = BoxMinimum; box <= BoxDelay; ++box)
+        SetValueTxb(box)->setText(edit_.text(box));
+    shell::showMessage(QStringLiteral("Min. Value must be below Max. Value!"), QStringLiteral("Time-Scale"),
+                       shell::MsgIcon::Exclamation);
+    SetValueTxb(BoxMinimum)->setFocus();
+    SetValueTxb(BoxMinimum)->selectAll();
 }
 
 void TimeScaleFrm::CancleCom_Click()

@@ -22,6 +22,7 @@ public:
     // variables: the value index of the definition chosen for each trace, -1 none.
     TimeScaleFrm(const TimeScaleValues& values, const RecMsgDef* definition,
                  const std::array<std::int32_t, 4>& variables, QWidget* parent = nullptr);
+    ~TimeScaleFrm() override;
 
     // What the dialog hands back: Changed after "&Ok" only.
     const TimeScaleValues& values() const { return edit_.values(); }
@@ -35,6 +36,9 @@ public:
 public slots:
     void OkCom_Click();
     void CancleCom_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void leaveBox(int box);

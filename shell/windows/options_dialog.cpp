@@ -82,6 +82,15 @@ OptionFrm::OptionFrm(QWidget* parent)
     ArrowKeyNavigator::install(this);
 }
 
+OptionFrm::~OptionFrm()
+{
+    // QDialog's destructor, which runs after the members are gone, hides the
+    // dialog: a box holding an edit then loses the focus and reports it.
+    for (QLineEdit* box : texts_)
+        if (box)
+            disconnect(box, nullptr, this, nullptr);
+}
+
 QWidget* OptionFrm::createAllPage()
 {
     auto* page = new QWidget;

@@ -18,6 +18,7 @@ class OptionFrm : public QDialog {
     Q_OBJECT
 public:
     explicit OptionFrm(QWidget* parent = nullptr);
+    ~OptionFrm() override;
 
     QLineEdit* optionText(int row) const { return texts_[static_cast<size_t>(row)]; }
 

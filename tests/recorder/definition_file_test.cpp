@@ -145,6 +145,9 @@ TEST_F(DefinitionFileTest, HostileAndBrokenFilesAreRefusedWithAMessage)
     const Case cases[] = {
         {"no final empty line", header + "5,\"m\",1\r\n" + value, DefinitionFileBroken},
         {"one empty line too many", header + "5,\"m\",1\r\n" + value + "\r\n\r\n", DefinitionFileBroken},
+        {"more value lines than counted", header + "5,\"m\",1\r\n" + value + value + "\r\n", DefinitionFileBroken},
+        {"a value line where none is counted", header + "5,\"m\",0\r\n" + value + "\r\n", DefinitionFileBroken},
+        {"no empty line after the header", "\"Korvanemdf\",1,4,10\r\n5,\"m\",0\r\n\r\n", DefinitionFileBroken},
         {"huge value count", header + "5,\"m\",2000000000\r\n" + value + "\r\n", DefinitionFileBroken},
         {"negative value count", header + "5,\"m\",-1\r\n\r\n", DefinitionFileBroken},
         {"bit number beyond a byte", header + "5,\"m\",1\r\n\"v\",300,7,0,1,0,\"\",1,1,0,0,0\r\n\r\n",
@@ -245,6 +248,14 @@ TEST_F(DefinitionFileTest, MessageQuotesOnlyTheStartOfAForeignTitle)
     EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("short.mdf")), true), NotADefinitionFile);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.endsWith(QStringLiteral("It is a File from Textfile")));
+
+    // Raw bytes: control characters (a line break among them) are left out.
+    ui.clear();
+    writeBytes(path(QStringLiteral("binary.mdf")), "\"w\x01\r\x7f" "2d\x9d\xc9\x0b\",1,0,0\r\n\r\n");
+    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("binary.mdf")), true), NotADefinitionFile);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.endsWith(QStringLiteral("It is a File from w2d\u00c9")))
+        << ui.messages()[0].text.toStdString();
 }
 
 // A name longer than 80 characters is cut where a character ends, so that

@@ -26,7 +26,12 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTest>
 #include <QWhatsThis>
+
+#include <functional>
 
 namespace korvane::test {
 namespace {
@@ -151,6 +156,44 @@ TEST_F(RecGraphicFrmTest, TheRecordInformationLineIsWholeInsideTheWindow)
             form->close();
             memory.RecordSelection = {};
         }
+    }
+}
+
+// At the opening size every text of the trace rows is whole: a value for
+// 100 % in the exponent form, a unit beside the widest mode caption.
+TEST_F(RecGraphicFrmTest, TheTraceRowsTextsAreWholeBesideTheDefinitionBox)
+{
+    RecMsgDef def = speedAndCurrent();
+    def.Values[0].Unit = QStringLiteral("counts");
+    def.Values[0].Scale = 1e8;
+    def.Values[0].Offset = -1e8;
+    def.Values[1].Unit = QStringLiteral("counts");
+    state().definitions.RecMsgDefs = {def};
+    auto form = open();
+    ASSERT_EQ(form->size(), QSize(789, 533));
+    for (int trace = 1; trace <= 2; ++trace) {
+        SCOPED_TRACE(trace);
+        const QLineEdit* value = form->SetValueTxb(trace);
+        const QLineEdit* offset = form->OffsetTxb(trace);
+        if (trace == 1) {
+            EXPECT_EQ(value->text(), QStringLiteral("1.000E+8"));
+            EXPECT_EQ(offset->text(), QStringLiteral("-1.000E+8"));
+        }
+        for (const QLineEdit* box : {offset, value}) {
+            QStyleOptionFrame frame;
+            frame.initFrom(box);
+            const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), inside.width() - 4)
+                << box->text().toStdString();
+        }
+        const QLabel* unit = form->TraceUnitLbl(trace);
+        const QLabel* caption = form->TraceUnit100Lbl(trace);
+        EXPECT_EQ(unit->text(), QStringLiteral("[counts"));
+        EXPECT_LE(unit->fontMetrics().horizontalAdvance(unit->text()), unit->contentsRect().width());
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width());
+        EXPECT_GT(caption->x(), unit->geometry().right()) << "the unit runs into the mode caption";
+        EXPECT_LT(caption->geometry().right(), form->MsgDefCbo()->x());
+        EXPECT_GT(unit->x(), form->TraceCkb(trace)->geometry().right());
     }
 }
 
@@ -449,6 +492,55 @@ TEST_F(RecGraphicFrmTest, TheTimeScaleDialogSetsTheScaleAndCoupling)
     EXPECT_TRUE(ui.allAnswersUsed());
 }
 
+TEST_F(RecGraphicFrmTest, TimeScaleBoxesTakeEnterAndTheFocusKeysAndOkHoldsMinimumBelowMaximum)
+{
+    const RecMsgDef def = state().definitions.RecMsgDefs[0];
+    TimeScaleValues in;
+    in.Vmax = 100;
+    in.Vsubdiv = 10;
+    TimeScaleFrm dialog(in, &def, {0, 1, -1, -1});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* minimum = dialog.SetValueTxb(BoxMinimum);
+    QLineEdit* maximum = dialog.SetValueTxb(BoxMaximum);
+    EXPECT_EQ(dialog.Cbo()->toolTip(), QStringLiteral("Width of the drawl ines"));
+    minimum->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(minimum->hasFocus());
+    EXPECT_EQ(minimum->selectedText(), QStringLiteral("0")) << "a box selects its text when it gets the focus";
+
+    // Enter validates the box and leaves the dialog open.
+    QTest::keyClicks(minimum, QStringLiteral("2000"));
+    QTest::keyClick(minimum, Qt::Key_Return);
+    EXPECT_EQ(minimum->text(), QStringLiteral("100"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(minimum->selectedText(), QStringLiteral("100"));
+
+    // Ctrl+Down and Ctrl+Up move the focus between the boxes.
+    QTest::keyClick(minimum, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(maximum->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(maximum->selectedText(), QStringLiteral("100"));
+    QTest::keyClick(maximum, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_TRUE(minimum->hasFocus());
+
+    // Ok with the minimum not below the maximum: a message, and the dialog stays open.
+    dialog.OkCom_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Time-Scale"));
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Min. Value must be below Max. Value!"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.values().Changed);
+    EXPECT_TRUE(minimum->hasFocus());
+
+    QTest::keyClicks(minimum, QStringLiteral("20"));
+    dialog.OkCom_Click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.values().Changed);
+    EXPECT_EQ(dialog.values().Vmin, 20);
+    EXPECT_EQ(dialog.values().Vmax, 100);
+}
+
 TEST_F(RecGraphicFrmTest, TakesThatCannotBeCoupledAreReportedOncePerScan)
 {
     // Speed rises through 60 only in take 2 (50..100); take 1 stays below.
@@ -489,6 +581,109 @@ TEST_F(RecGraphicFrmTest, TheMainWindowsFrameTakesTheWindowInAtItsOpeningSize)
     form->RefreshTimer().stop();
     EXPECT_GE(opening.width(), 700);
     EXPECT_EQ(form->size(), opening);
+}
+
+// The definitions change from the main menu or a workspace load while the
+// window stays open: its next activation reads the rows anew, so an export
+// names the variables its columns hold.
+TEST_F(RecGraphicFrmTest, AnActivationReadsTheRowsAnewFromTheDefinitions)
+{
+    auto form = open();
+    form->RecordLst()->item(1)->setSelected(true);
+    ASSERT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("speed"));
+    const int green = ink(form->view().canvas(), kTraceColours[0]);
+
+    RecMsgDef changed = speedAndCurrent();
+    changed.Name = QStringLiteral("Changed");
+    changed.Values[0].TraceNo = 0;
+    changed.Values[1].TraceNo = 1;
+    changed.Values[1].GraphMode = TraceFull;
+    state().definitions.RecMsgDefs = {changed};
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.get(), &activate);
+    EXPECT_EQ(form->MsgDefCbo()->currentText(), QStringLiteral("00000181 Changed"));
+    EXPECT_EQ(form->MsgVarCbo(1)->currentText(), QStringLiteral("current"));
+    EXPECT_EQ(form->MsgVarCbo(2)->currentIndex(), -1);
+    EXPECT_EQ(form->TraceUnitLbl(1)->text(), QStringLiteral("[A"));
+    EXPECT_EQ(form->TraceUnit100Lbl(1)->text(), QStringLiteral("100%]"));
+    // Drawn anew: trace 1 is the current now, which runs below 0 in take 1.
+    EXPECT_NE(ink(form->view().canvas(), kTraceColours[0]), green);
+    EXPECT_EQ(ink(form->view().canvas(), kTraceColours[1]), 0);
+
+    ui.answerFile(path(QStringLiteral("out.xls")));
+    form->ExportBtn()->click();
+    const QString description = QString::fromUtf8(readBytes(path(QStringLiteral("out.xls"))));
+    EXPECT_TRUE(description.contains(QStringLiteral("Message ID/Name\t00000181 Changed"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("Variable 1\tcurrent\t[A]"))) << description.toStdString();
+
+    // In the main window's client area the frame's activation counts too.
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    auto* framed = new RecGraphicFrm(state(), shared, memory);
+    QMdiSubWindow* frame = area.addSubWindow(framed);
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    framed->show();
+    other->show();
+    framed->RefreshTimer().stop();
+    area.setActiveSubWindow(other);
+    state().definitions.RecMsgDefs[0].Name = QStringLiteral("Again");
+    area.setActiveSubWindow(frame);
+    EXPECT_EQ(framed->MsgDefCbo()->currentText(), QStringLiteral("00000181 Again"));
+}
+
+// Each opening puts the window at the top left of the main window's client area.
+TEST_F(RecGraphicFrmTest, TheWindowOpensAtTheTopLeftOfTheClientArea)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    other->setGeometry(0, 0, 300, 200);
+    other->show();
+    auto* form = new RecGraphicFrm(state(), shared, memory);
+    QMdiSubWindow* frame = area.addSubWindow(form);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        form->show();
+        form->RefreshTimer().stop();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->pos(), QPoint(0, 0));
+        frame->move(150, 120);
+        frame->close();
+    }
+}
+
+// Ctrl+Up and Ctrl+Down move the focus between the window's controls;
+// Ctrl+Left and Ctrl+Right stay the cursor keys. A value box selects its
+// text when it gets the focus.
+TEST_F(RecGraphicFrmTest, CtrlUpAndDownMoveTheFocusAndBoxesSelectTheirText)
+{
+    auto form = open();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(form->SetValueTxb(1)->hasFocus());
+    EXPECT_EQ(form->SetValueTxb(1)->selectedText(), form->SetValueTxb(1)->text());
+    QTest::keyClick(form->SetValueTxb(1), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(form->SetValueTxb(2)->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(form->SetValueTxb(2)->selectedText(), QStringLiteral("50.0"));
+    QTest::keyClick(form->SetValueTxb(2), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_TRUE(form->SetValueTxb(1)->hasFocus());
+
+    const int cursor = form->view().cursors().index(1);
+    QTest::keyClick(form->SetValueTxb(1), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(form->SetValueTxb(1)->hasFocus());
+    EXPECT_EQ(form->view().cursors().index(1), std::min(cursor + 1, int(form->view().cursors().samples().size()) - 1));
+
+    // In the record list too: Ctrl+Down is a focus key there, not the list's own
+    // (nothing lies below the list, so the focus stays).
+    form->RecordLst()->setFocus();
+    form->RecordLst()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(form->RecordLst(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(form->RecordLst()->currentRow(), 0);
+    QTest::keyClick(form->RecordLst(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_TRUE(form->RecordLst()->hasFocus());
 }
 
 TEST_F(RecGraphicFrmTest, ExportWritesTheSelectedTakesAndRemembersThePath)
@@ -606,6 +801,46 @@ TEST_F(RecGraphicFrmTest, TheMessageDefinitionButtonOpensTheEditorAndShowsItsCho
     EXPECT_EQ(form->MsgDefCbo()->itemText(0), QStringLiteral("00000000 no name"));
     EXPECT_EQ(form->MsgDefCbo()->currentText(), QStringLiteral("00000000 no name"));
     EXPECT_EQ(form->MsgVarCbo(1)->count(), 0) << "the new definition has no values";
+}
+
+// Deleting a window hides it after its members are gone: the box that holds
+// the focus reports its edit then, and no handler may take it.
+TEST_F(RecGraphicFrmTest, DeletingTheWindowsWithATypedEditLeavesTheEditUntaken)
+{
+    const RecMsgDef before = state().definitions.RecMsgDefs[0];
+    const std::array<std::int32_t, 4> variables{0, 1, -1, -1};
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>(QLineEdit*&)> make;
+    } cases[] = {
+        {"value for 100 %", [&](QLineEdit*& box) -> std::unique_ptr<QWidget> {
+             auto form = open();
+             box = form->SetValueTxb(1);
+             return form;
+         }},
+        {"offset", [&](QLineEdit*& box) -> std::unique_ptr<QWidget> {
+             auto form = open();
+             box = form->OffsetTxb(2);
+             return form;
+         }},
+        {"time scale", [&](QLineEdit*& box) -> std::unique_ptr<QWidget> {
+             auto dialog = std::make_unique<TimeScaleFrm>(TimeScaleValues{}, &before, variables);
+             dialog->show();
+             box = dialog->SetValueTxb(BoxMaximum);
+             return dialog;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit* box = nullptr;
+        std::unique_ptr<QWidget> window = c.make(box);
+        QApplication::setActiveWindow(window.get());
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("42"));
+        window.reset();
+        EXPECT_EQ(state().definitions.RecMsgDefs[0], before);
+    }
 }
 
 TEST_F(RecGraphicFrmTest, TheHelpButtonEntersWhatsThisModeOverTheWindowsTopics)

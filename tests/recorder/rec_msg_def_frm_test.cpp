@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 namespace korvane::test {
 namespace {
@@ -153,6 +155,91 @@ TEST_F(RecMsgDefFrmTest, NewDefinitionTakesItsIdentifierAndOkWritesBack)
     EXPECT_EQ(defs().RecMsgDefs[0], drive());
     EXPECT_EQ(defs().RecMsgDefs[1], (RecMsgDef{0x200, QStringLiteral("Axis"), {}}));
     EXPECT_EQ(defs().Selection, 1);
+}
+
+// As a user does it, with the keyboard and the focus: the boxes select their
+// text when they get the focus, so typing replaces it.
+TEST_F(RecMsgDefFrmTest, TypingIntoTheBoxesAfterTheyGetTheFocus)
+{
+    RecMsgDef named = drive();
+    const QString thirty = QStringLiteral("Thirty characters of name, ok!");
+    ASSERT_EQ(thirty.size(), 30);
+    named.Name = thirty;
+    defs().RecMsgDefs = {named};
+    RecMsgDefFrm form(state());
+    const auto focus = [](QWidget* w) {
+        w->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+    };
+    run(form, [&](RecMsgDefFrm& f) {
+        QApplication::setActiveWindow(&f);
+        // A name given to the box keeps every character it has; focus and Ok leave it whole.
+        QLineEdit* name = f.RecMsgDefTxt(1);
+        EXPECT_EQ(name->text(), thirty);
+        focus(name);
+        focus(f.Btn(RecMsgDefFrm::OkBtn));
+        EXPECT_EQ(name->text(), thirty);
+
+        // "New Msg-ID": the identifier box has the focus, and 181 typed there reads 00000181.
+        f.Btn(RecMsgDefFrm::NewIdBtn)->click();
+        QApplication::processEvents();
+        QLineEdit* identifier = f.RecMsgDefTxt(0);
+        ASSERT_TRUE(identifier->hasFocus());
+        EXPECT_EQ(identifier->selectedText(), QStringLiteral("00000000"));
+        QTest::keyClicks(identifier, QStringLiteral("181"));
+        EXPECT_EQ(identifier->text(), QStringLiteral("181"));
+        focus(name);
+        EXPECT_EQ(identifier->text(), QStringLiteral("00000181"));
+        EXPECT_EQ(f.RecMsgDefCbo()->currentText(), QStringLiteral("00000181 no name"));
+
+        // The user types at most 25 characters of a name.
+        EXPECT_EQ(name->selectedText(), QStringLiteral("no name"));
+        QTest::keyClicks(name, QStringLiteral("x").repeated(30));
+        EXPECT_EQ(name->text(), QStringLiteral("x").repeated(25));
+        focus(f.Btn(RecMsgDefFrm::OkBtn));
+        f.Btn(RecMsgDefFrm::OkBtn)->click();
+    });
+    ASSERT_EQ(defs().RecMsgDefs.size(), 2u);
+    EXPECT_EQ(defs().RecMsgDefs[0].Name, thirty);
+    EXPECT_EQ(defs().RecMsgDefs[1], (RecMsgDef{0x181, QStringLiteral("x").repeated(25), {}}));
+}
+
+// At its opening size the grid shows every column without sideways
+// scrolling, and the type and graph choice lists show their entries whole.
+TEST_F(RecMsgDefFrmTest, TheGridShowsEveryColumnAndTheChoiceListsWhole)
+{
+    RecMsgDef def = drive();
+    def.Values[0].Scale = 1e8;
+    def.Values[0].Offset = -1e8;
+    def.Values[0].Factor = -1e8;
+    defs().RecMsgDefs = {def};
+    RecMsgDefFrm form(state());
+    run(form, [&](RecMsgDefFrm& f) {
+        QTableWidget* grid = f.Grid();
+        for (const int column : {ValueGrid::FactorColumn, ValueGrid::OffsetColumn, ValueGrid::ScaleColumn}) {
+            const QString text = grid->item(0, column)->text();
+            EXPECT_TRUE(text.contains(QStringLiteral("E"))) << text.toStdString();
+            EXPECT_LT(grid->fontMetrics().horizontalAdvance(text), grid->columnWidth(column) - 6) << text.toStdString();
+        }
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            columns += grid->columnWidth(c);
+        EXPECT_GE(grid->viewport()->width(), columns);
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        for (const int column : {ValueGrid::TypeColumn, ValueGrid::GraphColumn}) {
+            SCOPED_TRACE(column);
+            grid->setCurrentCell(0, column);
+            f.OpenCellEditor();
+            QComboBox* list = f.gridcbo();
+            ASSERT_TRUE(list->isVisible());
+            for (int i = 0; i < list->count(); ++i) {
+                list->setCurrentIndex(i);
+                EXPECT_LE(list->sizeHint().width(), list->width()) << list->currentText().toStdString();
+            }
+            key(list, Qt::Key_Escape);
+        }
+    });
 }
 
 TEST_F(RecMsgDefFrmTest, AbortAndEscapeLeaveTheRecordingsDefinitions)

@@ -160,6 +160,26 @@ TEST_F(RecordViewTest, ChunkedReadingDrawsWhatOnePassDraws)
     }
 }
 
+TEST_F(RecordViewTest, DefinitionsReplacedBetweenTwoChunksLeaveTheTakeWhole)
+{
+    std::vector<Sample> wave;
+    for (std::int32_t i = 0; i < 3000; ++i)
+        wave.push_back({i / 20, {(i * 7) % 100, (i * 13) % 200 - 100, 0, 0}});
+    RecordingBuilder().take(wave).summary(1, 1, 36526, 0).write(dataFile());
+    view.drawFrame(false);
+    updateAll(100000000, true);
+    const QImage whole = view.canvas().copy();
+
+    // The definition editor's Ok and a workspace load put a new list in place
+    // of the old one while a take is half drawn.
+    view.clearGraph(false);
+    ASSERT_TRUE(view.update(true, 50));
+    RecMsgDefList replacement = state().definitions.RecMsgDefs;
+    state().definitions.RecMsgDefs = std::move(replacement);
+    updateAll(50);
+    EXPECT_TRUE(view.canvas() == whole);
+}
+
 TEST_F(RecordViewTest, ARunningRecordingIsPlottedTakeByTake)
 {
     view.drawFrame(false);

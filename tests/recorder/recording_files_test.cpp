@@ -1,7 +1,9 @@
 #include "recorder_fixture.h"
+#include "recording_builder.h"
 
 #include "recorder/definition_file.h"
 
+#include <random>
 #include <tuple>
 
 namespace korvane::test {
@@ -93,7 +95,7 @@ TEST_F(RecordingFilesTest, SetupValuesReadAreClamped)
 
 TEST_F(RecordingFilesTest, LoadReadsTheThreeFilesOfTheTitleUpToTheFirstPoint)
 {
-    makeRecording(QStringLiteral("my"), QByteArray(2400, '\0'), 7);
+    makeRecording(QStringLiteral("my"), RecordingBuilder().bytes(), 7);
     state().definitions.RecMsgDefs.clear();
     LoadRecording(state(), path(QStringLiteral("my.data.grh")));
     EXPECT_TRUE(ui.messages().empty());
@@ -125,9 +127,66 @@ TEST_F(RecordingFilesTest, LoadListsMissingFilesInOneMessageAndReadsTheRest)
     EXPECT_EQ(state().RecordFileName, QStringLiteral("part.rec")) << "an empty path does nothing";
 }
 
+// The record data file has no header of its own: headers and a summary that
+// no run writes make it damaged, and nothing of the recording is loaded.
+TEST_F(RecordingFilesTest, ARecordFileWithImpossibleHeadersIsRefused)
+{
+    const std::vector<Sample> three{{0, {1, 0, 0, 0}}, {1, {2, 0, 0, 0}}, {2, {3, 0, 0, 0}}};
+    const auto run = [&] { return RecordingBuilder().take(three).take(three); };
+    QByteArray noise(4800, '\0');
+    std::mt19937 random(43);
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xFF);
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a complete run", run().summary(2, 3, 36527, 100000).bytes(), false},
+        {"a run still open", run().bytes(), false},
+        {"no take yet", RecordingBuilder().bytes(), false},
+        {"random bytes", noise, true},
+        {"fewer records than headers and summary", RecordingBuilder().bytes().left(2399), true},
+        {"cycle 0", run().summary(2, 0, 36527, 0).bytes(), true},
+        {"negative cycle", run().summary(2, -38699, 36527, 0).bytes(), true},
+        {"a summary of other takes", run().summary(830, 1, 36527, 0).bytes(), true},
+        {"a summary day beyond the calendar", run().summary(2, 1, 79118000, 0).bytes(), true},
+        {"a summary time beyond the day", run().summary(2, 1, 36527, 100001).bytes(), true},
+        {"a take day before the calendar", run().header(2, {{2, 104, 106, -700000, 0}, 0}).bytes(), true},
+        {"a take time before the day", run().header(1, {{1, 101, 103, 36526, 0}, -1}).bytes(), true},
+        {"takes out of order", run().header(1, {{2, 101, 103, 36526, 0}, 0}).bytes(), true},
+        {"a gap between takes", run().header(2, {{2, 105, 106, 36526, 0}, 0}).bytes(), true},
+        {"samples outside the file", run().header(2, {{2, 104, 107, 36526, 0}, 0}).bytes(), true},
+        {"a take after an empty header", run().header(1, kEmptyRecord).bytes(), true},
+        {"an empty header with values", run().header(3, {{-1, 5, 0, 0, 0}, 0}).bytes(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        makeRecording(QStringLiteral("new"), c.data, 9);
+        state().Setup = RecordSetup{};
+        state().definitions.RecMsgDefs = {};
+        state().RecordFileName = QStringLiteral("old.rec");
+        LoadRecording(state(), path(QStringLiteral("new.grh")));
+        if (!c.refused) {
+            EXPECT_TRUE(ui.messages().empty());
+            EXPECT_EQ(state().RecordFileName, QStringLiteral("new.grh"));
+            continue;
+        }
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Load error"));
+        EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The record file:\r") + path(QStringLiteral("new.rec"))
+                                             + QStringLiteral("\r is damaged. The recording was not loaded."));
+        EXPECT_EQ(state().RecordFileName, QStringLiteral("old.rec"));
+        EXPECT_EQ(state().Setup.Records, RecordSetup{}.Records);
+        EXPECT_TRUE(state().definitions.RecMsgDefs.empty());
+    }
+}
+
 TEST_F(RecordingFilesTest, FilesAreFoundWhateverTheCaseOfTheirExtension)
 {
-    makeRecording(QStringLiteral("Upper"), QByteArray(2400, '\0'), 4);
+    makeRecording(QStringLiteral("Upper"), RecordingBuilder().bytes(), 4);
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.grh")), path(QStringLiteral("Upper.GRH"))));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.mdf")), path(QStringLiteral("Upper.Mdf"))));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("Upper.rec")), path(QStringLiteral("Upper.REC"))));
@@ -141,7 +200,8 @@ TEST_F(RecordingFilesTest, FilesAreFoundWhateverTheCaseOfTheirExtension)
 
 TEST_F(RecordingFilesTest, SaveCarriesTheRecordDataOverWithoutTouchingTheCurrentFiles)
 {
-    const QByteArray data(2448, '\x5A');
+    const QByteArray data =
+        RecordingBuilder().take({{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}}).summary(1, 1, 36526, 0).bytes();
     makeRecording(QStringLiteral("run"), data);
     LoadRecording(state(), path(QStringLiteral("run.grh")));
 
@@ -174,7 +234,7 @@ TEST_F(RecordingFilesTest, SaveCarriesTheRecordDataOverWithoutTouchingTheCurrent
 
 TEST_F(RecordingFilesTest, SaveThatCannotWriteRaisesAndLeavesTheCurrentRecording)
 {
-    makeRecording(QStringLiteral("here"), QByteArray(2400, '\0'));
+    makeRecording(QStringLiteral("here"), RecordingBuilder().bytes());
     LoadRecording(state(), path(QStringLiteral("here.grh")));
     EXPECT_THROW(SaveRecording(state(), path(QStringLiteral("missing/folder/x.grh"))), RecordingFileError);
     EXPECT_EQ(state().RecordFileName, QStringLiteral("here.grh"));

@@ -73,7 +73,7 @@ TEST(TimeScaleEditTest, OkHandsBackTheNumbersEnteredNotTheirFormattedText)
     // The minimum and maximum are limited by the values handed in, not by each other.
     edit.edit(BoxMinimum, QStringLiteral("500"));
     edit.leave(BoxMinimum);
-    edit.edit(BoxMaximum, QStringLiteral("100"));
+    edit.edit(BoxMaximum, QStringLiteral("600"));
     edit.leave(BoxMaximum);
     edit.edit(BoxSubdivisions, QStringLiteral("12.4"));
     edit.leave(BoxSubdivisions);
@@ -85,7 +85,7 @@ TEST(TimeScaleEditTest, OkHandsBackTheNumbersEnteredNotTheirFormattedText)
     const TimeScaleValues& v = edit.values();
     EXPECT_TRUE(v.Changed);
     EXPECT_EQ(v.Vmin, 500);
-    EXPECT_EQ(v.Vmax, 100);
+    EXPECT_EQ(v.Vmax, 600);
     EXPECT_EQ(v.Vsubdiv, 12.4);
     EXPECT_EQ(v.CouplePos, 12345.678);
     EXPECT_EQ(v.CoupleDelay, 13);
@@ -97,6 +97,30 @@ TEST(TimeScaleEditTest, OkHandsBackTheNumbersEnteredNotTheirFormattedText)
     fraction.accept();
     EXPECT_EQ(fraction.text(BoxMinimum), QStringLiteral("13"));
     EXPECT_EQ(fraction.values().Vmin, 12.7);
+}
+
+// Each box is limited by the values handed in; Ok also holds the two against
+// each other, so that the time axis never runs backwards or has no length.
+TEST(TimeScaleEditTest, OkRefusesAMinimumThatIsNotBelowTheMaximum)
+{
+    const RecMsgDef def = definition();
+    struct Case {
+        const char* minimum;
+        const char* maximum;
+        bool accepted;
+    };
+    const Case cases[] = {{"500", "100", false}, {"500", "500", false}, {"2000", "-50", false},
+                          {"100", "500", true}, {"-20", "0.5", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.minimum) + " .. " + c.maximum);
+        TimeScaleEdit edit(handedIn(), &def, {-1, -1, -1, -1});
+        edit.edit(BoxMinimum, QString::fromLatin1(c.minimum));
+        edit.edit(BoxMaximum, QString::fromLatin1(c.maximum));
+        EXPECT_EQ(edit.accept(), c.accepted);
+        EXPECT_EQ(edit.values().Changed, c.accepted);
+        EXPECT_EQ(edit.values().Vmin, c.accepted ? QString::fromLatin1(c.minimum).toDouble() : 0);
+        EXPECT_EQ(edit.values().Vmax, c.accepted ? QString::fromLatin1(c.maximum).toDouble() : 1000);
+    }
 }
 
 TEST(TimeScaleEditTest, FillingValidatesTheValuesHandedIn)
