@@ -12,11 +12,12 @@
 
 namespace korvane::shell {
 
-// low when value < low, else high when value > high, else value.
+// low when value < low, else high when value > high, else value. A value
+// that is no number is below every range: it gives low, never itself.
 template <class T>
 T Clamp(T value, T low, T high)
 {
-    if (value < low)
+    if (!(value >= low))
         return low;
     if (value > high)
         return high;

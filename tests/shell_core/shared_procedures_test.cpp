@@ -145,6 +145,8 @@ TEST(SmallProceduresTest, ClampAndSignedByte)
     EXPECT_DOUBLE_EQ(Clamp(7.0, 0.01, 1.0), 1.0);
     EXPECT_EQ(Clamp(3, 1, 127), 3);
     EXPECT_EQ(Clamp(600, 1, 500), 500);
+    EXPECT_DOUBLE_EQ(Clamp(std::numeric_limits<double>::quiet_NaN(), -5.0, 5.0), -5.0);
+    EXPECT_DOUBLE_EQ(Clamp(std::numeric_limits<double>::infinity(), -5.0, 5.0), 5.0);
 
     EXPECT_EQ(SignedByte(200), -56);
     EXPECT_EQ(SignedByte(127), 127);
