@@ -1,9 +1,11 @@
 #include "comm/sdo_procedures.h"
 
+#include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/tavlink_api.h"
 #include "shell/core/object_key.h"
 
+#include <algorithm>
 #include <array>
 
 namespace korvane::comm {
@@ -13,18 +15,27 @@ namespace {
 std::array<int, SDO_CHANNEL_COUNT + 2> heldDepth{};
 
 // Each look at a running transfer reads the adapter's answer object through
-// the parallel port; looking back to back kept a core busy for the whole wait
-// for the device. Between looks the processor is given up for less than the
-// shortest frame takes on the wire (47 bits at 1 Mbit/s), so the answer is
+// the parallel port, and each pause between two looks costs a switch away from
+// the program and back. An answer cannot come faster than a frame crosses the
+// wire, so the looks keep that pace: between two looks the processor is given
+// up for the wire time of one SDO frame (8 data bytes, standard identifier,
+// before stuffing) at the bit rate the adapter is open at, and an answer is
 // still taken up within about a frame of its arrival.
-constexpr double LookPause = 40e-6;
+constexpr double SdoFrameBits = 111;
+
+double lookPause()
+{
+    tCANnode timing{};
+    const std::int16_t kBaud = GetBaudTiming(adapter().CanBaudIndex, timing);
+    return SdoFrameBits / (1000.0 * std::max<std::int16_t>(kBaud, 1));
+}
 
 // One more look at the channel after a pause, or false when its transfer ended.
-bool stillRunning(const TavlinkApi& api, std::int32_t channel)
+bool stillRunning(const TavlinkApi& api, std::int32_t channel, double pause)
 {
     if (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) <= 0)
         return false;
-    host().pause(LookPause);
+    host().pause(pause);
     return true;
 }
 
@@ -50,6 +61,7 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
     SdoChannelHold hold(channel);
     CommHost& h = host();
     const double deadline = h.now() + timeout;
+    const double pause = lookPause();
     std::int32_t result = 0;
     do {
         result = api.SDOclientHandler(channel, key, type, size, data, nullptr);
@@ -57,7 +69,7 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
             result = SdoTimeout;
             api.SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (stillRunning(api, channel));
+    } while (stillRunning(api, channel, pause));
     return result;
 }
 
@@ -105,6 +117,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     const QByteArray name = fileName.toLocal8Bit();
     std::int32_t size = 0;
     std::int32_t lastSize = 0;
+    const double pause = lookPause();
     std::int32_t result = 0;
     do {
         result = api->SDOclientHandler(channel, key, type, &size, nullptr, name.constData());
@@ -115,7 +128,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
             result = SdoTimeout;
             api->SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (stillRunning(*api, channel));
+    } while (stillRunning(*api, channel, pause));
     return result;
 }
 
