@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace korvane::comm {
 
@@ -29,6 +30,37 @@ double lookPause()
     const std::int16_t kBaud = GetBaudTiming(adapter().CanBaudIndex, timing);
     return SdoFrameBits / (1000.0 * std::max<std::int16_t>(kBaud, 1));
 }
+
+// A value transfer is one request and one answer, and the device thinks
+// before it answers. The first look after the request waits for the shortest
+// time after its request at which one of the last value transfers still found
+// no answer, so that no look is spent while the device cannot have answered
+// yet. A first look that finds the answer already there counts as a frame's
+// time less, so a device that answers sooner is soon followed, and one slow
+// answer does not hold back the next transfers.
+class AnswerTimes {
+public:
+    double firstPause(double pause) const
+    {
+        if (count_ == 0)
+            return pause;
+        return std::max(pause, *std::min_element(noAnswerYet_.begin(), noAnswerYet_.begin() + count_));
+    }
+    // `looks`: calls of the transfer, the first of which sent the request;
+    // `lastEmptyLook`: seconds from the request to the last call that found no answer.
+    void learn(int looks, double lastEmptyLook, double firstPause, double pause)
+    {
+        noAnswerYet_[next_] = looks > 2 ? lastEmptyLook : std::max(0.0, firstPause - pause);
+        next_ = (next_ + 1) % noAnswerYet_.size();
+        count_ = std::min(count_ + 1, noAnswerYet_.size());
+    }
+
+private:
+    std::array<double, 16> noAnswerYet_{};
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+};
+AnswerTimes valueAnswerTimes;
 
 // One more look at the channel after a pause, or false when its transfer ended.
 bool stillRunning(const TavlinkApi& api, std::int32_t channel, double pause)
@@ -60,16 +92,27 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
 {
     SdoChannelHold hold(channel);
     CommHost& h = host();
-    const double deadline = h.now() + timeout;
+    const double start = h.now();
+    const double deadline = start + timeout;
+    const bool value = type == SDO_UPLOAD_VALUE || type == SDO_DOWNLOAD_VALUE;
     const double pause = lookPause();
+    const double firstPause = value ? valueAnswerTimes.firstPause(pause) : pause;
+    double nextPause = firstPause;
+    int looks = 0;
+    double look = start;
+    double lastEmptyLook = start;
     std::int32_t result = 0;
     do {
+        lastEmptyLook = look;
         result = api.SDOclientHandler(channel, key, type, size, data, nullptr);
-        if (result == 0 && h.now() > deadline) {
+        ++looks;
+        if (result == 0 && (look = h.now()) > deadline) {
             result = SdoTimeout;
             api.SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (stillRunning(api, channel, pause));
+    } while (stillRunning(api, channel, std::exchange(nextPause, pause)));
+    if (value && result == 0)
+        valueAnswerTimes.learn(looks, lastEmptyLook - start, firstPause, pause);
     return result;
 }
 
