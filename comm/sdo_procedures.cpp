@@ -1,10 +1,13 @@
 #include "comm/sdo_procedures.h"
 
+#include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "comm/tavlink_api.h"
 #include "shell/core/object_key.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace korvane::comm {
 
@@ -13,18 +16,58 @@ namespace {
 std::array<int, SDO_CHANNEL_COUNT + 2> heldDepth{};
 
 // Each look at a running transfer reads the adapter's answer object through
-// the parallel port; looking back to back kept a core busy for the whole wait
-// for the device. Between looks the processor is given up for less than the
-// shortest frame takes on the wire (47 bits at 1 Mbit/s), so the answer is
+// the parallel port, and each pause between two looks costs a switch away from
+// the program and back. An answer cannot come faster than a frame crosses the
+// wire, so the looks keep that pace: between two looks the processor is given
+// up for the wire time of one SDO frame (8 data bytes, standard identifier,
+// before stuffing) at the bit rate the adapter is open at, and an answer is
 // still taken up within about a frame of its arrival.
-constexpr double LookPause = 40e-6;
+constexpr double SdoFrameBits = 111;
+
+double lookPause()
+{
+    tCANnode timing{};
+    const std::int16_t kBaud = GetBaudTiming(adapter().CanBaudIndex, timing);
+    return SdoFrameBits / (1000.0 * std::max<std::int16_t>(kBaud, 1));
+}
+
+// A value transfer is one request and one answer, and the device thinks
+// before it answers. The first look after the request waits for the shortest
+// time after its request at which one of the last value transfers still found
+// no answer, so that no look is spent while the device cannot have answered
+// yet. A first look that finds the answer already there counts as a frame's
+// time less, so a device that answers sooner is soon followed, and one slow
+// answer does not hold back the next transfers.
+class AnswerTimes {
+public:
+    double firstPause(double pause) const
+    {
+        if (count_ == 0)
+            return pause;
+        return std::max(pause, *std::min_element(noAnswerYet_.begin(), noAnswerYet_.begin() + count_));
+    }
+    // `looks`: calls of the transfer, the first of which sent the request;
+    // `lastEmptyLook`: seconds from the request to the last call that found no answer.
+    void learn(int looks, double lastEmptyLook, double firstPause, double pause)
+    {
+        noAnswerYet_[next_] = looks > 2 ? lastEmptyLook : std::max(0.0, firstPause - pause);
+        next_ = (next_ + 1) % noAnswerYet_.size();
+        count_ = std::min(count_ + 1, noAnswerYet_.size());
+    }
+
+private:
+    std::array<double, 16> noAnswerYet_{};
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+};
+AnswerTimes valueAnswerTimes;
 
 // One more look at the channel after a pause, or false when its transfer ended.
-bool stillRunning(const TavlinkApi& api, std::int32_t channel)
+bool stillRunning(const TavlinkApi& api, std::int32_t channel, double pause)
 {
     if (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) <= 0)
         return false;
-    host().pause(LookPause);
+    host().pause(pause);
     return true;
 }
 
@@ -49,15 +92,27 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
 {
     SdoChannelHold hold(channel);
     CommHost& h = host();
-    const double deadline = h.now() + timeout;
+    const double start = h.now();
+    const double deadline = start + timeout;
+    const bool value = type == SDO_UPLOAD_VALUE || type == SDO_DOWNLOAD_VALUE;
+    const double pause = lookPause();
+    const double firstPause = value ? valueAnswerTimes.firstPause(pause) : pause;
+    double nextPause = firstPause;
+    int looks = 0;
+    double look = start;
+    double lastEmptyLook = start;
     std::int32_t result = 0;
     do {
+        lastEmptyLook = look;
         result = api.SDOclientHandler(channel, key, type, size, data, nullptr);
-        if (result == 0 && h.now() > deadline) {
+        ++looks;
+        if (result == 0 && (look = h.now()) > deadline) {
             result = SdoTimeout;
             api.SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (stillRunning(api, channel));
+    } while (stillRunning(api, channel, std::exchange(nextPause, pause)));
+    if (value && result == 0)
+        valueAnswerTimes.learn(looks, lastEmptyLook - start, firstPause, pause);
     return result;
 }
 
@@ -105,6 +160,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     const QByteArray name = fileName.toLocal8Bit();
     std::int32_t size = 0;
     std::int32_t lastSize = 0;
+    const double pause = lookPause();
     std::int32_t result = 0;
     do {
         result = api->SDOclientHandler(channel, key, type, &size, nullptr, name.constData());
@@ -115,7 +171,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
             result = SdoTimeout;
             api->SDOabortHandler(channel, key, SdoTimeout);
         }
-    } while (stillRunning(*api, channel));
+    } while (stillRunning(*api, channel, pause));
     return result;
 }
 

@@ -16,7 +16,9 @@
 #include "bench/support/program_record.h"
 #include "monitor/device_poll.h"
 #include "platform/ports/hardware_description.h"
+#include "platform/user/process_threads.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/forms/stand_in_forms.h"
 #include "program/program_parts.h"
 #include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"
@@ -35,8 +37,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -90,10 +95,28 @@ bool connectToModule()
     return shell::shared().Online && shell::shared().DeviceProfile != 0;
 }
 
+// A window of the shell's own standing in for one a subsystem did not install.
+bool isStandIn(const shell::SubsystemForm& form)
+{
+    const auto* f = &form;
+    return dynamic_cast<const shell::StandInForm*>(f) || dynamic_cast<const shell::StandInModalForm*>(f)
+        || dynamic_cast<const shell::StandInAxesForm*>(f) || dynamic_cast<const shell::StandInTuningForm*>(f)
+        || dynamic_cast<const shell::StandInComForm*>(f) || dynamic_cast<const shell::StandInModuleForm*>(f)
+        || dynamic_cast<const shell::StandInUserValueForm*>(f) || dynamic_cast<const shell::StandInTransferForm*>(f)
+        || dynamic_cast<const shell::StandInComSetupForm*>(f)
+        || dynamic_cast<const shell::StandInEmergencyDecoderForm*>(f)
+        || dynamic_cast<const shell::StandInErrorListForm*>(f);
+}
+
+struct OpenWindows {
+    int shown = 0;
+    int standIns = 0;   // of those shown
+};
+
 // Every window the menus open (the modal record definition aside) and the
-// emergency decoder of the communication window; the number of windows shown,
-// 16 today (the axis, start-up, recorder and tuning windows are stand-ins).
-int openEveryWindow()
+// emergency decoder of the communication window: 16, the three tuning windows
+// among them.
+OpenWindows openEveryWindow()
 {
     MainFrm& window = MainFrm::instance();
     const QString entries[] = {
@@ -109,21 +132,54 @@ int openEveryWindow()
             QStringLiteral("InterpretBtn")))
         interpret->click();
 
-    int shown = 0;
+    OpenWindows open;
+    const auto count = [&open](shell::SubsystemForm* form) {
+        if (!form || !form->widget()->isVisible())
+            return;
+        ++open.shown;
+        open.standIns += isStandIn(*form) ? 1 : 0;
+    };
     for (int id = 0; id < shell::kFormIdCount; ++id)
-        if (shell::SubsystemForm* form = window.form(static_cast<FormId>(id)))
-            shown += form->widget()->isVisible() ? 1 : 0;
+        count(window.form(static_cast<FormId>(id)));
     for (int slot = 0; slot < 4; ++slot)
-        if (shell::TuningForm* tuning = window.tuningWindow(slot))
-            shown += tuning->widget()->isVisible() ? 1 : 0;
-    return shown;
+        count(window.tuningWindow(slot));
+    return open;
+}
+
+// Each thread's share of one core over the span, by name (threads of one
+// name added up), for telling which of them the program's share goes to.
+using ThreadShares = std::map<std::string, double>;
+
+ThreadShares threadShares(const std::vector<platform::ProcessThread>& before,
+                          const std::vector<platform::ProcessThread>& after, double wallSeconds)
+{
+    std::map<int, platform::Nanoseconds> start;
+    for (const platform::ProcessThread& t : before)
+        start[t.tid] = t.cpu;
+    ThreadShares shares;
+    for (const platform::ProcessThread& t : after) {
+        const auto known = start.find(t.tid);
+        const platform::Nanoseconds cpu = t.cpu - (known != start.end() ? known->second : platform::Nanoseconds{0});
+        shares[t.name] += 100.0 * std::chrono::duration<double>(cpu).count() / wallSeconds;
+    }
+    return shares;
+}
+
+void printThreadShares(const ThreadShares& shares)
+{
+    std::printf("CPU by thread (%% of one core):");
+    for (const auto& [name, percent] : shares)
+        if (percent >= 0.005)
+            std::printf("  %s %.2f", name.c_str(), percent);
+    std::printf("\n");
 }
 
 struct IdleSpan {
     bool connected = false;
     bool actualized = false;
-    int windows = 0;
+    OpenWindows windows;
     bench::CpuShares cpu;
+    ThreadShares threads;
     double wallSeconds = 0;
     int refreshTicks = 0;
     int pollPasses = 0;
@@ -167,11 +223,15 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             const int passesBefore = poll.passes;
             const std::uint64_t accessesBefore = portAccesses();
             const bench::CpuSample cpuBefore = bench::sampleCpu(*interrupts);
+            const auto threadsBefore = platform::processThreads();
             const auto start = std::chrono::steady_clock::now();
-            QTimer::singleShot(IdleMs, Qt::PreciseTimer, [&, ticks, passesBefore, accessesBefore, cpuBefore, start] {
+            QTimer::singleShot(IdleMs, Qt::PreciseTimer,
+                           [&, ticks, passesBefore, accessesBefore, cpuBefore, threadsBefore, start] {
                 const bench::CpuSample cpuAfter = bench::sampleCpu(*interrupts);
+                const auto threadsAfter = platform::processThreads();
                 span.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 span.cpu = bench::cpuShares(cpuBefore, cpuAfter, span.wallSeconds);
+                span.threads = threadShares(threadsBefore, threadsAfter, span.wallSeconds);
                 span.pollPasses = poll.passes - passesBefore;
                 span.portAccesses = portAccesses() - accessesBefore;
                 QObject::disconnect(ticks);
@@ -202,12 +262,16 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             state.SkipWithError("not connected to a module of a known type, or the workspace not actualized");
             break;
         }
+        if (span.windows.standIns != 0) {
+            state.SkipWithError("a window shown is a stand-in, not the subsystem's");
+            break;
+        }
         state.SetIterationTime(span.wallSeconds);
         state.counters["cpu_percent_of_one_core"] = span.cpu.total;
         state.counters["simulation_threads_percent"] = span.cpu.simulation;
         state.counters["program_threads_percent"] = span.cpu.program;
         state.counters["interrupts_percent"] = span.cpu.interrupts;
-        state.counters["windows_open"] = span.windows;
+        state.counters["windows_open"] = span.windows.shown;
         state.counters["refresh_ticks_per_s"] = span.refreshTicks / span.wallSeconds;
         state.counters["poll_passes_per_s"] = span.pollPasses / span.wallSeconds;
         // Each access holds the processor as long as a parallel-port access
@@ -225,6 +289,7 @@ void BM_IdleConnectedProgram(benchmark::State& state)
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        printThreadShares(span.threads);
     }
     shell::installMonitorServices(nullptr);
 }

@@ -107,46 +107,103 @@ std::int32_t countedTransferStep(std::int32_t channel, std::int32_t multiplexor,
     return libraryTransferStep(channel, multiplexor, type, size, data, fileName);
 }
 
-TEST_F(SdoProceduresTest, AWaitingTransferGivesUpTheProcessorBetweenLooks)
+TEST_F(SdoProceduresTest, AWaitingTransferLooksAtTheAnswerAtTheWiresPace)
 {
-    // A module that thinks before each answer, so that every transfer waits.
-    chain.reset();
-    ModuleDescription slow;
-    slow.options = {"LatencyMs=5"};
-    connect(slow);
-    comm::TavlinkApi counted = api();
-    libraryTransferStep = counted.SDOclientHandler;
-    counted.SDOclientHandler = countedTransferStep;
-    comm::installTavlink(&counted);
-
     const QString file = QString::fromStdString((env.root() / "segments.bin").string());
     {
         std::ofstream out(env.root() / "segments.bin", std::ios::binary);
         out << std::string(40, 'k');
     }
-    std::int32_t value = 0;
-    QByteArray text(255, ' ');
+    // Between two looks the wire time of one SDO frame (111 bits before
+    // stuffing) at the rate the adapter is open at.
     const struct {
-        const char* name;
-        std::function<std::int32_t()> transfer;
-    } cases[] = {
-        {"expedited read", [&] { return comm::ReadSdoValue(0x100000, value, 0.5); }},
-        {"segmented read", [&] { return comm::ReadSdoString(0x100800, 255, text, 2.0); }},
-        {"file download", [&] { return comm::WriteSdoFile(0x1F5002, file, 5.0f); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        transferLooks = 0;
-        host.pauses.clear();
-        EXPECT_EQ(c.transfer(), 0);
-        EXPECT_GT(transferLooks, 2) << "the answers were waited for";
-        EXPECT_EQ(host.pauses.size(), static_cast<std::size_t>(transferLooks - 1))
-            << "a pause between every two looks, none after the last";
-        for (const double pause : host.pauses)
-            EXPECT_LT(pause, 47e-6) << "shorter than the shortest frame at 1 Mbit/s";
+        int kBaud;
+        double pause;
+    } rates[] = {{1000, 111e-6}, {500, 222e-6}, {125, 888e-6}};
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(rate.kBaud);
+        // A module that thinks before each answer, so that every transfer waits.
+        comm::installTavlink(nullptr);
+        chain.reset();
+        ModuleDescription slow;
+        slow.bitRate = rate.kBaud;
+        slow.options = {"LatencyMs=5"};
+        connect(slow);
+        comm::TavlinkApi counted = api();
+        libraryTransferStep = counted.SDOclientHandler;
+        counted.SDOclientHandler = countedTransferStep;
+        comm::installTavlink(&counted);
+
+        std::int32_t value = 0;
+        QByteArray text(255, ' ');
+        const struct {
+            const char* name;
+            std::function<std::int32_t()> transfer;
+        } cases[] = {
+            {"expedited read", [&] { return comm::ReadSdoValue(0x100000, value, 0.5); }},
+            {"segmented read", [&] { return comm::ReadSdoString(0x100800, 255, text, 2.0); }},
+            {"file download", [&] { return comm::WriteSdoFile(0x1F5002, file, 5.0f); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            transferLooks = 0;
+            host.pauses.clear();
+            // A value transfer's first look waits for the device's answer time.
+            const bool valueTransfer = c.name == std::string("expedited read");
+            EXPECT_EQ(c.transfer(), 0);
+            EXPECT_GT(transferLooks, valueTransfer ? 1 : 2) << "the answers were waited for";
+            EXPECT_EQ(host.pauses.size(), static_cast<std::size_t>(transferLooks - 1))
+                << "a pause between every two looks, none after the last";
+            for (std::size_t i = valueTransfer ? 1 : 0; i < host.pauses.size(); ++i) {
+                EXPECT_NEAR(host.pauses[i], rate.pause, 1e-9);
+            }
+            if (valueTransfer && !host.pauses.empty()) {
+                EXPECT_GE(host.pauses.front(), rate.pause - 1e-9);
+            }
+        }
+        EXPECT_EQ(value & 0xFFFF, 100);
+        EXPECT_EQ(text.left(8), "VOK Nerx");
     }
-    EXPECT_EQ(value & 0xFFFF, 100);
-    EXPECT_EQ(text.left(8), "VOK Nerx");
+    comm::installTavlink(nullptr);
+}
+
+TEST_F(SdoProceduresTest, AValueTransferFirstLooksWhenEarlierOnesStillFoundNoAnswer)
+{
+    comm::installTavlink(nullptr);
+    chain.reset();
+    ModuleDescription slow;
+    slow.options = {"LatencyMs=5"};
+    ServoModule& module = connect(slow);
+    comm::TavlinkApi counted = api();
+    libraryTransferStep = counted.SDOclientHandler;
+    counted.SDOclientHandler = countedTransferStep;
+    comm::installTavlink(&counted);
+
+    // Looks per read: the request, then the looks at the answer.
+    const auto read = [&] {
+        transferLooks = 0;
+        std::int32_t value = 0;
+        EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0);
+        EXPECT_EQ(value & 0xFFFF, 100);
+        return transferLooks;
+    };
+    // The last 16 value transfers tell the answer time, those of the faster
+    // devices before this one included.
+    for (int i = 0; i < 16; ++i)
+        read();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_LE(read(), 3) << "the first look waits out the device's answer time";
+    }
+
+    // A device that answers sooner is followed: reads take their time again.
+    module.setAnswerLatency(std::chrono::milliseconds(1));
+    double took = 0;
+    for (int i = 0; i < 40; ++i) {
+        const double start = platform::clockSeconds();
+        read();
+        took = platform::clockSeconds() - start;
+    }
+    EXPECT_LT(took, 0.0035);
     comm::installTavlink(nullptr);
 }
 
