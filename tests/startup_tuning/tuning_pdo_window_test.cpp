@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace korvane::test {
 namespace {
@@ -281,6 +282,50 @@ TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsS
     EXPECT_TRUE(w.ActualLbl(2)->text().isEmpty());
     EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
     EXPECT_TRUE(commands(0).empty());
+}
+
+// Counts the style changes a widget receives.
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(TuningProcessDataTest, ALampsStyleIsSetOnlyWhenItsColourChanges)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 1000ms);
+    ASSERT_EQ(w.settings().RxPdoReply.AxisOn, 255);
+    ASSERT_EQ(w.settings().RxPdoReply.Error, 0);
+    std::vector<std::unique_ptr<StyleChanges>> changes;
+    for (int lamp = 0; lamp < TuningFrm::LedCount; ++lamp)
+        changes.push_back(std::make_unique<StyleChanges>(w.LED(lamp)));
+
+    run(w, 1000ms);   // five ticks with the same reply
+    for (int lamp = 0; lamp < TuningFrm::LedCount; ++lamp)
+        EXPECT_EQ(changes[std::size_t(lamp)]->count, 0) << "lamp " << lamp;
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,255,0)"));
+
+    // The device gone: the lit lamp goes dark once, the dark ones are left.
+    w.CommOK = false;
+    w.PLCTimer_Timer();
+    w.PLCTimer_Timer();
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
+    EXPECT_GE(changes[0]->count, 1);
+    EXPECT_EQ(changes[1]->count, 0);
+    EXPECT_TRUE(lampColour(w, 1).contains("rgb(64,0,0)"));
 }
 
 TEST_F(TuningProcessDataTest, ClosingWithTheMotorOnSendsOneDisable)
