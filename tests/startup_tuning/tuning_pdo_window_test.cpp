@@ -15,6 +15,7 @@
 #include "shell/windows/status_panel.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
+#include "support/event_count.h"
 #include "support/ui_meanwhile.h"
 
 #include <QApplication>
@@ -284,21 +285,6 @@ TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsS
     EXPECT_TRUE(commands(0).empty());
 }
 
-// Counts the style changes a widget receives.
-class StyleChanges : public QObject {
-public:
-    explicit StyleChanges(QWidget* watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange)
-            ++count;
-        return false;
-    }
-};
-
 TEST_F(TuningProcessDataTest, ALampsStyleIsSetOnlyWhenItsColourChanges)
 {
     connectOperational();
@@ -309,9 +295,9 @@ TEST_F(TuningProcessDataTest, ALampsStyleIsSetOnlyWhenItsColourChanges)
     run(w, 1000ms);
     ASSERT_EQ(w.settings().RxPdoReply.AxisOn, 255);
     ASSERT_EQ(w.settings().RxPdoReply.Error, 0);
-    std::vector<std::unique_ptr<StyleChanges>> changes;
+    std::vector<std::unique_ptr<EventCount>> changes;
     for (int lamp = 0; lamp < TuningFrm::LedCount; ++lamp)
-        changes.push_back(std::make_unique<StyleChanges>(w.LED(lamp)));
+        changes.push_back(std::make_unique<EventCount>(w.LED(lamp), QEvent::StyleChange));
 
     run(w, 1000ms);   // five ticks with the same reply
     for (int lamp = 0; lamp < TuningFrm::LedCount; ++lamp)
