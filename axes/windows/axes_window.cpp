@@ -124,6 +124,9 @@ NerxAxesFrm::NerxAxesFrm(monitor::ActualData& actual, shell::ModelData& model, s
 
     connect(axisList_, &QComboBox::activated, this, &NerxAxesFrm::AxisCbo_Click);
     autoPhasing_.offsetTaken = [this](int axis) { offsetTaken(axis); };
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->objectName().isEmpty())
+            namedControls_.emplace(child->objectName(), child);
     shell::ArrowKeyNavigator::install(this);
 }
 
@@ -481,8 +484,8 @@ void NerxAxesFrm::PaintCompareColors()
     for (const monitor::ControlMark& mark :
          monitor::AxisMarks(workspaceAxis(), deviceAxis(), shared_.Online, SelectedProf)) {
         const QString name = mark.index < 0 ? mark.control : indexed(qPrintable(mark.control), mark.index);
-        if (auto* control = findChild<QWidget*>(name))
-            shell::PaintBackground(*control, mark.color);
+        if (const auto control = namedControls_.find(name); control != namedControls_.end())
+            shell::PaintBackground(*control->second, mark.color);
     }
     const shell::SharedState& s = shared_;
     for (int i = 0; i < 2; ++i) {

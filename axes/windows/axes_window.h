@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 class QCheckBox;
@@ -144,6 +145,8 @@ private:
     // The error and warning words the lists were built for; none until the
     // window has built them since it was opened.
     std::optional<std::array<std::int32_t, 2>> listedWords_;
+    // The controls by name, for the compare colours painted on every refresh.
+    std::map<QString, QWidget*> namedControls_;
 };
 
 } // namespace korvane::axes

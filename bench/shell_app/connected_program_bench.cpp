@@ -12,13 +12,13 @@
 // of one core).
 
 #include "bench/shell_app/program_home.h"
+#include "bench/support/connected_program.h"
 #include "bench/support/cpu_by_thread.h"
 #include "bench/support/program_record.h"
 #include "monitor/device_poll.h"
 #include "platform/ports/hardware_description.h"
 #include "platform/user/process_threads.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/forms/stand_in_forms.h"
 #include "program/program_parts.h"
 #include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"
@@ -29,9 +29,6 @@
 #include "sim/world.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -49,14 +46,8 @@
 namespace {
 
 using namespace korvane;
-using shell::FormId;
 using shell::MainFrm;
 
-// The module powers up with the program and joins the bus after its boot
-// time; a user takes longer than that to connect.
-constexpr int BootMs = 3'000;
-// Between connecting and opening the windows.
-constexpr int UserPauseMs = 1'000;
 constexpr int IdleMs = 10'000;
 // After the windows opened: their first paint and the first slow poll pass.
 constexpr int SettleMs = 2'000;
@@ -77,74 +68,6 @@ public:
 
     int passes = 0;
 };
-
-// As the user connects: View > VOK-Communication, the node number into its
-// box, Offline unticked. With the settings' defaults the device's parameters
-// are then uploaded and taken into the workspace without a question.
-bool connectToModule()
-{
-    MainFrm& window = MainFrm::instance();
-    window.menuEntry(shell::MenuCommunication)->trigger();
-    shell::SubsystemForm* com = window.form(FormId::VOKComFrm);
-    auto* node = com ? com->widget()->findChild<QLineEdit*>(QStringLiteral("IDTxt")) : nullptr;
-    auto* offline = com ? com->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk")) : nullptr;
-    if (!node || !offline)
-        return false;
-    node->setText(QStringLiteral("1"));
-    offline->setChecked(false);
-    return shell::shared().Online && shell::shared().DeviceProfile != 0;
-}
-
-// A window of the shell's own standing in for one a subsystem did not install.
-bool isStandIn(const shell::SubsystemForm& form)
-{
-    const auto* f = &form;
-    return dynamic_cast<const shell::StandInForm*>(f) || dynamic_cast<const shell::StandInModalForm*>(f)
-        || dynamic_cast<const shell::StandInAxesForm*>(f) || dynamic_cast<const shell::StandInTuningForm*>(f)
-        || dynamic_cast<const shell::StandInComForm*>(f) || dynamic_cast<const shell::StandInModuleForm*>(f)
-        || dynamic_cast<const shell::StandInUserValueForm*>(f) || dynamic_cast<const shell::StandInTransferForm*>(f)
-        || dynamic_cast<const shell::StandInComSetupForm*>(f)
-        || dynamic_cast<const shell::StandInEmergencyDecoderForm*>(f)
-        || dynamic_cast<const shell::StandInErrorListForm*>(f);
-}
-
-struct OpenWindows {
-    int shown = 0;
-    int standIns = 0;   // of those shown
-};
-
-// Every window the menus open (the modal record definition aside) and the
-// emergency decoder of the communication window: 16, the three tuning windows
-// among them.
-OpenWindows openEveryWindow()
-{
-    MainFrm& window = MainFrm::instance();
-    const QString entries[] = {
-        shell::MenuModule, QStringLiteral("NerxModuleMnu(1)"), QStringLiteral("NerxModuleMnu(2)"),
-        QStringLiteral("Axis(0)"), shell::MenuRecorder, shell::MenuUserValues, QStringLiteral("TuningAxis(0)"),
-        QStringLiteral("TuningAxis(1)"), QStringLiteral("TuningAxis(2)"), QStringLiteral("ComSetup"),
-        QStringLiteral("OPMODE"), shell::MenuTransfer, QStringLiteral("SDOErrors"), QStringLiteral("VOKStartup"),
-    };
-    for (const QString& entry : entries)
-        if (QAction* action = window.menuEntry(entry))
-            action->trigger();
-    if (auto* interpret = window.form(FormId::VOKComFrm)->widget()->findChild<QPushButton*>(
-            QStringLiteral("InterpretBtn")))
-        interpret->click();
-
-    OpenWindows open;
-    const auto count = [&open](shell::SubsystemForm* form) {
-        if (!form || !form->widget()->isVisible())
-            return;
-        ++open.shown;
-        open.standIns += isStandIn(*form) ? 1 : 0;
-    };
-    for (int id = 0; id < shell::kFormIdCount; ++id)
-        count(window.form(static_cast<FormId>(id)));
-    for (int slot = 0; slot < 4; ++slot)
-        count(window.tuningWindow(slot));
-    return open;
-}
 
 // Each thread's share of one core over the span, by name (threads of one
 // name added up), for telling which of them the program's share goes to.
@@ -177,7 +100,7 @@ void printThreadShares(const ThreadShares& shares)
 struct IdleSpan {
     bool connected = false;
     bool actualized = false;
-    OpenWindows windows;
+    bench::OpenWindows windows;
     bench::CpuShares cpu;
     ThreadShares threads;
     double wallSeconds = 0;
@@ -240,13 +163,13 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             });
         };
         const auto openWindows = [&] {
-            span.windows = openEveryWindow();
+            span.windows = bench::openEveryWindow();
             QTimer::singleShot(SettleMs, measure);
         };
-        QTimer::singleShot(BootMs, [&] {
-            span.connected = connectToModule();
+        QTimer::singleShot(bench::ModuleBootMs, [&] {
+            span.connected = bench::connectToModule();
             // The commands that need a connection are enabled by the next display refresh.
-            QTimer::singleShot(UserPauseMs, openWindows);
+            QTimer::singleShot(bench::UserPauseMs, openWindows);
         });
         shell::StartOptions options = program::startOptions();
         options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();

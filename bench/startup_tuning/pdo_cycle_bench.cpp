@@ -98,7 +98,7 @@ struct Tick {
 
 struct Run {
     bool connected = false;
-    int windows = 0;
+    bench::OpenWindows windows;
     bool operational = false;
     const sim::CanNode* host = nullptr;   // the adapter's controller
     std::vector<Tick> ticks;
@@ -210,7 +210,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             }
             run.windows = bench::openEveryWindow(false);
             VOKStartupFrm* window = startupWindow();
-            if (run.windows < WindowsOpen || !window) {
+            if (run.windows.shown < WindowsOpen || !window) {
                 // The menus enable their entries with the display refresh after a change of the connection.
                 if (++openTries < 10)
                     QTimer::singleShot(500, openWindows);
@@ -245,8 +245,12 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             state.SkipWithError("the program did not run to its end");
             break;
         }
-        if (!run.connected || run.windows < WindowsOpen || !run.operational || run.ticks.size() != Cycles) {
+        if (!run.connected || run.windows.shown < WindowsOpen || !run.operational || run.ticks.size() != Cycles) {
             state.SkipWithError("not connected, a window not open, the node not operational, or the cycle did not run");
+            break;
+        }
+        if (run.windows.standIns != 0) {
+            state.SkipWithError("a window shown is a stand-in, not the subsystem's");
             break;
         }
         if (std::find(run.atSetValue.begin(), run.atSetValue.end(), false) != run.atSetValue.end()) {
@@ -279,7 +283,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
         const double seconds = run.ticks.back().end - run.ticks.front().start;
         const auto share = [seconds](double b) { return b / seconds / BitRate; };
 
-        state.counters["windows_open"] = run.windows;
+        state.counters["windows_open"] = run.windows.shown;
         state.counters["cycles"] = judged;
         state.counters["late_worst_ms"] = 1e3 * worst;
         state.counters["late_mean_ms"] = 1e3 * lateSum / judged;

@@ -5,6 +5,7 @@
 // the menus open.
 
 #include "shell/core/program_state.h"
+#include "shell/forms/stand_in_forms.h"
 #include "shell/windows/main_window.h"
 
 #include <QCheckBox>
@@ -37,11 +38,29 @@ inline bool connectToModule()
     return shell::shared().Online && shell::shared().DeviceProfile != 0;
 }
 
+// A window of the shell's own standing in for one a subsystem did not install.
+inline bool isStandIn(const shell::SubsystemForm& form)
+{
+    const auto* f = &form;
+    return dynamic_cast<const shell::StandInForm*>(f) || dynamic_cast<const shell::StandInModalForm*>(f)
+        || dynamic_cast<const shell::StandInAxesForm*>(f) || dynamic_cast<const shell::StandInTuningForm*>(f)
+        || dynamic_cast<const shell::StandInComForm*>(f) || dynamic_cast<const shell::StandInModuleForm*>(f)
+        || dynamic_cast<const shell::StandInUserValueForm*>(f) || dynamic_cast<const shell::StandInTransferForm*>(f)
+        || dynamic_cast<const shell::StandInComSetupForm*>(f)
+        || dynamic_cast<const shell::StandInEmergencyDecoderForm*>(f)
+        || dynamic_cast<const shell::StandInErrorListForm*>(f);
+}
+
+struct OpenWindows {
+    int shown = 0;
+    int standIns = 0;   // of those shown
+};
+
 // Every window the menus open (the modal record definition aside) and the
-// emergency decoder of the communication window; the number of windows shown.
-// Without `tuning` the tuning windows stay closed: an axis's open tuning
-// window takes its process data from the start-up window.
-inline int openEveryWindow(bool tuning = true)
+// emergency decoder of the communication window: 16, the three tuning windows
+// among them. Without `tuning` the tuning windows stay closed: an axis's open
+// tuning window takes its process data from the start-up window.
+inline OpenWindows openEveryWindow(bool tuning = true)
 {
     shell::MainFrm& window = shell::MainFrm::instance();
     const QString entries[] = {
@@ -57,14 +76,18 @@ inline int openEveryWindow(bool tuning = true)
             QStringLiteral("InterpretBtn")))
         interpret->click();
 
-    int shown = 0;
+    OpenWindows open;
+    const auto count = [&open](shell::SubsystemForm* form) {
+        if (!form || !form->widget()->isVisible())
+            return;
+        ++open.shown;
+        open.standIns += isStandIn(*form) ? 1 : 0;
+    };
     for (int id = 0; id < shell::kFormIdCount; ++id)
-        if (shell::SubsystemForm* form = window.form(static_cast<shell::FormId>(id)))
-            shown += form->widget()->isVisible() ? 1 : 0;
+        count(window.form(static_cast<shell::FormId>(id)));
     for (int slot = 0; slot < 4; ++slot)
-        if (shell::TuningForm* tuning = window.tuningWindow(slot))
-            shown += tuning->widget()->isVisible() ? 1 : 0;
-    return shown;
+        count(window.tuningWindow(slot));
+    return open;
 }
 
 } // namespace korvane::bench

@@ -491,7 +491,12 @@ void TuningFrm::showReply()
     for (int i = 0; i < LedCount; ++i) {
         const int kind = std::min(i, 2);
         const char* colour = CommOK && flags[i] != 0 ? kLedOn[kind] : kLedOff[kind];
-        leds_[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("background-color: %1").arg(colour));
+        // Setting a style sheet polishes the lamp anew even when it is the same;
+        // on every tick of every window that is most of the tick's work.
+        const QString sheet = QStringLiteral("background-color: %1").arg(colour);
+        QLabel* lamp = leds_[static_cast<std::size_t>(i)];
+        if (lamp->styleSheet() != sheet)
+            lamp->setStyleSheet(sheet);
     }
     if (!CommOK) {
         for (int i = 0; i < 3; ++i)

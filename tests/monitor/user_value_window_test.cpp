@@ -17,6 +17,7 @@
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/help_topics.h"
 #include "shell/ui/twips.h"
+#include "support/event_count.h"
 
 #include <QAction>
 #include <QApplication>
@@ -855,21 +856,6 @@ TEST_F(UserValueWindowTest, TheActualGridShowsThePolledValuesOrTheErrorOfTheirLa
     EXPECT_EQ(cell(frm, 1, 4, 1), QStringLiteral("kept"));
 }
 
-// Counts the palette changes of a control: each is one write of its colour.
-class PaletteWrites : public QObject {
-public:
-    explicit PaletteWrites(QWidget* control) { control->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            ++count;
-        return false;
-    }
-};
-
 TEST_F(UserValueWindowTest, TheReadWriteableGridIsColouredWhileAValueWithAKeyDiffersAndWrittenOnlyOnAChange)
 {
     shell::UserParList& values = model().UserParReWrite;
@@ -880,8 +866,9 @@ TEST_F(UserValueWindowTest, TheReadWriteableGridIsColouredWhileAValueWithAKeyDif
     shell::UserParList& device = model().UserParReWriteDevice;
     device = values;
     UserValueFrm& frm = open();
-    PaletteWrites writes(frm.ValGrid(0));
-    PaletteWrites actualWrites(frm.ValGrid(1));
+    // Each palette change is one write of a grid's colour.
+    EventCount writes(frm.ValGrid(0), QEvent::PaletteChange);
+    EventCount actualWrites(frm.ValGrid(1), QEvent::PaletteChange);
 
     struct Case {
         const char* what;

@@ -15,6 +15,7 @@
 #include "shell/windows/status_panel.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
+#include "support/event_count.h"
 #include "support/ui_meanwhile.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace korvane::test {
 namespace {
@@ -281,6 +283,35 @@ TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsS
     EXPECT_TRUE(w.ActualLbl(2)->text().isEmpty());
     EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
     EXPECT_TRUE(commands(0).empty());
+}
+
+TEST_F(TuningProcessDataTest, ALampsStyleIsSetOnlyWhenItsColourChanges)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    enter(w, 4, QStringLiteral("300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 1000ms);
+    ASSERT_EQ(w.settings().RxPdoReply.AxisOn, 255);
+    ASSERT_EQ(w.settings().RxPdoReply.Error, 0);
+    std::vector<std::unique_ptr<EventCount>> changes;
+    for (int lamp = 0; lamp < TuningFrm::LedCount; ++lamp)
+        changes.push_back(std::make_unique<EventCount>(w.LED(lamp), QEvent::StyleChange));
+
+    run(w, 1000ms);   // five ticks with the same reply
+    for (int lamp = 0; lamp < TuningFrm::LedCount; ++lamp)
+        EXPECT_EQ(changes[std::size_t(lamp)]->count, 0) << "lamp " << lamp;
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,255,0)"));
+
+    // The device gone: the lit lamp goes dark once, the dark ones are left.
+    w.CommOK = false;
+    w.PLCTimer_Timer();
+    w.PLCTimer_Timer();
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
+    EXPECT_GE(changes[0]->count, 1);
+    EXPECT_EQ(changes[1]->count, 0);
+    EXPECT_TRUE(lampColour(w, 1).contains("rgb(64,0,0)"));
 }
 
 TEST_F(TuningProcessDataTest, ClosingWithTheMotorOnSendsOneDisable)
