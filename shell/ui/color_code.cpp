@@ -32,7 +32,9 @@ ColorCode BackgroundCode(const QWidget& widget)
 
 void PaintBackground(QWidget& widget, ColorCode code)
 {
-    if (BackgroundCode(widget) == code && widget.property(PaintedCode).isValid())
+    // Called for every marked control on every display refresh: one look at
+    // the property decides.
+    if (const QVariant painted = widget.property(PaintedCode); painted.isValid() && painted.value<ColorCode>() == code)
         return;
     widget.setProperty(PaintedCode, QVariant::fromValue(code));
     QPalette palette = widget.palette();
