@@ -270,9 +270,14 @@ std::uint64_t CanBus::lateDeliveries() const
 void CanBus::markPending(bool frameOffered)
 {
     // A node that answers from inside a delivery answers at the frame's end:
-    // the time the host takes to deliver it is not bus time.
-    if (frameOffered && !requestedAt_)
-        requestedAt_ = deliveringOn == this ? lastEnd_ : platform::clockNow();
+    // the time the host takes to deliver it is not bus time. The latest notice
+    // counts: not every notice offers a frame (a node joins, a controller
+    // leaves initialisation with nothing to send), and when the bus is slow
+    // to look, the first would date a frame offered after it from before its offer.
+    if (frameOffered) {
+        const Nanoseconds at = deliveringOn == this ? lastEnd_ : platform::clockNow();
+        requestedAt_ = requestedAt_ ? std::max(*requestedAt_, at) : at;
+    }
     pending_ = true;
     // The wire's thread is busy with interrupt routines: the other one takes
     // the wire, so the frame keeps its time.
@@ -417,8 +422,10 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         return transfer;
     // A frame offered while the nodes were asked (a host's write landing just
     // then) starts no earlier than its offer, not at the end of the frame before.
-    if (!requested && requestedAt_)
-        requested = std::exchange(requestedAt_, std::nullopt);
+    if (requestedAt_) {
+        const Nanoseconds noticed = *std::exchange(requestedAt_, std::nullopt);
+        requested = requested ? std::max(*requested, noticed) : noticed;
+    }
 
     const CanFrame& frame = winner->outgoing.frame;
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));

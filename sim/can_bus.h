@@ -111,7 +111,8 @@ public:
 
     // Something changed at a node: a new frame to send, a new bit rate, the
     // end of initialisation. Wakes the bus and ends every retransmission pause.
-    // The first notice since the bus last looked is when a frame was offered.
+    // The latest notice since the bus last looked is when a frame was offered:
+    // a node calls it before the bus can see its new frame.
     void notify();
     // Like notify(), from a node that offers no new frame by it: the frame's
     // start on the bus is not moved to this moment.
@@ -204,7 +205,7 @@ private:
     std::uint64_t lateDeliveries_ = 0;
     Nanoseconds lastEnd_{0};
     bool backToBack_ = false; // the previous transfer ended just before this one
-    std::optional<Nanoseconds> requestedAt_; // the first request since the bus last looked
+    std::optional<Nanoseconds> requestedAt_; // the latest request since the bus last looked
     std::optional<Nanoseconds> sleepingUntil_; // a frame in flight on a virtual clock
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::shared_ptr<const std::function<void(const BusRecord&)>> observer_;

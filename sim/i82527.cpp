@@ -99,11 +99,14 @@ void I82527::write(std::uint8_t address, std::uint8_t value)
 {
     std::unique_lock lock(mutex_);
     const BusNotice notice = writeLocked(address, value);
-    updateLine(lock);
+    // The bus hears of a new frame while the lock still hides it: a bus that
+    // found the frame before its notice would take it for one that waited for
+    // the frame before and start it at that frame's end, before its offer.
     if (notice == BusNotice::FrameOffered)
         bus_.notify();
     else if (notice == BusNotice::Change)
         bus_.notifyChange();
+    updateLine(lock);
 }
 
 std::uint8_t I82527::readLocked(std::uint8_t address)

@@ -135,7 +135,7 @@ void TrafficGenerator::offerGroup(Nanoseconds at)
     for (unsigned i = 0; i < frames && !countReached(); ++i)
         offer(at);
     // One notice per group, so that its frames start together: the bus dates
-    // a frame from the first notice since it last looked. The node joins the
+    // a frame from the latest notice since it last looked. The node joins the
     // bus with its first group, as the bus takes a node that joins for one
     // that offers a frame.
     if (attached_) {

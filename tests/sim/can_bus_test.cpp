@@ -1,11 +1,14 @@
 #include "sim/bus_tap.h"
 #include "sim/can_bus.h"
+#include "sim/i82527.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace korvane::sim {
 namespace {
@@ -298,6 +301,88 @@ TEST_F(BusTest, RealTimingStartsAFrameOfferedWhileTheBusAsksNotBeforeItsOffer)
     ASSERT_EQ(records.size(), 2u);
     ASSERT_GT(b.offeredAt, records[0].end);
     EXPECT_EQ(records[1].start, b.offeredAt);
+}
+
+// A notice that offers no frame, given while the bus is still busy with a
+// delivery, does not date a frame offered after it.
+TEST_F(BusTest, RealTimingStartsAFrameAtItsOfferAfterANoticeThatOfferedNothing)
+{
+    VirtualClock clock(true);
+    bus.setTiming(BusTiming::Real);
+    BusTap a(bus, 1000000);
+    struct Case {
+        const char* notice;
+        std::function<void(std::optional<BusTap>& joining)> give;
+    };
+    const Case cases[] = {
+        {"a node joins", [&](std::optional<BusTap>& joining) { joining.emplace(bus, 1000000); }},
+        {"a node's bit rate", [&](std::optional<BusTap>&) { a.setBitRate(1000000); }},
+    };
+    for (const Case& c : cases) {
+        Answerer b(bus);
+        b.answerFromDelivery = false;
+        std::optional<BusTap> joining;
+        ASSERT_TRUE(bus.waitIdle());
+        bus.clearRecords();
+        a.send(frame(0x100, 8));
+        b.waitUntilArrived();
+        platform::advanceVirtualClock(std::chrono::microseconds(10));
+        c.give(joining);
+        platform::advanceVirtualClock(std::chrono::microseconds(20));
+        b.send(frame(0x200, 8));
+        b.release();
+        ASSERT_TRUE(bus.waitIdle());
+        const auto records = bus.records();
+        ASSERT_EQ(records.size(), 2u) << c.notice;
+        EXPECT_EQ(records[1].start, records[0].end + std::chrono::microseconds(30)) << c.notice;
+    }
+}
+
+// A controller's frame that the bus looks at before the controller's write is
+// over (here while the write's interrupt edge is still on its way) starts at
+// the write, not at the end of the frame before.
+TEST_F(BusTest, RealTimingStartsAControllersFrameAtTheWriteThatOfferedIt)
+{
+    VirtualClock clock(true);
+    bus.setTiming(BusTiming::Real);
+    I82527 chip(bus);
+    chip.write(I82527::Control, 0x41); // initialisation, configuration change enable
+    chip.write(I82527::CpuInterface, 0x00);
+    chip.write(I82527::BitTiming0, 0x01);
+    chip.write(I82527::BitTiming1, 0x23); // 16 MHz / (2 * 8): 1 Mbit/s
+    for (std::uint8_t n = 1; n <= 15; ++n)
+        chip.write(static_cast<std::uint8_t>(n * 0x10), 0x55); // invalid, no interrupt pending
+    const std::uint8_t object1 = 0x10;
+    chip.write(object1 + 2, 0x60); // identifier 0x300
+    chip.write(object1 + 3, 0x00);
+    chip.write(object1 + 6, 0x88); // 8 bytes, transmit
+    chip.write(object1 + 1, 0xE7); // transmit request, not updating
+    chip.write(I82527::Control, 0x02); // on line, interrupts enabled
+    BusTap a(bus, 1000000);
+    Answerer b(bus);
+    b.answerFromDelivery = false;
+    ASSERT_TRUE(bus.waitIdle());
+
+    std::atomic<bool> armed = false;
+    chip.setInterruptLineListener([&](bool) {
+        if (!armed.exchange(false))
+            return;
+        b.release();
+        ASSERT_TRUE(bus.waitIdle());
+    });
+    bus.clearRecords();
+    a.send(frame(0x100, 8));
+    b.waitUntilArrived();
+    platform::advanceVirtualClock(std::chrono::microseconds(30));
+    const Nanoseconds offeredAt = platform::clockNow();
+    armed = true;
+    chip.write(object1, 0xBE); // valid, interrupt pending: the frame goes
+    ASSERT_TRUE(bus.waitIdle());
+    chip.setInterruptLineListener({});
+    const auto records = bus.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].frame.id, 0x300u);
+    EXPECT_EQ(records[1].start, offeredAt);
 }
 
 } // namespace
