@@ -118,16 +118,7 @@ std::uint64_t portAccesses()
 void BM_IdleConnectedProgram(benchmark::State& state)
 {
     const bench::ProgramHome home("korvane-bench-connected");
-    // As the program's main: the application ends with the run, and with it
-    // what the subsystems set up for their end.
-    char name[] = "korvane";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
-    program::installSubsystemParts();
+    const bench::ProgramApplication application;
     CountedPoll poll;
     shell::installMonitorServices(&poll);
 

@@ -138,14 +138,7 @@ void switchAxesOff(VOKStartupFrm& window)
 void BM_StartupCycleInProgram(benchmark::State& state)
 {
     const bench::ProgramHome home("korvane-bench-pdo-cycle");
-    char name[] = "korvane";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
-    program::installSubsystemParts();
+    const bench::ProgramApplication application;
 
     for (auto _ : state) {
         Run run;

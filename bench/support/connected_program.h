@@ -4,15 +4,35 @@
 // loop: connecting through the communication window, and opening each window
 // the menus open.
 
+#include "program/program_parts.h"
 #include "shell/core/program_state.h"
 #include "shell/forms/stand_in_forms.h"
+#include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace korvane::bench {
+
+// The application as the program's main sets it up, its subsystems
+// installed; it ends with the run, and with it what they set up for their end.
+struct ProgramApplication {
+    ProgramApplication()
+    {
+        QApplication::setApplicationName(QStringLiteral("Korvane"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        program::installSubsystemParts();
+    }
+
+    char name[8] = "korvane";
+    char* argv[2] = {name, nullptr};
+    int argc = 1;
+    QApplication app{argc, argv};
+    shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
+};
 
 // The module powers up with the program and joins the bus after its boot
 // time; a user takes longer than that to connect.
