@@ -20,7 +20,6 @@
 #include "platform/user/process_threads.h"
 #include "shell/core/neighbour_services.h"
 #include "program/program_parts.h"
-#include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -36,7 +35,6 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,11 +160,7 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             // The commands that need a connection are enabled by the next display refresh.
             QTimer::singleShot(bench::UserPauseMs, openWindows);
         });
-        shell::StartOptions options = program::startOptions();
-        options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
-        options.instanceName = "korvane-bench-" + std::to_string(::getpid());
-        const int code = shell::StartProcedure(options).Main();
-        program::unloadTavlink32();
+        const int code = bench::runProgramMain();
 
         if (code != shell::kEndedNormally || span.wallSeconds == 0) {
             state.SkipWithError("the program did not run to its end");

@@ -28,7 +28,6 @@
 #include "bench/support/program_record.h"
 #include "platform/user/clock.h"
 #include "program/program_parts.h"
-#include "program/tavlink32_binding.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
@@ -49,13 +48,11 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -228,11 +225,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
                 master->setChecked(true);
             QTimer::singleShot(bench::UserPauseMs, openWindows);
         });
-        shell::StartOptions options = program::startOptions();
-        options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
-        options.instanceName = "korvane-bench-" + std::to_string(::getpid());
-        const int code = shell::StartProcedure(options).Main();
-        program::unloadTavlink32();
+        const int code = bench::runProgramMain();
 
         if (code != shell::kEndedNormally) {
             state.SkipWithError("the program did not run to its end");

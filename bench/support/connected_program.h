@@ -5,8 +5,10 @@
 // the menus open.
 
 #include "program/program_parts.h"
+#include "program/tavlink32_binding.h"
 #include "shell/core/program_state.h"
 #include "shell/forms/stand_in_forms.h"
+#include "shell/startup/start_procedure.h"
 #include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
 
@@ -14,6 +16,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace korvane::bench {
 
@@ -33,6 +40,18 @@ struct ProgramApplication {
     QApplication app{argc, argv};
     shell::ScriptedUi ui;   // answers the library's note on its first installation with OK
 };
+
+// Runs the program's start procedure and main loop to their end, as its main
+// does, and unloads the library after; the program's exit code.
+inline int runProgramMain()
+{
+    shell::StartOptions options = program::startOptions();
+    options.programDir = std::filesystem::path(KORVANE_SHIPPED_DIR).parent_path();
+    options.instanceName = "korvane-bench-" + std::to_string(::getpid());
+    const int code = shell::StartProcedure(options).Main();
+    program::unloadTavlink32();
+    return code;
+}
 
 // The module powers up with the program and joins the bus after its boot
 // time; a user takes longer than that to connect.
