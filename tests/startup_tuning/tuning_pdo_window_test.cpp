@@ -111,6 +111,18 @@ protected:
             chain->settle();   // a command handed over goes out before the clock moves on
         }
     }
+    // Axis 1's window on an operational module: 300 and 100 in the first two
+    // set-value fields, motor and process data on, two ticks run.
+    TuningFrm& axisRunning()
+    {
+        connectOperational();
+        TuningFrm& w = open(0);
+        enter(w, 4, QStringLiteral("300"));
+        enter(w, 5, QStringLiteral("100"));
+        switchOn(w);
+        run(w, 400ms);
+        return w;
+    }
     // The commands the adapter sent for an axis since the wire was cleared.
     std::vector<sim::CanFrame> commands(int axis)
     {
@@ -127,12 +139,7 @@ protected:
 
 TEST_F(TuningProcessDataTest, ATickFallingDueDuringAPollPassRunsBetweenThePollsReads)
 {
-    connectOperational();
-    TuningFrm& w = open(0);
-    enter(w, 4, QStringLiteral("300"));
-    enter(w, 5, QStringLiteral("100"));
-    switchOn(w);
-    run(w, 400ms);
+    TuningFrm& w = axisRunning();
     enter(w, 4, QStringLiteral("-700"));
     chain->clearWire();
     // The tick is due; the loop is held by the poll, so the window's timer cannot run it.
@@ -490,12 +497,7 @@ TEST_F(TuningSiteWindowTest, WithoutADeviceALoadShowsTheFileAndAsksNothing)
 
 TEST_F(TuningSiteWindowTest, WhileProcessDataRunsNothingReachesTheAxisUntilYes)
 {
-    connectOperational();
-    TuningFrm& w = open(0);
-    enter(w, 4, QStringLiteral("300"));
-    enter(w, 5, QStringLiteral("100"));
-    switchOn(w);
-    run(w, 400ms);
+    TuningFrm& w = axisRunning();
     const startup_tuning::TuningSettings before = w.settings();
     chain->clearWire();
 
@@ -553,12 +555,7 @@ TEST_F(TuningSiteWindowTest, AHostileFileIsRefusedWithAMessageAndChangesNothing)
 
 TEST_F(TuningSiteWindowTest, AFileThatIsNoSiteIsRefusedAndNothingReachesTheAxis)
 {
-    connectOperational();
-    TuningFrm& w = open(0);
-    enter(w, 4, QStringLiteral("300"));
-    enter(w, 5, QStringLiteral("100"));
-    switchOn(w);
-    run(w, 400ms);
+    TuningFrm& w = axisRunning();
     const startup_tuning::TuningSettings before = w.settings();
     const std::int64_t pGain = od(setIndex(0), 0x0C);
     QByteArray randomBytes;
