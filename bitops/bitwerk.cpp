@@ -40,8 +40,8 @@ uintptr_t cmemcpy(uintptr_t destination, uintptr_t source, int32_t length)
         return destination;
     auto* to = reinterpret_cast<unsigned char*>(destination);
     const auto* from = reinterpret_cast<const unsigned char*>(source);
-    // Word by word, each word read before it is written, so that overlapping
-    // areas come out as the word-wise copy of the original leaves them.
+    // Word by word, each word read before it is written: an overlapping copy
+    // forward repeats the pattern, as the header promises (no memmove).
     for (int32_t i = 0; i < length / 4; ++i, to += 4, from += 4) {
         std::uint32_t word;
         std::memcpy(&word, from, 4);

@@ -19,14 +19,14 @@
 // "\" is written "\\", CR "\r", LF "\n" and NUL "\0". A value that itself starts
 // with "\@", also after leading blanks, is escaped the same way, so every value
 // reads back exactly as it was written (apart from the trimming of leading and
-// trailing blanks). Values without those characters are stored literally, as
-// the original files hold them.
+// trailing blanks). Values without those characters are stored literally, so a
+// file stays readable and editable by hand.
 //
 // Look-ups go through indexes of the sections and of each section's keys, so
 // reading every key of a file takes time in proportion to the file's size.
 //
 // Line ends: an existing file keeps the style of its first line end; new files
-// get CR LF, as the original tool wrote them.
+// get CR LF, the usual line end of INI files.
 
 #include <cstdint>
 #include <filesystem>

@@ -108,7 +108,7 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
     // case; the workspace save asks itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(request.defaultExtension);
-    // A pattern ("*.vok") stands in the name field as it is, as the original's dialog showed it.
+    // A pattern ("*.vok") stands in the name field as it is: the user sees which files are meant.
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

@@ -1,9 +1,8 @@
 #pragma once
-// The original controls ran their Click or Change handler whenever the program
-// set their value, changed or not; Qt's signals fire only on a change.
+// The windows rely on a control's Click or Change handler running each time
+// they set its value, changed or not; Qt's signals fire only on a change.
 // setValueAndRun sets the value with the control's signals held and then runs
-// the handler exactly once with the value the control took, so a window
-// written for the original order of events behaves the same.
+// the handler exactly once with the value the control took.
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -27,8 +27,8 @@ QRect twipsRect(int left, int top, int width, int height)
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
-// The design's sizes fit the original's small system font. A caption label
-// grows to its text.
+// The design's sizes fit a small system font. A caption label grows to its
+// text, so a larger font shows it whole.
 void placeLabel(QLabel* label, const QRect& design)
 {
     const QSize text = label->sizeHint();

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file shaped like the ones the original tool wrote, with the quirks the
+// A file shaped like the ones met on service laptops, with the quirks the
 // profile rules must handle: odd case, blanks, duplicates, comments.
 const std::string kSample =
     "; written by hand\n"
@@ -253,7 +253,7 @@ TEST(IniDocument, EscapedValuesRoundTripAndInjectNothing)
         EXPECT_EQ(reread.text().find('\0'), std::string::npos);
     }
     EXPECT_EQ(encodeIniValue("a\nb"), "\\@a\\nb");
-    EXPECT_EQ(encodeIniValue("C:\\x"), "C:\\x") << "plain values stay as the original wrote them";
+    EXPECT_EQ(encodeIniValue("C:\\x"), "C:\\x") << "plain values are stored literally";
 }
 
 class IniFileTest : public korvane::test::IsolatedTest {
