@@ -690,8 +690,12 @@ void MainFrm::UpdateCaption()
 
 void MainFrm::ShowRecentFiles()
 {
-    for (int i = 0; i < RecentFiles::kCount; ++i)
-        menuEntry(indexed("Files", i))->setText(FileNameOfPath(recentFiles.entry(i)));
+    // An empty entry takes no row: the menu ends with the last workspace.
+    for (int i = 0; i < RecentFiles::kCount; ++i) {
+        QAction* entry = menuEntry(indexed("Files", i));
+        entry->setText(FileNameOfPath(recentFiles.entry(i)));
+        entry->setVisible(!recentFiles.entry(i).isEmpty());
+    }
 }
 
 SubsystemForm& MainFrm::ensureForm(FormId id)

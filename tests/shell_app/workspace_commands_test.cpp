@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -179,10 +180,36 @@ TEST_F(WorkspaceCommandsTest, MissingRecentFileIsReportedAndDropped)
     EXPECT_EQ(w.recentFiles.entry(1), work + "/d.vok");
     EXPECT_EQ(w.recentFiles.entry(2), "");
     EXPECT_EQ(w.menuEntry("Files(2)")->text(), "");
+    EXPECT_FALSE(w.menuEntry("Files(2)")->isVisible()) << "an empty entry is no row of the menu";
+}
 
-    // An empty entry asks for the file like File > Load.
-    w.menuEntry("Files(3)")->trigger();
-    EXPECT_EQ(script.interactions(Interaction::Kind::File).size(), 1u);
+TEST_F(WorkspaceCommandsTest, TheFileMenuShowsARowForEachRecentWorkspaceOnly)
+{
+    const QStringList commands{"&New", "&Load...", "&Save...", "|", "&File header...", "&Print...", "|", "E&xit"};
+    struct Case {
+        QStringList recent;   // entries 0 to 3, empty = none
+        QStringList rows;     // after the commands
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, {}},
+        {{"/w/a/a.vok", "", "", ""}, {"|", "a.vok"}},
+        {{"/w/a/a.vok", "/w/b/b.vok", "/w/c/c.vok", "/w/d/d.vok"}, {"|", "a.vok", "b.vok", "c.vok", "d.vok"}},
+    };
+    MainFrm& w = mainWindow();
+    QMenu* file = w.menuBar()->actions().at(0)->menu();
+    ASSERT_NE(file, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recent.join(',').toStdString());
+        for (int i = 0; i < RecentFiles::kCount; ++i)
+            w.recentFiles.setEntry(i, c.recent[i]);
+        w.ShowRecentFiles();
+        // A row is what the menu gives room to.
+        QStringList rows;
+        for (QAction* a : file->actions())
+            if (!file->actionGeometry(a).isEmpty())
+                rows << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        EXPECT_EQ(rows, commands + c.rows);
+    }
 }
 
 TEST(RecentFiles, MovesToFrontWithoutDuplicates)
