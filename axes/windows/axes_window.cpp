@@ -8,6 +8,7 @@
 #include "monitor/status_texts.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/text_width.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/named_button.h"
@@ -62,7 +63,8 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-2147483647")) + 12);
+    // Wide enough for any actual value: a signed 32-bit value in tenths is the widest.
+    shell::holdWidthFor(*label, shell::kWidestTenths32);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/windows/status_panel.h"
 
+#include "shell/ui/text_width.h"
 #include "shell/windows/command_rules.h"
 
 #include <QHBoxLayout>
@@ -72,20 +73,10 @@ StatusPanel::StatusPanel(const QString& key, const QString& text, const QString&
         textLabel_->setSizePolicy(QSizePolicy::Ignored, textLabel_->sizePolicy().verticalPolicy());
         return;
     }
-    holdWidthOf(widestText(key));
-    holdWidthOf(text);
+    holdWidthFor(*textLabel_, widestText(key));
+    holdWidthFor(*textLabel_, text);
 }
 
-void StatusPanel::holdWidthOf(const QString& text)
-{
-    // The width the label itself asks for the text.
-    const QString shown = textLabel_->text();
-    textLabel_->setText(text);
-    const int width = textLabel_->sizeHint().width();
-    textLabel_->setText(shown);
-    if (width > textLabel_->minimumWidth())
-        textLabel_->setMinimumWidth(width);
-}
 
 QString StatusPanel::text() const
 {
@@ -96,7 +87,7 @@ void StatusPanel::setText(const QString& text)
 {
     textLabel_->setText(text);
     if (key() != kFreeTextPanel)
-        holdWidthOf(text);
+        holdWidthFor(*textLabel_, text);
 }
 
 void StatusPanel::setPicture(const QString& pictureKey)

@@ -32,9 +32,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // Keeps the panel at least as wide as `text` needs.
-    void holdWidthOf(const QString& text);
-
     QLabel* pictureLabel_;
     QLabel* textLabel_;
     QString picture_;

@@ -6,6 +6,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
+#include "shell/ui/text_width.h"
 #include "shell/ui/ui_service.h"
 #include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_display.h"
@@ -26,14 +27,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace korvane::startup_tuning {
 
 namespace {
 
 constexpr int kTimerInterval = 100;   // ms
-// Value boxes and labels: wide enough for "-32767"; rows close together: the
-// three axis frames then fit beside one another in the main window.
+// Set-value boxes: wide enough for "-32767"; rows close together: the three
+// axis frames then fit beside one another in the main window.
 constexpr int kValueWidth = 56;
 constexpr int kSpacing = 4;
 
@@ -198,17 +200,29 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
         addRow(QStringLiteral("Step %1").arg(k - 1), nullptr, texts_[b + k], new QLabel(QStringLiteral("[rpm]")));
     addRow(QStringLiteral("Time p. Step"), nullptr, texts_[b + 8], new QLabel(QStringLiteral("[s]")));
 
+    // Each actual value holds the widest value of its object: position and
+    // velocity whole, torque and the load levels in tenths.
+    const QString widest[] = {shell::kWidestTenths32, shell::kWidestWhole32, shell::kWidestTenths32,
+                              shell::kWidestTenths32, shell::kWidestWhole32};
     for (int k = 0; k < 5; ++k) {
         auto* label = new QLabel;
-        label->setFixedWidth(kValueWidth);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        shell::holdWidthFor(*label, widest[k]);
         labels_[b + k] = label;
     }
-    addRow(QStringLiteral("Position[counts]"), nullptr, labels_[b + kPositionLbl]);
-    addRow(QStringLiteral("Torque[Nm] /\nVelocity[rpm]"), nullptr, labels_[b + kTorqueLbl], labels_[b + kVelocityLbl]);
-    addRow(QStringLiteral("Drive[%] / Motor\nLoad Level[%]"), nullptr, labels_[b + kDriveLoadLbl],
-           labels_[b + kMotorLoadLbl]);
+    // An actual value spans the value and unit columns, one value a row: so
+    // the widest values fit without widening the frame. A caption that names
+    // two values heads both their rows.
+    auto addValues = [&](const QString& title, std::initializer_list<QLabel*> values) {
+        grid->addWidget(new QLabel(title), row, 0, static_cast<int>(values.size()), 1);
+        for (QLabel* value : values)
+            grid->addWidget(value, row++, 2, 1, 2);
+    };
+    addValues(QStringLiteral("Position[counts]"), {labels_[b + kPositionLbl]});
+    addValues(QStringLiteral("Torque[Nm] /\nVelocity[rpm]"), {labels_[b + kTorqueLbl], labels_[b + kVelocityLbl]});
+    addValues(QStringLiteral("Drive[%] / Motor\nLoad Level[%]"),
+              {labels_[b + kDriveLoadLbl], labels_[b + kMotorLoadLbl]});
 
     for (int k = 0; k < 2; ++k) {
         auto* led = new QLabel(k == kErrorLed ? QStringLiteral("E") : QString());

@@ -5,6 +5,7 @@
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/text_width.h"
 #include "startup_tuning/tuning_activation.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/tuning_values.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace korvane::startup_tuning {
@@ -302,11 +304,17 @@ void TuningFrm::buildLamps(QWidget* area)
         grid->addWidget(new QLabel(captions[row]), row, 0);
     // Position; torque and velocity; drive and motor load level.
     const int places[ActualLabelCount][2] = {{0, 1}, {1, 1}, {1, 2}, {2, 1}, {2, 2}};
+    // Each holds the widest value it can show: the position whole, the
+    // torque and the load levels in tenths, the reply's 16-bit velocity whole.
+    const QString widest[ActualLabelCount] = {shell::kWidestWhole32, shell::kWidestTenths32,
+                                              QString::number(std::numeric_limits<std::int16_t>::min()),
+                                              shell::kWidestTenths32, shell::kWidestTenths32};
     for (int i = 0; i < ActualLabelCount; ++i) {
-        actuals_[static_cast<std::size_t>(i)] = new QLabel;
-        actuals_[static_cast<std::size_t>(i)]->setFrameShape(QFrame::Panel);
-        actuals_[static_cast<std::size_t>(i)]->setMinimumWidth(70);
-        grid->addWidget(actuals_[static_cast<std::size_t>(i)], places[i][0], places[i][1]);
+        auto* label = new QLabel;
+        label->setFrameShape(QFrame::Panel);
+        shell::holdWidthFor(*label, widest[i]);
+        actuals_[static_cast<std::size_t>(i)] = label;
+        grid->addWidget(label, places[i][0], places[i][1]);
     }
     for (int i = 0; i < LedCount; ++i) {
         auto* lamp = new QLabel;

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace korvane::test {
 namespace {
@@ -294,6 +295,36 @@ TEST_F(AxesWindowTest, ANewTypeSetsItsSendFlagAndTheDownloadSendsTheFileBeforeTh
     EXPECT_EQ(shell::shared().SendMotorFile, 1);
     w.SendChk(1)->click();
     EXPECT_EQ(shell::shared().SendMotorFile, 0);
+}
+
+TEST_F(AxesWindowTest, EveryActualValueHasRoomForItsWidestValue)
+{
+    connectModule();
+    NerxAxesFrm& w = openAxis(0);
+    slowPassAndRefresh();
+    w.SSTab1()->setCurrentIndex(NerxAxesFrm::ActualValuesPage);
+    QApplication::processEvents();
+    std::vector<QRect> places;
+    for (int i = 0; i < NerxAxesFrm::ActualValueCount; ++i)
+        places.push_back(w.ActualValueLbl(i)->geometry());
+    // Each object at its lowest value, the most digits with the sign;
+    // position and velocity are shown whole, the others in tenths.
+    const QString shown[NerxAxesFrm::ActualValueCount] = {
+        "-2147483648", "-2147483648", "-214748364.8", "-214748364.8", "-214748364.8", "-214748364.8", "-214748364.8",
+    };
+    chain->node().withModule([](ServoModule& m) {
+        for (std::uint8_t sub = 3; sub <= 9; ++sub)
+            m.dictionary().find(0x2110, sub)->setNumber(INT32_MIN);
+    });
+    slowPassAndRefresh();
+    QApplication::processEvents();
+    for (int i = 0; i < NerxAxesFrm::ActualValueCount; ++i) {
+        SCOPED_TRACE(i);
+        const QLabel* label = w.ActualValueLbl(i);
+        EXPECT_EQ(label->text(), shown[i]);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "digits cut off";
+        EXPECT_EQ(label->geometry(), places[static_cast<std::size_t>(i)]) << "the box had to grow";
+    }
 }
 
 TEST_F(AxesWindowTest, TheErrorAndWarningListsFollowTheModulesWords)

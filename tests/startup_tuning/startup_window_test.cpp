@@ -567,6 +567,50 @@ TEST_F(StartupWindowTest, TheWindowFitsTheMainWindowWithEveryTextWhole)
     EXPECT_GT(texts, 3 * 25) << "the axis frames' captions among them";
 }
 
+TEST_F(StartupWindowTest, EveryActualValueHasRoomForItsWidestValue)
+{
+    connectModule();
+    window->resize(1024, 720);   // the main window's first size
+    VOKStartupFrm& w = open();
+    w.RefreshTimer_Timer();
+    QApplication::processEvents();
+    std::vector<QRect> places;
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < 5; ++k)
+            places.push_back(w.AxisLbl(base(a) + k)->geometry());
+    // The lowest value of each object: the most digits with the sign.
+    struct Case {
+        int sub;
+        int label;   // role within the axis
+        QString shown;
+    };
+    const Case cases[] = {
+        {3, 4, "-2147483648"},    // position [counts]
+        {4, 1, "-2147483648"},    // velocity [rpm]
+        {5, 0, "-214748364.8"},   // torque [Nm]
+        {6, 3, "-214748364.8"},   // motor load level [%]
+        {7, 2, "-214748364.8"},   // drive load level [%]
+    };
+    chain->node().withModule([&](ServoModule& m) {
+        for (int a = 0; a < 3; ++a)
+            for (const Case& c : cases)
+                m.dictionary().find(statusIndex(a), std::uint8_t(c.sub))->setNumber(INT32_MIN);
+    });
+    do   // up to the slow pass, which reads the load levels
+        poll.PollDevice(true);
+    while (poll.PollCounter() != 0);
+    w.RefreshTimer_Timer();
+    QApplication::processEvents();
+    for (int a = 0; a < 3; ++a)
+        for (const Case& c : cases) {
+            const QLabel* label = w.AxisLbl(base(a) + c.label);
+            SCOPED_TRACE(testing::Message() << "axis " << a << ", sub " << c.sub);
+            EXPECT_EQ(QString(label->text()).replace(',', '.'), c.shown) << "in any locale's decimal form";
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "digits cut off";
+            EXPECT_EQ(label->geometry(), places[static_cast<std::size_t>(5 * a + c.label)]) << "the box had to grow";
+        }
+}
+
 TEST_F(StartupWindowTest, AltFunctionKeysSelectTheFramesOfTheWorkspacesAxes)
 {
     connectModule(2);

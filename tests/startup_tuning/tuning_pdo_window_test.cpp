@@ -38,6 +38,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korvane::test {
 namespace {
@@ -207,6 +208,35 @@ TEST_F(TuningProcessDataTest, AVelocityCommandRunsTheAxisAndTheReplyIsShown)
     EXPECT_EQ(commands(1).size(), 2u);
     EXPECT_NEAR(w.settings().RxPdoReply.ReplyVelocity, -500, 20);
     EXPECT_TRUE(commands(0).empty() && commands(2).empty()) << "only the window's own axis";
+}
+
+TEST_F(TuningProcessDataTest, EveryActualValueHasRoomForItsWidestValue)
+{
+    connectOperational();
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(statusIndex(0), 0x09)->setNumber(INT32_MAX); });
+    TuningFrm& w = open(0);
+    run(w, 400ms);
+    QApplication::processEvents();
+    std::vector<QRect> places;
+    for (int i = 0; i < TuningFrm::ActualLabelCount; ++i)
+        places.push_back(w.ActualLbl(i)->geometry());
+    // Each value at the end of its range with the most digits: the torque at
+    // full scale of the widest scale, the velocity of the reply 16-bit.
+    chain->node().withModule([](ServoModule& m) {
+        for (std::uint8_t sub : {3, 5, 6, 7})
+            m.dictionary().find(statusIndex(0), sub)->setNumber(INT32_MIN);
+        m.dictionary().find(statusIndex(0), 0x04)->setNumber(-32768);
+    });
+    run(w, 400ms);
+    QApplication::processEvents();
+    const QString shown[] = {"-2147483648", "-214748364.7", "-32768", "-214748364.8", "-214748364.8"};
+    for (int i = 0; i < TuningFrm::ActualLabelCount; ++i) {
+        SCOPED_TRACE(i);
+        const QLabel* label = w.ActualLbl(i);
+        EXPECT_EQ(label->text(), shown[i]);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "digits cut off";
+        EXPECT_EQ(label->geometry(), places[static_cast<std::size_t>(i)]) << "the box had to grow";
+    }
 }
 
 TEST_F(TuningProcessDataTest, ACommandTheAdapterRefusedGoesOutOnTheNextTick)
