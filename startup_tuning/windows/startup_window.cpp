@@ -6,6 +6,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
+#include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "shell/ui/ui_service.h"
 #include "startup_tuning/startup_axis_writes.h"
@@ -76,14 +77,6 @@ QString modeFailure(std::int32_t mode)
 void showError(const QString& text)
 {
     shell::ui().messageBox({text, QString::fromLatin1(kStartupTitle), shell::MsgButtons::Ok, shell::MsgIcon::Critical});
-}
-
-QPushButton* pushBox(const QString& text, const QString& tip = {})
-{
-    auto* box = new QPushButton(text);
-    box->setCheckable(true);
-    box->setToolTip(tip);
-    return box;
 }
 
 void setText(QLabel* label, const QString& text)
@@ -239,7 +232,7 @@ QGroupBox* VOKStartupFrm::buildAxisFrame(int n)
     grid->addWidget(new QLabel(QStringLiteral("Errors")), row, 2, Qt::AlignRight);
     grid->addWidget(leds_[b + kErrorLed], row++, 3);
 
-    auto* on = pushBox(QStringLiteral("(O)n"));
+    auto* on = shell::switchButton(QStringLiteral("(O)n"));
     on->setFont(bold);
     onBoxes_[b] = on;
     on->installEventFilter(this);
@@ -286,7 +279,7 @@ QWidget* VOKStartupFrm::buildDeviceModeFrame()
         auto* label = new QLabel(QStringLiteral("Axis %1: Tuning is active").arg(a + 1));
         label->setStyleSheet(QStringLiteral("color: #800000"));
         tuningLabels_[static_cast<std::size_t>(a)] = label;
-        auto* button = pushBox(QStringLiteral("Axis &%1 TxPDO On").arg(a + 1),
+        auto* button = shell::switchButton(QStringLiteral("Axis &%1 TxPDO On").arg(a + 1),
                                QStringLiteral("A pressed button activate PDO-Communication"));
         pdoButtons_[static_cast<std::size_t>(a)] = button;
         connect(button, &QPushButton::toggled, this, [this, a] { PDOOnChk_Click(a); });

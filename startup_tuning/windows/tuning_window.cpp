@@ -5,6 +5,7 @@
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "startup_tuning/tuning_activation.h"
 #include "startup_tuning/tuning_site_file.h"
@@ -76,14 +77,6 @@ QCheckBox* checkBox(const QString& text, const QString& tip)
     return box;
 }
 
-QPushButton* switchButton(const QString& text, const QString& tip)
-{
-    auto* button = new QPushButton(text);
-    button->setCheckable(true);
-    button->setToolTip(tip);
-    return button;
-}
-
 // The selected index of a list, 0 when none is selected.
 std::int32_t selectedOrZero(const QComboBox* box) { return std::max(box->currentIndex(), 0); }
 
@@ -100,8 +93,8 @@ TuningFrm::TuningFrm(monitor::DueCycles& cycles)
     mode_ = comboBox({"Mode 0 Torque / Velocity control", "Mode 1 Position control", "Mode 2 Profile control",
                       "Mode 3", "Mode 4", "Mode 5", "Mode 6", "Mode 7 User control"},
                      QStringLiteral("Current control mode"));
-    on_ = switchButton(QStringLiteral("Motor &ON"), QStringLiteral("ON/OFF axis"));
-    txPdoOn_ = switchButton(QStringLiteral("&TxPDO on"), QStringLiteral("Press in for activating TxPDO"));
+    on_ = shell::switchButton(QStringLiteral("Motor &ON"), QStringLiteral("ON/OFF axis"));
+    txPdoOn_ = shell::switchButton(QStringLiteral("&TxPDO on"), QStringLiteral("Press in for activating TxPDO"));
     txPdoOn_->setEnabled(false);
     gainFactor_ = comboBox({"0 low", "1 medium low", "2 medium high", "3 high"},
                            QStringLiteral("Current control factor"));

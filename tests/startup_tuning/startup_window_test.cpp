@@ -14,6 +14,7 @@
 #include "shell/windows/status_panel.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_install.h"
+#include "startup_tuning/windows/tuning_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,9 +30,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -609,6 +612,53 @@ TEST_F(StartupWindowTest, EveryActualValueHasRoomForItsWidestValue)
             EXPECT_GE(label->width(), label->sizeHint().width()) << "digits cut off";
             EXPECT_EQ(label->geometry(), places[static_cast<std::size_t>(5 * a + c.label)]) << "the box had to grow";
         }
+}
+
+// The share of a button's pixels that change clearly when it is pressed in.
+double pressedInChange(QPushButton* button)
+{
+    const QSignalBlocker quiet(button);   // only the look, nothing switched
+    const bool was = button->isChecked();
+    button->setChecked(false);
+    const QImage released = button->grab().toImage();
+    button->setChecked(true);
+    const QImage pressed = button->grab().toImage();
+    button->setChecked(was);
+    int changed = 0;
+    for (int y = 0; y < released.height(); ++y)
+        for (int x = 0; x < released.width(); ++x) {
+            const QColor a = released.pixelColor(x, y);
+            const QColor b = pressed.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 120)
+                ++changed;
+        }
+    return double(changed) / (released.width() * released.height());
+}
+
+TEST_F(StartupWindowTest, EverySwitchButtonLooksPressedInWhenItIsOn)
+{
+    connectModule();
+    VOKStartupFrm& w = open();
+    operational(w);
+    window->OpenTuning(0);
+    QApplication::processEvents();
+    auto* tuning = window->findChild<startup_tuning::TuningFrm*>();
+    ASSERT_NE(tuning, nullptr);
+    tuning->TxPDOon()->setEnabled(true);   // as in a process-data mode
+    const std::pair<const char*, QPushButton*> buttons[] = {
+        {"(O)n", w.OnChk(base(0))},
+        {"Axis 2 TxPDO On", w.PDOOnChk(1)},
+        {"Motor ON", tuning->OnChk()},
+        {"TxPDO on", tuning->TxPDOon()},
+    };
+    for (const auto& [name, button] : buttons) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(button->isEnabled());
+        EXPECT_GT(pressedInChange(button), 0.5) << "pressed in and released look alike";
+        button->setEnabled(false);
+        EXPECT_GT(pressedInChange(button), 0.5) << "disabled";
+        button->setEnabled(true);
+    }
 }
 
 TEST_F(StartupWindowTest, AltFunctionKeysSelectTheFramesOfTheWorkspacesAxes)
