@@ -266,8 +266,7 @@ QWidget* VOKStartupFrm::buildDeviceModeFrame()
     modeLabel_->setToolTip(QStringLiteral("Device Mode must be Operational for PDO-Communication"));
     // Without node guarding the state stays "Undefined"; only a master guards the node.
     setHint(modeLabel_, [] {
-        return QStringLiteral("The Device Mode comes from node guarding: \"Master\" must be ticked in the "
-                              "communication window");
+        return QStringLiteral("Device Mode needs \"Master\" ticked in the communication window");
     });
     // Wide enough for the longest state, so the row keeps its place.
     modeLabel_->setMinimumWidth(modeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Pre-Operational")) + 8);

@@ -531,17 +531,26 @@ TEST_F(StartupWindowTest, EveryActivationLaysTheFramesOutForTheWorkspacesAxes)
 TEST_F(StartupWindowTest, WithoutNodeGuardingTheStateLabelsHintNamesMaster)
 {
     connectModule();
+    window->resize(1024, 720);   // the main window's first size
     VOKStartupFrm& w = open();
     shell::shared().NodeState = 254;   // no master guards the node
     w.RefreshTimer_Timer();
     EXPECT_EQ(w.ModeLbl()->text(), QStringLiteral("Undefined"));
     EXPECT_FALSE(w.PDOOnChk(0)->isEnabled());
-    window->panel("Status")->setText(QString());
+    shell::StatusPanel* status = window->panel("Status");
+    status->setText(QString());
     const QPointF at(2, 2);
     QMouseEvent move(QEvent::MouseMove, at, w.ModeLbl()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w.ModeLbl(), &move);
-    EXPECT_TRUE(window->panel("Status")->text().contains("\"Master\" must be ticked"))
-        << window->panel("Status")->text().toStdString();
+    QApplication::processEvents();
+    const QString hint = status->text();
+    EXPECT_TRUE(hint.contains("\"Master\" ticked in the communication window")) << hint.toStdString();
+    const QLabel* shown = nullptr;
+    for (const QLabel* label : status->findChildren<QLabel*>())
+        if (label->text() == hint)
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(hint)) << "cut short";
 }
 
 TEST_F(StartupWindowTest, TheWindowFitsTheMainWindowWithEveryTextWhole)
