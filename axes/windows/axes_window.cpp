@@ -8,12 +8,12 @@
 #include "monitor/status_texts.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/arrow_key_navigate.h"
-#include "shell/ui/text_width.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/named_button.h"
 #include "shell/ui/set_and_run.h"
 #include "shell/ui/status_icon.h"
+#include "shell/ui/text_width.h"
 #include "shell/ui/ui_service.h"
 
 #include <QCheckBox>
