@@ -227,9 +227,11 @@ void ProfilePage::showHeaderFields()
     endPos_->setText(shown ? endPositionText(header) : QString());
     ks_->setText(shown ? ksText(header) : QString());
     torqueScale_->setText(shown ? torqueScaleText(header) : QString());
+    // Only the field being typed in shows its text selected; the others show none.
     for (QLineEdit* field : {endPos_, ks_, torqueScale_}) {
         field->setEnabled(shown);
-        field->selectAll();
+        if (field->hasFocus())
+            field->selectAll();
     }
 }
 

@@ -384,6 +384,28 @@ TEST_F(ProfilePageTest, ANewProfileTypedRowByRowKeepsEachValueOnItsPoint)
             EXPECT_DOUBLE_EQ(cellValue(row, column), rows[row][column - 1].toDouble()) << row << "/" << column;
 }
 
+// Only the header field being typed in shows its text selected: leaving one
+// refills all three, and none keeps a selection it would show without the focus.
+TEST_F(ProfilePageTest, HeaderFieldsShowASelectionOnlyWithTheFocus)
+{
+    workspaceProfile(0, 0) = threePoints();
+    ProfilePage& page = openProfile(0);
+    QLineEdit* const fields[] = {page.EndPosTxt(), page.KsTxt(), page.NmTxt()};
+    for (QLineEdit* entered : fields) {
+        SCOPED_TRACE(entered->objectName().toStdString());
+        entered->setFocus();
+        // The selection on entry follows once the events of the focus change are done.
+        for (int round = 0; round < 10 && !(entered->hasFocus() && entered->hasSelectedText()); ++round)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(entered->hasFocus());
+        EXPECT_EQ(entered->selectedText(), entered->text()) << "entering selects";
+        page.ProfilesGrid()->setFocus();
+        QCoreApplication::processEvents();
+        for (QLineEdit* field : fields)
+            EXPECT_FALSE(field->hasSelectedText()) << field->objectName().toStdString();
+    }
+}
+
 // The check leads the cursor to the cell it marks, and the mark shows on
 // the selected cell; when the next check passes, the cursor goes to the cell
 // it cleared.
