@@ -180,6 +180,31 @@ TEST_F(RecordViewTest, DefinitionsReplacedBetweenTwoChunksLeaveTheTakeWhole)
     EXPECT_TRUE(view.canvas() == whole);
 }
 
+// The time axis's first value and the percent axis's lowest one meet at the
+// graph's lower left corner; the wider values of a zoomed frame must not run
+// into each other there.
+TEST_F(RecordViewTest, TheFirstTimeValueKeepsClearOfTheLowestPercentValue)
+{
+    struct Case {
+        const char* what;
+        bool zoom;
+        ZoomRect rect;
+    };
+    const Case cases[] = {
+        {"the setup's scale", false, {}},
+        {"zoomed", true, {20, 80, 40, 60}},
+        {"zoomed to later times", true, {1234, 60, 2000, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.drawFrame(c.zoom, c.rect);
+        const RecordView::AxisValueRects& rects = view.axisValueRects();
+        ASSERT_EQ(rects.time.size(), static_cast<std::size_t>(view.timeAxis().Subdivisions + 1));
+        ASSERT_EQ(rects.percent.size(), 11u);
+        EXPECT_FALSE(rects.time.front().intersects(rects.percent.back()));
+    }
+}
+
 TEST_F(RecordViewTest, ARunningRecordingIsPlottedTakeByTake)
 {
     view.drawFrame(false);
