@@ -1,6 +1,7 @@
 #include "axes/auto_phasing.h"
 
 #include "axes/set_parameter_fields.h"
+#include "comm/comm_host.h"
 #include "comm/single_object.h"
 #include "shell/core/object_key.h"
 #include "shell/core/text_tables.h"
@@ -46,6 +47,7 @@ void AutoPhasing::startOrFinish(int shownAxis)
 {
     if (!running()) {
         shared_.AutoPhaseAxis = shownAxis + 1;
+        lastAnswer_ = comm::host().now();
         command(shownAxis, AutoPhaseCommand::Start);
         view_.startCaption = QStringLiteral("&Finish");
         view_.otherPagesEnabled = false;
@@ -74,6 +76,7 @@ void AutoPhasing::check()
     // Asked from the timer while the offset question is open.
     if (asking_)
         return;
+    lastAnswer_ = comm::host().now();
     const shell::ErrorTextTables& texts = shell::errorTexts();
     view_.measuredOffset = QString::number(status(Offset));
     view_.errorText = textOf(texts.AutoPhaseResultTexts, status(Result));
@@ -95,7 +98,7 @@ void AutoPhasing::check()
 
 bool AutoPhasing::deviceLost()
 {
-    if (!running())
+    if (!running() || comm::host().now() - lastAnswer_ < DeviceLossSeconds)
         return false;
     status(State) = 0;
     status(Step) = 0;

@@ -73,10 +73,14 @@ public:
     void abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();
-    // The device no longer answers: its end would never be read, so the
-    // measurement ends here and the windows can close again. True when one
-    // was running; the caller shows its page, then tellDeviceLost().
+    // The display refresh found no device. A single missed answer does not
+    // end the measurement: the device goes on measuring and may answer at the
+    // next pass. Once it has not answered for DeviceLossSeconds its end would
+    // never be read, so the measurement ends here and the windows can close
+    // again. True when it ended now; the caller shows its page, then
+    // tellDeviceLost().
     bool deviceLost();
+    static constexpr double DeviceLossSeconds = 2.0;
     static void tellDeviceLost();
     const AutoPhaseView& view() const { return view_; }
     // Called for the axis whose workspace offset changed after a Yes.
@@ -95,6 +99,8 @@ private:
     shell::SharedState& shared_;
     AutoPhaseView view_;
     bool asking_ = false;
+    // When the device was last seen answering (program clock, seconds).
+    double lastAnswer_ = 0.0;
 };
 
 } // namespace korvane::axes

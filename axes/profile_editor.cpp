@@ -39,11 +39,22 @@ ProfileEditor::CheckOutcome ProfileEditor::check()
     return outcome;
 }
 
-ProfileEditor::CheckOutcome ProfileEditor::commitRows()
+ProfileEditor::CheckOutcome ProfileEditor::commitRows(GridCell edited)
 {
     grid.writeBack(points());
     ProfileValid = false;
-    return check();
+    const bool backwardBefore = ProfBackward;
+    CheckOutcome outcome = check();
+    if (outcome.rowsRebuilt && edited.row > 0) {
+        const int last = lastIndex(points());
+        int point = pointOfRow(edited.row, last, backwardBefore);
+        // The check reverses points 1 to n - 1 when the first lies above the last.
+        if (outcome.result.reordered)
+            point = last - point;
+        // The mapping is its own inverse: the row of a point is found as the point of a row.
+        outcome.edited = {pointOfRow(point, last, ProfBackward), edited.column};
+    }
+    return outcome;
 }
 
 ProfileButtonStates ProfileEditor::buttonStates() const

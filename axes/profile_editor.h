@@ -45,6 +45,9 @@ public:
         GridCell cleared;
         // The rows were built again (reordered points or a turned direction).
         bool rowsRebuilt = false;
+        // The cell that now shows the value just edited, when the rows were
+        // built again; row 0 otherwise.
+        GridCell edited;
     };
 
     // Builds the rows from the profile shown (direction first), then checks it.
@@ -52,9 +55,11 @@ public:
     // Checks the profile shown. A profile without points is not looked at:
     // ProfileValid becomes false and the mark stays.
     CheckOutcome check();
-    // After a row command: the rows are written back into the points
-    // (ProfileValid false until checked), then checked.
-    CheckOutcome commitRows();
+    // After a row command or a cell edit: the rows are written back into the
+    // points (ProfileValid false until checked), then checked. `edited` is
+    // the cell typed into, if any, so that the outcome can tell where its
+    // point is listed after the check.
+    CheckOutcome commitRows(GridCell edited = {});
 
     ProfileButtonStates buttonStates() const;
     // "Profile p name (exist in mem)" or "... (not in mem)" for profile 0 to 3 of the axis shown.

@@ -313,6 +313,8 @@ void NodeConnection::ClearDeviceListBtn_Click()
 
 void NodeConnection::OfflineChk_Click(int value)
 {
+    if (value != 0)
+        shell::axisServices().AbortAutoPhasing();
     shared_.Settings.Offline = value;
     if (enableSearchButton)
         enableSearchButton(value == 0);

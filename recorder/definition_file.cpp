@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -147,16 +148,19 @@ void loadError(bool show, const QString& text)
         shell::showMessage(text, QStringLiteral("Load error"), shell::MsgIcon::Critical);
 }
 
-// Another program's title may be of any length and any bytes; the message
-// quotes the start of its printable characters.
-QString quotedTitle(const QString& title)
+// Another file's title may be of any length and any bytes. Only a title of
+// plain printable ASCII names a program; anything else (a binary file read
+// as text) would quote noise, so the message then only says what the file is not.
+QString wrongTitleMessage(const QString& prefix, const QString& title)
 {
-    QString printable;
-    for (const QChar c : title)
-        if (c.isPrint())
-            printable += c;
-    const QString start = cutText(printable);
-    return start.size() < printable.size() ? start + QStringLiteral("...") : start;
+    const QString notDefinitions = prefix + QStringLiteral(" is not a correct mdf-file!");
+    const bool plain = !title.isEmpty()
+        && std::all_of(title.begin(), title.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (!plain)
+        return notDefinitions;
+    const QString start = cutText(title);
+    return notDefinitions + QStringLiteral("\rIt is a File from ") + start
+        + (start.size() < title.size() ? QStringLiteral("...") : QString());
 }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -225,8 +229,7 @@ std::int32_t LoadDefinitionFile(RecMsgDefinitions& d, const QString& fileName, b
     try {
         const Header header = readHeader(reader);
         if (header.title != fileTitle()) {
-            loadError(showMessages, prefix + QStringLiteral(" is not a correct mdf-file!\rIt is a File from ")
-                                        + quotedTitle(header.title));
+            loadError(showMessages, wrongTitleMessage(prefix, header.title));
             return NotADefinitionFile;
         }
         if (versionNumber(header.version) > versionNumber(kDefinitionFileVersion)) {

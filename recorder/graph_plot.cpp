@@ -52,12 +52,13 @@ void DrawPlotGrid(PlotBox& box, const PlotAxis& axis, int side, std::int32_t col
     box.DrawStyle = oldStyle;
 }
 
-void DrawPlotAxes(PlotSurface& window, PlotBox& box, const PlotAxis& axis, int side)
+std::vector<QRectF> DrawPlotAxes(PlotSurface& window, PlotBox& box, const PlotAxis& axis, int side, double leftmost)
 {
     SetAxisFont(window, axis);
+    std::vector<QRectF> taken;
     // An empty range would leave the box without a coordinate system.
     if (axis.Min == axis.Max)
-        return;
+        return taken;
     if (isHorizontal(side)) {
         box.ScaleLeft = axis.Min;
         box.ScaleWidth = double(axis.Max) - axis.Min;
@@ -67,7 +68,7 @@ void DrawPlotAxes(PlotSurface& window, PlotBox& box, const PlotAxis& axis, int s
     }
     const int n = axis.Subdivisions;
     if (n == 0)
-        return;
+        return taken;
     const QRectF r = box.rect();
     for (int i = 0; i <= n; ++i) {
         double value = 0;
@@ -79,8 +80,9 @@ void DrawPlotAxes(PlotSurface& window, PlotBox& box, const PlotAxis& axis, int s
             value = box.ScaleTop + box.ScaleHeight * i / n;
             start = {side == SideRight ? r.right() : r.left(), r.top() + r.height() * i / n};
         }
-        WriteAxisValue(window, axis, side, start, AxisValueText(axis, value));
+        taken.push_back(WriteAxisValue(window, axis, side, start, AxisValueText(axis, value), leftmost));
     }
+    return taken;
 }
 
 void DrawPlotCurve(PlotBox& box, double x1, double y1, double x2, double y2, std::int32_t colour)

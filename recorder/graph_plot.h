@@ -4,7 +4,11 @@
 // curve segments clipped to it. Order: SetPlotScale, then the grids and the
 // axes, then any number of curve segments.
 
+#include <QRectF>
+
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "recorder/plot_axis.h"
 #include "recorder/plot_box.h"
@@ -28,7 +32,10 @@ void DrawPlotGrid(PlotBox& box, const PlotAxis& axis, int side, std::int32_t col
 // then writes the Subdivisions + 1 values beside that side of the box. An
 // axis with an empty range (Min equal to Max) is no scale: the box keeps its
 // coordinate system and no value is written; so does an axis without subdivisions.
-void DrawPlotAxes(PlotSurface& window, PlotBox& box, const PlotAxis& axis, int side);
+// No text starts left of `leftmost` (twips; see WriteAxisValue). The
+// rectangles the values take, in their order.
+std::vector<QRectF> DrawPlotAxes(PlotSurface& window, PlotBox& box, const PlotAxis& axis, int side,
+                                 double leftmost = -std::numeric_limits<double>::infinity());
 
 // One segment in the box's coordinate system, in the colour with the box's
 // line width and style, cut at the box's edges; a segment on an edge is drawn.

@@ -2,6 +2,8 @@
 
 #include "monitor/user_value_format.h"
 
+#include <algorithm>
+
 namespace korvane::recorder {
 
 void SetAxisFont(PlotSurface& surface, const PlotAxis& axis)
@@ -15,7 +17,8 @@ QString AxisValueText(const PlotAxis& axis, double value)
     return monitor::FormatUserValue(value, axis.Format);
 }
 
-void WriteAxisValue(PlotSurface& surface, const PlotAxis& axis, int side, QPointF start, const QString& text)
+QRectF WriteAxisValue(PlotSurface& surface, const PlotAxis& axis, int side, QPointF start, const QString& text,
+                      double leftmost)
 {
     // Gaps and text offsets in twips.
     constexpr double kTextGap = 20;
@@ -58,9 +61,12 @@ void WriteAxisValue(PlotSurface& surface, const PlotAxis& axis, int side, QPoint
         surface.CurrentX -= w + kTextGap;
         break;
     default:
-        return;
+        return {};
     }
+    surface.CurrentX = std::max(surface.CurrentX, leftmost);
+    const QRectF taken(surface.CurrentX, surface.CurrentY, w, h);
     surface.print(text);
+    return taken;
 }
 
 } // namespace korvane::recorder

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace korvane::recorder {
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::int32_t kGridColour = 0x808080;
 constexpr double kCaptionGap = 300;   // twips from the graph's bottom to the caption
+constexpr double kValueGap = 40;      // twips between two axis values that meet at a corner
 
 void styleAxis(PlotAxis& axis)
 {
@@ -161,15 +163,19 @@ void RecordView::drawFrame(bool zoom, const ZoomRect& rect)
         PlotSurface& window = p.window();
         PlotBox& box = p.box();
         drawGrid(box);
-        DrawPlotAxes(window, box, timeAxis_, SideBottom);
+        // The percent axis after the plus-minus axis: it leaves the range the traces are plotted in.
+        DrawPlotAxes(window, box, plusMinusAxis_, SideRight);
+        axisValueRects_.percent = DrawPlotAxes(window, box, percentAxis_, SideLeft);
+        // The time values grow wider after a zoom; the first one keeps clear
+        // of the percent axis's lowest value at the same corner.
+        const double leftmost = axisValueRects_.percent.empty() ? -std::numeric_limits<double>::infinity()
+                                                                : axisValueRects_.percent.back().right() + kValueGap;
+        axisValueRects_.time = DrawPlotAxes(window, box, timeAxis_, SideBottom, leftmost);
         const QString caption = QStringLiteral("Record time [ms]");
         window.ForeColor = 0;
         window.CurrentY = box.rect().bottom() + kCaptionGap;
         window.CurrentX = box.rect().left() + std::trunc((box.rect().width() - window.textWidth(caption)) / 2);
         window.print(caption);
-        // The percent axis last: it leaves the range the traces are plotted in.
-        DrawPlotAxes(window, box, plusMinusAxis_, SideRight);
-        DrawPlotAxes(window, box, percentAxis_, SideLeft);
     }
     cursors_.reset();
     resetReader();

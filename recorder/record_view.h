@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <set>
 
 namespace korvane::recorder {
@@ -101,6 +102,13 @@ public:
     void applyTimeScale(const TimeScaleValues& values);
 
     bool zoomed() const { return zoomed_; }
+    // Where the frame wrote its axis values (twips on the surface), in the
+    // axes' order: the time axis from left to right, the percent axis from top down.
+    struct AxisValueRects {
+        std::vector<QRectF> time;
+        std::vector<QRectF> percent;
+    };
+    const AxisValueRects& axisValueRects() const { return axisValueRects_; }
     const PlotAxis& timeAxis() const { return timeAxis_; }
     const PlotAxis& percentAxis() const { return percentAxis_; }
     // The graph's coordinate system: x in ms, y in percent.
@@ -137,6 +145,7 @@ private:
     QRect graph_;
     std::int32_t backColour_ = 0xFFFFFF;
     GraphScale scale_;
+    AxisValueRects axisValueRects_;
     PlotAxis timeAxis_;
     PlotAxis percentAxis_;
     PlotAxis plusMinusAxis_;

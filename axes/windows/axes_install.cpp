@@ -40,6 +40,12 @@ public:
         // Its "Upload" may have replaced the workspace's points under the page's rows.
         ActualizeProfileGrid();
     }
+    // A device that no longer answers cannot take the abort; its silence ends the measurement.
+    void AbortAutoPhasing() override
+    {
+        if (NerxAxesFrm* window = axisWindow(); window != nullptr && AutoPhasing::running(shared_) && shared_.Online)
+            window->AutoPhaseBtn_Click(1);
+    }
 
 private:
     shell::ModelData& model_;

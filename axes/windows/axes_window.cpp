@@ -513,8 +513,9 @@ void NerxAxesFrm::RefreshStatus()
 
 void NerxAxesFrm::ClearStatus()
 {
-    // The end of a running measurement can no longer be read from the device.
-    // It is ended before the message: the display refresh goes on while that is open.
+    // A device that stays silent can no longer report the end of a running
+    // measurement. It is ended before the message: the display refresh goes on
+    // while that is open.
     if (autoPhasing_.deviceLost()) {
         showAutoPhasing();
         AutoPhasing::tellDeviceLost();

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane::axes {
 
@@ -163,10 +164,13 @@ ProfilePage::ProfilePage(shell::AxesForm& window, shell::ModelData& model, shell
     connect(grid_, &QTableWidget::cellChanged, this, &ProfilePage::cellEdited);
     connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                // Enter moves on and keeps typing on course; an edit left otherwise
-                // takes the cursor to the check's cell.
+                // Enter moves on and keeps typing on course, on the point just
+                // typed into; an edit left otherwise takes the cursor to the check's cell.
+                const std::optional<int> editedRow = std::exchange(editedRow_, std::nullopt);
                 if (hint == QAbstractItemDelegate::SubmitModelCache) {
                     checkCursor_.reset();
+                    if (editedRow)
+                        grid_->setCurrentCell(*editedRow, grid_->currentColumn());
                     moveAfterEnter();
                 }
             });
@@ -223,9 +227,11 @@ void ProfilePage::showHeaderFields()
     endPos_->setText(shown ? endPositionText(header) : QString());
     ks_->setText(shown ? ksText(header) : QString());
     torqueScale_->setText(shown ? torqueScaleText(header) : QString());
+    // Only the field being typed in shows its text selected; the others show none.
     for (QLineEdit* field : {endPos_, ks_, torqueScale_}) {
         field->setEnabled(shown);
-        field->selectAll();
+        if (field->hasFocus())
+            field->selectAll();
     }
 }
 
@@ -270,9 +276,14 @@ void ProfilePage::showCheck(const ProfileEditor::CheckOutcome& outcome, bool edi
     if (!outcome.result.checked)
         return;
     UpdateProfileButtons();
-    // The cursor goes to the cell the check marked, or else to the one it cleared,
-    // as far as the grid still has that row and column.
-    const GridCell cell = editor_.MarkedCell.row > 0 ? editor_.MarkedCell : outcome.cleared;
+    // The cursor goes to the cell the check marked, else to the value just
+    // edited when its row moved, else to the cell the check cleared, as far as
+    // the grid still has that row and column.
+    GridCell cell = outcome.cleared;
+    if (editor_.MarkedCell.row > 0)
+        cell = editor_.MarkedCell;
+    else if (outcome.edited.row > 0)
+        cell = outcome.edited;
     if (cell.row <= 0 || cell.column <= 0)
         return;
     checkCursor_ = cell;
@@ -354,7 +365,9 @@ void ProfilePage::cellEdited(int tableRow, int column)
     editor_.grid.setCellText(tableRow + 1, column, grid_->item(tableRow, column)->text());
     shared_.WorkspaceChanged = true;
     // Only the edited cell is converted; the other rows keep their stored values.
-    showCheck(editor_.commitRows(), true);
+    const ProfileEditor::CheckOutcome outcome = editor_.commitRows({tableRow + 1, column});
+    editedRow_ = outcome.edited.row > 0 ? std::optional(outcome.edited.row - 1) : std::nullopt;
+    showCheck(outcome, true);
 }
 
 void ProfilePage::ProfilesGrid_Scroll()

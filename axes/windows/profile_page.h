@@ -90,8 +90,10 @@ private:
     // After a row command: the rows into the points, the check, the rows shown again.
     void commitRows(bool rewriteList);
     // The rows, the buttons and the cursor after a check: the cursor goes to
-    // the cell the check marked or cleared, unless the edit it checked was
-    // closed with Enter, which moves on.
+    // the cell the check marked, else to the value just edited when the rows
+    // now list the points in another order, else to the cell the check
+    // cleared; unless the edit it checked was closed with Enter, which moves
+    // on from the edited value's row.
     void showCheck(const ProfileEditor::CheckOutcome& outcome, bool editorClosing = false);
     void placeCheckCursor();
     // The grid's current cell (r1, c1) and the far end of its selection (r2, c2), grid rows counting the title.
@@ -125,6 +127,9 @@ private:
     bool showing_ = false;
     // The cell the last check leads the cursor to, until it is placed.
     std::optional<GridCell> checkCursor_;
+    // The table row that lists the point of the cell just edited, when its
+    // check listed the points in another order; Enter moves on from there.
+    std::optional<int> editedRow_;
     std::unique_ptr<ProfGraphicFrm> graph_;
 };
 

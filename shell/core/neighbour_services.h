@@ -54,6 +54,10 @@ public:
     virtual void ActualizeProfileGrid() = 0;
     // Shows ProfileSaveFrm modally; returns when the user closes it.
     virtual void ShowProfileSaveForm() = 0;
+    // The program is about to stop talking to the device: a running resolver
+    // auto-phasing is aborted on the device first, which would otherwise hold
+    // its torque until its own time-out. Without the axis window none runs.
+    virtual void AbortAutoPhasing() {}
 };
 
 // The motion-profile point files beside the workspace (axes and profiles).

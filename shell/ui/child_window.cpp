@@ -176,7 +176,13 @@ bool ChildWindow::watched(QObject* object, QEvent* event)
     case QEvent::FocusIn:
         if (const auto leave = leaveRules_.find(object);
             leave != leaveRules_.end() && leave->second.keys != FieldKeys::Plain)
-            QTimer::singleShot(0, object, [field = static_cast<QLineEdit*>(object)] { field->selectAll(); });
+            // Deferred past the click that brought the focus; a field the focus
+            // has left meanwhile (one focused on the way to another) selects
+            // nothing, or it would show its selection unfocused.
+            QTimer::singleShot(0, object, [field = static_cast<QLineEdit*>(object)] {
+                if (field->hasFocus())
+                    field->selectAll();
+            });
         break;
     case QEvent::FocusOut: {
         // Another window taking the activation, or a menu, is no leaving;

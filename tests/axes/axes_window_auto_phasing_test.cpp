@@ -5,6 +5,12 @@
 // window nor the main window closes.
 #include "axes_window_fixture.h"
 
+#include "comm/error_history.h"
+#include "comm/node_list.h"
+#include "parameters/windows/parameters_install.h"
+#include "sim/module/sdo_server.h"
+
+#include <QCheckBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,7 +51,8 @@ protected:
         EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled()) << "Abort stays reachable";
         EXPECT_FALSE(window->close());
 
-        window->RefreshMonitor();
+        // The silence outlasts the loss time: the display refresh ends the measurement.
+        ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
         const auto messages = script.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "Auto Phasing");
@@ -183,6 +190,99 @@ TEST_F(AxesWindowAutoPhasingTest, ADeviceTakenOfflineEndsTheMeasurementAndBothWi
 TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentEndsTheMeasurementAndBothWindowsClose)
 {
     loseTheDeviceDuringAMeasurement([this] { chain->module().powerOff(); });
+}
+
+// One presence read the module leaves unanswered takes the device away for
+// one pass; the module goes on measuring, and so does the program.
+TEST_F(AxesWindowAutoPhasingTest, OneDroppedAnswerDoesNotEndTheMeasurement)
+{
+    connectModule();
+    NerxAxesFrm& w = openAxis(0);
+    startAndHold(w, 0);
+    script.clear();
+    chain->module().setFault(0x1000, 0, {sim::vok::SdoFault::Kind::Silence});
+    pollAfterInterval();
+    ASSERT_EQ(shell::shared().DeviceProfile, 0);
+    chain->module().clearFaults();
+    window->RefreshMonitor();
+    EXPECT_EQ(shell::shared().AutoPhaseAxis, 1);
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Finish");
+    EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled()) << "Abort stays reachable";
+
+    // The module answers again and the measurement ends as usual.
+    ASSERT_TRUE(runUntil([] { return shell::shared().DeviceProfile != 0; }));
+    EXPECT_EQ(deviceStep(), 5);
+    script.answerMessage(MsgResult::No);
+    w.AutoPhaseBtn(0)->click();
+    ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+    expectIdle(w);
+    const auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "New value for resolver angle offset?");
+}
+
+class AxesWindowOfflineTest : public AxesWindowAutoPhasingTest {
+protected:
+    void SetUp() override
+    {
+        AxesWindowAutoPhasingTest::SetUp();
+        parameters::installParameterWindows(actual(), comm::nodeList(), comm::errorHistories(), shell::model(),
+                                            shell::shared(), comm::commState().ComFrm,
+                                            monitor::configurationWordReads());
+    }
+    void TearDown() override
+    {
+        for (shell::FormId id :
+             {shell::FormId::VOKComFrm, shell::FormId::NerxModuleFrm, shell::FormId::DOFrm, shell::FormId::DIFrm})
+            shell::installFormFactory(id, {});
+        AxesWindowAutoPhasingTest::TearDown();
+    }
+};
+
+// Going offline in the communication window while the module measures and
+// answers: the abort goes out first, so that the module lets go of its
+// torque at once instead of at its own time-out.
+TEST_F(AxesWindowOfflineTest, TheAbortGoesOutBeforeTheProgramGoesOffline)
+{
+    connectModule();
+    NerxAxesFrm& w = openAxis(0);
+    startAndHold(w, 0);
+    script.clear();
+    window->ShowForm(shell::FormId::VOKComFrm, true);
+    QCoreApplication::processEvents();
+    auto* offline = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>("OfflineChk");
+    ASSERT_NE(offline, nullptr);
+    ASSERT_FALSE(offline->isChecked());
+    chain->clearWire();
+    offline->click();
+    ASSERT_EQ(shell::shared().Settings.Offline, 1);
+    EXPECT_EQ(deviceStep(), 7) << "the abort reached the module";
+    expectIdle(w);
+    EXPECT_EQ(w.AutoPhaseLbl(8)->text(), "Auto phasing terminated");
+    for (int pass = 0; pass < 5; ++pass) {
+        pollAfterInterval();
+        window->RefreshMonitor();
+    }
+
+    // The abort is the last request the module received.
+    const std::vector<ObjectRef> writes = sdoWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back(), (ObjectRef{0x2111, 1}));
+    std::vector<sim::CanFrame> requests;
+    for (const WireEntry& e : chain->wire())
+        if (e.fromAdapter && e.frame.id == 0x601u)
+            requests.push_back(e.frame);
+    ASSERT_FALSE(requests.empty());
+    const sim::CanFrame& last = requests.back();
+    EXPECT_EQ(last.data[0] & 0xE0, 0x20) << "a download";
+    EXPECT_EQ(last.data[1] | last.data[2] << 8, 0x2111);
+    EXPECT_EQ(last.data[3], 1);
+    EXPECT_EQ(last.data[4] | last.data[5] << 8 | last.data[6] << 16 | last.data[7] << 24, 0) << "the abort command";
+
+    EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
+    EXPECT_TRUE(otherPagesEnabled(w));
+    EXPECT_TRUE(script.messages().empty()) << "no device lost";
 }
 
 TEST_F(AxesWindowAutoPhasingTest, TheWindowKeepsTheFocusWhileTheMeasurementRuns)

@@ -332,6 +332,80 @@ TEST_F(ProfilePageTest, AProfileIsTypedWithTheKeyboardAlone)
     EXPECT_EQ(workspaceProfile(0, 0)[2].Time, 15) << "and stored it";
 }
 
+// A new profile typed row by row: its rows all start at time 0, so it runs
+// backward and is listed from the last point; the check then reverses the
+// points and turns the direction while the values go in. The cursor follows
+// the point being typed, so every value lands on the point it was typed for.
+TEST_F(ProfilePageTest, ANewProfileTypedRowByRowKeepsEachValueOnItsPoint)
+{
+    ProfilePage& page = openProfile(2);
+    ASSERT_EQ(page.ProfilesGrid()->rowCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        page.GridBtn(ProfilePage::AddRow)->click();
+    QTableWidget* grid = page.ProfilesGrid();
+    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_TRUE(page.editor().ProfBackward) << "equal times run backward";
+
+    const auto press = [](QWidget* to, int keyCode, const QString& text = {}) {
+        QKeyEvent key(QEvent::KeyPress, keyCode, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &key);
+        QCoreApplication::processEvents();
+    };
+    const auto openEditor = [grid] { return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex())); };
+    // Position, velocity, acceleration, torque, time of the three points, typed in this order.
+    const QStringList rows[] = {{"0", "10", "1", "0", "0"}, {"90", "20", "2", "0", "100"}, {"180", "30", "3", "0", "200"}};
+    const auto cellValue = [grid](int row, int column) { return grid->item(row, column)->text().toDouble(); };
+
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    for (const QStringList& typed : rows) {
+        SCOPED_TRACE(typed.join(' ').toStdString());
+        for (int column = 1; column <= 5; ++column) {
+            SCOPED_TRACE(column);
+            const QString& value = typed[column - 1];
+            ASSERT_EQ(grid->currentColumn(), column);
+            const int typedRow = grid->currentRow();
+            if (column > 1) {
+                // The row under the cursor still shows the values typed before for this point.
+                for (int before = 1; before < column; ++before)
+                    EXPECT_DOUBLE_EQ(cellValue(typedRow, before), typed[before - 1].toDouble()) << "column " << before;
+            }
+            for (const QChar c : value)
+                press(c == value.front() ? static_cast<QWidget*>(grid) : openEditor(), c.unicode(), QString(c));
+            press(openEditor(), Qt::Key_Return);
+            ASSERT_EQ(openEditor(), nullptr);
+        }
+        // Enter in the last column went on to the next row's number; the user steps right.
+        press(grid, Qt::Key_Right);
+    }
+    EXPECT_FALSE(page.editor().ProfBackward) << "the times rise";
+    for (int row = 0; row < 3; ++row)
+        for (int column = 1; column <= 5; ++column)
+            EXPECT_DOUBLE_EQ(cellValue(row, column), rows[row][column - 1].toDouble()) << row << "/" << column;
+}
+
+// Only the header field being typed in shows its text selected: leaving one
+// refills all three, and none keeps a selection it would show without the focus.
+TEST_F(ProfilePageTest, HeaderFieldsShowASelectionOnlyWithTheFocus)
+{
+    workspaceProfile(0, 0) = threePoints();
+    ProfilePage& page = openProfile(0);
+    QLineEdit* const fields[] = {page.EndPosTxt(), page.KsTxt(), page.NmTxt()};
+    for (QLineEdit* entered : fields) {
+        SCOPED_TRACE(entered->objectName().toStdString());
+        entered->setFocus();
+        // The selection on entry follows once the events of the focus change are done.
+        for (int round = 0; round < 10 && !(entered->hasFocus() && entered->hasSelectedText()); ++round)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(entered->hasFocus());
+        EXPECT_EQ(entered->selectedText(), entered->text()) << "entering selects";
+        page.ProfilesGrid()->setFocus();
+        QCoreApplication::processEvents();
+        for (QLineEdit* field : fields)
+            EXPECT_FALSE(field->hasSelectedText()) << field->objectName().toStdString();
+    }
+}
+
 // The check leads the cursor to the cell it marks, and the mark shows on
 // the selected cell; when the next check passes, the cursor goes to the cell
 // it cleared.

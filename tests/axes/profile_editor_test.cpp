@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "axes/profile_editor.h"
 #include "axes/profile_units.h"
 #include "profile_test_points.h"
@@ -95,6 +97,36 @@ TEST_F(ProfileEditorTest, RowsFollowAReorder)
     editor.commitRows();
     EXPECT_EQ(shown()[3].Velocity, 7);
     EXPECT_EQ(shown()[1].Velocity, 0);
+}
+
+// A cell edit whose check lists the points in another order tells where the
+// edited value is listed now; an edit that leaves the order tells nothing.
+TEST_F(ProfileEditorTest, AnEditedCellIsFoundAfterTheRowsAreRebuilt)
+{
+    // Positions in degrees of 65536 per turn.
+    struct Case {
+        const char* what;
+        std::array<test::PositionTime, 3> points;
+        GridCell edited;
+        QString text;
+        GridCell after;   // row 0: the rows kept their order
+    };
+    const Case cases[] = {
+        {"the last row's position above the first's: reversed", {{{0, 0}, {16384, 0}, {0, 0}}}, {3, 1}, "180", {1, 1}},
+        {"a time that turns the direction", {{{0, 0}, {16384, 100}, {32768, 0}}}, {1, 5}, "200", {3, 5}},
+        {"reversed and turned", {{{0, 0}, {16384, 100}, {32768, 200}}}, {1, 1}, "360", {1, 1}},
+        {"the order kept", {{{0, 0}, {16384, 100}, {32768, 200}}}, {2, 1}, "100", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown() = profileOf(0, 0, {c.points[0], c.points[1], c.points[2]});
+        editor.actualize();
+        editor.grid.setCellText(c.edited.row, c.edited.column, c.text);
+        const auto outcome = editor.commitRows(c.edited);
+        EXPECT_EQ(outcome.edited, c.after);
+        if (c.after.row > 0)
+            EXPECT_EQ(editor.grid.cellText(c.after.row, c.after.column).toDouble(), c.text.toDouble());
+    }
 }
 
 TEST_F(ProfileEditorTest, CutKeepsTheStoredValuesOfOtherRows)

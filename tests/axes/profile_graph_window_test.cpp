@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <tuple>
 
 #include "plot_image.h"
@@ -383,9 +384,14 @@ TEST_F(ProfileGraphWindowTest, TheWindowLoadsAtItsSizeAndLaysTheControlsOutInTwi
     EXPECT_EQ(graph.pos(), QPoint(0, 0));
     EXPECT_EQ(graph.size(), QSize(shell::twipsToPixels(10950 - 120), shell::twipsToPixels(screenHeight - 1815 - 405)));
     EXPECT_EQ(graph.GraphicPbx()->geometry(), pixelsOf(600, 1080, 10950 - 1400, screenHeight - 1815 - 2100));
-    // The buttons move right only as far as the wider 100 % boxes push the mode texts.
-    const int shift = graph.PrintGraphCom()->x() - shell::twipsToPixels(8640);
-    EXPECT_GE(shift, 0);
+    // The buttons move right only as far as the 100 % boxes' widest texts (in
+    // any mode), 60 twips clear of them, push them.
+    int textsRight = 0;
+    for (int t = 1; t <= 3; ++t)
+        for (const QString& text : {QStringLiteral("100%]"), QStringLiteral("±100%]")})
+            textsRight = std::max(textsRight, graph.TraceUnit100Lbl(t)->x()
+                                                  + graph.TraceUnit100Lbl(t)->fontMetrics().horizontalAdvance(text));
+    const int shift = std::max(0, textsRight + shell::twipsToPixels(60) - shell::twipsToPixels(8640));
     EXPECT_EQ(graph.PrintGraphCom()->geometry(), pixelsOf(8640, 120, 1275, 855).translated(shift, 0));
     EXPECT_EQ(graph.WhatsThisHelpBtn()->geometry(), pixelsOf(9960, 120, 375, 855).translated(shift, 0));
     EXPECT_LE(graph.WhatsThisHelpBtn()->geometry().right(), graph.width()) << "inside the window";

@@ -233,29 +233,35 @@ TEST_F(DefinitionFileTest, FilesBeyondWhatMessagesCarryAreRefused)
     }
 }
 
-TEST_F(DefinitionFileTest, MessageQuotesOnlyTheStartOfAForeignTitle)
+// A foreign title of plain printable ASCII names the program it comes from
+// and is quoted, cut when long; any other title (a binary file, text with
+// control characters or letters beyond ASCII) is not quoted at all.
+TEST_F(DefinitionFileTest, MessageQuotesOnlyAPlainForeignTitle)
 {
-    const QString title = QStringLiteral("T").repeated(20000);
-    writeBytes(path(QStringLiteral("title.mdf")), "\"" + title.toUtf8() + "\",1,0,0\r\n\r\n");
-    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("title.mdf")), true), NotADefinitionFile);
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The file:\r") + path(QStringLiteral("title.mdf"))
-                                         + QStringLiteral(" is not a correct mdf-file!\rIt is a File from ")
-                                         + title.left(kMaxTextLength) + QStringLiteral("..."));
-
-    ui.clear();
-    writeBytes(path(QStringLiteral("short.mdf")), "\"Textfile\",1,0,0\r\n\r\n");
-    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("short.mdf")), true), NotADefinitionFile);
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.messages()[0].text.endsWith(QStringLiteral("It is a File from Textfile")));
-
-    // Raw bytes: control characters (a line break among them) are left out.
-    ui.clear();
-    writeBytes(path(QStringLiteral("binary.mdf")), "\"w\x01\r\x7f" "2d\x9d\xc9\x0b\",1,0,0\r\n\r\n");
-    EXPECT_EQ(LoadDefinitionFile(state().definitions, path(QStringLiteral("binary.mdf")), true), NotADefinitionFile);
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.messages()[0].text.endsWith(QStringLiteral("It is a File from w2d\u00c9")))
-        << ui.messages()[0].text.toStdString();
+    const QByteArray longTitle = QByteArray("T").repeated(20000);
+    const QString from = QStringLiteral("\rIt is a File from ");
+    struct Case {
+        const char* what;
+        QByteArray title;
+        QString quoted;   // "" when the message names no program
+    };
+    const Case cases[] = {
+        {"a long title", longTitle, from + QString::fromLatin1(longTitle.left(kMaxTextLength)) + QStringLiteral("...")},
+        {"a short title", "Textfile", from + QStringLiteral("Textfile")},
+        {"random bytes beyond ASCII", "\xef" "b\xb1~\xa1Q[", QString()},
+        {"control characters", "w\x01\r\x7f" "2d\x9d\xc9\x0b", QString()},
+        {"an empty title", "", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        const QString file = path(QStringLiteral("title.mdf"));
+        writeBytes(file, "\"" + c.title + "\",1,0,0\r\n\r\n");
+        EXPECT_EQ(LoadDefinitionFile(state().definitions, file, true), NotADefinitionFile);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text,
+                  QStringLiteral("The file:\r") + file + QStringLiteral(" is not a correct mdf-file!") + c.quoted);
+    }
 }
 
 // A name longer than 80 characters is cut where a character ends, so that

@@ -172,12 +172,46 @@ TEST_F(RecordViewTest, DefinitionsReplacedBetweenTwoChunksLeaveTheTakeWhole)
 
     // The definition editor's Ok and a workspace load put a new list in place
     // of the old one while a take is half drawn.
+    // The new list differs: the two variables change traces and speed is scaled.
+    RecMsgDefList replacement = state().definitions.RecMsgDefs;
+    std::vector<RecMsgValue>& values = replacement[0].Values;
+    std::swap(values[0].TraceNo, values[1].TraceNo);
+    values[0].Factor = 3;
     view.clearGraph(false);
     ASSERT_TRUE(view.update(true, 50));
-    RecMsgDefList replacement = state().definitions.RecMsgDefs;
-    state().definitions.RecMsgDefs = std::move(replacement);
+    state().definitions.RecMsgDefs = replacement;
     updateAll(50);
-    EXPECT_TRUE(view.canvas() == whole);
+    EXPECT_TRUE(view.canvas() == whole) << "the take is drawn with the definitions it started with";
+
+    // The next drawing follows the new list, which draws another picture.
+    view.clearGraph(false);
+    updateAll(50, true);
+    EXPECT_FALSE(view.canvas() == whole);
+}
+
+// The time axis's first value and the percent axis's lowest one meet at the
+// graph's lower left corner; the wider values of a zoomed frame must not run
+// into each other there.
+TEST_F(RecordViewTest, TheFirstTimeValueKeepsClearOfTheLowestPercentValue)
+{
+    struct Case {
+        const char* what;
+        bool zoom;
+        ZoomRect rect;
+    };
+    const Case cases[] = {
+        {"the setup's scale", false, {}},
+        {"zoomed", true, {20, 80, 40, 60}},
+        {"zoomed to later times", true, {1234, 60, 2000, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.drawFrame(c.zoom, c.rect);
+        const RecordView::AxisValueRects& rects = view.axisValueRects();
+        ASSERT_EQ(rects.time.size(), static_cast<std::size_t>(view.timeAxis().Subdivisions + 1));
+        ASSERT_EQ(rects.percent.size(), 11u);
+        EXPECT_FALSE(rects.time.front().intersects(rects.percent.back()));
+    }
 }
 
 TEST_F(RecordViewTest, ARunningRecordingIsPlottedTakeByTake)

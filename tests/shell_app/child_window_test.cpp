@@ -274,6 +274,37 @@ TEST_F(ChildWindowTest, LeavingAFieldForAnotherControlRunsItsRule)
     EXPECT_EQ(steps().leaves - before, 1);
 }
 
+// Entering a field selects its text once the entering is done; a field the
+// focus has already left again (one passed on the way to another) keeps no
+// selection, which it would show without the focus.
+TEST_F(ChildWindowTest, OnlyAFieldThatKeepsTheFocusSelectsItsText)
+{
+    Probe probe;
+    probe.show();
+    QApplication::setActiveWindow(&probe);
+    probe.field->setText(QStringLiteral("12.5"));
+    struct Case {
+        const char* what;
+        bool passedOn;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"the focus stays", false, QStringLiteral("12.5")},
+        {"the focus goes on at once", true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        probe.choice->setFocus();
+        QCoreApplication::processEvents();
+        probe.field->setFocus();
+        if (c.passedOn)
+            probe.editor->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(probe.field->hasFocus(), !c.passedOn);
+        EXPECT_EQ(probe.field->selectedText(), c.selected);
+    }
+}
+
 TEST_F(ChildWindowTest, TheInnermostControlWithAHintSpeaks)
 {
     shell::MainFrm& main = mainWindow();

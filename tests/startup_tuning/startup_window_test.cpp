@@ -156,6 +156,24 @@ TEST_F(StartupWindowTest, OpeningSelectsVelocityModeAndWritesItOnlyForTheModules
     EXPECT_FALSE(w.Frame(3)->isEnabled()) << "the workspace has two axes";
 }
 
+// Opening puts each axis in velocity mode, which passes the focus through
+// every velocity box; none of them keeps a selection without the focus.
+TEST_F(StartupWindowTest, OpeningLeavesNoSelectionInTheBoxesWithoutTheFocus)
+{
+    connectModule();
+    window->show();
+    QApplication::setActiveWindow(window);
+    VOKStartupFrm& w = open();
+    QApplication::processEvents();
+    ASSERT_NE(w.focusWidget(), nullptr);
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < 10; ++k) {
+            const QLineEdit* box = w.AxisTxt(base(a) + k);
+            if (!box->hasFocus())
+                EXPECT_FALSE(box->hasSelectedText()) << a << "/" << k;
+        }
+}
+
 TEST_F(StartupWindowTest, TheNmtButtonsQueueTheirCommandsForTheNode)
 {
     connectModule();
