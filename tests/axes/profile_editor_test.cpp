@@ -124,8 +124,9 @@ TEST_F(ProfileEditorTest, AnEditedCellIsFoundAfterTheRowsAreRebuilt)
         editor.grid.setCellText(c.edited.row, c.edited.column, c.text);
         const auto outcome = editor.commitRows(c.edited);
         EXPECT_EQ(outcome.edited, c.after);
-        if (c.after.row > 0)
+        if (c.after.row > 0) {
             EXPECT_EQ(editor.grid.cellText(c.after.row, c.after.column).toDouble(), c.text.toDouble());
+        }
     }
 }
 

@@ -169,8 +169,9 @@ TEST_F(StartupWindowTest, OpeningLeavesNoSelectionInTheBoxesWithoutTheFocus)
     for (int a = 0; a < 3; ++a)
         for (int k = 0; k < 10; ++k) {
             const QLineEdit* box = w.AxisTxt(base(a) + k);
-            if (!box->hasFocus())
+            if (!box->hasFocus()) {
                 EXPECT_FALSE(box->hasSelectedText()) << a << "/" << k;
+            }
         }
 }
 
