@@ -67,8 +67,6 @@ constexpr int Axes = startup_tuning::StartupPdoCycle::AxisCount;
 constexpr int Node = 1;
 constexpr std::int32_t Operational = 5;   // the node's state as its guarding answer gives it
 constexpr int WaitOperationalMs = 10'000;
-// Every window the menus open but the three tuning windows.
-constexpr int WindowsOpen = 13;
 // The axes on and at their set values.
 constexpr int SettleMs = 2'000;
 // Velocity set values (rpm); after every other cycle Wobble is added, so every command differs from the last.
@@ -200,7 +198,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             }
             run.windows = bench::openEveryWindow(false);
             VOKStartupFrm* window = startupWindow();
-            if (run.windows.shown < WindowsOpen || !window) {
+            if (!run.windows.allShown() || !window) {
                 // The menus enable their entries with the display refresh after a change of the connection.
                 if (++openTries < 10)
                     QTimer::singleShot(500, openWindows);
@@ -231,7 +229,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             state.SkipWithError("the program did not run to its end");
             break;
         }
-        if (!run.connected || run.windows.shown < WindowsOpen || !run.operational || run.ticks.size() != Cycles) {
+        if (!run.connected || !run.windows.allShown() || !run.operational || run.ticks.size() != Cycles) {
             state.SkipWithError("not connected, a window not open, the node not operational, or the cycle did not run");
             break;
         }
