@@ -245,6 +245,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
         double worst = -std::numeric_limits<double>::infinity();
         double lateSum = 0;
         double longestWork = 0;
+        double worstStart = -std::numeric_limits<double>::infinity();
         int lateCycles = 0;
         for (std::size_t i = 1; i < run.ticks.size(); ++i) {
             const double lateness = run.ticks[i].end - (run.ticks[i - 1].start + Period);
@@ -252,6 +253,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             lateSum += std::max(lateness, 0.0);
             lateCycles += lateness > Target ? 1 : 0;
             longestWork = std::max(longestWork, run.ticks[i].end - run.ticks[i].start);
+            worstStart = std::max(worstStart, run.ticks[i].start - (run.ticks[i - 1].start + Period));
         }
         const double judged = static_cast<double>(run.ticks.size() - 1);
 
@@ -273,6 +275,8 @@ void BM_StartupCycleInProgram(benchmark::State& state)
         state.counters["late_mean_ms"] = 1e3 * lateSum / judged;
         state.counters["late_cycles"] = lateCycles;
         state.counters["cycle_work_worst_ms"] = 1e3 * longestWork;
+        // How long after it fell due a cycle began at worst: the loop held elsewhere.
+        state.counters["start_late_worst_ms"] = 1e3 * worstStart;
         state.counters["commands"] = commands;
         state.counters["bus_share"] = share(bits[0] + bits[1] + bits[2]);
         state.counters["bus_share_cycle"] = share(bits[0]);
