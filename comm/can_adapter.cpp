@@ -4,6 +4,7 @@
 #include "comm/comm_host.h"
 #include "comm/comm_state.h"
 #include "comm/sdo_error_list.h"
+#include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
 #include "shell/core/can_bit_rates.h"
 
@@ -127,6 +128,7 @@ bool OpenCan()
         // its identifiers: close it whenever the open is refused.
         if (api->OpenSDOchannel(1, &channel) != 0)
             api->CloseSDOchannel(1);
+        ForgetAnswerTimes();
         a.CanAdapterOpen = true;
         return true;
     }

@@ -32,33 +32,45 @@ double lookPause()
 }
 
 // A value transfer is one request and one answer, and the device thinks
-// before it answers. The first look after the request waits for the shortest
-// time after its request at which one of the last value transfers still found
-// no answer, so that no look is spent while the device cannot have answered
-// yet. A first look that finds the answer already there counts as a frame's
-// time less, so a device that answers sooner is soon followed, and one slow
-// answer does not hold back the next transfers.
+// before it answers. The first look after the request waits for the time at
+// which the last value transfer still found no answer, so that no look is
+// spent while the device cannot have answered yet. The wait follows the device
+// quickly both ways: a first look that finds the answer already there halves
+// it, and a later answer at most doubles it, so a slow answer now and then (a
+// store, a busy device) holds back the transfers after it only a little. It
+// never exceeds a few milliseconds nor a small share of the transfer's
+// time-out, so a device that has become slow costs looks, never the time-out,
+// and it is learned afresh for every opening of the adapter, node and bit rate.
 class AnswerTimes {
 public:
-    double firstPause(double pause) const
+    double firstPause(double pause, double timeout)
     {
-        if (count_ == 0)
-            return pause;
-        return std::max(pause, *std::min_element(noAnswerYet_.begin(), noAnswerYet_.begin() + count_));
+        const CanAdapter& a = adapter();
+        if (nodeId_ != a.CanNodeId || baudIndex_ != a.CanBaudIndex) {
+            forget();
+            nodeId_ = a.CanNodeId;
+            baudIndex_ = a.CanBaudIndex;
+        }
+        return std::max(pause, std::min(noAnswerYet_, MaxFirstPauseShare * timeout));
     }
     // `looks`: calls of the transfer, the first of which sent the request;
-    // `lastEmptyLook`: seconds from the request to the last call that found no answer.
-    void learn(int looks, double lastEmptyLook, double firstPause, double pause)
+    // `stillEmpty`: seconds from the first look to the last that found no
+    // answer, both taken as the call ended, so that the time the calls take
+    // does not move the next first look past where this transfer's last empty
+    // look was.
+    void learn(int looks, double stillEmpty, double firstPause, double pause)
     {
-        noAnswerYet_[next_] = looks > 2 ? lastEmptyLook : std::max(0.0, firstPause - pause);
-        next_ = (next_ + 1) % noAnswerYet_.size();
-        count_ = std::min(count_ + 1, noAnswerYet_.size());
+        noAnswerYet_ = looks > 2 ? firstPause + std::min(stillEmpty, firstPause + pause) : firstPause / 2;
+        noAnswerYet_ = std::min(noAnswerYet_, MaxFirstPause);
     }
+    void forget() { noAnswerYet_ = 0; }
 
 private:
-    std::array<double, 16> noAnswerYet_{};
-    std::size_t next_ = 0;
-    std::size_t count_ = 0;
+    static constexpr double MaxFirstPause = 0.005;
+    static constexpr double MaxFirstPauseShare = 0.02;
+    double noAnswerYet_ = 0;
+    std::int16_t nodeId_ = -1;
+    std::int16_t baudIndex_ = -1;
 };
 AnswerTimes valueAnswerTimes;
 
@@ -96,27 +108,35 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
     const double deadline = start + timeout;
     const bool value = type == SDO_UPLOAD_VALUE || type == SDO_DOWNLOAD_VALUE;
     const double pause = lookPause();
-    const double firstPause = value ? valueAnswerTimes.firstPause(pause) : pause;
+    const double firstPause = value ? valueAnswerTimes.firstPause(pause, timeout) : pause;
     double nextPause = firstPause;
     int looks = 0;
     double look = start;
+    double firstLook = start;
     double lastEmptyLook = start;
     std::int32_t result = 0;
     do {
         lastEmptyLook = look;
         result = api.SDOclientHandler(channel, key, type, size, data, nullptr);
-        ++looks;
-        if (result == 0 && (look = h.now()) > deadline) {
+        look = h.now();
+        if (++looks == 2)
+            firstLook = look;
+        if (result == 0 && look > deadline) {
             result = SdoTimeout;
             api.SDOabortHandler(channel, key, SdoTimeout);
         }
     } while (stillRunning(api, channel, std::exchange(nextPause, pause)));
     if (value && result == 0)
-        valueAnswerTimes.learn(looks, lastEmptyLook - start, firstPause, pause);
+        valueAnswerTimes.learn(looks, lastEmptyLook - firstLook, firstPause, pause);
     return result;
 }
 
 } // namespace
+
+void ForgetAnswerTimes()
+{
+    valueAnswerTimes.forget();
+}
 
 std::uint32_t LastAbortCode(std::int32_t key)
 {

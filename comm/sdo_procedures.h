@@ -31,6 +31,9 @@ std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteAr
 // The abort code the peer sent in the last transfer on the key's channel
 // that ended with SDO_ERR_ABORTED; 0 when there is none to tell.
 std::uint32_t LastAbortCode(std::int32_t key);
+// The adapter opened: a value transfer's first look learns the device's
+// answer time afresh.
+void ForgetAnswerTimes();
 // Inactivity time-out: only a step that moved nothing is tested.
 std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeout);
 std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout);

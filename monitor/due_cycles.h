@@ -2,8 +2,10 @@
 // Cycles with a fixed period that must keep it while the program's one
 // thread is held by a run of device reads. A cycle's own timer runs it while
 // the main loop is free; the device poll calls runDue() between two of its
-// reads, which runs every cycle whose period has passed since its last run.
-// Either way a run counts from its start, so the cycle runs once a period.
+// reads, and the pauses of a read that waits for its answer call
+// runDueWhileWaiting(), each of which runs every cycle whose period has passed
+// since its last run. Either way a run counts from its start, so the cycle
+// runs once a period.
 
 #include <functional>
 #include <map>
@@ -25,6 +27,32 @@ public:
     // Runs each started cycle that is due at `now`, once. A run may add,
     // remove, start or stop cycles; a call from within a run does nothing.
     void runDue(double now);
+    // runDue() while a read of the poll waits for its answer, else nothing.
+    void runDueWhileWaiting(double now)
+    {
+        if (waiting_ > 0)
+            runDue(now);
+    }
+
+    // Held by the poll around each of its reads.
+    class Waiting {
+    public:
+        explicit Waiting(DueCycles* cycles) : cycles_(cycles)
+        {
+            if (cycles_)
+                ++cycles_->waiting_;
+        }
+        ~Waiting()
+        {
+            if (cycles_)
+                --cycles_->waiting_;
+        }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        DueCycles* cycles_;
+    };
 
 private:
     struct Cycle {
@@ -37,6 +65,7 @@ private:
     std::map<Key, Cycle> cycles_;
     Key nextKey_ = 0;
     bool running_ = false;
+    int waiting_ = 0;
 };
 
 } // namespace korvane::monitor

@@ -26,6 +26,7 @@ std::optional<std::int32_t> PollPassReads::readObject(std::int32_t key, std::int
 {
     if (!beforeRead())
         return std::nullopt;
+    const DueCycles::Waiting waiting(cycles_);
     return noted(comm::ReadObject(key, field));
 }
 
@@ -33,6 +34,7 @@ std::optional<std::int32_t> PollPassReads::readValue(std::int32_t key, std::int3
 {
     if (!beforeRead())
         return std::nullopt;
+    const DueCycles::Waiting waiting(cycles_);
     return noted(comm::ReadSdoValue(key, value, timeout));
 }
 
@@ -41,6 +43,7 @@ std::optional<std::int32_t> PollPassReads::readText(std::int32_t key, std::int32
 {
     if (!beforeRead())
         return std::nullopt;
+    const DueCycles::Waiting waiting(cycles_);
     return noted(comm::ReadSdoString(key, length, text, timeout));
 }
 

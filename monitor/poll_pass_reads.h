@@ -7,8 +7,9 @@
 //
 // A skipped read leaves its field as it was and returns nothing.
 //
-// Before each read the cycles that have fallen due run, so that a process-data
-// cycle keeps its period during a long pass.
+// Before each read, and while a read waits for its answer, the cycles that
+// have fallen due run, so that a process-data cycle keeps its period during a
+// long pass.
 
 #include "monitor/due_cycles.h"
 

@@ -8,6 +8,18 @@
 
 namespace korvane::program {
 
+// A cycle that falls due while a poll read waits for its answer runs then,
+// not after the read.
+void ProgramCommHost::pause(double seconds)
+{
+    if (!cycles_)
+        return CommHost::pause(seconds);
+    const double end = now() + seconds;
+    cycles_->runDueWhileWaiting(now());
+    if (const double left = end - now(); left > 0)
+        CommHost::pause(left);
+}
+
 void ProgramCommHost::setBusy(bool busy)
 {
     if (busy)

@@ -55,7 +55,7 @@ void installSubsystemParts()
 
 void installDeviceCommunication()
 {
-    static ProgramCommHost host;
+    static ProgramCommHost host(&monitorState.Cycles);
     comm::installHost(&host);
     shell::installDeviceCommands(&comm::deviceCommands());
     comm::installSdoErrorList();

@@ -25,7 +25,7 @@ void BusTap::send(const CanFrame& frame)
         std::lock_guard lock(mutex_);
         queue_.push_back(frame);
     }
-    bus_.notify();
+    bus_.notify(this);
 }
 
 void BusTap::setBitRate(double bitRate)
@@ -34,7 +34,7 @@ void BusTap::setBitRate(double bitRate)
         std::lock_guard lock(mutex_);
         bitRate_ = bitRate;
     }
-    bus_.notify();
+    bus_.notify(this);
 }
 
 std::vector<TappedFrame> BusTap::received() const

@@ -119,11 +119,8 @@ void CanBus::attach(CanNode* node)
     {
         std::lock_guard lock(mutex_);
         if (!find(node))
-            nodes_.push_back({node, {}, false});
-        for (auto& attached : nodes_)
-            attached.waiting = false;
-        ++generation_;
-        markPending(true);
+            nodes_.push_back({node, {}, false, std::nullopt});
+        noteNotice(node);
     }
     wake_.notify_all();
 }
@@ -135,14 +132,11 @@ void CanBus::detach(CanNode* node)
     std::erase_if(nodes_, [&](const Attached& attached) { return attached.node == node; });
 }
 
-void CanBus::notify()
+void CanBus::notify(const CanNode* node)
 {
     {
         std::lock_guard lock(mutex_);
-        for (auto& attached : nodes_)
-            attached.waiting = false;
-        ++generation_;
-        markPending(true);
+        noteNotice(node);
     }
     wake_.notify_all();
 }
@@ -157,7 +151,7 @@ void CanBus::notifyChange()
             paused = std::exchange(attached.waiting, false) || paused;
         if (!paused)
             return; // nothing for the bus to do
-        markPending(false);
+        markPending();
     }
     wake_.notify_all();
 }
@@ -176,9 +170,10 @@ void CanBus::resetErrorState(const CanNode* node)
         if (Attached* attached = find(node)) {
             attached->errors = {};
             attached->waiting = false;
+            dateOffer(*attached);
         }
         ++generation_;
-        markPending(true);
+        markPending();
     }
     wake_.notify_all();
 }
@@ -188,8 +183,12 @@ void CanBus::hold(bool held)
     {
         std::lock_guard lock(mutex_);
         held_ = held;
-        requestedAt_.reset(); // frames held back are offered when the bus is let go
-        markPending(true);
+        // Frames held back are offered when the bus is let go.
+        for (auto& attached : nodes_) {
+            attached.offeredAt.reset();
+            dateOffer(attached);
+        }
+        markPending();
     }
     wake_.notify_all();
 }
@@ -267,17 +266,31 @@ std::uint64_t CanBus::lateDeliveries() const
     return lateDeliveries_;
 }
 
-void CanBus::markPending(bool frameOffered)
+void CanBus::noteNotice(const CanNode* node)
+{
+    // A paused node retransmits from the change that ends its pause.
+    for (auto& attached : nodes_)
+        if (std::exchange(attached.waiting, false) || attached.node == node)
+            dateOffer(attached);
+    ++generation_;
+    markPending();
+}
+
+void CanBus::dateOffer(Attached& attached)
 {
     // A node that answers from inside a delivery answers at the frame's end:
-    // the time the host takes to deliver it is not bus time. The latest notice
-    // counts: not every notice offers a frame (a node joins, a controller
-    // leaves initialisation with nothing to send), and when the bus is slow
-    // to look, the first would date a frame offered after it from before its offer.
-    if (frameOffered) {
-        const Nanoseconds at = deliveringOn == this ? lastEnd_ : platform::clockNow();
-        requestedAt_ = requestedAt_ ? std::max(*requestedAt_, at) : at;
-    }
+    // the time the host takes to deliver it is not bus time. The node's latest
+    // notice counts: not every notice offers a frame (a node joins, a
+    // controller leaves initialisation with nothing to send), and when the bus
+    // is slow to look, the first would date a frame offered after it from
+    // before its offer. Each node keeps its own: another node's later notice
+    // says nothing of when this node's frame was offered.
+    const Nanoseconds at = deliveringOn == this ? lastEnd_ : platform::clockNow();
+    attached.offeredAt = attached.offeredAt ? std::max(*attached.offeredAt, at) : at;
+}
+
+void CanBus::markPending()
+{
     pending_ = true;
     // The wire's thread is busy with interrupt routines: the other one takes
     // the wire, so the frame keeps its time.
@@ -395,11 +408,14 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         bool eligible;
     };
     const std::uint64_t generation = generation_;
-    std::optional<Nanoseconds> requested = std::exchange(requestedAt_, std::nullopt);
     std::vector<Participant> participants;
+    std::vector<std::optional<Nanoseconds>> offers; // the dates the bus now looks at
     participants.reserve(nodes_.size());
-    for (const auto& attached : nodes_)
+    offers.reserve(nodes_.size());
+    for (auto& attached : nodes_) {
         participants.push_back({attached.node, 0, !attached.errors.busOff && !attached.waiting});
+        offers.push_back(std::exchange(attached.offeredAt, std::nullopt));
+    }
 
     lock.unlock();
     std::optional<Candidate> winner;
@@ -411,21 +427,27 @@ CanBus::Transfer CanBus::transferOnce(std::unique_lock<std::mutex>& lock)
         if (p.rate <= 0)
             continue;
         auto outgoing = p.node->nextTransmission();
-        if (!outgoing)
+        if (!outgoing) {
+            offers[i].reset(); // its notice offered nothing
             continue;
+        }
         if (!winner || arbitrationKey(outgoing->frame) < arbitrationKey(winner->outgoing.frame))
             winner = Candidate{i, p.node, p.rate, *outgoing};
     }
     lock.lock();
+    // The nodes that do not send now keep their dates, so that a frame that
+    // waits for this one never starts before its own offer.
+    for (std::size_t i = 0; i < offers.size(); ++i)
+        if (offers[i]) {
+            auto& dated = nodes_[i].offeredAt;
+            dated = dated ? std::max(*dated, *offers[i]) : *offers[i];
+        }
     Transfer transfer;
     if (!winner)
         return transfer;
     // A frame offered while the nodes were asked (a host's write landing just
     // then) starts no earlier than its offer, not at the end of the frame before.
-    if (requestedAt_) {
-        const Nanoseconds noticed = *std::exchange(requestedAt_, std::nullopt);
-        requested = requested ? std::max(*requested, noticed) : noticed;
-    }
+    const std::optional<Nanoseconds> requested = std::exchange(nodes_[winner->slot].offeredAt, std::nullopt);
 
     const CanFrame& frame = winner->outgoing.frame;
     const auto duration = Nanoseconds(static_cast<std::int64_t>(std::llround(frameBitCount(frame) * 1e9 / winner->rate)));

@@ -109,11 +109,11 @@ public:
     void attach(CanNode* node);
     void detach(CanNode* node);
 
-    // Something changed at a node: a new frame to send, a new bit rate, the
+    // Something changed at `node`: a new frame to send, a new bit rate, the
     // end of initialisation. Wakes the bus and ends every retransmission pause.
-    // The latest notice since the bus last looked is when a frame was offered:
-    // a node calls it before the bus can see its new frame.
-    void notify();
+    // The node's latest notice is when its frame was offered: a node calls it
+    // before the bus can see its new frame.
+    void notify(const CanNode* node);
     // Like notify(), from a node that offers no new frame by it: the frame's
     // start on the bus is not moved to this moment.
     void notifyChange();
@@ -162,6 +162,7 @@ private:
         CanNode* node;
         ErrorState errors;
         bool waiting = false; // retransmission paused until notify()
+        std::optional<Nanoseconds> offeredAt; // latest notice not yet dated a frame
     };
     struct Candidate {
         std::size_t slot;
@@ -176,7 +177,10 @@ private:
         bool framesWaiting = false; // some node had a frame ready after the delivery
     };
 
-    void markPending(bool frameOffered); // with mutex_ held
+    // With mutex_ held: a node's notice of a frame, which ends every pause.
+    void noteNotice(const CanNode* node);
+    void dateOffer(Attached& attached);
+    void markPending();
     void run(int self);
     void runAfterDeliveryActions(std::unique_lock<std::mutex>& lock, Transfer& transfer);
     void releaseWire();
@@ -205,7 +209,6 @@ private:
     std::uint64_t lateDeliveries_ = 0;
     Nanoseconds lastEnd_{0};
     bool backToBack_ = false; // the previous transfer ended just before this one
-    std::optional<Nanoseconds> requestedAt_; // the latest request since the bus last looked
     std::optional<Nanoseconds> sleepingUntil_; // a frame in flight on a virtual clock
     std::uint64_t generation_ = 0; // changes of the bus that end retransmission pauses
     std::shared_ptr<const std::function<void(const BusRecord&)>> observer_;

@@ -103,7 +103,7 @@ void I82527::write(std::uint8_t address, std::uint8_t value)
     // found the frame before its notice would take it for one that waited for
     // the frame before and start it at that frame's end, before its offer.
     if (notice == BusNotice::FrameOffered)
-        bus_.notify();
+        bus_.notify(this);
     else if (notice == BusNotice::Change)
         bus_.notifyChange();
     updateLine(lock);

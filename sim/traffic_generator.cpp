@@ -135,11 +135,11 @@ void TrafficGenerator::offerGroup(Nanoseconds at)
     for (unsigned i = 0; i < frames && !countReached(); ++i)
         offer(at);
     // One notice per group, so that its frames start together: the bus dates
-    // a frame from the latest notice since it last looked. The node joins the
+    // a frame from the node's latest notice before it looked. The node joins the
     // bus with its first group, as the bus takes a node that joins for one
     // that offers a frame.
     if (attached_) {
-        bus_.notify();
+        bus_.notify(this);
         return;
     }
     bus_.attach(this);

@@ -103,7 +103,7 @@ public:
             std::lock_guard lock(mutex_);
             queue_.push_back(answer);
         }
-        bus_.notify();
+        bus_.notify(this);
     }
 
 private:

@@ -170,6 +170,10 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             state.SkipWithError("not connected to a module of a known type, or the workspace not actualized");
             break;
         }
+        if (!span.windows.allShown()) {
+            state.SkipWithError("a window the menus open is not open");
+            break;
+        }
         if (span.windows.standIns != 0) {
             state.SkipWithError("a window shown is a stand-in, not the subsystem's");
             break;

@@ -67,8 +67,6 @@ constexpr int Axes = startup_tuning::StartupPdoCycle::AxisCount;
 constexpr int Node = 1;
 constexpr std::int32_t Operational = 5;   // the node's state as its guarding answer gives it
 constexpr int WaitOperationalMs = 10'000;
-// Every window the menus open but the three tuning windows.
-constexpr int WindowsOpen = 13;
 // The axes on and at their set values.
 constexpr int SettleMs = 2'000;
 // Velocity set values (rpm); after every other cycle Wobble is added, so every command differs from the last.
@@ -200,7 +198,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             }
             run.windows = bench::openEveryWindow(false);
             VOKStartupFrm* window = startupWindow();
-            if (run.windows.shown < WindowsOpen || !window) {
+            if (!run.windows.allShown() || !window) {
                 // The menus enable their entries with the display refresh after a change of the connection.
                 if (++openTries < 10)
                     QTimer::singleShot(500, openWindows);
@@ -231,7 +229,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             state.SkipWithError("the program did not run to its end");
             break;
         }
-        if (!run.connected || run.windows.shown < WindowsOpen || !run.operational || run.ticks.size() != Cycles) {
+        if (!run.connected || !run.windows.allShown() || !run.operational || run.ticks.size() != Cycles) {
             state.SkipWithError("not connected, a window not open, the node not operational, or the cycle did not run");
             break;
         }
@@ -247,6 +245,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
         double worst = -std::numeric_limits<double>::infinity();
         double lateSum = 0;
         double longestWork = 0;
+        double worstStart = -std::numeric_limits<double>::infinity();
         int lateCycles = 0;
         for (std::size_t i = 1; i < run.ticks.size(); ++i) {
             const double lateness = run.ticks[i].end - (run.ticks[i - 1].start + Period);
@@ -254,6 +253,7 @@ void BM_StartupCycleInProgram(benchmark::State& state)
             lateSum += std::max(lateness, 0.0);
             lateCycles += lateness > Target ? 1 : 0;
             longestWork = std::max(longestWork, run.ticks[i].end - run.ticks[i].start);
+            worstStart = std::max(worstStart, run.ticks[i].start - (run.ticks[i - 1].start + Period));
         }
         const double judged = static_cast<double>(run.ticks.size() - 1);
 
@@ -275,6 +275,8 @@ void BM_StartupCycleInProgram(benchmark::State& state)
         state.counters["late_mean_ms"] = 1e3 * lateSum / judged;
         state.counters["late_cycles"] = lateCycles;
         state.counters["cycle_work_worst_ms"] = 1e3 * longestWork;
+        // How long after it fell due a cycle began at worst: the loop held elsewhere.
+        state.counters["start_late_worst_ms"] = 1e3 * worstStart;
         state.counters["commands"] = commands;
         state.counters["bus_share"] = share(bits[0] + bits[1] + bits[2]);
         state.counters["bus_share_cycle"] = share(bits[0]);

@@ -93,6 +93,8 @@ inline bool isStandIn(const shell::SubsystemForm& form)
 struct OpenWindows {
     int shown = 0;
     int standIns = 0;   // of those shown
+    int wanted = 0;     // the windows asked for
+    bool allShown() const { return shown >= wanted; }
 };
 
 // Every window the menus open (the modal record definition aside) and the
@@ -116,6 +118,7 @@ inline OpenWindows openEveryWindow(bool tuning = true)
         interpret->click();
 
     OpenWindows open;
+    open.wanted = tuning ? 16 : 13;
     const auto count = [&open](shell::SubsystemForm* form) {
         if (!form || !form->widget()->isVisible())
             return;

@@ -130,7 +130,7 @@ void ModuleNode::release(std::unique_lock<std::mutex>&)
     changed_.notify_all();
     // The bus must also hear about the end of a boot and a new bit rate.
     if (send || rateBefore != bitRate(module_))
-        bus_.notify();
+        bus_.notify(this);
 }
 
 void ModuleNode::runTimers()

@@ -120,6 +120,9 @@ VOKStartupFrm::VOKStartupFrm(shell::ModelData& model, shell::SharedState& shared
     layout->addLayout(axes);
 
     plcTimer_.setInterval(kTimerInterval);
+    // A coarse timer may fire a twentieth of its interval late: half of what
+    // a cycle may be late by.
+    plcTimer_.setTimerType(Qt::PreciseTimer);
     refreshTimer_.setInterval(kTimerInterval);
     connect(&plcTimer_, &QTimer::timeout, this, &VOKStartupFrm::PLCTimer_Timer);
     connect(&refreshTimer_, &QTimer::timeout, this, &VOKStartupFrm::RefreshTimer_Timer);

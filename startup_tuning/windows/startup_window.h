@@ -74,6 +74,7 @@ public:
     QLabel* Label1(int axis) const { return tuningLabels_.at(static_cast<std::size_t>(axis)); }
     QPushButton* HWdefineBtn() const { return hardwareButton_; }
     bool cycleRunning() const { return plcTimer_.isActive(); }
+    const QTimer& cycleTimer() const { return plcTimer_; }
     const StartupPdoCycle& cycle() const { return cycle_; }
     int CurrentAxis() const { return currentAxis_; }
 

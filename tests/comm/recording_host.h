@@ -26,6 +26,8 @@ public:
     void pause(double seconds) override
     {
         pauses.push_back(seconds);
+        if (onPause)
+            onPause();
         ChainHost::pause(seconds);
     }
     void setBusy(bool busy) override { busyChanges.push_back(busy); }
@@ -49,6 +51,7 @@ public:
 
     int eventPasses = 0;
     std::function<void()> onEvents;
+    std::function<void()> onPause;
     std::vector<double> pauses;
     std::vector<bool> busyChanges;
     QStringList messages;

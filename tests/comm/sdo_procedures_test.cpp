@@ -167,44 +167,168 @@ TEST_F(SdoProceduresTest, AWaitingTransferLooksAtTheAnswerAtTheWiresPace)
     comm::installTavlink(nullptr);
 }
 
-TEST_F(SdoProceduresTest, AValueTransferFirstLooksWhenEarlierOnesStillFoundNoAnswer)
-{
-    comm::installTavlink(nullptr);
-    chain.reset();
-    ModuleDescription slow;
-    slow.options = {"LatencyMs=5"};
-    ServoModule& module = connect(slow);
-    comm::TavlinkApi counted = api();
-    libraryTransferStep = counted.SDOclientHandler;
-    counted.SDOclientHandler = countedTransferStep;
-    comm::installTavlink(&counted);
+// Value reads through the library with its transfer step counted.
+class LearnedFirstLookTest : public SdoProceduresTest {
+protected:
+    void SetUp() override
+    {
+        SdoProceduresTest::SetUp();
+        counted = api();
+        libraryTransferStep = counted.SDOclientHandler;
+        counted.SDOclientHandler = countedTransferStep;
+        comm::installTavlink(&counted);
+    }
+    void TearDown() override
+    {
+        comm::installTavlink(nullptr);
+        SdoProceduresTest::TearDown();
+    }
 
-    // Looks per read: the request, then the looks at the answer.
-    const auto read = [&] {
-        transferLooks = 0;
-        std::int32_t value = 0;
-        EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0);
-        EXPECT_EQ(value & 0xFFFF, 100);
-        return transferLooks;
+    struct Read {
+        std::int32_t result = 0;
+        int looks = 0;   // the request, then the looks at the answer
+        double firstPause = 0;
+        double took = 0;
     };
-    // The last 16 value transfers tell the answer time, those of the faster
-    // devices before this one included.
-    for (int i = 0; i < 16; ++i)
-        read();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_LE(read(), 3) << "the first look waits out the device's answer time";
+    Read read(double timeout = 0.5)
+    {
+        transferLooks = 0;
+        host.pauses.clear();
+        std::int32_t value = 0;
+        const double start = platform::clockSeconds();
+        Read r;
+        r.result = comm::ReadSdoValue(0x100000, value, timeout);
+        r.took = platform::clockSeconds() - start;
+        r.looks = transferLooks;
+        r.firstPause = host.pauses.empty() ? 0 : host.pauses.front();
+        return r;
+    }
+    void setLatency(std::chrono::milliseconds latency)
+    {
+        chain->node().withModule([&](ServoModule& m) { m.setAnswerLatency(latency); });
     }
 
-    // A device that answers sooner is followed: reads take their time again.
-    module.setAnswerLatency(std::chrono::milliseconds(1));
-    double took = 0;
-    for (int i = 0; i < 40; ++i) {
-        const double start = platform::clockSeconds();
-        read();
-        took = platform::clockSeconds() - start;
+    comm::TavlinkApi counted{};
+    // The look pause at 500 kbit/s, what one more look costs under this host
+    // (it steps the chain's clock as the transfer reads it), and the longest
+    // first pause.
+    static constexpr double FramePause = 222e-6;
+    static constexpr double OneLook = FramePause + std::chrono::duration<double>(ChainHost::PollStep).count();
+    static constexpr double MaxFirstPause = 0.005;
+};
+
+// The first look of a value read follows the device's answer time within a
+// few reads, whether it answered slower or faster before, and never waits
+// longer than a few milliseconds.
+TEST_F(LearnedFirstLookTest, FollowsTheDevicesAnswerTimeBothWays)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        milliseconds before;
+        int readsBefore;
+        milliseconds after;
+    };
+    const Case cases[] = {
+        {"one slow answer at the start", milliseconds(300), 1, milliseconds(1)},
+        {"slow answers for a while", milliseconds(300), 16, milliseconds(1)},
+        {"a device that has become faster", milliseconds(3), 16, milliseconds(1)},
+        {"a device that has become slower", milliseconds(1), 16, milliseconds(3)},
+    };
+    // Reads after the change that may still be off the device's answer time,
+    // and reads after them whose mean is compared, within a look, with that of
+    // reads of a device that never answered otherwise (the simulated module's
+    // answer comes a look late now and then).
+    constexpr int Settling = 3;
+    constexpr int Compared = 5;
+    struct Mean {
+        double took = 0;
+        double looks = 0;
+        void add(const Read& r)
+        {
+            took += r.took / Compared;
+            looks += static_cast<double>(r.looks) / Compared;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double latency = std::chrono::duration<double>(c.after).count();
+        ASSERT_TRUE(comm::OpenCan());
+        setLatency(c.after);
+        Mean bound;
+        for (int i = 0; i < Settling + Compared; ++i)
+            if (const Read r = read(); i >= Settling)
+                bound.add(r);
+
+        ASSERT_TRUE(comm::OpenCan());
+        setLatency(c.before);
+        for (int i = 0; i < c.readsBefore; ++i) {
+            const Read r = read(2.0);
+            ASSERT_EQ(r.result, 0);
+            EXPECT_LE(r.firstPause, MaxFirstPause);
+        }
+        setLatency(c.after);
+        Mean after;
+        for (int i = 0; i < Settling + Compared; ++i) {
+            const Read r = read();
+            ASSERT_EQ(r.result, 0);
+            EXPECT_LE(r.firstPause, MaxFirstPause);
+            if (i < Settling)
+                continue;
+            EXPECT_LE(r.firstPause, latency) << "read " << i << " after the change looked first after the answer";
+            after.add(r);
+        }
+        EXPECT_LE(after.took, bound.took + OneLook);
+        EXPECT_LE(after.looks, bound.looks + 1) << "the first look waits out the answer time";
     }
-    EXPECT_LT(took, 0.0035);
-    comm::installTavlink(nullptr);
+}
+
+// A history of answers slower than the time-out does not carry a read with a
+// short time-out past it.
+TEST_F(LearnedFirstLookTest, AReadAfterASlowHistoryEndsAtItsTimeOut)
+{
+    setLatency(std::chrono::milliseconds(800));
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(read(2.0).result, 0);
+    setFault(0x1000, 0, {SdoFault::Kind::Silence});
+    const Read r = read(0.5);
+    EXPECT_EQ(r.result, comm::SdoTimeout);
+    EXPECT_GT(r.took, 0.5);
+    EXPECT_LT(r.took, 0.55);
+    EXPECT_LE(r.firstPause, MaxFirstPause);
+}
+
+// What was learned of one device at one bit rate says nothing of another, nor
+// of the device after the adapter opened again.
+TEST_F(LearnedFirstLookTest, StartsAfreshWhenTheAdapterOpensOrTheNodeOrBitRateChanges)
+{
+    const std::int16_t node = comm::adapter().CanNodeId;
+    const std::int16_t row = comm::adapter().CanBaudIndex;
+    // Set before the adapter opens again, as the node-ID change and the
+    // bit-rate choice while off line do; the reads still reach the module.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"the adapter opens again", [] { ASSERT_TRUE(comm::OpenCan()); }},
+        {"another node-ID", [&] { comm::SelectCanNode(static_cast<std::int16_t>(node + 1)); }},
+        {"another bit rate", [&] { comm::SelectBaudIndex(static_cast<std::int16_t>(row + 1)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        comm::SelectCanNode(node);
+        comm::SelectBaudIndex(row);
+        ASSERT_TRUE(comm::OpenCan());
+        setLatency(std::chrono::milliseconds(3));
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(read().result, 0);
+        ASSERT_GT(read().firstPause, 2 * FramePause) << "the answer time was learned";
+
+        c.change();
+        tCANnode timing{};
+        const double pause = 111e-3 / comm::GetBaudTiming(comm::adapter().CanBaudIndex, timing);
+        EXPECT_NEAR(read().firstPause, pause, 1e-9);
+    }
 }
 
 TEST_F(SdoProceduresTest, NestedCallOnAHeldChannelIsRefusedAtOnce)

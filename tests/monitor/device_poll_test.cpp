@@ -440,6 +440,39 @@ TEST_F(DevicePollTest, ACycleThatFallsDueDuringAPassRunsBetweenItsReads)
     EXPECT_EQ(readsDone.size(), reads - 1) << "removed or never started, nothing runs";
 }
 
+// A cycle that falls due while a read of the pass waits for its answer runs in
+// that wait when the host's pauses run the waiting cycles, as the program's
+// does; the pauses of a read that is not the poll's run none.
+TEST_F(DevicePollTest, ACycleThatFallsDueWhileAReadWaitsRunsInTheWait)
+{
+    attach();
+    pollAfterInterval();
+    chain->step(std::chrono::milliseconds(110));
+    monitor::DueCycles& cycles = monitorState.Cycles;
+    bool inPause = false;
+    int runsInPauses = 0;
+    const monitor::DueCycles::Key key = cycles.add([&] { runsInPauses += inPause ? 1 : 0; });
+    host.onPause = [&] {
+        inPause = true;
+        cycles.runDueWhileWaiting(platform::clockSeconds());
+        inPause = false;
+    };
+    cycles.start(key, 0.0001, platform::clockSeconds());
+    host.pauses.clear();
+    poll.PollDevice(false);
+    ASSERT_FALSE(host.pauses.empty()) << "the reads waited for their answers";
+    EXPECT_GT(runsInPauses, 0);
+
+    const int before = runsInPauses;
+    std::int32_t value = 0;
+    host.pauses.clear();
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0);
+    ASSERT_FALSE(host.pauses.empty());
+    EXPECT_EQ(runsInPauses, before) << "not a read of the poll";
+    cycles.remove(key);
+    host.onPause = nullptr;
+}
+
 TEST_F(DevicePollTest, PollingGoesOnAcrossMidnight)
 {
     attach();

@@ -385,5 +385,49 @@ TEST_F(BusTest, RealTimingStartsAControllersFrameAtTheWriteThatOfferedIt)
     EXPECT_EQ(records[1].start, offeredAt);
 }
 
+// Two nodes offer while the bus is still busy with a delivery, so the bus
+// looks after both offers: each frame starts at its own node's offer, or at
+// the end of the frame before when it had to wait for it, whichever of the
+// two nodes offered first.
+TEST_F(BusTest, RealTimingStartsEachFrameAtItsOwnNodesOffer)
+{
+    VirtualClock clock(true);
+    bus.setTiming(BusTiming::Real);
+    BusTap a(bus, 1000000), c(bus, 1000000);
+    using std::chrono::microseconds;
+    struct Case {
+        const char* order;
+        bool winnerFirst;
+        microseconds gap; // from the first offer to the second, longer than a frame or not
+    };
+    const Case cases[] = {
+        {"the winner offers first", true, microseconds(20)},
+        {"the winner offers last", false, microseconds(20)},
+        {"the winner offers first, a frame's time before the other", true, microseconds(300)},
+    };
+    for (const Case& k : cases) {
+        Answerer b(bus);
+        b.answerFromDelivery = false;
+        ASSERT_TRUE(bus.waitIdle());
+        bus.clearRecords();
+        a.send(frame(0x100, 8));
+        b.waitUntilArrived();
+        platform::advanceVirtualClock(microseconds(10));
+        const Nanoseconds first = platform::clockNow();
+        (k.winnerFirst ? static_cast<BusTap&>(c) : b).send(frame(k.winnerFirst ? 0x080 : 0x200, 8));
+        platform::advanceVirtualClock(k.gap);
+        const Nanoseconds second = platform::clockNow();
+        (k.winnerFirst ? static_cast<BusTap&>(b) : c).send(frame(k.winnerFirst ? 0x200 : 0x080, 8));
+        b.release();
+        ASSERT_TRUE(bus.waitIdle());
+        const auto records = bus.records();
+        ASSERT_EQ(records.size(), 3u) << k.order;
+        EXPECT_EQ(records[1].frame.id, 0x080u) << k.order;
+        EXPECT_EQ(records[1].start, k.winnerFirst ? first : second) << k.order;
+        EXPECT_EQ(records[2].frame.id, 0x200u) << k.order;
+        EXPECT_EQ(records[2].start, std::max(records[1].end, k.winnerFirst ? second : first)) << k.order;
+    }
+}
+
 } // namespace
 } // namespace korvane::sim

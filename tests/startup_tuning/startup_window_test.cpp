@@ -285,6 +285,8 @@ TEST_F(StartupWindowTest, ACycleFallingDueDuringAPollPassRunsBetweenThePollsRead
     const sim::CanFrame& frame = wire[*command].frame;
     EXPECT_EQ(std::int16_t(frame.data[2] | frame.data[3] << 8), -700);
     EXPECT_TRUE(w.cycleRunning());
+    // A coarse timer may run the cycle a twentieth of its period late.
+    EXPECT_EQ(w.cycleTimer().timerType(), Qt::PreciseTimer);
 }
 
 TEST_F(StartupWindowTest, ADriveErrorSwitchesTheAxisOffAndLightsTheErrorLamp)
