@@ -18,6 +18,11 @@ constexpr double UnixEpochDay = 25569.0;
 constexpr double DeviceOffsetDays = 1.0 / 3.0;
 constexpr double SecondsPerDay = 86400.0;
 
+// The largest hour, minute or second a time field takes.
+double fieldHighest(int field) { return field == 0 ? 23 : 59; }
+
+bool inFieldRange(int field, double v) { return v >= 0 && v <= fieldHighest(field); }
+
 } // namespace
 
 double DeviceClockToLocal(std::int32_t deviceClock)
@@ -75,9 +80,8 @@ DeviceClockDialog::LeaveResult DeviceClockDialog::leaveField(int field, const QS
 {
     const auto f = static_cast<std::size_t>(field);
     const double v = shell::LeadingNumber(text);
-    const double highest = field == 0 ? 23 : 59;
     LeaveResult result;
-    result.inRange = v >= 0 && v <= highest;
+    result.inRange = inFieldRange(field, v);
     result.text = result.inRange ? QStringLiteral("%1").arg(static_cast<int>(std::lround(v)), 2, 10, QLatin1Char('0')) : text;
     hasFocus_.at(f) = false;
     edited_.at(f) = true;
@@ -87,9 +91,13 @@ DeviceClockDialog::LeaveResult DeviceClockDialog::leaveField(int field, const QS
 std::optional<std::int32_t> DeviceClockDialog::okValue(const std::array<QString, FieldCount>& texts,
                                                         const QDate& date)
 {
-    const double h = shell::SafeCDbl(texts[0]);
-    const double m = shell::SafeCDbl(texts[1]);
-    const double s = shell::SafeCDbl(texts[2]);
+    std::array<double, FieldCount> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i] = shell::SafeCDbl(texts[i]);
+        if (!inFieldRange(static_cast<int>(i), v[i]))
+            return std::nullopt;
+    }
+    const auto [h, m, s] = v;
     double t = shell::DayValue(date) + h / 24;
     t = t + m / 24 / 60;
     t = t + s / 24 / 60 / 60;

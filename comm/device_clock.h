@@ -49,8 +49,9 @@ public:
     // 0..59; the field counts as edited from now on either way.
     LeaveResult leaveField(int field, const QString& text);
 
-    // The value OK writes: the texts as numbers (0 when none), unchecked,
-    // added to the date. nullopt when it does not fit the object.
+    // The value OK writes: the texts as numbers (0 when none) added to the
+    // date. nullopt when a number lies outside its field's range, as the
+    // leaving rule has it, or the sum does not fit the object.
     static std::optional<std::int32_t> okValue(const std::array<QString, FieldCount>& texts, const QDate& date);
     // Writes the value with the SDOVTimeOut and records a failure in the SDO
     // error list; returns the SDO result.

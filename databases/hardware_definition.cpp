@@ -3,11 +3,13 @@
 #include "databases/type_file.h"
 #include "platform/user/ini_file.h"
 #include "shell/core/ini_values.h"
+#include "shell/core/quoted_text.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/value_fit.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace korvane::databases {
 
@@ -25,6 +27,16 @@ QString numbered(const char* key, int axis)
 std::int32_t whole(double value)
 {
     return shell::fitInteger<std::int32_t>(value);
+}
+
+// The value of a key of the file as a whole number; a refusal names the key.
+std::int32_t wholeOfKey(const char* key, double value)
+{
+    try {
+        return whole(value);
+    } catch (const shell::ValueRangeError&) {
+        throw shell::ValueRangeError(std::string("the value of ") + key + " does not fit 32 bits");
+    }
 }
 
 std::int32_t clamped(const QString& text, double low, double high)
@@ -63,22 +75,22 @@ bool HardwareDefinition::read(const QString& file, QString* error)
     };
     try {
         HardwareDefinition d;
-        d.ModuleCode = whole(sectionNumber(ini, Common, QStringLiteral("hwcode"), NoModuleType));
+        d.ModuleCode = wholeOfKey("hwcode", sectionNumber(ini, Common, QStringLiteral("hwcode"), NoModuleType));
         d.DateText = text(Common, QStringLiteral("date"));
         if (!d.DateText.isEmpty()) {
             const qsizetype slash = d.DateText.indexOf(u'/');
             if (slash < 0) {
-                *error = QStringLiteral("the date \"%1\" has no \"/\"").arg(d.DateText);
+                *error = QStringLiteral("the date \"%1\" has no \"/\"").arg(shell::QuotedText(d.DateText));
                 return false;
             }
-            d.WeekOfYear = whole(shell::SafeCDbl(d.DateText.left(slash)));
-            d.Year = whole(shell::SafeCDbl(d.DateText.mid(slash + 1)));
+            d.WeekOfYear = wholeOfKey("date", shell::SafeCDbl(d.DateText.left(slash)));
+            d.Year = wholeOfKey("date", shell::SafeCDbl(d.DateText.mid(slash + 1)));
         }
         d.Customer = text(Common, QStringLiteral("customer"));
         d.SeriesNumber = text(Common, QStringLiteral("serienr"));
-        d.DefNodeId = whole(std::fabs(sectionNumber(ini, Can, QStringLiteral("node_id"), 0)));
-        d.BaudIndex = whole(sectionNumber(ini, Can, QStringLiteral("node_br"), -1));
-        d.AxesCount = whole(sectionNumber(ini, Nerx, QStringLiteral("axes"), 0));
+        d.DefNodeId = wholeOfKey("node_id", std::fabs(sectionNumber(ini, Can, QStringLiteral("node_id"), 0)));
+        d.BaudIndex = wholeOfKey("node_br", sectionNumber(ini, Can, QStringLiteral("node_br"), -1));
+        d.AxesCount = wholeOfKey("axes", sectionNumber(ini, Nerx, QStringLiteral("axes"), 0));
         for (int i = 0; i < 3; ++i) {
             d.DefDriveTypes[static_cast<std::size_t>(i)] = text(Nerx, numbered("drive", i));
             d.DefMotorTypes[static_cast<std::size_t>(i)] = text(Nerx, numbered("motor", i));

@@ -79,14 +79,17 @@ void HardwareDefinitionSession::clearMotorType(int axis)
 
 bool HardwareDefinitionSession::Load()
 {
-    if (UploadHardwareDefinition())
+    QString why;
+    if (UploadHardwareDefinition(&why))
         return true;
-    showMessage(QStringLiteral("Could not upload Hardware parameters"), QStringLiteral("Parameter upload"),
-                MsgIcon::Information);
+    QString text = QStringLiteral("Could not upload Hardware parameters");
+    if (!why.isEmpty())
+        text += QLatin1Char('\r') + why;
+    showMessage(text, QStringLiteral("Parameter upload"), MsgIcon::Information);
     return false;
 }
 
-bool HardwareDefinitionSession::UploadHardwareDefinition()
+bool HardwareDefinitionSession::UploadHardwareDefinition(QString* why)
 {
     if (shared_.DeviceProfile == 0)
         return false;
@@ -102,7 +105,10 @@ bool HardwareDefinitionSession::UploadHardwareDefinition()
         return false;
     }
     QString error;
-    return definition.read(path_, &error);
+    const bool read = definition.read(path_, &error);
+    if (!read && why)
+        *why = error;
+    return read;
 }
 
 bool HardwareDefinitionSession::DownloadHardwareDefinition()

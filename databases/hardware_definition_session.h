@@ -45,8 +45,9 @@ public:
     // must close again.
     bool Load();
     // Fetches the file from a known module and reads it; false (with the
-    // transfer's message when that failed) otherwise.
-    bool UploadHardwareDefinition();
+    // transfer's message when that failed) otherwise. `why` gets the reason
+    // a fetched file was refused.
+    bool UploadHardwareDefinition(QString* why = nullptr);
     // Writes the definition into the local copy and sends it; false after
     // its message.
     bool DownloadHardwareDefinition();

@@ -3,6 +3,7 @@
 #include "shell/core/shared_procedures.h"
 
 #include <array>
+#include <cmath>
 
 namespace korvane::databases {
 
@@ -84,9 +85,17 @@ std::optional<TypeFileError> writeSection(TypeFileWriter& out, const TypeFileSec
         if (auto e = whole(s.field, s.field, s.factor))
             return e;
     out.line({});
-    for (const Scaled& s : kPfoc)
-        if (const std::optional<double> v = value(s.field))
-            out.entry(QString::fromLatin1(s.field), fractionText(*v * s.factor));
+    for (const Scaled& s : kPfoc) {
+        const std::optional<double> v = value(s.field);
+        if (!v)
+            continue;
+        // The device reads these as fractions, but within the same range as
+        // the whole numbers: a value beyond it (1e999 read as the largest
+        // double) would reach the module as "1.79769313486232e+308".
+        if (!scaledWhole(v, s.factor))
+            return outOfRange(s.field);
+        out.entry(QString::fromLatin1(s.field), fractionText(*v * s.factor));
+    }
     out.line({});
     return std::nullopt;
 }
@@ -111,7 +120,7 @@ BuiltTypeFile BuildMotorFile(const std::vector<TypeFileSection>& sections, doubl
     return {out.text(), std::nullopt};
 }
 
-TypeRecord ParseMotorSection(const platform::IniDocument& file, const QString& type)
+TypeRecord ParseMotorSection(const platform::IniDocument& file, const QString& type, QString* refused)
 {
     const TypeSchema& schema = motorSchema();
     TypeRecord r;
@@ -129,7 +138,10 @@ TypeRecord ParseMotorSection(const platform::IniDocument& file, const QString& t
         set(s.field, read(s.field, 0) / s.factor);
     const double respol = read("respol", 6);
     set("respol", respol);
-    set("motpol", read("motres", 1) * respol);
+    const double motpol = read("motres", 1) * respol;
+    if (!std::isfinite(motpol) && refused)
+        *refused = QStringLiteral("motpol (motres times respol) is beyond the range of a number");
+    set("motpol", motpol);
     for (const Scaled& s : kAfterMotres)
         set(s.field, read(s.field, 0) / s.factor);
     for (const Scaled& s : kPfoc) {

@@ -20,6 +20,8 @@ BuiltTypeFile BuildMotorFile(const std::vector<TypeFileSection>& sections, doubl
 
 // The record of `type` from the file's section of that name (defaults where
 // keys or the whole section are missing); editable, no description.
-TypeRecord ParseMotorSection(const platform::IniDocument& file, const QString& type);
+// `refused` gets why the record must not be stored: a motpol (motres ×
+// respol) beyond the range of a number.
+TypeRecord ParseMotorSection(const platform::IniDocument& file, const QString& type, QString* refused = nullptr);
 
 } // namespace korvane::databases

@@ -1,8 +1,10 @@
 #include "databases/type_database.h"
 
 #include "databases/seed_records.h"
+#include "shell/core/shared_procedures.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,6 +26,16 @@ QString quoted(const QString& column)
 QVariant numberValue(std::optional<double> v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+// A stored number read by the rule of every number the program reads: "nan"
+// and "inf", kept as text or as an infinity SQLite made of "1e999", are no
+// numbers, so that neither reaches a file built from the record.
+std::optional<double> fieldNumber(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return shell::LocaleNumber(v.toString(), QLocale::c());
 }
 
 QString nextConnectionName()
@@ -167,12 +179,8 @@ std::vector<TypeRecord> TypeDatabase::records() const
         TypeRecord r;
         r.id = q.value(0).toLongLong();
         r.type = q.value(1).toString();
-        for (int i = 0; i < count; ++i) {
-            const QVariant v = q.value(2 + i);
-            bool ok = false;
-            const double d = v.toDouble(&ok);
-            r.numbers.push_back(v.isNull() || !ok ? std::nullopt : std::optional<double>(d));
-        }
+        for (int i = 0; i < count; ++i)
+            r.numbers.push_back(fieldNumber(q.value(2 + i)));
         r.description = q.value(2 + count).toString();
         r.modify = q.value(3 + count).toLongLong() != 0;
         out.push_back(std::move(r));

@@ -5,6 +5,7 @@
 #include "databases/data_folder.h"
 #include "databases/drive_file.h"
 #include "databases/motor_file.h"
+#include "shell/core/quoted_text.h"
 #include "shell/ui/ui_service.h"
 
 #include <QFile>
@@ -104,7 +105,7 @@ bool TypeFileExchange::buildAndSend(const QStringList& types, BusyPointer& busy)
         std::optional<TypeRecord> record = db_.find(type);
         if (!record) {
             busy.end();
-            showMessage(QStringLiteral("%1type %2 not found!\r%3").arg(noun, type,
+            showMessage(QStringLiteral("%1type %2 not found!\r%3").arg(noun, shell::QuotedText(type),
                             QStringLiteral("Could not download %1 Database!").arg(noun)),
                         QStringLiteral("%1 Database download").arg(noun), MsgIcon::Exclamation);
             return false;
@@ -116,7 +117,7 @@ bool TypeFileExchange::buildAndSend(const QStringList& types, BusyPointer& busy)
         : BuildDriveFile(sections);
     if (built.error) {
         busy.end();
-        showMessage(QStringLiteral("%1type %2: %3!\r%4").arg(noun, built.error->type, built.error->reason,
+        showMessage(QStringLiteral("%1type %2: %3!\r%4").arg(noun, shell::QuotedText(built.error->type), built.error->reason,
                         QStringLiteral("Could not download %1 Database!").arg(noun)),
                     QStringLiteral("%1 Database download").arg(noun), MsgIcon::Exclamation);
         return false;
@@ -175,12 +176,14 @@ bool TypeFileExchange::addMissing(const QString& workingCopy, const QStringList&
     for (const QString& type : types) {
         if (type.isEmpty() || db_.contains(type))
             continue;
+        QString refused;
         const TypeRecord record =
-            schema.kind == TypeKind::Motor ? ParseMotorSection(file, type) : ParseDriveSection(file, type);
-        if (!db_.add(record)) {
+            schema.kind == TypeKind::Motor ? ParseMotorSection(file, type, &refused) : ParseDriveSection(file, type);
+        if (!refused.isEmpty() || !db_.add(record)) {
             busy.end();
             showMessage(QStringLiteral("The %1 type %2 could not be added to the database: %3")
-                            .arg(schema.noun.toLower(), type, db_.lastError()),
+                            .arg(schema.noun.toLower(), shell::QuotedText(type),
+                                 refused.isEmpty() ? db_.lastError() : refused),
                         QStringLiteral("%1 upload").arg(schema.noun), MsgIcon::Exclamation);
             return false;
         }

@@ -1,10 +1,7 @@
 #include "recorder/message_definitions.h"
 
+#include "shell/core/quoted_text.h"
 #include "shell/core/shared_procedures.h"
-
-#include <QTextBoundaryFinder>
-
-#include <algorithm>
 
 namespace korvane::recorder {
 
@@ -65,13 +62,7 @@ QString GetGrSignCode(std::int32_t code) { return textOf(code, graphModeTexts); 
 
 QString cutText(const QString& text)
 {
-    if (text.size() <= kMaxTextLength)
-        return text;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    characters.setPosition(kMaxTextLength);
-    if (!characters.isAtBoundary())
-        characters.toPreviousBoundary();
-    return text.left(std::max<qsizetype>(characters.position(), 0));
+    return shell::TextStart(text, kMaxTextLength);
 }
 
 void CheckMsgDefinitions(RecMsgDefList& defs)

@@ -2,6 +2,7 @@
 
 #include "platform/user/ini_file.h"
 #include "shell/core/ini_values.h"
+#include "shell/core/quoted_text.h"
 #include "shell/core/shared_procedures.h"
 
 #include <cmath>
@@ -87,7 +88,16 @@ QString TuningSiteFile::load(TuningSettings& settings) const
     // write to the drive.
     if (!document.hasSection(section))
         return QStringLiteral("The file \"%1\" holds no section [%2]: it is no tuning site.").arg(file_, section_);
+    // Nor is a section that holds none of the site's keys: a heading alone,
+    // followed by noise or by another program's keys.
     TuningSettings loaded = settings;
+    bool anySiteKey = false;
+    forEachSiteKey(loaded, [&](const QString& key, std::int32_t&) {
+        anySiteKey = anySiteKey || document.hasKey(section, shell::toIniBytes(key));
+    });
+    if (!anySiteKey)
+        return QStringLiteral("The section [%2] of the file \"%1\" holds no key of a tuning site: it is no tuning site.")
+            .arg(file_, section_);
     QString refused;
     forEachSiteKey(loaded, [&](const QString& key, std::int32_t& value) {
         if (!refused.isEmpty())
@@ -96,7 +106,8 @@ QString TuningSiteFile::load(TuningSettings& settings) const
         const double number = text.empty() ? 0.0 : std::nearbyint(shell::LeadingNumber(shell::fromIniBytes(text)));
         if (!std::isfinite(number) || number < std::numeric_limits<std::int32_t>::min()
             || number > std::numeric_limits<std::int32_t>::max()) {
-            refused = QStringLiteral("The value of %1 is no 32-bit integer: %2").arg(key, shell::fromIniBytes(text));
+            refused = QStringLiteral("The value of %1 is no 32-bit integer: %2")
+                          .arg(key, shell::QuotedText(shell::fromIniBytes(text)));
             return;
         }
         value = static_cast<std::int32_t>(number);

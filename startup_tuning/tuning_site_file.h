@@ -26,9 +26,10 @@ public:
 
     // Reads the site into `settings`: a missing key or a text that does not
     // begin with a number gives 0, a fraction is rounded (halves to even). A
-    // file that cannot be read, has no section of the site's name or holds a
-    // value beyond the 32-bit range refuses the whole site: `settings` stays
-    // as it was and the result says why.
+    // file that cannot be read, has no section of the site's name or none
+    // with at least one of the site's keys, or holds a value beyond the
+    // 32-bit range refuses the whole site: `settings` stays as it was and the
+    // result says why, quoting at most the start of a value.
     // Empty when the site was taken.
     QString load(TuningSettings& settings) const;
     // Writes the site's keys, keeping everything else in the file; empty on

@@ -10,6 +10,15 @@ namespace {
 
 constexpr double SecondsPerDay = 86400.0;
 
+// Day values within some 2.7 million years of the origin have a date; beyond,
+// the day count would not fit the calendar's year or a 64-bit second count.
+constexpr double DatedDays = 1e9;
+
+// Weekdays and leap years repeat every 400 years, 146097 days, a whole number
+// of weeks: a day value beyond the dated range falls on the same day of its
+// year as its like inside it.
+constexpr double CalendarCycleDays = 146097.0;
+
 const QDate& dayOrigin()
 {
     static const QDate origin(1899, 12, 30);
@@ -36,6 +45,8 @@ QString LongDateText(const QDate& date)
 
 QDateTime DayValueToDateTime(double t)
 {
+    if (!(std::abs(t) <= DatedDays))
+        return {};
     const auto totalSeconds = static_cast<qint64>(std::llround(t * SecondsPerDay));
     qint64 days = totalSeconds / 86400;
     qint64 rest = totalSeconds % 86400;
@@ -48,15 +59,17 @@ QDateTime DayValueToDateTime(double t)
 
 bool IsSummerTime(double t)
 {
+    if (!std::isfinite(t))
+        return false;
+    if (std::abs(t) > DatedDays)
+        t = std::fmod(t, CalendarCycleDays);   // exact
     const int year = dayOrigin().addDays(static_cast<qint64>(std::floor(t))).year();
-    QDate start(year, 4, 1);
-    while (start.dayOfWeek() != Qt::Sunday)
-        start = start.addDays(1);
-    QDate end(year, 10, 31);
-    while (end.dayOfWeek() != Qt::Sunday)
-        end = end.addDays(-1);
-    const double summerStart = DayValue(start) + 2.0 / 24.0;
-    const double summerEnd = DayValue(end) + 1.0 / 24.0;
+    const QDate april(year, 4, 1);
+    const QDate firstSunday = april.addDays((7 - april.dayOfWeek()) % 7);
+    const QDate october(year, 10, 31);
+    const QDate lastSunday = october.addDays(-(october.dayOfWeek() % 7));
+    const double summerStart = DayValue(firstSunday) + 2.0 / 24.0;
+    const double summerEnd = DayValue(lastSunday) + 1.0 / 24.0;
     return t > summerStart && t < summerEnd;
 }
 

@@ -103,13 +103,34 @@ TEST(DeviceClockFields, LeavingRuleTable)
     }
 }
 
-TEST(DeviceClockFields, OkUsesTheTextsUncheckedAndNonNumbersAsZero)
+TEST(DeviceClockFields, OkTakesNonNumbersAsZero)
 {
     const QDate day(2001, 1, 1);
-    // An hour of 25 moves the date on.
-    EXPECT_EQ(DeviceClockDialog::okValue({"25", "0", "0"}, day), secondsSince1970(2001, 1, 2, 9, 0, 0));
+    EXPECT_EQ(DeviceClockDialog::okValue({"23", "59", "59"}, day), secondsSince1970(2001, 1, 2, 7, 59, 59));
     EXPECT_EQ(DeviceClockDialog::okValue({"x", "30", "1.5e1"}, day), secondsSince1970(2001, 1, 1, 8, 30, 15));
     EXPECT_FALSE(DeviceClockDialog::okValue({"0", "0", "0"}, QDate(2040, 1, 1)).has_value());
+}
+
+// Hours, minutes and seconds outside the leaving rule's range, also far
+// outside any calendar, which must be refused at once.
+const std::array<std::array<const char*, DeviceClockDialog::FieldCount>, 9> kOutOfRangeFields{{
+    {"1e999", "0", "0"},
+    {"0", "99999999999999999999", "0"},
+    {"0", "0", "-1e300"},
+    {"-1e999", "0", "0"},
+    {"&HFFFFFFFFFFFFFFFFFFFF", "0", "0"},
+    {"24", "0", "0"},
+    {"0", "60", "0"},
+    {"0", "0", "60"},
+    {"-1", "0", "0"},
+}};
+
+TEST(DeviceClockFields, OkRefusesFieldsOutsideTheirRange)
+{
+    for (const auto& texts : kOutOfRangeFields) {
+        SCOPED_TRACE(std::string(texts[0]) + " " + texts[1] + " " + texts[2]);
+        EXPECT_FALSE(DeviceClockDialog::okValue({texts[0], texts[1], texts[2]}, QDate(2001, 1, 1)).has_value());
+    }
 }
 
 TEST(DeviceClockFields, TickShowsOnlyUntouchedFieldsAndTheDateOnce)
@@ -226,6 +247,25 @@ TEST_F(DeviceClockWindowTest, OutOfRangeIsRefusedWithoutWritingAndAbortWritesNot
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.RTCFrmTimer()->isActive());
     EXPECT_EQ(chain->sentCount(0x605), 0u);
+    EXPECT_NEAR(deviceClock(), before, 2);
+}
+
+TEST_F(DeviceClockWindowTest, OkWithAFieldOutOfRangeShowsTheRangeMessageAndWritesNothing)
+{
+    const std::int64_t before = deviceClock();
+    comm::ChangeRTCFrm w(polledClock);
+    auto* ok = w.findChild<QPushButton*>(QStringLiteral("OkBtn"));
+    for (const auto& texts : kOutOfRangeFields) {
+        SCOPED_TRACE(std::string(texts[0]) + " " + texts[1] + " " + texts[2]);
+        ui.clear();
+        enter(w, QDate(2001, 1, 1), texts[0], texts[1], texts[2]);
+        chain->clearWire();
+        ok->click();
+        EXPECT_EQ(chain->sentCount(0x605), 0u);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, QStringLiteral("The date and time lie outside the range of the module clock!"));
+        EXPECT_EQ(w.result(), 0);
+    }
     EXPECT_NEAR(deviceClock(), before, 2);
 }
 

@@ -174,8 +174,11 @@ TEST_F(HardwareDefinitionSendTest, AFileThatCannotBeFetchedOrReadClosesTheWindow
         {"refused upload",
          [this] { setFault(0x2000, 5, {sim::vok::SdoFault::Kind::Abort, {}, 0x08000020}); },
          {"The HWfdefine.ini File could not be upload!", "Could not upload Hardware parameters"}},
+        // A file that was fetched but cannot be read says why.
         {"date without a slash", [this] { setModuleFile(5, "[Common]\r\nhwcode=0\r\ndate=2003\r\n"); },
-         {"Could not upload Hardware parameters"}},
+         {"Could not upload Hardware parameters\rthe date \"2003\" has no \"/\""}},
+        {"a node beyond 32 bits", [this] { setModuleFile(5, "[Can]\r\nnode_id=1e999\r\n"); },
+         {"Could not upload Hardware parameters\rthe value of node_id does not fit 32 bits"}},
     };
     for (const Case& c : cases) {
         ui.clear();

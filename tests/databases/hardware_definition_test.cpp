@@ -91,6 +91,32 @@ TEST_F(HardwareDefinitionTest, MissingAndOddValues)
     }
 }
 
+// A refusal quotes only the start of the file's text and names the key.
+TEST_F(HardwareDefinitionTest, ARefusalOfAMegabyteValueIsShort)
+{
+    const std::string megabyte(1 << 20, '7');
+    struct Case {
+        std::string text;
+        QString error;
+    };
+    const Case cases[] = {
+        {"[Common]\r\ndate=2003" + megabyte + "\r\n",
+         "the date \"2003" + QString(36, u'7') + QChar(0x2026) + "\" has no \"/\""},
+        {"[Common]\r\ndate=7/" + megabyte + "\r\n", "the value of date does not fit 32 bits"},
+        {"[Can]\r\nnode_br=" + megabyte + "\r\n", "the value of node_br does not fit 32 bits"},
+        {"[Nerx]\r\naxes=-" + megabyte + "\r\n", "the value of axes does not fit 32 bits"},
+        {"[Common]\r\nhwcode=" + megabyte + "\r\n", "the value of hwcode does not fit 32 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        writeFile(c.text);
+        HardwareDefinition d;
+        QString error;
+        EXPECT_FALSE(d.read(file(), &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST_F(HardwareDefinitionTest, WritingChangesOnlyItsKeys)
 {
     HardwareDefinition d = readBack(kModuleFile);

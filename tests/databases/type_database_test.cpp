@@ -155,6 +155,34 @@ TEST_F(TypeDatabaseTest, TheFirstOfTwoEqualNamesCounts)
     EXPECT_EQ(db.find("Dup")->numbers[0], 1.0);
 }
 
+// What another program may leave in a number column: only what reads as a
+// number is one; "nan", "inf" and infinities are none (Null), as empty.
+TEST_F(TypeDatabaseTest, StoredNumbersAreReadAsNumbersOrNone)
+{
+    TypeDatabase& drives = driveTable();
+    struct Case {
+        const char* sql;   // the value as SQLite is given it
+        std::optional<double> read;
+    };
+    const Case cases[] = {
+        {"2.5", 2.5},          {"'7'", 7.0},        {"-3", -3.0},        {"NULL", std::nullopt},
+        {"'nan'", std::nullopt}, {"'NaN'", std::nullopt}, {"'inf'", std::nullopt}, {"'-Infinity'", std::nullopt},
+        {"9e999", std::nullopt}, {"-9e999", std::nullopt}, {"'abc'", std::nullopt}, {"1e300", 1e300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            db.setDatabaseName(tablePath(databases::driveSchema()));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE VOK SET I_max = %1 WHERE Type = 'NX-5'").arg(c.sql)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+        EXPECT_EQ(stored(drives, "NX-5", "I_max"), c.read);
+    }
+}
+
 TEST_F(TypeDatabaseTest, ATableWithoutAFieldIsRefusedWithItsName)
 {
     const QString file = tablePath(databases::driveSchema());

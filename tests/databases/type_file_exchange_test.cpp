@@ -2,6 +2,8 @@
 #include "golden_files.h"
 
 #include "databases/type_file_exchange.h"
+#include "platform/user/ini_file.h"
+#include "shell/core/workspace_file.h"
 
 #include <algorithm>
 
@@ -131,6 +133,25 @@ TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
              setFault(0x2000, 7, {sim::vok::SdoFault::Kind::Abort, {}, 0x08000020});
          },
          {"The Motor database could not be upload!", "Could not upload Motor file for actualize database!"}},
+        {"a fraction beyond the module's range",
+         [&] {
+             databases::TypeRecord wide;
+             wide.type = "Wide";
+             wide.numbers.resize(databases::motorSchema().numbers.size());
+             wide.numbers[static_cast<std::size_t>(databases::motorSchema().numberIndex("Pfoc_n1"))] =
+                 1.7976931348623157e308;   // "1e999" as typed or read
+             ASSERT_TRUE(databases::motorDatabase().add(wide));
+             shell::model().WorkspaceAxes[1].MotorType = "Wide";
+         },
+         {"Motortype Wide: the value of Pfoc_n1 does not fit the motor file!\rCould not download Motor Database!"}},
+        {"a module file whose motpol is beyond any number",
+         [&] {
+             setModuleFile(7, deviceFile.toStdString() + "[Over]\r\nrespol=1e300\r\nmotres=1e300\r\n\r\n");
+             shell::model().WorkspaceAxes[1].MotorType = "Over";
+         },
+         {"The motor type Over could not be added to the database: motpol (motres times respol) is beyond the range "
+          "of a number",
+          "Could not upload Motor file for actualize database!"}},
         {"record that cannot be written",
          [&] {
              databases::TypeRecord half;
@@ -150,13 +171,61 @@ TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
         comm::DownloadAllParameters();
         EXPECT_EQ(messageTexts(), c.messages) << c.name;
         EXPECT_EQ(odText(0x2020, 3), "MT-3000") << c.name;
-        EXPECT_EQ(odText(0x2000, 7), deviceFile) << c.name << ": nothing was sent";
+        EXPECT_TRUE(odText(0x2000, 7).startsWith(deviceFile)) << c.name << ": nothing was sent";
         EXPECT_FALSE(databases::motorDatabase().contains("Ghost"));
+        EXPECT_FALSE(databases::motorDatabase().contains("Over"));
         EXPECT_FALSE(QDir(workFolder()).exists()) << c.name;
     }
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, "Motor Database download");
     EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
+}
+
+// What the table holds that is no number (left there by another program)
+// stays out of the module's file, as an empty field does.
+TEST_F(TypeFileExchangeTest, NoNumbersInTheTableReachTheModule)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(databases::motorDatabase().file());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            "UPDATE VOK SET Pfoc_n1 = 'inf', Pfoc_M1 = 9e999, Pfoc_n2 = 'nan', Pfoc_s = 2.5 WHERE Type = 'MT-1500'"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    shell::model().WorkspaceAxes[0].MotorType = "MT-1500";
+    shell::shared().SendMotorFile = 1;
+    comm::DownloadAllParameters();
+    EXPECT_TRUE(ui.messages().empty()) << messageTexts().join(" | ").toStdString();
+    const QString sent = odText(0x2000, 7);
+    EXPECT_TRUE(sent.contains("\r\n\r\nPfoc_s=2.5\r\n\r\n")) << sent.toStdString();
+    for (const char* key : {"Pfoc_n1", "Pfoc_M1", "Pfoc_n2"})
+        EXPECT_FALSE(sent.contains(key)) << key;
+}
+
+// A type name of a workspace file may be of any length; a message quotes its start.
+TEST_F(TypeFileExchangeTest, AMegabyteTypeNameFromAWorkspaceIsQuotedByItsStart)
+{
+    const QString workspace = QString::fromStdString((env.root() / "long.vok").string());
+    ASSERT_TRUE(shell::WriteWorkspaceFile(workspace).ok);
+    const QString name = QStringLiteral("MT-") + QString(1 << 20, u'9');
+    platform::IniDocument file;
+    ASSERT_TRUE(file.load(workspace.toStdString()));
+    ASSERT_TRUE(file.setValue("AxesSet2", "MotorType", name.toStdString()));
+    ASSERT_TRUE(file.save(workspace.toStdString()));
+    ASSERT_TRUE(shell::ReadWorkspaceFile(workspace).ok);
+    ASSERT_EQ(shell::model().WorkspaceAxes[1].MotorType, name);
+
+    // A record of that name that cannot be written, so the download stops with a message.
+    databases::TypeRecord half;
+    half.type = name;
+    half.numbers.resize(databases::motorSchema().numbers.size());
+    half.numbers[static_cast<std::size_t>(databases::motorSchema().numberIndex("motpol"))] = 12.0;
+    ASSERT_TRUE(databases::motorDatabase().add(half));
+    comm::DownloadAllParameters();
+    EXPECT_EQ(messageTexts(), QStringList{"Motortype MT-" + QString(37, u'9') + QChar(0x2026)
+                                          + ": respol is empty or 0 while motpol is set!\rCould not download Motor "
+                                            "Database!"});
 }
 
 TEST_F(TypeFileExchangeTest, EmptyNamesAreLeftOutOfTheFile)

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <limits>
+
 namespace korvane::test {
 namespace {
 
@@ -148,6 +150,13 @@ TEST_F(TypeFileTest, AMotorFileThatCannotBeBuiltNamesTypeAndField)
         {motorRecord({{"kt", 3e6}}), "kt"},
         {motorRecord({{"Mc_M_cutoff", -3e8}}), "Mc_M_cutoff"},
         {motorRecord({{"I_nom", 3e8}}), "I_nom"},
+        // Fractions within the device's range only: 1e999 reads as the largest double.
+        {motorRecord({{"Pfoc_n1", 1.7976931348623157e308}}), "Pfoc_n1"},
+        {motorRecord({{"Pfoc_M1", -1.7976931348623157e308}}), "Pfoc_M1"},
+        {motorRecord({{"Pfoc_I", 2.2e8}}), "Pfoc_I"},
+        {motorRecord({{"Pfoc_Ie", 3e9}}), "Pfoc_Ie"},
+        {motorRecord({{"Pfoc_s", std::numeric_limits<double>::infinity()}}), "Pfoc_s"},
+        {motorRecord({{"Pfoc_n2", std::numeric_limits<double>::quiet_NaN()}}), "Pfoc_n2"},
     };
     for (const Case& c : cases) {
         const auto built = databases::BuildMotorFile({{"OK", motorRecord({})}, {"Bad one", c.record}}, 3.08);
@@ -224,6 +233,23 @@ TEST_F(TypeFileTest, ADeviceFileValueTooLargeIsNoZero)
     const TypeRecord none = databases::ParseMotorSection(file, "NoNumbers");
     for (const char* field : {"n_nom", "I_nom", "kt", "P_cont"})
         EXPECT_EQ(none.number(motor, field), 0.0) << field;
+}
+
+// motpol is motres × respol: two numbers a double holds can give one it does
+// not, and such a record is refused rather than stored as an infinity.
+TEST_F(TypeFileTest, AMotpolBeyondAnyNumberIsRefused)
+{
+    const auto file = platform::IniDocument::parse("[Over]\r\nrespol=1e300\r\nmotres=1e300\r\n"
+                                                   "[Under]\r\nrespol=-1e999\r\nmotres=2\r\n"
+                                                   "[Large]\r\nrespol=1e150\r\nmotres=1e150\r\n");
+    for (const char* type : {"Over", "Under"}) {
+        QString refused;
+        databases::ParseMotorSection(file, type, &refused);
+        EXPECT_TRUE(refused.contains("motpol")) << type << ": " << refused.toStdString();
+    }
+    QString refused;
+    EXPECT_DOUBLE_EQ(databases::ParseMotorSection(file, "Large", &refused).number(motor, "motpol").value_or(0), 1e300);
+    EXPECT_TRUE(refused.isEmpty());
 }
 
 } // namespace

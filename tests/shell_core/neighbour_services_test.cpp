@@ -1,5 +1,6 @@
-
 #include <QDate>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,32 @@ TEST(IsSummerTimeTest, Table)
         {dateValue(2026, 4, 5, 2) + 1.0 / 86400, true, "2026: one second later"},
         {dateValue(2026, 10, 25, 1) - 1.0 / 86400, true, "2026: last Sunday of October 00:59:59"},
         {dateValue(2026, 10, 25, 1), false, "2026: last Sunday of October 01:00 exactly"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSummerTime(c.t), c.expected) << c.what;
+}
+
+// Far beyond the calendar's years the rule still answers, at once, by the
+// 400-year cycle of weekdays and leap years (146097 days).
+TEST(IsSummerTimeTest, AnyNumberIsAnsweredAtOnce)
+{
+    const double cycles = 146097.0 * 1099511627776.0;   // 2^40 cycles, exact
+    struct Case {
+        double t;
+        bool expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {cycles + dateValue(2026, 7, 5), true, "a July day 2^40 cycles on"},
+        {-cycles + dateValue(2026, 7, 5), true, "a July day 2^40 cycles back"},
+        {cycles + dateValue(2026, 12, 5), false, "a December day 2^40 cycles on"},
+        {cycles, false, "the origin's day 2^40 cycles on"},
+        {9.3e18, false, "beyond 64-bit day counts, a 2 January"},
+        {1.7976931348623157e308, true, "the largest double, a 30 June"},
+        {-1.7976931348623157e308, true, "the lowest double, a 1 July"},
+        {-1e300, true, "-1e300, a 25 October before the last Sunday"},
+        {std::numeric_limits<double>::infinity(), false, "infinity"},
+        {std::numeric_limits<double>::quiet_NaN(), false, "no number"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSummerTime(c.t), c.expected) << c.what;

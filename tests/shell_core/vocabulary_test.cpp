@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace korvane::shell {
 namespace {
 
@@ -55,6 +57,16 @@ TEST(Vocabulary, DayValuesCountFromTheLastDaysOf1899)
     const QDateTime back = DayValueToDateTime(45351.75);
     EXPECT_EQ(back, QDateTime(QDate(2024, 2, 29), QTime(18, 0)));
     EXPECT_EQ(DayValueToDateTime(-0.25), QDateTime(QDate(1899, 12, 29), QTime(18, 0)));
+}
+
+TEST(Vocabulary, DayValuesBeyondTheDatedYearsHaveNoDate)
+{
+    EXPECT_EQ(DayValueToDateTime(-1e9).date(), QDate(1899, 12, 30).addDays(-1000000000));
+    for (const double t : {1e9 + 1, -1e9 - 1, 1e15, 1.7976931348623157e308, -1e300,
+                           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(DayValueToDateTime(t).isValid());
+    }
 }
 
 } // namespace

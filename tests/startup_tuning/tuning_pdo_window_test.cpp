@@ -591,7 +591,13 @@ TEST_F(TuningSiteWindowTest, AFileThatIsNoSiteIsRefusedAndNothingReachesTheAxis)
     QByteArray randomBytes;
     for (int i = 0; i < 300; ++i)
         randomBytes.append(char((i * 73 + 41) % 256));
-    for (const QByteArray& text : {QByteArray("[Startup]\r\nRefreshTime=100\r\n"), randomBytes}) {
+    // A heading alone, or followed by noise or by another program's keys,
+    // is no site either: loaded as one it would write zeros to the gains.
+    for (const QByteArray& text : {QByteArray("[Startup]\r\nRefreshTime=100\r\n"), randomBytes,
+                                   QByteArray("[Tuning_Site]"), QByteArray("[Tuning_Site]\r\n"),
+                                   "[Tuning_Site]\r\n" + randomBytes,
+                                   QByteArray("[Tuning_Site]\r\nRefreshTime=100\r\nNodeID=5\r\ncyclerows=10\r\n")}) {
+        SCOPED_TRACE(text.left(40).toStdString());
         chain->clearWire();
         script.clear();
         script.answerMessage(shell::MsgResult::Yes);   // were the download question asked
@@ -609,6 +615,21 @@ TEST_F(TuningSiteWindowTest, AFileThatIsNoSiteIsRefusedAndNothingReachesTheAxis)
         EXPECT_EQ(w.settings().allmodePgain, before.allmodePgain);
         EXPECT_TRUE(axisEnabled(0));
     }
+}
+
+TEST_F(TuningSiteWindowTest, AMegabyteValueIsQuotedByItsStartOnly)
+{
+    connectOperational();
+    TuningFrm& w = open(0);
+    const QByteArray megabyte(1 << 20, '7');
+    chain->clearWire();
+    w.Load(site("[Tuning_Site]\r\nmode0vel=99999999999" + megabyte + "\r\n"));
+    ASSERT_EQ(script.messages().size(), 1u);
+    const QString text = script.messages()[0].text;
+    EXPECT_TRUE(text.contains("mode0vel"));
+    EXPECT_TRUE(text.contains(QStringLiteral("99999999999") + QString(29, u'7') + QChar(0x2026))) << text.left(300).toStdString();
+    EXPECT_LT(text.size(), 400) << text.left(300).toStdString();
+    EXPECT_TRUE(sdoWrites().empty());
 }
 
 TEST_F(TuningSiteWindowTest, ASaveWritesTheSiteAndAFailedOneIsReported)

@@ -164,6 +164,13 @@ TEST_F(TuningSiteFileTest, AFileWithoutTheSitesSectionIsRefusedAndChangesNothing
         {"an empty file", "", {}},
         {"keys outside any section", "allmodeKF1=3\r\nmode0vel=5\r\n", {}},
         {"a site, but not the one named", "[Tuning_Site]\r\nmode0vel=5\r\n", QStringLiteral("Spare")},
+        // The section, but none of the site's keys in it.
+        {"the heading alone", "[Tuning_Site]", {}},
+        {"the heading and a line end", "[Tuning_Site]\r\n", {}},
+        {"the heading and random bytes", "[Tuning_Site]\r\n" + randomBytes, {}},
+        {"the heading and another program's keys", "[Tuning_Site]\r\nRefreshTime=100\r\nNodeID=5\r\n", {}},
+        {"the heading and the row count only", "[Tuning_Site]\r\ncyclerows=10\r\n", {}},
+        {"the site's keys in another section", "[Tuning_Site]\r\nNodeID=5\r\n[Other]\r\nmode0vel=5\r\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,12 +183,44 @@ TEST_F(TuningSiteFileTest, AFileWithoutTheSitesSectionIsRefusedAndChangesNothing
         EXPECT_TRUE(why.contains("[" + section + "]")) << why.toStdString();
         EXPECT_EQ(siteValues(s), siteValues(before)) << "not read as a site of zeros";
     }
-    // The section's name is found whatever its case; its missing keys are 0.
-    writeFile(path("other.ini"), "[TUNING_SITE]\r\nmode0vel=5\r\n");
-    TuningSettings s = distinctSettings();
-    ASSERT_EQ(TuningSiteFile(path("other.ini"), {}).load(s), "");
-    EXPECT_EQ(s.mode0vel, 5);
-    EXPECT_EQ(s.allmodeKF1, 0);
+    // The section's name is found whatever its case; one key of the site
+    // makes it a site, and its missing keys are 0, an empty value too.
+    for (const char* text : {"[TUNING_SITE]\r\nmode0vel=5\r\n", "[Tuning_Site]\r\nNodeID=5\r\nMODE0VEL=5\r\n",
+                             "[Tuning_Site]\r\nmode0vel=5\r\nallmodeKF1=\r\n"}) {
+        SCOPED_TRACE(text);
+        writeFile(path("other.ini"), text);
+        TuningSettings s = distinctSettings();
+        ASSERT_EQ(TuningSiteFile(path("other.ini"), {}).load(s), "");
+        EXPECT_EQ(s.mode0vel, 5);
+        EXPECT_EQ(s.allmodeKF1, 0);
+    }
+}
+
+// A refusal quotes only the start of a value, however long the value runs.
+TEST_F(TuningSiteFileTest, ARefusalQuotesTheStartOfAMegabyteValue)
+{
+    const int megabyte = 1 << 20;
+    struct Case {
+        const char* name;
+        QByteArray value;
+        QString quoted;
+    };
+    const Case cases[] = {
+        {"digits", QByteArray(megabyte, '9'), QString(40, u'9') + QChar(0x2026)},
+        {"a number, then letters", "99999999999" + QByteArray(megabyte, 'x'),
+         QStringLiteral("99999999999") + QString(29, u'x') + QChar(0x2026)},
+        {"a number, then accented letters", "1e999" + QString(megabyte / 2, QChar(0xE9)).toUtf8(),
+         QStringLiteral("1e999") + QString(35, QChar(0xE9)) + QChar(0x2026)},
+        {"a number, then escaped line breaks", "\\@1e999" + QByteArray(megabyte, 'x').replace(0, 4, "\\n\\n"),
+         QStringLiteral("1e999  ") + QString(33, u'x') + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("long.tun"), "[Tuning_Site]\r\nallmodeKF1=3\r\nmode2vel=" + c.value + "\r\n");
+        TuningSettings s = distinctSettings();
+        const QString why = TuningSiteFile(path("long.tun"), {}).load(s);
+        EXPECT_EQ(why, QStringLiteral("The value of mode2vel is no 32-bit integer: ") + c.quoted);
+    }
 }
 
 TEST_F(TuningSiteFileTest, AFailedSaveOrReadSaysWhy)
