@@ -13,6 +13,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace korvane::databases {
 
@@ -28,13 +30,17 @@ QVariant numberValue(std::optional<double> v)
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
-// A stored number read by the rule of every number the program reads: "nan"
-// and "inf", kept as text or as an infinity SQLite made of "1e999", are no
-// numbers, so that neither reaches a file built from the record.
+// A stored number read by the rule of every number the program reads. An
+// infinity, which SQLite makes of a number beyond a double ("9e999" set by
+// hand), is the largest number of its sign, so that the file built from the
+// record refuses it as too large; a text that is no number ("nan", "inf")
+// is an empty field.
 std::optional<double> fieldNumber(const QVariant& v)
 {
     if (v.isNull())
         return std::nullopt;
+    if (v.typeId() == QMetaType::Double && std::isinf(v.toDouble()))
+        return std::copysign(std::numeric_limits<double>::max(), v.toDouble());
     return shell::LocaleNumber(v.toString(), QLocale::c());
 }
 

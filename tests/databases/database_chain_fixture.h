@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace korvane::test {
@@ -71,6 +72,19 @@ protected:
         auto table = std::make_unique<databases::TypeDatabase>(schema, file);
         EXPECT_TRUE(table->open());
         return table;
+    }
+    // Runs a statement on a table file through a connection of its own, as
+    // another program (sqlite3) changes it behind the program's back.
+    static void changeBehindTheProgram(const QString& file, const QString& sql)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("behind"));
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("behind"));
     }
     QStringList messageTexts() const
     {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace korvane::test {
 namespace {
@@ -155,10 +156,12 @@ TEST_F(TypeDatabaseTest, TheFirstOfTwoEqualNamesCounts)
     EXPECT_EQ(db.find("Dup")->numbers[0], 1.0);
 }
 
-// What another program may leave in a number column: only what reads as a
-// number is one; "nan", "inf" and infinities are none (Null), as empty.
+// What another program may leave in a number column: text that is no number
+// ("nan", "inf") is an empty field; a number beyond any double, which SQLite
+// keeps as an infinity, is the largest of its sign, too large for every file.
 TEST_F(TypeDatabaseTest, StoredNumbersAreReadAsNumbersOrNone)
 {
+    constexpr double kLargest = std::numeric_limits<double>::max();
     TypeDatabase& drives = driveTable();
     struct Case {
         const char* sql;   // the value as SQLite is given it
@@ -167,7 +170,7 @@ TEST_F(TypeDatabaseTest, StoredNumbersAreReadAsNumbersOrNone)
     const Case cases[] = {
         {"2.5", 2.5},          {"'7'", 7.0},        {"-3", -3.0},        {"NULL", std::nullopt},
         {"'nan'", std::nullopt}, {"'NaN'", std::nullopt}, {"'inf'", std::nullopt}, {"'-Infinity'", std::nullopt},
-        {"9e999", std::nullopt}, {"-9e999", std::nullopt}, {"'abc'", std::nullopt}, {"1e300", 1e300},
+        {"9e999", kLargest},   {"-9e999", -kLargest}, {"'abc'", std::nullopt}, {"1e300", 1e300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -168,10 +168,11 @@ TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
         clearFaults();
         s.SendMotorFile = 0;
         c.arrange();
+        const QString fileBefore = odText(0x2000, 7);
         comm::DownloadAllParameters();
         EXPECT_EQ(messageTexts(), c.messages) << c.name;
         EXPECT_EQ(odText(0x2020, 3), "MT-3000") << c.name;
-        EXPECT_TRUE(odText(0x2000, 7).startsWith(deviceFile)) << c.name << ": nothing was sent";
+        EXPECT_EQ(odText(0x2000, 7), fileBefore) << c.name << ": nothing was sent";
         EXPECT_FALSE(databases::motorDatabase().contains("Ghost"));
         EXPECT_FALSE(databases::motorDatabase().contains("Over"));
         EXPECT_FALSE(QDir(workFolder()).exists()) << c.name;
@@ -181,18 +182,13 @@ TEST_F(TypeFileExchangeTest, FailuresBeforeTheTransferSayWhatStoppedThem)
     EXPECT_EQ(ui.messages()[0].icon, shell::MsgIcon::Exclamation);
 }
 
-// What the table holds that is no number (left there by another program)
+// Text in the table that is no number (left there by another program)
 // stays out of the module's file, as an empty field does.
 TEST_F(TypeFileExchangeTest, NoNumbersInTheTableReachTheModule)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-        db.setDatabaseName(databases::motorDatabase().file());
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(
-            "UPDATE VOK SET Pfoc_n1 = 'inf', Pfoc_M1 = 9e999, Pfoc_n2 = 'nan', Pfoc_s = 2.5 WHERE Type = 'MT-1500'"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    changeBehindTheProgram(databases::motorDatabase().file(),
+                           "UPDATE VOK SET Pfoc_n1 = 'inf', Pfoc_M1 = '-Infinity', Pfoc_n2 = 'nan', Pfoc_s = 2.5 "
+                           "WHERE Type = 'MT-1500'");
     shell::model().WorkspaceAxes[0].MotorType = "MT-1500";
     shell::shared().SendMotorFile = 1;
     comm::DownloadAllParameters();
@@ -201,6 +197,59 @@ TEST_F(TypeFileExchangeTest, NoNumbersInTheTableReachTheModule)
     EXPECT_TRUE(sent.contains("\r\n\r\nPfoc_s=2.5\r\n\r\n")) << sent.toStdString();
     for (const char* key : {"Pfoc_n1", "Pfoc_M1", "Pfoc_n2"})
         EXPECT_FALSE(sent.contains(key)) << key;
+}
+
+// A number beyond any double set in the table by another program (SQLite
+// keeps it as an infinity) is too large for the module's files: the build
+// is refused naming type and field, and the module keeps its file.
+TEST_F(TypeFileExchangeTest, AnInfinityInTheTableRefusesTheBuildAndSendsNothing)
+{
+    struct Case {
+        databases::TypeKind kind;
+        const char* value;
+    };
+    const Case cases[] = {
+        {databases::TypeKind::Motor, "9e999"},
+        {databases::TypeKind::Motor, "-9e999"},
+        {databases::TypeKind::Drive, "9e999"},
+        {databases::TypeKind::Drive, "-9e999"},
+    };
+    shell::SharedState& s = shell::shared();
+    for (const Case& c : cases) {
+        const bool motor = c.kind == databases::TypeKind::Motor;
+        databases::TypeDatabase& table = motor ? databases::motorDatabase() : databases::driveDatabase();
+        const QString type = motor ? QStringLiteral("MT-1500") : QStringLiteral("NX-5");
+        const QString field = motor ? QStringLiteral("n_nom") : QStringLiteral("I_max");
+        const std::uint8_t fileSub = motor ? 7 : 6;
+        SCOPED_TRACE((field + u'=' + QLatin1String(c.value)).toStdString());
+        changeBehindTheProgram(table.file(),
+                               QStringLiteral("UPDATE VOK SET %1 = %2 WHERE Type = '%3'").arg(field, c.value, type));
+        ui.clear();
+        // Only the kind under test differs from the module.
+        shell::AxisData& axis = shell::model().WorkspaceAxes[1];
+        axis.MotorType = shell::model().DeviceAxes[1].MotorType;
+        axis.PowerSectionDriveType = shell::model().DeviceAxes[1].PowerSectionDriveType;
+        s.SendMotorFile = 0;
+        s.SendDriveFile = 0;
+        if (motor) {
+            axis.MotorType = type;
+            s.SendMotorFile = 1;
+        } else {
+            axis.PowerSectionDriveType = type;
+            s.SendDriveFile = 1;
+        }
+        const QString before = odText(0x2000, fileSub);
+        chain->clearWire();
+
+        comm::DownloadAllParameters();
+
+        const QString noun = motor ? QStringLiteral("Motor") : QStringLiteral("Drive");
+        EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("%1type %2: the value of %3 does not fit the %4 file!\r"
+                                                             "Could not download %1 Database!")
+                                                  .arg(noun, type, field, noun.toLower())});
+        EXPECT_EQ(odText(0x2000, fileSub), before) << "nothing reached the module's file";
+        EXPECT_EQ(motor ? s.SendMotorFile : s.SendDriveFile, 1) << "still to be sent";
+    }
 }
 
 // A type name of a workspace file may be of any length; a message quotes its start.
