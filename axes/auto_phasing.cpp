@@ -7,6 +7,8 @@
 #include "shell/core/text_tables.h"
 #include "shell/ui/ui_service.h"
 
+#include <algorithm>
+
 namespace korvane::axes {
 
 namespace {
@@ -47,7 +49,7 @@ void AutoPhasing::startOrFinish(int shownAxis)
 {
     if (!running()) {
         shared_.AutoPhaseAxis = shownAxis + 1;
-        lastAnswer_ = comm::host().now();
+        startedAt_ = comm::host().now();
         command(shownAxis, AutoPhaseCommand::Start);
         view_.startCaption = QStringLiteral("&Finish");
         view_.otherPagesEnabled = false;
@@ -76,7 +78,6 @@ void AutoPhasing::check()
     // Asked from the timer while the offset question is open.
     if (asking_)
         return;
-    lastAnswer_ = comm::host().now();
     const shell::ErrorTextTables& texts = shell::errorTexts();
     view_.measuredOffset = QString::number(status(Offset));
     view_.errorText = textOf(texts.AutoPhaseResultTexts, status(Result));
@@ -96,9 +97,10 @@ void AutoPhasing::check()
     end();
 }
 
-bool AutoPhasing::deviceLost()
+bool AutoPhasing::deviceLost(double answeredAt, int passesWithoutDevice)
 {
-    if (!running() || comm::host().now() - lastAnswer_ < DeviceLossSeconds)
+    const double silentSince = std::max(startedAt_, answeredAt);
+    if (!running() || comm::host().now() - silentSince < DeviceLossSeconds || passesWithoutDevice < DeviceLossPasses)
         return false;
     status(State) = 0;
     status(Step) = 0;

@@ -73,14 +73,17 @@ public:
     void abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();
-    // The display refresh found no device. A single missed answer does not
-    // end the measurement: the device goes on measuring and may answer at the
-    // next pass. Once it has not answered for DeviceLossSeconds its end would
-    // never be read, so the measurement ends here and the windows can close
-    // again. True when it ended now; the caller shows its page, then
-    // tellDeviceLost().
-    bool deviceLost();
+    // The display refresh found no device; it last answered the poll at
+    // `answeredAt` (program clock) and `passesWithoutDevice` passes in a row
+    // have not found it since. A missed answer does not end the measurement:
+    // the device goes on measuring and may answer at the next pass, however
+    // long one unanswered read took. Once it has been silent for
+    // DeviceLossSeconds and DeviceLossPasses passes its end would never be
+    // read, so the measurement ends here and the windows can close again.
+    // True when it ended now; the caller shows its page, then tellDeviceLost().
+    bool deviceLost(double answeredAt, int passesWithoutDevice);
     static constexpr double DeviceLossSeconds = 2.0;
+    static constexpr int DeviceLossPasses = 2;
     static void tellDeviceLost();
     const AutoPhaseView& view() const { return view_; }
     // Called for the axis whose workspace offset changed after a Yes.
@@ -99,8 +102,9 @@ private:
     shell::SharedState& shared_;
     AutoPhaseView view_;
     bool asking_ = false;
-    // When the device was last seen answering (program clock, seconds).
-    double lastAnswer_ = 0.0;
+    // When the measurement started (program clock, seconds): the device's
+    // silence counts from then at the earliest.
+    double startedAt_ = 0.0;
 };
 
 } // namespace korvane::axes

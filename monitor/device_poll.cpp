@@ -69,6 +69,12 @@ void DevicePoll::PollDevice(bool forced)
         return;
 
     s.Online = comm::CheckDevice();
+    if (s.Online) {
+        actual_.DeviceAnsweredAt = host.now();
+        actual_.PassesWithoutDevice = 0;
+    } else {
+        ++actual_.PassesWithoutDevice;
+    }
     // The configuration words of a node that is gone are no longer known.
     if (!s.Online)
         configurationWordReads().forget();

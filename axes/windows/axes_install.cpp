@@ -2,6 +2,7 @@
 
 #include "axes/windows/axes_window.h"
 #include "axes/windows/profile_save_window.h"
+#include "comm/can_adapter.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/ui_service.h"
@@ -40,10 +41,13 @@ public:
         // Its "Upload" may have replaced the workspace's points under the page's rows.
         ActualizeProfileGrid();
     }
-    // A device that no longer answers cannot take the abort; its silence ends the measurement.
+    // Sent whatever the last presence read found: a device that missed one
+    // answer still measures and holds its torque. Only a closed adapter
+    // cannot send it.
     void AbortAutoPhasing() override
     {
-        if (NerxAxesFrm* window = axisWindow(); window != nullptr && AutoPhasing::running(shared_) && shared_.Online)
+        if (NerxAxesFrm* window = axisWindow();
+            window != nullptr && AutoPhasing::running(shared_) && comm::adapter().CanAdapterOpen)
             window->AutoPhaseBtn_Click(1);
     }
 

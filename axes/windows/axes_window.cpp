@@ -516,7 +516,7 @@ void NerxAxesFrm::ClearStatus()
     // A device that stays silent can no longer report the end of a running
     // measurement. It is ended before the message: the display refresh goes on
     // while that is open.
-    if (autoPhasing_.deviceLost()) {
+    if (autoPhasing_.deviceLost(actual_.DeviceAnsweredAt, actual_.PassesWithoutDevice)) {
         showAutoPhasing();
         AutoPhasing::tellDeviceLost();
     }

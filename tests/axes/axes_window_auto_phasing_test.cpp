@@ -9,6 +9,7 @@
 #include "comm/node_list.h"
 #include "parameters/windows/parameters_install.h"
 #include "sim/module/sdo_server.h"
+#include "support/ui_meanwhile.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,9 +36,10 @@ protected:
                 return false;
         return true;
     }
-    void loseTheDeviceDuringAMeasurement(const std::function<void()>& lose)
+    void loseTheDeviceDuringAMeasurement(const std::function<void()>& lose, double sdoTimeout = 0.5)
     {
         connectModule();
+        shell::shared().Settings.SDOVTimeOut = sdoTimeout;
         NerxAxesFrm& w = openAxis(0);
         startAndHold(w, 0);
         script.clear();
@@ -70,6 +72,16 @@ protected:
         shell::shared().WorkspaceChanged = false;
         EXPECT_TRUE(window->close());
     }
+    // One poll pass whose presence read the module leaves unanswered; the
+    // read waits the whole SDO time-out.
+    void dropOnePresenceAnswer()
+    {
+        chain->module().setFault(0x1000, 0, {sim::vok::SdoFault::Kind::Silence});
+        pollAfterInterval();
+        chain->module().clearFaults();
+        ASSERT_EQ(shell::shared().DeviceProfile, 0);
+        ASSERT_FALSE(shell::shared().Online);
+    }
     // Poll passes, without the display refresh, until `done` holds.
     bool runUntilPolled(const std::function<bool()>& done)
     {
@@ -77,12 +89,14 @@ protected:
             pollAfterInterval();
         return done();
     }
+    // The page's own state; the page itself is usable only while the last poll found the module.
     void expectIdle(const NerxAxesFrm& w)
     {
+        const QWidget* page = w.SSTab1()->widget(NerxAxesFrm::AutoPhasingPage);
         EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
         EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Start");
-        EXPECT_TRUE(w.AutoPhaseBtn(0)->isEnabled());
-        EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabled());
+        EXPECT_TRUE(w.AutoPhaseBtn(0)->isEnabledTo(page));
+        EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabledTo(page));
         EXPECT_TRUE(otherPagesEnabled(w));
     }
     // Starts the shown axis from the page and follows it until the module waits for the finish.
@@ -192,33 +206,78 @@ TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentEndsTheMeasurementAndBothWind
     loseTheDeviceDuringAMeasurement([this] { chain->module().powerOff(); });
 }
 
+// Each unanswered read lasts the longest SDO time-out the options allow but
+// one: the silence still ends the measurement.
+TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentEndsTheMeasurementWithALongSdoTimeOut)
+{
+    loseTheDeviceDuringAMeasurement([this] { chain->module().powerOff(); }, 3.0);
+}
+
 // One presence read the module leaves unanswered takes the device away for
-// one pass; the module goes on measuring, and so does the program.
+// one pass, however long the read waited; the module goes on measuring, and
+// so does the program.
 TEST_F(AxesWindowAutoPhasingTest, OneDroppedAnswerDoesNotEndTheMeasurement)
 {
     connectModule();
+    for (const double timeout : {0.5, 3.0}) {
+        SCOPED_TRACE(timeout);
+        shell::shared().Settings.SDOVTimeOut = timeout;
+        // Let the module come to rest from the case before.
+        chain->step(std::chrono::seconds(5));
+        NerxAxesFrm& w = openAxis(0);
+        startAndHold(w, 0);
+        script.clear();
+        dropOnePresenceAnswer();
+        window->RefreshMonitor();
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, 1);
+        EXPECT_TRUE(script.messages().empty());
+        EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Finish");
+        EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled()) << "Abort stays reachable";
+
+        // The module answers again and the measurement ends as usual.
+        ASSERT_TRUE(runUntil([] { return shell::shared().DeviceProfile != 0; }));
+        EXPECT_EQ(deviceStep(), 5);
+        script.answerMessage(MsgResult::No);
+        w.AutoPhaseBtn(0)->click();
+        ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+        expectIdle(w);
+        const auto messages = script.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "New value for resolver angle offset?");
+        w.closeWindow();
+    }
+}
+
+// The poll and the display refresh go on while the offset question is open;
+// the device's answers meanwhile count, so one dropped answer after the
+// question has been open for a while ends nothing.
+TEST_F(AxesWindowAutoPhasingTest, OneDroppedAnswerWhileTheOffsetQuestionIsOpenEndsNothing)
+{
+    connectModule();
+    shell::shared().Settings.SDOVTimeOut = 3.0;
     NerxAxesFrm& w = openAxis(0);
     startAndHold(w, 0);
     script.clear();
-    chain->module().setFault(0x1000, 0, {sim::vok::SdoFault::Kind::Silence});
-    pollAfterInterval();
-    ASSERT_EQ(shell::shared().DeviceProfile, 0);
-    chain->module().clearFaults();
-    window->RefreshMonitor();
-    EXPECT_EQ(shell::shared().AutoPhaseAxis, 1);
-    EXPECT_TRUE(script.messages().empty());
-    EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Finish");
-    EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled()) << "Abort stays reachable";
-
-    // The module answers again and the measurement ends as usual.
-    ASSERT_TRUE(runUntil([] { return shell::shared().DeviceProfile != 0; }));
-    EXPECT_EQ(deviceStep(), 5);
+    bool heldOpen = false;
+    UiMeanwhile meanwhile(script, UiMeanwhile::While::MessageBox, [&] {
+        const double opened = platform::clockSeconds();
+        while (platform::clockSeconds() - opened < 3.0) {
+            pollAfterInterval();
+            window->RefreshMonitor();
+        }
+        ASSERT_NE(shell::shared().DeviceProfile, 0) << "the module answered while the question was open";
+        dropOnePresenceAnswer();
+        window->RefreshMonitor();
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, 1) << "the measurement still runs";
+        heldOpen = true;
+    });
     script.answerMessage(MsgResult::No);
     w.AutoPhaseBtn(0)->click();
     ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+    EXPECT_TRUE(heldOpen);
     expectIdle(w);
     const auto messages = script.messages();
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u) << "no device-lost message";
     EXPECT_EQ(messages[0].title, "New value for resolver angle offset?");
 }
 
@@ -238,6 +297,53 @@ protected:
             shell::installFormFactory(id, {});
         AxesWindowAutoPhasingTest::TearDown();
     }
+
+    // Ticks Offline in the communication window during a measurement and
+    // checks that the abort was the last request the module received.
+    void goOfflineDuringAMeasurement(bool dropOneAnswerFirst)
+    {
+        connectModule();
+        shell::shared().Settings.SDOVTimeOut = 3.0;
+        NerxAxesFrm& w = openAxis(0);
+        startAndHold(w, 0);
+        script.clear();
+        if (dropOneAnswerFirst)
+            dropOnePresenceAnswer();
+        window->ShowForm(shell::FormId::VOKComFrm, true);
+        QCoreApplication::processEvents();
+        auto* offline = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>("OfflineChk");
+        ASSERT_NE(offline, nullptr);
+        ASSERT_FALSE(offline->isChecked());
+        chain->clearWire();
+        offline->click();
+        ASSERT_EQ(shell::shared().Settings.Offline, 1);
+        EXPECT_EQ(deviceStep(), 7) << "the abort reached the module";
+        expectIdle(w);
+        EXPECT_EQ(w.AutoPhaseLbl(8)->text(), "Auto phasing terminated");
+        for (int pass = 0; pass < 5; ++pass) {
+            pollAfterInterval();
+            window->RefreshMonitor();
+        }
+
+        // The abort is the last request the module received.
+        const std::vector<ObjectRef> writes = sdoWrites();
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back(), (ObjectRef{0x2111, 1}));
+        std::vector<sim::CanFrame> requests;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && e.frame.id == 0x601u)
+                requests.push_back(e.frame);
+        ASSERT_FALSE(requests.empty());
+        const sim::CanFrame& last = requests.back();
+        EXPECT_EQ(last.data[0] & 0xE0, 0x20) << "a download";
+        EXPECT_EQ(last.data[1] | last.data[2] << 8, 0x2111);
+        EXPECT_EQ(last.data[3], 1);
+        EXPECT_EQ(last.data[4] | last.data[5] << 8 | last.data[6] << 16 | last.data[7] << 24, 0) << "the abort command";
+
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
+        EXPECT_TRUE(otherPagesEnabled(w));
+        EXPECT_TRUE(script.messages().empty()) << "no device lost";
+    }
 };
 
 // Going offline in the communication window while the module measures and
@@ -245,44 +351,14 @@ protected:
 // torque at once instead of at its own time-out.
 TEST_F(AxesWindowOfflineTest, TheAbortGoesOutBeforeTheProgramGoesOffline)
 {
-    connectModule();
-    NerxAxesFrm& w = openAxis(0);
-    startAndHold(w, 0);
-    script.clear();
-    window->ShowForm(shell::FormId::VOKComFrm, true);
-    QCoreApplication::processEvents();
-    auto* offline = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>("OfflineChk");
-    ASSERT_NE(offline, nullptr);
-    ASSERT_FALSE(offline->isChecked());
-    chain->clearWire();
-    offline->click();
-    ASSERT_EQ(shell::shared().Settings.Offline, 1);
-    EXPECT_EQ(deviceStep(), 7) << "the abort reached the module";
-    expectIdle(w);
-    EXPECT_EQ(w.AutoPhaseLbl(8)->text(), "Auto phasing terminated");
-    for (int pass = 0; pass < 5; ++pass) {
-        pollAfterInterval();
-        window->RefreshMonitor();
-    }
+    goOfflineDuringAMeasurement(false);
+}
 
-    // The abort is the last request the module received.
-    const std::vector<ObjectRef> writes = sdoWrites();
-    ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.back(), (ObjectRef{0x2111, 1}));
-    std::vector<sim::CanFrame> requests;
-    for (const WireEntry& e : chain->wire())
-        if (e.fromAdapter && e.frame.id == 0x601u)
-            requests.push_back(e.frame);
-    ASSERT_FALSE(requests.empty());
-    const sim::CanFrame& last = requests.back();
-    EXPECT_EQ(last.data[0] & 0xE0, 0x20) << "a download";
-    EXPECT_EQ(last.data[1] | last.data[2] << 8, 0x2111);
-    EXPECT_EQ(last.data[3], 1);
-    EXPECT_EQ(last.data[4] | last.data[5] << 8 | last.data[6] << 16 | last.data[7] << 24, 0) << "the abort command";
-
-    EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
-    EXPECT_TRUE(otherPagesEnabled(w));
-    EXPECT_TRUE(script.messages().empty()) << "no device lost";
+// The module missed the last presence read but still measures and holds its
+// torque: the abort goes out all the same.
+TEST_F(AxesWindowOfflineTest, TheAbortGoesOutAfterOneDroppedAnswer)
+{
+    goOfflineDuringAMeasurement(true);
 }
 
 TEST_F(AxesWindowAutoPhasingTest, TheWindowKeepsTheFocusWhileTheMeasurementRuns)
