@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,6 +58,13 @@ ChangeRTCFrm::ChangeRTCFrm(const std::int32_t& deviceClock, QWidget* parent)
     dateFrame->setToolTip(QStringLiteral("Change date"));
     calendar_ = new QCalendarWidget(dateFrame);
     calendar_->setObjectName(QStringLiteral("MonthView1"));
+    calendar_->installEventFilter(this);
+    // The year typed into the calendar's header is the picked day's new year.
+    if (auto* yearBox = calendar_->findChild<QSpinBox*>())
+        connect(yearBox, &QSpinBox::editingFinished, this, [this] {
+            const QDate picked = calendar_->selectedDate();
+            calendar_->setSelectedDate(picked.addYears(calendar_->yearShown() - picked.year()));
+        });
     (new QVBoxLayout(dateFrame))->addWidget(calendar_);
 
     auto* nowBtn = shell::namedButton(this, QStringLiteral("NowBtn"), QStringLiteral("&Now"),
@@ -162,6 +170,15 @@ void ChangeRTCFrm::AbortBtn_Click()
 
 bool ChangeRTCFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == calendar_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Left over by the calendar's year box, which has taken the year:
+            // it is no press of a button of the dialog.
+            event->accept();
+            return true;
+        }
+    }
     for (int i = 0; i < DeviceClockDialog::FieldCount; ++i) {
         QLineEdit* field = fields_[static_cast<std::size_t>(i)];
         if (watched != field)

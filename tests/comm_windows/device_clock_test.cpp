@@ -7,10 +7,15 @@
 #include "shell/ui/scripted_ui.h"
 #include "sim/module/sdo_server.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace korvane::test {
 namespace {
@@ -267,6 +272,60 @@ TEST_F(DeviceClockWindowTest, OkWithAFieldOutOfRangeShowsTheRangeMessageAndWrite
         EXPECT_EQ(w.result(), 0);
     }
     EXPECT_NEAR(deviceClock(), before, 2);
+}
+
+// Picking a year in the calendar's header with the keyboard: Enter in the
+// year box takes the year and nothing else; the typed hour and the picked day
+// stay, and Ok writes what the boxes and the calendar show.
+TEST_F(DeviceClockWindowTest, EnterInTheYearBoxTakesTheYearAndOkWritesTheTypedHourOnThePickedDay)
+{
+    polledClock = static_cast<std::int32_t>(secondsSince1970(2001, 1, 10, 18, 4, 5));   // 10:04:05 local
+    comm::ChangeRTCFrm w(polledClock);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QCalendarWidget* calendar = w.MonthView1();
+    ASSERT_EQ(calendar->selectedDate(), QDate(2001, 1, 10));
+
+    QLineEdit* hour = w.TimeTxt(0);
+    QTest::mouseClick(hour, Qt::LeftButton);
+    hour->selectAll();
+    QTest::keyClicks(hour, "12");
+
+    auto* days = calendar->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    QModelIndex fourteenth;
+    for (int row = 0; row < days->model()->rowCount() && !fourteenth.isValid(); ++row)
+        for (int column = 0; column < days->model()->columnCount(); ++column) {
+            const QModelIndex cell = days->model()->index(row, column);
+            if (row > 0 && column > 0 && cell.data().toInt() == 14)
+                fourteenth = cell;
+        }
+    ASSERT_TRUE(fourteenth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fourteenth).center());
+    ASSERT_EQ(calendar->selectedDate(), QDate(2001, 1, 14));
+
+    QToolButton* yearButton = nullptr;
+    for (QToolButton* button : calendar->findChildren<QToolButton*>())
+        if (button->text() == QStringLiteral("2001"))
+            yearButton = button;
+    ASSERT_NE(yearButton, nullptr);
+    QTest::mouseClick(yearButton, Qt::LeftButton);
+    auto* year = calendar->findChild<QSpinBox*>();
+    ASSERT_NE(year, nullptr);
+    ASSERT_TRUE(year->isVisible());
+    year->selectAll();
+    QTest::keyClicks(year, "2005");
+    QTest::keyClick(year, Qt::Key_Return);
+
+    EXPECT_EQ(hour->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.TimeTxt(1)->text(), QStringLiteral("04"));
+    EXPECT_EQ(w.TimeTxt(2)->text(), QStringLiteral("05"));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2005, 1, 14));
+    EXPECT_EQ(w.result(), 0) << "still open";
+
+    w.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(deviceClock(), secondsSince1970(2005, 1, 14, 20, 4, 5));
 }
 
 TEST_F(DeviceClockWindowTest, NowFreezesTheFieldsAtThePcTime)
