@@ -55,6 +55,8 @@ public:
     // Monotonic seconds at the end of the last working pass.
     double LastPoll() const { return lastPoll_; }
     NodeStateMonitor& nodeState() { return nodeState_; }
+    // The cycles that run between its reads and while they wait.
+    DueCycles* cycles() const { return cycles_; }
     NmtQueueSender& nmtQueue() { return nmt_; }
 
 private:

@@ -1,5 +1,9 @@
 #include "program/program_comm_host.h"
 
+#include "comm/comm_host.h"
+#include "monitor/device_poll.h"
+#include "program/program_parts.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -34,6 +38,28 @@ TEST(ProgramCommHostTest, APauseOfAPollReadRunsTheCyclesThatAreDue)
         host.pause(1e-4);
         EXPECT_EQ(runs, step.runs) << step.when;
     }
+}
+
+// The program's own parts: the host the program installs runs the cycles of
+// the program's poll (those of the start-up and tuning windows) while one of
+// the poll's reads waits.
+TEST(ProgramCommHostTest, TheProgramsHostRunsThePollsCyclesInAReadsPause)
+{
+    program::installSubsystemParts();
+    program::installDeviceCommunication();
+    monitor::DueCycles* cycles = monitor::devicePoll().cycles();
+    ASSERT_NE(cycles, nullptr);
+    int runs = 0;
+    const monitor::DueCycles::Key key = cycles->add([&] { ++runs; });
+    cycles->start(key, 0.0, comm::host().now());
+    comm::host().pause(1e-4);
+    EXPECT_EQ(runs, 0) << "no poll read waits";
+    {
+        const monitor::DueCycles::Waiting waiting(cycles);
+        comm::host().pause(1e-4);
+    }
+    EXPECT_EQ(runs, 1);
+    cycles->remove(key);
 }
 
 } // namespace
