@@ -99,6 +99,7 @@ struct IdleSpan {
     bool connected = false;
     bool actualized = false;
     bench::OpenWindows windows;
+    bench::OpenWindows windowsAtEnd;   // counted again as the span ends
     bench::CpuShares cpu;
     ThreadShares threads;
     double wallSeconds = 0;
@@ -146,6 +147,7 @@ void BM_IdleConnectedProgram(benchmark::State& state)
                 span.threads = threadShares(threadsBefore, threadsAfter, span.wallSeconds);
                 span.pollPasses = poll.passes - passesBefore;
                 span.portAccesses = portAccesses() - accessesBefore;
+                span.windowsAtEnd = bench::shownWindows(span.windows.wanted);
                 QObject::disconnect(ticks);
                 shell::shared().WorkspaceChanged = false;   // ends without the question to save
                 MainFrm::instance().close();
@@ -170,8 +172,8 @@ void BM_IdleConnectedProgram(benchmark::State& state)
             state.SkipWithError("not connected to a module of a known type, or the workspace not actualized");
             break;
         }
-        if (!span.windows.allShown()) {
-            state.SkipWithError("a window the menus open is not open");
+        if (!span.windows.allShown() || !span.windowsAtEnd.allShown()) {
+            state.SkipWithError("a window the benchmark opens is not open, or another window is");
             break;
         }
         if (span.windows.standIns != 0) {

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include <filesystem>
 #include <string>
@@ -93,32 +94,34 @@ inline bool isStandIn(const shell::SubsystemForm& form)
 struct OpenWindows {
     int shown = 0;
     int standIns = 0;   // of those shown
-    int wanted = 0;     // the windows asked for
-    bool allShown() const { return shown >= wanted; }
+    int wanted = 0;     // the windows the benchmark opened
+    bool allShown() const { return wanted > 0 && shown == wanted; }
 };
 
-// Every window the menus open (the modal record definition aside) and the
-// emergency decoder of the communication window: 16, the three tuning windows
-// among them. Without `tuning` the tuning windows stay closed: an axis's open
-// tuning window takes its process data from the start-up window.
-inline OpenWindows openEveryWindow(bool tuning = true)
+// The menu entries whose windows the benchmarks open after connecting, one
+// window each: every window the menus open (the modal record definition and
+// the communication window, whose entry toggles it, aside). Without `tuning`
+// the tuning windows stay closed: an axis's open tuning window takes its
+// process data from the start-up window.
+inline QStringList windowEntries(bool tuning)
+{
+    QStringList entries{
+        shell::MenuModule, QStringLiteral("NerxModuleMnu(1)"),
+        QStringLiteral("NerxModuleMnu(2)"), QStringLiteral("Axis(0)"), shell::MenuRecorder, shell::MenuUserValues,
+        QStringLiteral("ComSetup"), QStringLiteral("OPMODE"), shell::MenuTransfer, QStringLiteral("SDOErrors"),
+        QStringLiteral("VOKStartup"),
+    };
+    if (tuning)
+        entries << QStringLiteral("TuningAxis(0)") << QStringLiteral("TuningAxis(1)") << QStringLiteral("TuningAxis(2)");
+    return entries;
+}
+
+// The windows of the main window shown now, of `wanted`.
+inline OpenWindows shownWindows(int wanted)
 {
     shell::MainFrm& window = shell::MainFrm::instance();
-    const QString entries[] = {
-        shell::MenuModule, QStringLiteral("NerxModuleMnu(1)"), QStringLiteral("NerxModuleMnu(2)"),
-        QStringLiteral("Axis(0)"), shell::MenuRecorder, shell::MenuUserValues, QStringLiteral("TuningAxis(0)"),
-        QStringLiteral("TuningAxis(1)"), QStringLiteral("TuningAxis(2)"), QStringLiteral("ComSetup"),
-        QStringLiteral("OPMODE"), shell::MenuTransfer, QStringLiteral("SDOErrors"), QStringLiteral("VOKStartup"),
-    };
-    for (const QString& entry : entries)
-        if (QAction* action = window.menuEntry(entry); action && (tuning || !entry.startsWith(u"TuningAxis")))
-            action->trigger();
-    if (auto* interpret = window.form(shell::FormId::VOKComFrm)->widget()->findChild<QPushButton*>(
-            QStringLiteral("InterpretBtn")))
-        interpret->click();
-
     OpenWindows open;
-    open.wanted = tuning ? 16 : 13;
+    open.wanted = wanted;
     const auto count = [&open](shell::SubsystemForm* form) {
         if (!form || !form->widget()->isVisible())
             return;
@@ -130,6 +133,22 @@ inline OpenWindows openEveryWindow(bool tuning = true)
     for (int slot = 0; slot < 4; ++slot)
         count(window.tuningWindow(slot));
     return open;
+}
+
+// The windows of windowEntries(tuning) and the emergency decoder of the
+// communication window, opened as the user opens them; with the
+// communication window connectToModule() opened, every one is wanted.
+inline OpenWindows openEveryWindow(bool tuning = true)
+{
+    shell::MainFrm& window = shell::MainFrm::instance();
+    const QStringList entries = windowEntries(tuning);
+    for (const QString& entry : entries)
+        if (QAction* action = window.menuEntry(entry))
+            action->trigger();
+    if (auto* interpret = window.form(shell::FormId::VOKComFrm)->widget()->findChild<QPushButton*>(
+            QStringLiteral("InterpretBtn")))
+        interpret->click();
+    return shownWindows(static_cast<int>(entries.size()) + 2);
 }
 
 } // namespace korvane::bench
