@@ -381,6 +381,9 @@ void ProfilePage::ProfilesGrid_Scroll()
 
 void ProfilePage::ProfilesGrid_Enter()
 {
+    // Enter in an open editor stores its value; the grid moves on once it closes.
+    if (grid_->indexWidget(grid_->currentIndex()))
+        return;
     // As a double-click: the editor opens on a value cell.
     if (QTableWidgetItem* cell = grid_->currentItem(); cell && (cell->flags() & Qt::ItemIsEditable))
         grid_->editItem(cell);

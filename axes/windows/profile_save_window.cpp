@@ -2,6 +2,7 @@
 
 #include "axes/windows/up_down_profile_window.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/fixed_pitch_list.h"
 #include "shell/ui/ui_service.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ ProfileSaveFrm::ProfileSaveFrm(shell::ModelData& model, shell::SharedState& shar
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("DocProfileList"));
     list_->setFont(QFont(QStringLiteral("Courier New")));
+    shell::giveRowsFullHeight(list_);
     list_->setToolTip(QStringLiteral("Select profiles to save"));
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     folderText_ = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "shell/core/neighbour_services.h"
 #include "shell/ui/arrow_key_navigate.h"
+#include "shell/ui/fixed_pitch_list.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +43,7 @@ UpDownProfileFrm::UpDownProfileFrm(bool download, shell::ModelData& model, shell
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("FileList"));
     list_->setFont(QFont(QStringLiteral("Courier New")));
+    shell::giveRowsFullHeight(list_);
     list_->setToolTip(QStringLiteral("Select File to up- or download"));
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     startStop_ = new QPushButton(QStringLiteral("&Start Transfer"), this);

@@ -16,17 +16,20 @@
 #include "shell/core/neighbour_services.h"
 #include "shell/core/workspace_file.h"
 #include "sim/module/sdo_server.h"
+#include "support/qt_warnings.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace korvane::test {
@@ -356,6 +359,8 @@ TEST_F(ProfilePageTest, ANewProfileTypedRowByRowKeepsEachValueOnItsPoint)
     const QStringList rows[] = {{"0", "10", "1", "0", "0"}, {"90", "20", "2", "0", "100"}, {"180", "30", "3", "0", "200"}};
     const auto cellValue = [grid](int row, int column) { return grid->item(row, column)->text().toDouble(); };
 
+    // Enter in an open editor stores the value without asking the grid to edit the cell again.
+    const QtWarnings warnings;
     grid->setFocus();
     grid->setCurrentCell(0, 1);
     for (const QStringList& typed : rows) {
@@ -382,6 +387,8 @@ TEST_F(ProfilePageTest, ANewProfileTypedRowByRowKeepsEachValueOnItsPoint)
     for (int row = 0; row < 3; ++row)
         for (int column = 1; column <= 5; ++column)
             EXPECT_DOUBLE_EQ(cellValue(row, column), rows[row][column - 1].toDouble()) << row << "/" << column;
+    EXPECT_FALSE(warnings.texts().contains(QStringLiteral("edit: editing failed")))
+        << warnings.texts().join(" | ").toStdString();
 }
 
 // Only the header field being typed in shows its text selected: leaving one
@@ -731,6 +738,36 @@ TEST_F(ProfilePageTest, UnselectingEveryLineDisablesTheStart)
         EXPECT_FALSE(t.StartStopBtn()->isEnabled());
     });
     shell::ui().execDialog(transfer);
+}
+
+// The underscores of the file names lie at the bottom of the font's height:
+// each row of both profile lists holds that height inside the frame a
+// selected row is drawn with.
+TEST_F(ProfilePageTest, TheProfileListsGiveEachRowTheFontsFullHeight)
+{
+    workspaceProfile(0, 0) = threePoints();
+    workspaceProfile(0, 3) = threePoints();
+    const auto expectFullHeightRows = [](QListWidget* list) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_EQ(list->count(), 2);
+        const int frame = list->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, list);
+        const int textHeight = QFontMetrics(list->font()).height();
+        for (int row = 0; row < list->count(); ++row) {
+            EXPECT_TRUE(list->item(row)->text().contains(u'_'));
+            EXPECT_GE(list->visualItemRect(list->item(row)).height(), textHeight + 2 * frame) << "row " << row;
+        }
+    };
+    axes::UpDownProfileFrm transfer(true, shell::model(), shell::shared());
+    script.answerDialog([&](QDialog& dialog) {
+        expectFullHeightRows(dynamic_cast<axes::UpDownProfileFrm&>(dialog).FileList());
+    });
+    shell::ui().execDialog(transfer);
+    axes::ProfileSaveFrm save(shell::model(), shell::shared());
+    script.answerDialog([&](QDialog& dialog) {
+        expectFullHeightRows(dynamic_cast<axes::ProfileSaveFrm&>(dialog).DocProfileList());
+    });
+    shell::ui().execDialog(save);
+    EXPECT_TRUE(script.allAnswersUsed());
 }
 
 TEST_F(ProfilePageTest, SaveWindowWritesThePointFiles)
