@@ -37,9 +37,9 @@ struct ActualData {
     std::array<AxisActual, 4> Axis{};
     // 0x2111 + 0x10 * (AutoPhaseAxis - 1) subs 1 to 4, while an auto-phasing runs.
     std::array<std::int32_t, 4> AutoPhaseStatus{};
-    // The presence read that opens each poll pass: when the device last
-    // answered it (program clock, seconds) and how many passes in a row have
-    // found no device since.
+    // The presence read that opens each poll pass: when a module of a known
+    // type last answered it (program clock, seconds) and how many passes in
+    // a row have found none since.
     double DeviceAnsweredAt = 0.0;
     int PassesWithoutDevice = 0;
 };

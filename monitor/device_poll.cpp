@@ -69,7 +69,7 @@ void DevicePoll::PollDevice(bool forced)
         return;
 
     s.Online = comm::CheckDevice();
-    if (s.Online) {
+    if (s.Online && s.DeviceProfile != 0) {
         actual_.DeviceAnsweredAt = host.now();
         actual_.PassesWithoutDevice = 0;
     } else {
