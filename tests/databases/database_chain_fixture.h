@@ -62,13 +62,7 @@ protected:
             databases::TypeDatabase seeded(schema, file);
             EXPECT_TRUE(seeded.open());
         }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("emptying"));
-            db.setDatabaseName(file);
-            EXPECT_TRUE(db.open());
-            EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("DELETE FROM VOK")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("emptying"));
+        changeBehindTheProgram(file, QStringLiteral("DELETE FROM VOK"));
         auto table = std::make_unique<databases::TypeDatabase>(schema, file);
         EXPECT_TRUE(table->open());
         return table;
