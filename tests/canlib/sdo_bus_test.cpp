@@ -185,7 +185,10 @@ TEST_F(SdoBusTest, FullTransmitFifoDelaysTheRequest)
     tSDOchannel param{kClientRx, kClientTx, 0x581, 0x601};
     ASSERT_EQ(library->OpenSDOchannel(1, &param), 0);
 
+    // Counted once an attempt that began before the hold has ended: it may
+    // still take a filler offered now.
     bus().hold(true);
+    ASSERT_TRUE(bus().waitIdle());
     std::size_t fillers = 0;
     for (;; ++fillers) {
         tCANmsg filler{0x601, 8, 0, {0xEE}, {}, 0};

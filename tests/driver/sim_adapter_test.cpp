@@ -316,7 +316,10 @@ TEST_F(SimObjects, PolledTransmitQueuedWhileBusyGoesOutOnTheNextWrite)
     sim::BusTap tap(bus(), kBitRate);
     ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
     ASSERT_EQ(can.openObj(2, object(0x222, true, 1, 0, 1)), 0);
+    // An attempt that began before the hold may still take a frame offered
+    // now: the frames are counted only once it has ended.
     bus().hold(true);
+    ASSERT_TRUE(bus().waitIdle());
     EXPECT_EQ(can.putObj(2, {1}), 1); // loaded: the object is now busy
     EXPECT_EQ(can.putObj(2, {2}), 1); // queued behind it
     EXPECT_EQ(can.putObj(2, {3}), 0); // the one entry is taken
@@ -407,6 +410,7 @@ TEST_F(SimObjects, EmptyPolledReadWithRequestModeSendsOneRemoteFrame)
     ASSERT_EQ(can.openNode(1, node500k(0, 0)), 0);
     ASSERT_EQ(can.openObj(8, object(0x701, false, 1, 0, 1)), 0);
     bus().hold(true);
+    ASSERT_TRUE(bus().waitIdle());
     std::array<std::uint8_t, 8> data{};
     EXPECT_EQ(can.getObj(8, data), 0);
     EXPECT_EQ(can.getObj(8, data), 0); // still pending: no second request
@@ -715,6 +719,7 @@ TEST_F(SimInterrupts, BusyTransmitObjectQueuesUntilItsFifoIsFull)
     ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
     ASSERT_EQ(can.openObj(4, object(0x304, true, 1, 3, 1)), 0);
     bus().hold(true);
+    ASSERT_TRUE(bus().waitIdle());
     EXPECT_EQ(can.putObj(4, {0}), 3); // loaded at once: the object now has its request pending
     for (std::int16_t expected : {3, 2, 1, 0})
         EXPECT_EQ(can.putObj(4, {static_cast<std::uint8_t>(4 - expected)}), expected);

@@ -74,7 +74,10 @@ protected:
 TEST_F(BusTest, LowestIdentifierWinsAndEveryOtherNodeReceives)
 {
     BusTap a(bus, 500000), b(bus, 500000), c(bus, 500000);
+    // The taps' attaching woke the bus: an attempt still running would take
+    // the first frame offered before the others are there to arbitrate.
     bus.hold(true);
+    ASSERT_TRUE(bus.waitIdle());
     a.send(frame(0x300, 1));
     a.send(frame(0x301, 1));
     b.send(frame(0x200, 2, true));
@@ -103,6 +106,7 @@ TEST_F(BusTest, UnacknowledgedFrameIsRetransmittedUntilErrorPassiveAndThenWaits)
     // had already taken the frame would count as a change of the bus and end
     // the passive sender's pause once more.
     bus.hold(true);
+    ASSERT_TRUE(bus.waitIdle());
     BusTap sender(bus, 125000);
     sender.send(frame(0x123, 8));
     bus.hold(false);
