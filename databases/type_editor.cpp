@@ -4,7 +4,25 @@
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 
+#include <cmath>
+#include <limits>
+
 namespace korvane::databases {
+
+namespace {
+
+// Fixed decimals as the box's mask asks, up to the digits a double holds;
+// beyond them (the largest double a stored infinity reads as has 309) six
+// significant digits with an exponent, 1.79769e+308.
+QString numberText(double value, int decimals)
+{
+    static const double fixedLimit = std::pow(10.0, std::numeric_limits<double>::digits10);
+    if (std::abs(value) >= fixedLimit)
+        return QString::number(value, 'g');
+    return QString::number(value, 'f', decimals);
+}
+
+} // namespace
 
 TypeEditor::TypeEditor(TypeDatabase& db) : db_(db)
 {
@@ -76,7 +94,7 @@ QString TypeEditor::boxText(int box) const
     if (!field)
         return {};
     const std::optional<double> v = r->number(schema(), field->name);
-    return v ? QString::number(*v, 'f', field->decimals) : QString();
+    return v ? numberText(*v, field->decimals) : QString();
 }
 
 bool TypeEditor::written(bool ok)

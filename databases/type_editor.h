@@ -41,7 +41,9 @@ public:
     // locked and it cannot be deleted.
     bool locked() const;
     // The text a box shows for the current record: the type name, a number
-    // with the box's decimals (empty for Null), or the description.
+    // with the box's decimals (empty for Null; one with more digits than a
+    // double holds, as a stored infinity, in short exponent form), or the
+    // description.
     QString boxText(int box) const;
 
     // Leaving a number box: an empty text stores Null, anything else the

@@ -1,7 +1,6 @@
 #include "program/startup_window_links.h"
 
 #include "databases/windows/hardware_definition_window.h"
-#include "shell/ui/ui_service.h"
 #include "shell/windows/main_window.h"
 
 namespace korvane::program {
@@ -28,8 +27,7 @@ startup_tuning::StartupWindowLinks startupWindowLinks(comm::NodeList& nodes, she
         main->focusWindow(shell::FormId::NerxAxesFrm);
     };
     links.showHardwareDefinition = [&nodes, &model, &shared](QWidget* parent) {
-        databases::HWdefineFrm window(nodes, model, shared, parent);
-        shell::ui().execDialog(window);
+        databases::OpenHardwareDefinition(nodes, model, shared, parent);
     };
     return links;
 }

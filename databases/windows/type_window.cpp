@@ -199,7 +199,9 @@ void TypeFrm::showBox(int box)
     QLineEdit* edit = Txt(box);
     edit->setReadOnly(locked);
     edit->setText(editor_.boxText(box));
-    edit->selectAll();
+    // Only the box being typed in shows its text selected; the others show none.
+    if (edit->hasFocus())
+        edit->selectAll();
 }
 
 void TypeFrm::Txt_LostFocus(int box)

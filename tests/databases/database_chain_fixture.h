@@ -4,6 +4,7 @@
 // parameters are uploaded and copied into the workspace.
 
 #include "chain_fixture.h"
+#include "table_changes.h"
 
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
@@ -14,9 +15,6 @@
 #include "shell/ui/scripted_ui.h"
 
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace korvane::test {
 
@@ -66,19 +64,6 @@ protected:
         auto table = std::make_unique<databases::TypeDatabase>(schema, file);
         EXPECT_TRUE(table->open());
         return table;
-    }
-    // Runs a statement on a table file through a connection of its own, as
-    // another program (sqlite3) changes it behind the program's back.
-    static void changeBehindTheProgram(const QString& file, const QString& sql)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("behind"));
-            db.setDatabaseName(file);
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("behind"));
     }
     QStringList messageTexts() const
     {

@@ -1,3 +1,5 @@
+#include "table_changes.h"
+
 #include "databases/type_databases.h"
 #include "databases/windows/type_window.h"
 #include "shell/core/program_state.h"
@@ -5,6 +7,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -207,6 +210,65 @@ TEST_F(TypeWindowTest, ThePickerHandsBackTheTakenTypeOrTheCallersOne)
     });
     EXPECT_TRUE(databases::PickDriveType(nullptr, drive, shell::model(), shell::shared()));
     EXPECT_EQ(drive, "NX-5");
+}
+
+// Choosing a type refills every box of the picker; as in every window of the
+// program, only the box with the focus shows its text selected.
+TEST_F(TypeWindowTest, ChoosingATypeShowsASelectionOnlyInTheBoxWithTheFocus)
+{
+    struct Case {
+        const char* opened;
+        const char* chosen;
+        bool (*pick)(QWidget*, QString&, const shell::ModelData&, const shell::SharedState&);
+    };
+    const Case cases[] = {
+        {"MT-1500", "AM-2200", databases::PickMotorType},
+        {"NX-5", "NX-20", databases::PickDriveType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        int checked = 0;
+        ui.answerDialog([&](QDialog& dialog) {
+            auto& window = static_cast<TypeFrm&>(dialog);
+            const databases::TypeSchema& schema = window.editor().schema();
+            QLineEdit* focused = window.Txt(schema.numbers.at(0).box);
+            focused->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(focused->hasFocus());
+
+            choose(window, c.chosen);
+
+            ASSERT_EQ(window.Txt(schema.typeBox)->text(), c.chosen);
+            EXPECT_FALSE(focused->text().isEmpty());
+            EXPECT_EQ(focused->selectedText(), focused->text()) << "the box with the focus";
+            for (int b = 0; b < schema.boxCount; ++b) {
+                if (b == schema.descriptionBox || window.Txt(b) == focused)
+                    continue;
+                EXPECT_FALSE(window.Txt(b)->hasSelectedText()) << "box " << b << ": " << window.Txt(b)->text().toStdString();
+                ++checked;
+            }
+        });
+        QString type = c.opened;
+        c.pick(nullptr, type, shell::model(), shell::shared());
+        EXPECT_GT(checked, 0);
+    }
+}
+
+// A number beyond any double, which SQLite keeps as an infinity, reads as the
+// largest double of its sign: its box shows it short, whatever its decimals.
+TEST_F(TypeWindowTest, AStoredInfinityShowsShortInItsBox)
+{
+    databases::TypeDatabase& db = databases::motorDatabase();
+    changeBehindTheProgram(db.file(), "UPDATE VOK SET n_nom = 9e999, kt = -9e999 WHERE Type = 'AM-2200'");
+    QStringList shown;
+    ui.answerDialog([&](QDialog& dialog) {
+        auto& window = static_cast<TypeFrm&>(dialog);
+        shown << window.Txt(box(db, "n_nom"))->text() << window.Txt(box(db, "kt"))->text()
+              << window.Txt(box(db, "M_nom"))->text();
+    });
+    QString type = "AM-2200";
+    databases::PickMotorType(nullptr, type, shell::model(), shell::shared());
+    EXPECT_EQ(shown, (QStringList{"1.79769e+308", "-1.79769e+308", "9.5"})) << shown.join(" | ").toStdString();
 }
 
 } // namespace

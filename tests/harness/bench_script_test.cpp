@@ -21,8 +21,9 @@ protected:
     static std::string passes() { return "exec '" KORVANE_REPORTING_BENCH "'"; }
     static std::string reportsAnError() { return "KORVANE_REPORT_ERROR=1 exec '" KORVANE_REPORTING_BENCH "'"; }
 
-    // The script's exit status over a folder of these programs; its output in `output`.
-    int run(const std::vector<Program>& programs, std::string& output)
+    // The script's exit status over a folder of these programs, run with the
+    // environment's assignments `environment` ("NAME=value ..."); its output in `output`.
+    int run(const std::vector<Program>& programs, std::string& output, const std::string& environment = {})
     {
         const std::filesystem::path folder = env.root() / "bench";
         std::filesystem::remove_all(folder);
@@ -32,7 +33,7 @@ protected:
             std::filesystem::permissions(folder / p.name, std::filesystem::perms::owner_all);
         }
         const std::filesystem::path log = env.root() / "output.txt";
-        const std::string command = "bash '" KORVANE_SOURCE_DIR "/scripts/run-benchmarks.sh' '" + folder.string()
+        const std::string command = environment + " bash '" KORVANE_SOURCE_DIR "/scripts/run-benchmarks.sh' '" + folder.string()
             + "' > '" + log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         output = readTextFile(log);
@@ -62,6 +63,19 @@ TEST_F(BenchScriptTest, FailsWhenABenchmarkFailsOrReportsAnError)
         for (const Program& p : c.programs)
             if (p.name.starts_with("bench_"))
                 EXPECT_NE(output.find("== " + p.name), std::string::npos) << "every benchmark runs: " << output;
+    }
+}
+
+// Google Benchmark takes its output format from BENCHMARK_FORMAT; the check
+// holds whichever format a developer's environment asks for.
+TEST_F(BenchScriptTest, AnErrorFailsTheRunWhateverFormatTheEnvironmentAsksFor)
+{
+    for (const char* format : {"console", "json", "csv"}) {
+        SCOPED_TRACE(format);
+        const std::string environment = std::string("BENCHMARK_FORMAT=") + format;
+        std::string output;
+        EXPECT_NE(run({{"bench_one", reportsAnError()}}, output, environment), 0) << output;
+        EXPECT_EQ(run({{"bench_one", passes()}}, output, environment), 0) << output;
     }
 }
 
