@@ -45,11 +45,12 @@ int AutoPhasing::axis() const
     return shared_.AutoPhaseAxis - 1;
 }
 
-void AutoPhasing::startOrFinish(int shownAxis)
+void AutoPhasing::startOrFinish(int shownAxis, int passesWithoutDevice)
 {
     if (!running()) {
         shared_.AutoPhaseAxis = shownAxis + 1;
         startedAt_ = comm::host().now();
+        passesAtStart_ = passesWithoutDevice;
         command(shownAxis, AutoPhaseCommand::Start);
         view_.startCaption = QStringLiteral("&Finish");
         view_.otherPagesEnabled = false;
@@ -61,16 +62,22 @@ void AutoPhasing::startOrFinish(int shownAxis)
     view_.startEnabled = false;
 }
 
-void AutoPhasing::abort()
+bool AutoPhasing::abort()
 {
     if (!running())
-        return;
-    command(axis(), AutoPhaseCommand::Abort);
+        return false;
+    if (command(axis(), AutoPhaseCommand::Abort) != 0) {
+        // The device may go on measuring and hold its torque; saying
+        // "terminated" would claim it stopped.
+        endWithoutDevice();
+        return true;
+    }
     shared_.AutoPhaseAxis = 0;
     status(State) = -1;
     status(Step) = 0;
     status(Result) = 1;
     check();
+    return false;
 }
 
 void AutoPhasing::check()
@@ -100,15 +107,11 @@ void AutoPhasing::check()
 bool AutoPhasing::deviceLost(double answeredAt, int passesWithoutDevice)
 {
     const double silentSince = std::max(startedAt_, answeredAt);
-    if (!running() || comm::host().now() - silentSince < DeviceLossSeconds || passesWithoutDevice < DeviceLossPasses)
+    // Without an answer since the start, the count still holds the passes before it.
+    const int silentPasses = answeredAt > startedAt_ ? passesWithoutDevice : passesWithoutDevice - passesAtStart_;
+    if (!running() || comm::host().now() - silentSince < DeviceLossSeconds || silentPasses < DeviceLossPasses)
         return false;
-    status(State) = 0;
-    status(Step) = 0;
-    status(Result) = 0;
-    view_.stepText.clear();
-    view_.measuredOffset.clear();
-    view_.errorText.clear();
-    end();
+    endWithoutDevice();
     return true;
 }
 
@@ -119,10 +122,10 @@ void AutoPhasing::tellDeviceLost()
                        QStringLiteral("Auto Phasing"), shell::MsgIcon::Exclamation);
 }
 
-void AutoPhasing::command(int axis, AutoPhaseCommand command)
+std::int32_t AutoPhasing::command(int axis, AutoPhaseCommand command)
 {
-    // A failed command is listed in the SDO error list; the device's status tells the rest.
-    comm::WriteObject(shell::axisKey(CommandKey, axis), static_cast<double>(command));
+    // A failed command is listed in the SDO error list.
+    return comm::WriteObject(shell::axisKey(CommandKey, axis), static_cast<double>(command));
 }
 
 void AutoPhasing::end()
@@ -133,6 +136,17 @@ void AutoPhasing::end()
     view_.otherPagesEnabled = true;
     status(State) = 0;
     shared_.AutoPhaseAxis = 0;
+}
+
+void AutoPhasing::endWithoutDevice()
+{
+    status(State) = 0;
+    status(Step) = 0;
+    status(Result) = 0;
+    view_.stepText.clear();
+    view_.measuredOffset.clear();
+    view_.errorText.clear();
+    end();
 }
 
 void AutoPhasing::offerOffset(int axis, std::int32_t measured)

@@ -67,10 +67,15 @@ public:
     int axis() const;
 
     // Button 0: starts a measurement of the shown axis, or sends the finish
-    // command to the one running.
-    void startOrFinish(int shownAxis);
-    // Button 1: aborts the measurement at once, without waiting for the device.
-    void abort();
+    // command to the one running. `passesWithoutDevice`: the device poll's
+    // count at this moment; the silence of a measurement counts only the
+    // passes after its start.
+    void startOrFinish(int shownAxis, int passesWithoutDevice);
+    // Button 1: aborts the measurement at once, without waiting for the
+    // device. When the abort does not reach the device, the measurement ends
+    // as with a lost device and the result is true: the caller shows its
+    // page, then tellDeviceLost().
+    bool abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();
     // The display refresh found no device; it last answered the poll at
@@ -78,8 +83,9 @@ public:
     // have not found it since. A missed answer does not end the measurement:
     // the device goes on measuring and may answer at the next pass, however
     // long one unanswered read took. Once it has been silent for
-    // DeviceLossSeconds and DeviceLossPasses passes its end would never be
-    // read, so the measurement ends here and the windows can close again.
+    // DeviceLossSeconds and DeviceLossPasses passes, both counted from the
+    // measurement's start at the earliest, its end would never be read, so
+    // the measurement ends here and the windows can close again.
     // True when it ended now; the caller shows its page, then tellDeviceLost().
     bool deviceLost(double answeredAt, int passesWithoutDevice);
     static constexpr double DeviceLossSeconds = 2.0;
@@ -90,8 +96,11 @@ public:
     std::function<void(int axis)> offsetTaken;
 
 private:
-    void command(int axis, AutoPhaseCommand command);
+    // The SDO result of the command's write.
+    std::int32_t command(int axis, AutoPhaseCommand command);
     void end();
+    // The end when the device can no longer be reached: no status to show.
+    void endWithoutDevice();
     // The offset question and, on Yes, the offset into device and workspace.
     void offerOffset(int axis, std::int32_t measured);
 
@@ -105,6 +114,8 @@ private:
     // When the measurement started (program clock, seconds): the device's
     // silence counts from then at the earliest.
     double startedAt_ = 0.0;
+    // The poll's count of passes without the device at the start.
+    int passesAtStart_ = 0;
 };
 
 } // namespace korvane::axes

@@ -151,6 +151,11 @@ void CloseCan()
     a.CanAdapterOpen = false;
 }
 
+bool CanIsOpen()
+{
+    return adapter().CanAdapterOpen;
+}
+
 std::int16_t DetectBaudrate()
 {
     CanAdapter& a = adapter();

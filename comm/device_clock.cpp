@@ -6,6 +6,7 @@
 #include "shell/core/day_values.h"
 #include "shell/core/shared_procedures.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -102,6 +103,11 @@ std::optional<std::int32_t> DeviceClockDialog::okValue(const std::array<QString,
     t = t + m / 24 / 60;
     t = t + s / 24 / 60 / 60;
     return LocalToDeviceClock(t);
+}
+
+QDate DeviceClockDialog::dayOnPage(const QDate& picked, int year, int month)
+{
+    return {year, month, std::min(picked.day(), QDate(year, month, 1).daysInMonth())};
 }
 
 std::int32_t DeviceClockDialog::write(std::int32_t seconds)

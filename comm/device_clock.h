@@ -53,6 +53,9 @@ public:
     // date. nullopt when a number lies outside its field's range, as the
     // leaving rule has it, or the sum does not fit the object.
     static std::optional<std::int32_t> okValue(const std::array<QString, FieldCount>& texts, const QDate& date);
+    // The picked day when the calendar turns to the page of `month` in `year`:
+    // the same day of that month, its last day when it has fewer days.
+    static QDate dayOnPage(const QDate& picked, int year, int month);
     // Writes the value with the SDOVTimeOut and records a failure in the SDO
     // error list; returns the SDO result.
     static std::int32_t write(std::int32_t seconds);

@@ -47,7 +47,7 @@ public:
     void AbortAutoPhasing() override
     {
         if (NerxAxesFrm* window = axisWindow();
-            window != nullptr && AutoPhasing::running(shared_) && comm::adapter().CanAdapterOpen)
+            window != nullptr && AutoPhasing::running(shared_) && comm::CanIsOpen())
             window->AutoPhaseBtn_Click(1);
     }
 

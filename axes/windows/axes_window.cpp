@@ -563,11 +563,14 @@ void NerxAxesFrm::AutoPhaseCheck()
 
 void NerxAxesFrm::AutoPhaseBtn_Click(int index)
 {
+    bool deviceLost = false;
     if (index == 0)
-        autoPhasing_.startOrFinish(SelectedAxis);
+        autoPhasing_.startOrFinish(SelectedAxis, actual_.PassesWithoutDevice);
     else
-        autoPhasing_.abort();
+        deviceLost = autoPhasing_.abort();
     showAutoPhasing();
+    if (deviceLost)
+        AutoPhasing::tellDeviceLost();
 }
 
 void NerxAxesFrm::showAutoPhasing()

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,13 +59,22 @@ ChangeRTCFrm::ChangeRTCFrm(const std::int32_t& deviceClock, QWidget* parent)
     dateFrame->setToolTip(QStringLiteral("Change date"));
     calendar_ = new QCalendarWidget(dateFrame);
     calendar_->setObjectName(QStringLiteral("MonthView1"));
-    calendar_->installEventFilter(this);
-    // The year typed into the calendar's header is the picked day's new year.
-    if (auto* yearBox = calendar_->findChild<QSpinBox*>())
-        connect(yearBox, &QSpinBox::editingFinished, this, [this] {
-            const QDate picked = calendar_->selectedDate();
-            calendar_->setSelectedDate(picked.addYears(calendar_->yearShown() - picked.year()));
-        });
+    // Turning the page (month menu, arrows, a new year in the year box)
+    // takes the picked day along, so that Ok writes a day the page shows.
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        calendar_->setSelectedDate(DeviceClockDialog::dayOnPage(calendar_->selectedDate(), year, month));
+    });
+    if (auto* yearBox = calendar_->findChild<QSpinBox*>()) {
+        // The box hides when it closes, which would hand the focus on to "&Now".
+        connect(yearBox, &QSpinBox::editingFinished, calendar_, [this] { calendar_->setFocus(); });
+        // Its Enter, once it has taken the year, goes on to its parents.
+        yearBar_ = yearBox->parentWidget();
+        yearBar_->installEventFilter(this);
+    }
+    // The day grid takes Enter for itself; here it presses the default button.
+    days_ = calendar_->findChild<QTableView*>();
+    if (days_ != nullptr)
+        days_->installEventFilter(this);
     (new QVBoxLayout(dateFrame))->addWidget(calendar_);
 
     auto* nowBtn = shell::namedButton(this, QStringLiteral("NowBtn"), QStringLiteral("&Now"),
@@ -170,11 +180,12 @@ void ChangeRTCFrm::AbortBtn_Click()
 
 bool ChangeRTCFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == calendar_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+    if ((watched == days_ || watched == yearBar_) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Left over by the calendar's year box, which has taken the year:
-            // it is no press of a button of the dialog.
+            // On the days: Ok. From the year box, which has taken the year: no button.
+            if (watched == days_)
+                QDialog::keyPressEvent(key);
             event->accept();
             return true;
         }

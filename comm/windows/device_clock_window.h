@@ -45,6 +45,9 @@ private:
     DeviceClockDialog logic_;
     std::array<QLineEdit*, DeviceClockDialog::FieldCount> fields_{};
     QCalendarWidget* calendar_ = nullptr;
+    // The calendar's day grid, and the bar that holds its year box.
+    QWidget* days_ = nullptr;
+    QWidget* yearBar_ = nullptr;
     QLabel* thisLbl_ = nullptr;
     QPushButton* okBtn_ = nullptr;
     QTimer* timer_ = nullptr;

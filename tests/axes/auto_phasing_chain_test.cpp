@@ -56,7 +56,7 @@ protected:
     // Starts axis `axis` and follows it until the device holds for the finish command.
     void startAndHold(int axis = 0)
     {
-        process.startOrFinish(axis);
+        process.startOrFinish(axis, actual().PassesWithoutDevice);
         EXPECT_EQ(shell::shared().AutoPhaseAxis, axis + 1);
         EXPECT_EQ(process.view().startCaption, "&Finish");
         EXPECT_FALSE(process.view().startEnabled);
@@ -69,7 +69,7 @@ protected:
     // Finishes and follows the measurement to its end.
     void finish()
     {
-        process.startOrFinish(0);
+        process.startOrFinish(0, actual().PassesWithoutDevice);
         EXPECT_EQ(process.view().startCaption, "&Start");
         EXPECT_FALSE(process.view().startEnabled);
         ASSERT_TRUE(runUntil([] { return !AutoPhasing::running(shell::shared()); }));
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(AutoPhasingChainTest, StartProgressAndFinishTakingTheOffset)
 {
-    process.startOrFinish(0);
+    process.startOrFinish(0, actual().PassesWithoutDevice);
     EXPECT_EQ(deviceStep(), 1) << "the start command reached the module";
     std::vector<QString> steps;
     ASSERT_TRUE(runUntil([&] {
@@ -189,7 +189,7 @@ TEST_F(AutoPhasingChainTest, EndsWithoutAQuestion)
 
 TEST_F(AutoPhasingChainTest, AbortDuringAnEarlyStep)
 {
-    process.startOrFinish(0);
+    process.startOrFinish(0, actual().PassesWithoutDevice);
     ASSERT_TRUE(runUntil([&] { return deviceStep() == 3; }));
     process.abort();
     expectIdle();
@@ -201,7 +201,8 @@ TEST_F(AutoPhasingChainTest, AbortDuringAnEarlyStep)
 TEST_F(AutoPhasingChainTest, FinishAndAbortGoToTheAxisBeingPhasedWhateverIsShown)
 {
     startAndHold(1);
-    process.startOrFinish(0);   // the window now shows axis 0: this is the finish of axis 1
+    // The window now shows axis 0: this is the finish of axis 1.
+    process.startOrFinish(0, actual().PassesWithoutDevice);
     EXPECT_EQ(deviceStep(1), 6);
     EXPECT_EQ(deviceStep(0), 0);
     script.answerMessage(MsgResult::Yes);
@@ -240,7 +241,7 @@ TEST_F(AutoPhasingChainTest, AFailingCommandIsListedAndTheStatusDecides)
     refused.kind = sim::vok::SdoFault::Kind::Abort;
     refused.code = 0x08000022;
     setFault(0x2111, 1, refused);
-    process.startOrFinish(0);
+    process.startOrFinish(0, actual().PassesWithoutDevice);
     EXPECT_TRUE(AutoPhasing::running(shell::shared())) << "the result of the command is not looked at";
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors().back().ObjectKey, 0x211101);

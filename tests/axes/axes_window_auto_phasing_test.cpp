@@ -8,11 +8,14 @@
 #include "comm/error_history.h"
 #include "comm/node_list.h"
 #include "parameters/windows/parameters_install.h"
+#include "sim/module/module_node.h"
 #include "sim/module/sdo_server.h"
+#include "sim/module/servo_module.h"
 #include "support/ui_meanwhile.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 namespace korvane::test {
 namespace {
 
+using axes::AutoPhasing;
 using axes::NerxAxesFrm;
 using shell::MsgResult;
 
@@ -65,12 +69,47 @@ protected:
         EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabledTo(page));
         EXPECT_TRUE(otherPagesEnabled(w));
         EXPECT_FALSE(w.SSTab1()->isTabEnabled(NerxAxesFrm::AutoPhasingPage)) << "no module of a known type";
+        expectToldOnceAndBothWindowsClose(w);
+    }
+    // The device-lost message stays the only one, and both windows close again.
+    void expectToldOnceAndBothWindowsClose(NerxAxesFrm& w)
+    {
         window->RefreshMonitor();
         EXPECT_EQ(script.messages().size(), 1u) << "told once";
         w.closeWindow();
         EXPECT_FALSE(w.Active());
         shell::shared().WorkspaceChanged = false;
         EXPECT_TRUE(window->close());
+    }
+    // The module answers a last pass of a measurement that has run for longer
+    // than the silence that ends one, then `lose` takes it away. The display
+    // refresh ends the measurement at the first tick after which the module
+    // has been silent since that answer for DeviceLossSeconds and missed
+    // DeviceLossPasses passes, and not before.
+    void expectTheSilenceToEndTheMeasurement(const std::function<void()>& lose, double sdoTimeout)
+    {
+        connectModule();
+        shell::shared().Settings.SDOVTimeOut = sdoTimeout;
+        NerxAxesFrm& w = openAxis(0);
+        const double started = comm::host().now();
+        startAndHold(w, 0);
+        ASSERT_TRUE(runUntil([&] { return comm::host().now() - started > 2 * AutoPhasing::DeviceLossSeconds; }));
+        pollAfterInterval();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        const double answered = actual().DeviceAnsweredAt;
+        script.clear();
+        lose();
+        for (int passes = 1; passes <= 100 && shell::shared().AutoPhaseAxis != 0; ++passes) {
+            pollAfterInterval();
+            const double silent = comm::host().now() - answered;
+            window->RefreshMonitor();
+            const bool due = silent >= AutoPhasing::DeviceLossSeconds && passes >= AutoPhasing::DeviceLossPasses;
+            EXPECT_EQ(shell::shared().AutoPhaseAxis == 0, due) << passes << " passes, " << silent << " s silent";
+        }
+        expectIdle(w);
+        const auto messages = script.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Auto Phasing");
     }
     // One poll pass whose presence read the module leaves unanswered; the
     // read waits the whole SDO time-out.
@@ -98,6 +137,17 @@ protected:
         EXPECT_TRUE(w.AutoPhaseBtn(0)->isEnabledTo(page));
         EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabledTo(page));
         EXPECT_TRUE(otherPagesEnabled(w));
+    }
+    // A measurement of axis 0 of the connected module, held for the finish;
+    // no message yet.
+    NerxAxesFrm& holdAMeasurement(double sdoTimeout)
+    {
+        connectModule();
+        shell::shared().Settings.SDOVTimeOut = sdoTimeout;
+        NerxAxesFrm& w = openAxis(0);
+        startAndHold(w, 0);
+        script.clear();
+        return w;
     }
     // Starts the shown axis from the page and follows it until the module waits for the finish.
     void startAndHold(NerxAxesFrm& w, int axis)
@@ -213,6 +263,30 @@ TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentEndsTheMeasurementWithALongSd
     loseTheDeviceDuringAMeasurement([this] { chain->module().powerOff(); }, 3.0);
 }
 
+// Passes without an SDO wait: the two seconds decide.
+TEST_F(AxesWindowAutoPhasingTest, TheSilenceOfAModuleTakenOfflineCountsFromItsLastAnswer)
+{
+    expectTheSilenceToEndTheMeasurement([] { shell::shared().Settings.Offline = 1; }, 0.5);
+}
+
+// Each pass waits out a time-out longer than the two seconds: the two passes decide.
+TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentMissesTwoPassesBeforeTheMeasurementEnds)
+{
+    expectTheSilenceToEndTheMeasurement([this] { chain->module().powerOff(); }, 3.0);
+}
+
+// A module of a type the program does not know answers the presence read,
+// but it is not the device that measures.
+TEST_F(AxesWindowAutoPhasingTest, AModuleOfAnUnknownTypeIsNoAnswer)
+{
+    expectTheSilenceToEndTheMeasurement(
+        [this] {
+            chain->node().withModule(
+                [](sim::vok::ServoModule& m) { m.dictionary().find(0x1000, 0)->setNumber(0x00420063); });
+        },
+        0.5);
+}
+
 // One presence read the module leaves unanswered takes the device away for
 // one pass, however long the read waited; the module goes on measuring, and
 // so does the program.
@@ -298,6 +372,13 @@ protected:
         AxesWindowAutoPhasingTest::TearDown();
     }
 
+    QWidget* communicationWindow()
+    {
+        window->ShowForm(shell::FormId::VOKComFrm, true);
+        QCoreApplication::processEvents();
+        return window->form(shell::FormId::VOKComFrm)->widget();
+    }
+
     // Ticks Offline in the communication window during a measurement and
     // checks that the abort was the last request the module received.
     void goOfflineDuringAMeasurement(bool dropOneAnswerFirst)
@@ -359,6 +440,77 @@ TEST_F(AxesWindowOfflineTest, TheAbortGoesOutBeforeTheProgramGoesOffline)
 TEST_F(AxesWindowOfflineTest, TheAbortGoesOutAfterOneDroppedAnswer)
 {
     goOfflineDuringAMeasurement(true);
+}
+
+// The module is gone but the adapter is open: the abort that Offline sends
+// first gets no answer, so the module may still measure and hold its torque.
+// The measurement ends as with a lost device and says so, not "terminated".
+TEST_F(AxesWindowOfflineTest, AnAbortWithoutAnswerEndsTheMeasurementAsALostDevice)
+{
+    NerxAxesFrm& w = holdAMeasurement(0.5);
+    chain->module().powerOff();
+    auto* offline = communicationWindow()->findChild<QCheckBox*>("OfflineChk");
+    ASSERT_NE(offline, nullptr);
+    offline->click();
+    ASSERT_EQ(shell::shared().Settings.Offline, 1);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].ObjectKey, 0x211101) << "the abort was tried";
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorWrite);
+
+    expectIdle(w);
+    EXPECT_TRUE(w.AutoPhaseLbl(8)->text().isEmpty()) << "not terminated";
+    const auto messages = script.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Auto Phasing");
+    EXPECT_EQ(messages[0].text, "The device does not answer any more.\rAuto phasing has been ended in the program; "
+                                "the device may still run its measurement.");
+    EXPECT_EQ(messages[0].icon, shell::MsgIcon::Exclamation);
+    for (int pass = 0; pass < 5; ++pass) {
+        pollAfterInterval();
+        window->RefreshMonitor();
+    }
+    expectToldOnceAndBothWindowsClose(w);
+}
+
+// The module was silent for some passes and the communication window's node
+// box found it again, which the poll's count of passes without it does not
+// see. One missed answer after the start is one pass of silence, not more.
+TEST_F(AxesWindowOfflineTest, PassesWithoutTheModuleBeforeTheStartDoNotCount)
+{
+    connectModule();
+    shell::shared().Settings.SDOVTimeOut = 0.5;
+    NerxAxesFrm& w = openAxis(0);
+    chain->module().powerOff();
+    ASSERT_TRUE(runUntil([this] { return actual().PassesWithoutDevice > AutoPhasing::DeviceLossPasses; }));
+    chain->node().powerCycle();
+    for (int step = 0; step < 100 && !chain->module().onBus(); ++step)
+        chain->step(std::chrono::milliseconds(100));
+    ASSERT_TRUE(chain->module().onBus()) << "booted";
+    auto* node = communicationWindow()->findChild<QLineEdit*>("IDTxt");
+    ASSERT_NE(node, nullptr);
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(node, &left);
+    ASSERT_NE(shell::shared().DeviceProfile, 0) << "found by the node box";
+    ASSERT_GT(actual().PassesWithoutDevice, AutoPhasing::DeviceLossPasses) << "not yet by the poll";
+
+    shell::shared().Settings.SDOVTimeOut = 3.0;
+    w.Refresh_Form();
+    w.SSTab1()->setCurrentIndex(NerxAxesFrm::AutoPhasingPage);
+    w.AutoPhaseBtn(0)->click();
+    ASSERT_EQ(shell::shared().AutoPhaseAxis, 1);
+    EXPECT_EQ(deviceStep(), 1) << "the start reached the module";
+    script.clear();
+    dropOnePresenceAnswer();
+    window->RefreshMonitor();
+    EXPECT_EQ(shell::shared().AutoPhaseAxis, 1) << "one pass of silence since the start";
+    EXPECT_TRUE(script.messages().empty());
+
+    // The module answers again and holds for the finish.
+    ASSERT_TRUE(runUntil([&] { return w.AutoPhaseBtn(0)->isEnabled(); }));
+    EXPECT_EQ(deviceStep(), 5);
+    w.AutoPhaseBtn(1)->click();
+    expectIdle(w);
+    EXPECT_TRUE(script.messages().empty());
 }
 
 TEST_F(AxesWindowAutoPhasingTest, TheWindowKeepsTheFocusWhileTheMeasurementRuns)

@@ -10,12 +10,23 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <ostream>
+#include <optional>
+
+// Dates in failure messages as text.
+void PrintTo(const QDate& date, std::ostream* os)
+{
+    *os << date.toString(Qt::ISODate).toStdString();
+}
 
 namespace korvane::test {
 namespace {
@@ -191,6 +202,60 @@ protected:
         w.MonthView1()->setSelectedDate(date);
     }
 
+    // A control of the calendar's navigation bar or its day grid.
+    template <typename T>
+    static T* calendarPart(comm::ChangeRTCFrm& w, const char* name)
+    {
+        auto* part = w.MonthView1()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    }
+    // The dialog shown and active, with the module's clock at this local time.
+    void open(std::optional<comm::ChangeRTCFrm>& w, const QDateTime& moduleTime)
+    {
+        polledClock = *comm::LocalToDeviceClock(shell::DayValue(moduleTime));
+        w.emplace(polledClock);
+        w->show();
+        QApplication::setActiveWindow(&*w);
+        ASSERT_EQ(w->MonthView1()->selectedDate(), moduleTime.date());
+    }
+    void typeHour(comm::ChangeRTCFrm& w, const char* hour)
+    {
+        QTest::mouseClick(w.TimeTxt(0), Qt::LeftButton);
+        w.TimeTxt(0)->selectAll();
+        QTest::keyClicks(w.TimeTxt(0), hour);
+    }
+    static void click(QWidget* control)
+    {
+        ASSERT_NE(control, nullptr);
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+    // Opens the year box from the year in the calendar's header.
+    QSpinBox* openYearBox(comm::ChangeRTCFrm& w)
+    {
+        click(calendarPart<QToolButton>(w, "qt_calendar_yearbutton"));
+        auto* year = calendarPart<QSpinBox>(w, "qt_calendar_yearedit");
+        EXPECT_TRUE(year != nullptr && year->isVisible() && year->hasFocus());
+        return year;
+    }
+    // Chooses the month from the menu of the month in the calendar's header.
+    void chooseMonth(comm::ChangeRTCFrm& w, int month)
+    {
+        auto* button = calendarPart<QToolButton>(w, "qt_calendar_monthbutton");
+        ASSERT_NE(button, nullptr);
+        bool chosen = false;
+        // The menu runs its own event loop while it is open.
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* action = menu->actions().at(month - 1);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            chosen = true;
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(chosen);
+    }
+
     shell::ScriptedUi ui;
     // The module's clock as the device poll keeps it, which the window shows.
     std::int32_t polledClock = 0;
@@ -326,6 +391,108 @@ TEST_F(DeviceClockWindowTest, EnterInTheYearBoxTakesTheYearAndOkWritesTheTypedHo
     w.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(deviceClock(), secondsSince1970(2005, 1, 14, 20, 4, 5));
+}
+
+// The month menu, the arrows and a new year in the year box turn the page and
+// take the picked day along, to the month's last day when it has fewer days;
+// Ok writes the day the page shows.
+TEST_F(DeviceClockWindowTest, TurningThePageTakesThePickedDayAlong)
+{
+    struct Case {
+        const char* what;
+        QDate picked;
+        std::function<void(comm::ChangeRTCFrm&)> turn;
+        QDate shown;
+    };
+    const Case cases[] = {
+        {"next-month arrow", QDate(2001, 1, 31),
+         [](comm::ChangeRTCFrm& w) { click(calendarPart<QToolButton>(w, "qt_calendar_nextmonth")); },
+         QDate(2001, 2, 28)},
+        {"previous-month arrow", QDate(2001, 3, 31),
+         [](comm::ChangeRTCFrm& w) { click(calendarPart<QToolButton>(w, "qt_calendar_prevmonth")); },
+         QDate(2001, 2, 28)},
+        {"month menu", QDate(2028, 12, 12), [this](comm::ChangeRTCFrm& w) { chooseMonth(w, 3); }, QDate(2028, 3, 12)},
+        {"month menu, shorter month", QDate(2001, 1, 31), [this](comm::ChangeRTCFrm& w) { chooseMonth(w, 4); },
+         QDate(2001, 4, 30)},
+        {"year box", QDate(2004, 2, 29),
+         [this](comm::ChangeRTCFrm& w) {
+             QSpinBox* year = openYearBox(w);
+             year->selectAll();
+             QTest::keyClicks(year, "2005");
+             QTest::keyClick(year, Qt::Key_Return);
+         },
+         QDate(2005, 2, 28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<comm::ChangeRTCFrm> w;
+        open(w, QDateTime(c.picked, QTime(10, 4, 5)));
+        c.turn(*w);
+        QCalendarWidget* calendar = w->MonthView1();
+        EXPECT_EQ(calendar->yearShown(), c.shown.year());
+        EXPECT_EQ(calendar->monthShown(), c.shown.month());
+        EXPECT_EQ(calendar->selectedDate(), c.shown);
+        w->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_EQ(deviceClock(), *comm::LocalToDeviceClock(shell::DayValue(QDateTime(c.shown, QTime(10, 4, 5)))));
+    }
+}
+
+// The year box moves the picked day only by a new year; however it closes,
+// the focus goes back to the calendar, where Enter presses Ok, which writes
+// the typed hour on the picked day.
+TEST_F(DeviceClockWindowTest, TheYearBoxMovesThePickedDayOnlyByANewYearAndHandsTheFocusBack)
+{
+    struct Case {
+        const char* what;
+        std::function<void(comm::ChangeRTCFrm&, QSpinBox*)> close;
+        QDate picked;
+    };
+    const Case cases[] = {
+        {"Escape", [](comm::ChangeRTCFrm&, QSpinBox* year) { QTest::keyClick(year, Qt::Key_Escape); },
+         QDate(2000, 12, 10)},
+        {"Escape after a typed year",
+         [](comm::ChangeRTCFrm&, QSpinBox* year) {
+             year->selectAll();
+             QTest::keyClicks(year, "2005");
+             QTest::keyClick(year, Qt::Key_Escape);
+         },
+         QDate(2000, 12, 10)},
+        {"Enter on the same year", [](comm::ChangeRTCFrm&, QSpinBox* year) { QTest::keyClick(year, Qt::Key_Return); },
+         QDate(2000, 12, 10)},
+        {"a click outside the box", [](comm::ChangeRTCFrm& w, QSpinBox*) { click(w.TimeTxt(1)); },
+         QDate(2000, 12, 10)},
+        {"Enter on a new year",
+         [](comm::ChangeRTCFrm&, QSpinBox* year) {
+             year->selectAll();
+             QTest::keyClicks(year, "2005");
+             QTest::keyClick(year, Qt::Key_Return);
+         },
+         QDate(2005, 12, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<comm::ChangeRTCFrm> w;
+        open(w, QDateTime(QDate(2001, 1, 10), QTime(10, 4, 5)));
+        typeHour(*w, "12");
+        click(calendarPart<QToolButton>(*w, "qt_calendar_prevmonth"));
+        QCalendarWidget* calendar = w->MonthView1();
+        EXPECT_EQ(calendar->selectedDate(), QDate(2000, 12, 10)) << "the arrow took it along";
+        QSpinBox* year = openYearBox(*w);
+        ASSERT_NE(year, nullptr);
+        c.close(*w, year);
+        EXPECT_FALSE(year->isVisible());
+        EXPECT_EQ(calendar->selectedDate(), c.picked);
+        EXPECT_EQ(calendar->yearShown(), c.picked.year());
+        EXPECT_EQ(w->result(), 0) << "still open";
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, calendarPart<QWidget>(*w, "qt_calendar_calendarview")) << "the calendar's days have the focus";
+
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(w->result(), QDialog::Accepted) << "Enter pressed Ok";
+        EXPECT_EQ(deviceClock(), *comm::LocalToDeviceClock(shell::DayValue(QDateTime(c.picked, QTime(12, 4, 5)))));
+    }
 }
 
 TEST_F(DeviceClockWindowTest, NowFreezesTheFieldsAtThePcTime)
