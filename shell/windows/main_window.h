@@ -155,8 +155,9 @@ private:
     void ShowAboutFrm();
     void ShowModal(FormId id);
     void Form_Unload();
-    // Closes every open window of the program before the main window unloads.
-    void closeChildWindows();
+    // Closes every open window of the program before the main window unloads;
+    // false when one of them refuses, and then none is closed.
+    bool closeChildWindows();
 
     QMdiArea* mdi_;
     QToolBar* toolbar_ = nullptr;
