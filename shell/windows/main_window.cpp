@@ -807,10 +807,11 @@ void MainFrm::OpenAxisFromMenu(int n)
     const auto axis = menuAxisTarget(n, model().WorkspaceModul.AxesNum);
     if (!axis)
         return;
+    // Its loading already shows the caller's axis.
     auto& window = static_cast<AxesForm&>(ensureForm(FormId::NerxAxesFrm));
-    window.widget()->show();
     window.SelectedAxis = *axis;
     window.HasFocus = true;
+    window.widget()->show();
     window.Refresh_Form();
     focusForm(window);
 }
@@ -821,9 +822,9 @@ void MainFrm::OpenAxisFromToolbar(int axis)
     if (!target)
         return;
     auto& window = static_cast<AxesForm&>(ensureForm(FormId::NerxAxesFrm));
-    window.widget()->show();
     window.SelectedAxis = *target;
     window.HasFocus = true;
+    window.widget()->show();
     window.ShowFirstPage();
     window.Refresh_Form();
     focusForm(window);
