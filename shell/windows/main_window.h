@@ -71,6 +71,7 @@ public:
     StatusPanel* panel(const QString& key) const;
     QTimer& MainTimer() { return mainTimer_; }
     QMdiArea* mdiArea() const override { return mdi_; }
+    QString savePath() const override { return SavePath; }
 
     // Windows of the other subsystems: the existing one or nullptr.
     SubsystemForm* form(FormId id) const override;
