@@ -17,7 +17,6 @@
 #include "shell/ui/ui_service.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -727,13 +726,10 @@ bool NerxAxesFrm::keepsEscape(const QWidget* control) const
     return (control && control != grid && grid->isAncestorOf(control)) || ChildWindow::keepsEscape(control);
 }
 
-void NerxAxesFrm::closeEvent(QCloseEvent* event)
+bool NerxAxesFrm::closingQuestion()
 {
-    if (autoPhasing_.running()) {
-        event->ignore();
-        return;
-    }
-    ChildWindow::closeEvent(event);
+    // No measurement survives the window.
+    return !autoPhasing_.running();
 }
 
 } // namespace korvane::axes

@@ -94,7 +94,7 @@ protected:
     void activated() override { Form_Activate(); }
     void deactivated() override;
     void unloading() override { HasFocus = false; }
-    void closeEvent(QCloseEvent* event) override;
+    bool closingQuestion() override;
     // The grid's cell editor uses Escape itself.
     bool keepsEscape(const QWidget* control) const override;
 

@@ -13,6 +13,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/help_topics.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/window_services.h"
 #include "shell/windows/print_window.h"
 
 #include <QCheckBox>
@@ -721,6 +722,8 @@ RecordGraphPage RecGraphicFrm::printedPage() const
         c.colour[row] = row == 0 ? 0 : kTraceColours[row - 1];
     }
     page.workDir = shared_.WorkDir;
+    if (const shell::WindowServices* main = shell::windowServices())
+        page.workspaceFile = shell::FileNameOfPath(main->savePath());
     return page;
 }
 

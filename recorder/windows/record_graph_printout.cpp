@@ -270,8 +270,7 @@ bool PrintRecordGraphPage(QPrinter& printer, const RecordGraphPage& page)
     if (!painter.begin(&printer))
         return false;
     PlotSurface surface(painter);
-    PrintGraphHeader(surface, RecordGraphTitle(page.messageText),
-                     shell::FileNameOfPath(page.workDir) + QStringLiteral(".VOK"), QString(), page.workDir,
+    PrintGraphHeader(surface, RecordGraphTitle(page.messageText), page.workspaceFile, QString(), page.workDir,
                      QDateTime::currentDateTime());
     PrintRecordGraph(surface, page);
     if (printer.printerState() == QPrinter::Error) {

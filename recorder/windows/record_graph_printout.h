@@ -50,7 +50,8 @@ struct RecordGraphPage {
     GraphScale scale{};           // the graph's coordinate system as the view left it
     bool zoomed = false;
     RecordPageCursors cursors{};
-    QString workDir{};            // the page header's project and workspace file
+    QString workDir{};            // the page header's project: the workspace folder
+    QString workspaceFile{};      // the page header's file text: the workspace file's name
 };
 
 // "VOK-Record: " and the message box's text.

@@ -238,13 +238,24 @@ void ChildWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void ChildWindow::closeEvent(QCloseEvent* event)
+bool ChildWindow::queryUnload() { return !loaded_ || closingQuestion(); }
+
+void ChildWindow::unload()
 {
     if (loaded_) {
         unloading();
         loaded_ = false;
     }
     windowActive_ = false;
+}
+
+void ChildWindow::closeEvent(QCloseEvent* event)
+{
+    if (!queryUnload()) {
+        event->ignore();
+        return;
+    }
+    unload();
     QWidget::closeEvent(event);
 }
 

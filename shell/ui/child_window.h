@@ -1,10 +1,11 @@
 #pragma once
 // What every child window of the program does alike: it loads when it is
-// first shown and unloads when it closes (where it stores its layout, also
-// when the main window closes it at the program's end); it is activated once
-// each time it becomes the active window; it sees Escape before its controls
-// and closes on it; a text box's leave rule runs when the focus leaves the
-// box; the control under the mouse writes its hint into the status panel.
+// first shown and unloads when it closes and its closing question agrees
+// (where it stores its layout, also when the main window closes it at the
+// program's end); it is activated once each time it becomes the active
+// window; it sees Escape before its controls and closes on it; a text box's
+// leave rule runs when the focus leaves the box; the control under the mouse
+// writes its hint into the status panel.
 // A window derives from it and fills in the steps it needs.
 
 #include <QWidget>
@@ -41,6 +42,12 @@ public:
     bool windowActive() const { return windowActive_; }
     // Closes the window, with its frame when it is a child window.
     void closeWindow();
+    // The two steps of a close, for the program's end, which asks every
+    // window before it unloads any: the closing question (true when the
+    // window may unload; a window not loaded always may), and the unload
+    // without asking again. A close of the window alone takes both at once.
+    bool queryUnload();
+    void unload();
 
 protected:
     // The window's own steps, each run once per load, activation,
@@ -50,6 +57,8 @@ protected:
     virtual void activated() {}
     virtual void deactivated() {}
     virtual void unloading() {}
+    // Whether the window may unload now; it may ask the user or refuse.
+    virtual bool closingQuestion() { return true; }
     // A control that uses Escape itself (an open choice list, a cell
     // editor): Escape there does not close the window.
     virtual bool keepsEscape(const QWidget* control) const;

@@ -31,6 +31,8 @@ public:
     virtual SubsystemForm& ensureForm(FormId id) = 0;
     // Shows a window (opening it when needed) and, with giveFocus, focuses it.
     virtual void ShowForm(FormId id, bool giveFocus) = 0;
+    // Full path of the current workspace file, "NoName" for a new one.
+    virtual QString savePath() const = 0;
 };
 
 // Installs the services (not owned); nullptr when the main window goes.

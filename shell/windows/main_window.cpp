@@ -7,6 +7,7 @@
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
 #include "shell/forms/stand_in_forms.h"
+#include "shell/ui/child_window.h"
 #include "shell/ui/menu_keys_first.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/about_dialog.h"
@@ -490,7 +491,10 @@ void MainFrm::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    closeChildWindows();
+    if (!closeChildWindows()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
@@ -512,11 +516,13 @@ bool runCloseHandler(QWidget& window)
 
 } // namespace
 
-void MainFrm::closeChildWindows()
+bool MainFrm::closeChildWindows()
 {
     // Every window of the program unloads before the frame, so each stores
-    // its layout while the settings are still to be written. One that fails
-    // or refuses neither keeps the others open nor the program from ending.
+    // its layout while the settings are still to be written. All are asked
+    // first and unload only when none refuses: a refusal leaves every window
+    // as it was. One whose handler fails neither keeps the others open nor
+    // the program from ending.
     struct Loaded {
         QPointer<QWidget> window;   // whose close handler unloads it
         QPointer<QWidget> frame;    // what is hidden once it unloaded
@@ -535,13 +541,27 @@ void MainFrm::closeChildWindows()
         if (w->isWindow() && w->isVisible() && !held)
             loaded.push_back({w, w});
     }
+    // The child windows' closing questions; the other windows' close
+    // handlers ask and unload at once, in the second step.
     for (const Loaded& l : loaded) {
         try {
-            if (l.window && runCloseHandler(*l.window) && l.frame)
+            if (auto* child = qobject_cast<ChildWindow*>(l.window.data()); child && !child->queryUnload())
+                return false;
+        } catch (const std::exception&) {
+        }
+    }
+    for (const Loaded& l : loaded) {
+        try {
+            if (auto* child = qobject_cast<ChildWindow*>(l.window.data()))
+                child->unload();
+            else if (!l.window || !runCloseHandler(*l.window))
+                continue;
+            if (l.frame)
                 l.frame->hide();
         } catch (const std::exception&) {
         }
     }
+    return true;
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event)
@@ -787,10 +807,11 @@ void MainFrm::OpenAxisFromMenu(int n)
     const auto axis = menuAxisTarget(n, model().WorkspaceModul.AxesNum);
     if (!axis)
         return;
+    // Its loading already shows the caller's axis.
     auto& window = static_cast<AxesForm&>(ensureForm(FormId::NerxAxesFrm));
-    window.widget()->show();
     window.SelectedAxis = *axis;
     window.HasFocus = true;
+    window.widget()->show();
     window.Refresh_Form();
     focusForm(window);
 }
@@ -801,9 +822,9 @@ void MainFrm::OpenAxisFromToolbar(int axis)
     if (!target)
         return;
     auto& window = static_cast<AxesForm&>(ensureForm(FormId::NerxAxesFrm));
-    window.widget()->show();
     window.SelectedAxis = *target;
     window.HasFocus = true;
+    window.widget()->show();
     window.ShowFirstPage();
     window.Refresh_Form();
     focusForm(window);

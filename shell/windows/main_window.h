@@ -71,6 +71,7 @@ public:
     StatusPanel* panel(const QString& key) const;
     QTimer& MainTimer() { return mainTimer_; }
     QMdiArea* mdiArea() const override { return mdi_; }
+    QString savePath() const override { return SavePath; }
 
     // Windows of the other subsystems: the existing one or nullptr.
     SubsystemForm* form(FormId id) const override;
@@ -155,8 +156,9 @@ private:
     void ShowAboutFrm();
     void ShowModal(FormId id);
     void Form_Unload();
-    // Closes every open window of the program before the main window unloads.
-    void closeChildWindows();
+    // Closes every open window of the program before the main window unloads;
+    // false when one of them refuses, and then none is closed.
+    bool closeChildWindows();
 
     QMdiArea* mdi_;
     QToolBar* toolbar_ = nullptr;

@@ -15,7 +15,6 @@
 #include "startup_tuning/startup_values.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -595,15 +594,6 @@ bool VOKStartupFrm::Form_QueryUnload()
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
     }
     return true;
-}
-
-void VOKStartupFrm::closeEvent(QCloseEvent* event)
-{
-    if (loaded() && !Form_QueryUnload()) {
-        event->ignore();
-        return;
-    }
-    ChildWindow::closeEvent(event);
 }
 
 void VOKStartupFrm::unloading()

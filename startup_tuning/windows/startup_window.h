@@ -100,8 +100,8 @@ protected:
     void loading() override;
     // The layout follows the workspace's axes number at every activation.
     void activated() override { Form_Activate(); }
+    bool closingQuestion() override { return Form_QueryUnload(); }
     void unloading() override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -12,10 +12,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace korvane::test {
@@ -324,6 +328,45 @@ TEST_F(AxesWindowTest, EveryActualValueHasRoomForItsWidestValue)
         EXPECT_EQ(label->text(), shown[i]);
         EXPECT_GE(label->width(), label->sizeHint().width()) << "digits cut off";
         EXPECT_EQ(label->geometry(), places[static_cast<std::size_t>(i)]) << "the box had to grow";
+    }
+}
+
+// The main window's axis commands open the window on their axis: its
+// loading lists that axis's words, before any display tick.
+TEST_F(AxesWindowTest, TheAxisCommandsOpenTheWindowOnTheirAxisFromItsFirstLook)
+{
+    connectModule();
+    chain->node().withModule([](ServoModule& m) {
+        for (int a = 0; a < 3; ++a) {
+            m.setAxisErrorWord(a, 1u << a);
+            m.setAxisWarningWord(a, 1u << (a + 3));
+        }
+    });
+    slowPassAndRefresh();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    struct Case {
+        const char* road;
+        std::function<void()> open;
+        int axis;
+    };
+    const Case cases[] = {
+        {"F4", [&] { QTest::keyClick(window, Qt::Key_F4); }, 2},
+        {"the Axis button's entry Axis 2", [&] { window->dropDownButton("Axis")->menu()->actions().at(1)->trigger(); }, 1},
+        {"View > Nerx-Axes > Axis 1", [&] { window->menuEntry("Axis(0)")->trigger(); }, 0},
+        {"the Axis button as Axis 2", [&] { window->dropDownButton("Axis")->click(); }, 1},
+    };
+    const shell::ErrorTextTables& texts = shell::errorTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        c.open();
+        NerxAxesFrm& w = axisWindow();
+        ASSERT_TRUE(w.Active());
+        EXPECT_EQ(w.SelectedAxis, c.axis);
+        EXPECT_EQ(linesOf(w.ErrorList()), monitor::StatusLines(1 << c.axis, texts.AxisErrorTexts));
+        EXPECT_EQ(linesOf(w.WarningList()), monitor::StatusLines(1 << (c.axis + 3), texts.AxisWarningTexts));
+        w.closeWindow();
+        ASSERT_FALSE(w.Active());
     }
 }
 

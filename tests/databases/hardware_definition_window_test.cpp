@@ -45,6 +45,7 @@ public:
         return *slot;
     }
     void ShowForm(shell::FormId id, bool) override { ensureForm(id).widget()->show(); }
+    QString savePath() const override { return QStringLiteral("NoName"); }
 
     std::array<std::unique_ptr<shell::SubsystemForm>, shell::kFormIdCount> forms;
     QStringList statuses;

@@ -2,16 +2,13 @@
 // fills, shows or stores them: the program's device poll and the upload fill
 // them, the module and digital output windows show them, the workspace file
 // carries the configuration words.
-#include "chain_fixture.h"
+#include "composed_program_fixture.h"
 
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
 #include "parameters/windows/digital_output_window.h"
 #include "parameters/windows/module_window.h"
-#include "program/program_parts.h"
-#include "shell/core/file_sections.h"
 #include "shell/core/workspace_file.h"
-#include "shell/ui/scripted_ui.h"
 #include "shell/windows/main_window.h"
 #include "sim/module/object_dictionary.h"
 #include "support/file_bytes.h"
@@ -26,31 +23,8 @@ namespace {
 
 using shell::FormId;
 
-class CompositionRootTest : public CommChainTest {
+class CompositionRootTest : public ComposedProgramTest {
 protected:
-    void SetUp() override
-    {
-        CommChainTest::SetUp();
-        shell::setUiService(&ui);
-        program::installSubsystemParts();
-        shell::Settings& s = shell::shared().Settings;
-        s.RefreshTime = 0.1;
-        s.OptionMasks = {0, -1, -1};
-        window = &shell::MainFrm::instance();
-        window->Form_Load();
-        window->MainTimer().stop();   // the test runs the refresh itself
-        window->show();
-        shell::shared().PollEnabled = true;
-    }
-    void TearDown() override
-    {
-        shell::MainFrm::destroyInstance();
-        shell::removeFileSections();
-        comm::installModuleIdentitySink({});
-        shell::setUiService(nullptr);
-        CommChainTest::TearDown();
-    }
-
     template <class Form>
     Form& open(FormId id)
     {
@@ -59,9 +33,6 @@ protected:
         EXPECT_NE(form, nullptr);
         return *form;
     }
-
-    shell::ScriptedUi ui;
-    shell::MainFrm* window = nullptr;
 };
 
 TEST_F(CompositionRootTest, TheActualValuesTheProgramReadsReachTheWindowsAndTheWorkspaceFile)

@@ -7,6 +7,7 @@
 #include "support/counting_stand_ins.h"
 #include "shell/windows/command_rules.h"
 #include "shell/core/user_settings.h"
+#include "shell/ui/child_window.h"
 #include "shell/windows/status_panel.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -376,56 +378,71 @@ TEST_F(MainWindowTest, UnchangedWorkspaceClosesWithoutAsking)
 
 namespace {
 
-// A window that notes its unload, as its close, and closes, refuses or fails there.
-enum class Unload { Closes, Refuses, Fails };
+// A child window that notes its closing question and its unload, and agrees,
+// refuses or fails at the one or the other.
+enum class Close { Agrees, Refuses, FailsAsking, FailsUnloading };
 
-struct UnloadNote {
+struct CloseNote {
     QString window;
+    bool asked;           // the closing question, else the unload
     bool exitRequested;   // the main window had already unloaded
+
+    bool operator==(const CloseNote&) const = default;
 };
-std::vector<UnloadNote>& unloadNotes()
+void PrintTo(const CloseNote& note, std::ostream* os)
 {
-    static std::vector<UnloadNote> notes;
+    *os << note.window.toStdString() << (note.asked ? " asked" : " unloaded")
+        << (note.exitRequested ? " after the main window" : "");
+}
+std::vector<CloseNote>& closeNotes()
+{
+    static std::vector<CloseNote> notes;
     return notes;
 }
 
-class UnloadingForm : public StandInForm {
+class ClosingForm : public ChildWindow, public SubsystemForm {
 public:
-    UnloadingForm(FormId id, Unload how) : StandInForm(id), how_(how) {}
+    ClosingForm(FormId id, Close how) : how(how) { setObjectName(formName(id)); }
+    QWidget* widget() override { return this; }
+    bool Active() const override { return loaded(); }
+    void Refresh_Form() override {}
+
+    Close how;
 
 protected:
-    void closeEvent(QCloseEvent* event) override
+    bool closingQuestion() override
     {
-        unloadNotes().push_back({objectName(), shared().ExitRequested});
-        if (how_ == Unload::Refuses) {
-            event->ignore();
-            return;
-        }
-        if (how_ == Unload::Fails)
-            throw std::runtime_error("a layout that cannot be stored");
-        StandInForm::closeEvent(event);
+        closeNotes().push_back({objectName(), true, shared().ExitRequested});
+        if (how == Close::FailsAsking)
+            throw std::runtime_error("a question that cannot be shown");
+        return how != Close::Refuses;
     }
-
-private:
-    Unload how_;
+    void unloading() override
+    {
+        closeNotes().push_back({objectName(), false, shared().ExitRequested});
+        if (how == Close::FailsUnloading)
+            throw std::runtime_error("a layout that cannot be stored");
+    }
 };
 
 } // namespace
 
-TEST_F(MainWindowTest, ClosingUnloadsEveryOpenWindowFirstWhateverOneOfThemDoes)
+// Closing asks every open window first and unloads them only when none
+// refuses; a window whose question or unload fails is passed over.
+TEST_F(MainWindowTest, ClosingAsksEveryOpenWindowFirstAndARefusalKeepsThemAllOpen)
 {
     struct Case {
         FormId id;
-        Unload how;
+        Close how;
     };
-    // In the order the main window holds them: the failing one comes first.
+    // In the order the main window holds them.
     const Case cases[] = {
-        {FormId::VOKComFrm, Unload::Fails},       // child window
-        {FormId::NerxModuleFrm, Unload::Closes},  // child window
-        {FormId::UserValueFrm, Unload::Refuses},  // child window
-        {FormId::DOFrm, Unload::Closes},          // child window, minimised
-        {FormId::ErrorFrm, Unload::Closes},       // window of its own
-        {FormId::OPModeFrm, Unload::Closes},      // child window
+        {FormId::VOKComFrm, Close::FailsAsking},     // child window
+        {FormId::NerxModuleFrm, Close::Agrees},      // child window
+        {FormId::UserValueFrm, Close::Refuses},      // child window
+        {FormId::DOFrm, Close::Agrees},              // child window, minimised
+        {FormId::ErrorFrm, Close::FailsUnloading},   // window of its own
+        {FormId::OPModeFrm, Close::Agrees},          // child window
     };
     struct FactoriesBack {
         ~FactoriesBack()
@@ -436,8 +453,8 @@ TEST_F(MainWindowTest, ClosingUnloadsEveryOpenWindowFirstWhateverOneOfThemDoes)
         }
     } factoriesBack;
     for (const Case& c : cases)
-        installFormFactory(c.id, [c] { return std::make_unique<UnloadingForm>(c.id, c.how); });
-    installFormFactory(FormId::DIFrm, [] { return std::make_unique<UnloadingForm>(FormId::DIFrm, Unload::Closes); });
+        installFormFactory(c.id, [c] { return std::make_unique<ClosingForm>(c.id, c.how); });
+    installFormFactory(FormId::DIFrm, [] { return std::make_unique<ClosingForm>(FormId::DIFrm, Close::Agrees); });
 
     MainFrm& w = mainWindow();
     for (const Case& c : cases)
@@ -446,19 +463,42 @@ TEST_F(MainWindowTest, ClosingUnloadsEveryOpenWindowFirstWhateverOneOfThemDoes)
     w.menuEntry("TuningAxis(1)")->trigger();
     w.toolButton("Print")->trigger();
     w.ShowForm(FormId::DIFrm, true);
-    w.form(FormId::DIFrm)->widget()->close();   // closed before: not unloaded again
-    ASSERT_EQ(unloadNotes().size(), 1u);
-    unloadNotes().clear();
+    w.form(FormId::DIFrm)->widget()->close();   // closed before: neither asked nor unloaded again
+    ASSERT_EQ(closeNotes().size(), 2u);
+    closeNotes().clear();
+    const auto notes = [&](bool asked, size_t count) {
+        std::vector<CloseNote> out;
+        for (size_t i = 0; i < count; ++i)
+            out.push_back({formName(cases[i].id), asked, false});
+        return out;
+    };
 
+    // The refusal ends the asking; nothing unloads and the program runs on.
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(shared().ExitRequested);
+    EXPECT_EQ(closeNotes(), notes(true, 3));
+    for (const Case& c : cases) {
+        QWidget* window = w.form(c.id)->widget();
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        EXPECT_TRUE(w.form(c.id)->Active()) << formName(c.id);
+        EXPECT_TRUE(frame ? frame->isVisible() : window->isVisible()) << formName(c.id);
+    }
+    EXPECT_TRUE(w.tuningWindow(1)->Active());
+    EXPECT_TRUE(PrintFrm::instance().isVisible());
+    EXPECT_EQ(GetSetting("Startup", "PrnFrm1", "unset"), "unset");
+    EXPECT_EQ(GetSetting("Startup", "MainToolbar", "unset"), "unset") << "the main window did not unload";
+
+    // With the refusing window agreeing all are asked, then all unload.
+    dynamic_cast<ClosingForm&>(*w.form(FormId::UserValueFrm)).how = Close::Agrees;
+    closeNotes().clear();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(shared().ExitRequested);
-    ASSERT_EQ(unloadNotes().size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(formName(cases[i].id).toStdString());
-        EXPECT_EQ(unloadNotes()[i].window, formName(cases[i].id));
-        EXPECT_FALSE(unloadNotes()[i].exitRequested);
-        EXPECT_EQ(w.form(cases[i].id)->Active(), cases[i].how != Unload::Closes);
-    }
+    std::vector<CloseNote> expected = notes(true, std::size(cases));
+    for (const CloseNote& unloaded : notes(false, std::size(cases)))
+        expected.push_back(unloaded);
+    EXPECT_EQ(closeNotes(), expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(w.form(c.id)->Active(), c.how == Close::FailsUnloading) << formName(c.id);
     EXPECT_FALSE(w.tuningWindow(1)->Active());
     EXPECT_FALSE(PrintFrm::instance().isVisible());
     // The print window's unload stored its choices.

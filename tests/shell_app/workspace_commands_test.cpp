@@ -1,6 +1,9 @@
 // New, Load, Save and the recent files on temporary folders.
 #include "shell_fixture.h"
 
+#include "recorder/recorder_state.h"
+#include "recorder/windows/rec_graphic_frm.h"
+#include "recorder/windows/rec_graphic_install.h"
 #include "shell/core/file_paths.h"
 #include "shell/windows/recent_files.h"
 #include "shell/windows/status_panel.h"
@@ -158,6 +161,31 @@ TEST_F(WorkspaceCommandsTest, SaveQuestionOfNewAndLoad)
     script.answerFile(std::nullopt);
     w.LoadWorkspace(QString());
     EXPECT_EQ(script.interactions(Interaction::Kind::File).size(), 1u);   // only the save dialog
+}
+
+// The recorder's printed page names the main window's workspace file; the
+// project is the workspace folder, which File > New keeps.
+TEST_F(WorkspaceCommandsTest, TheRecordersPrintedPageNamesTheMainWindowsWorkspaceFile)
+{
+    korvane::recorder::RecorderState recorder;
+    korvane::recorder::installRecorderWindow(recorder, shared());
+    struct StandInBack {
+        ~StandInBack() { installFormFactory(FormId::RecGraphicFrm, {}); }
+    } standInBack;
+    MainFrm& w = mainWindow();
+    const QString work = dir("Work");
+    shared().WorkDir = work;
+    script.answerFile(work + "/Node_005.vok");
+    ASSERT_EQ(w.SaveWorkspace(), 0);
+    w.menuEntry(MenuRecorder)->trigger();
+    auto* page = dynamic_cast<korvane::recorder::RecGraphicFrm*>(w.form(FormId::RecGraphicFrm));
+    ASSERT_NE(page, nullptr) << "the recorder window is the real one";
+    EXPECT_EQ(page->printedPage().workspaceFile, "Node_005.vok");
+
+    w.menuEntry(MenuFileNew)->trigger();
+    ASSERT_EQ(w.SavePath, "NoName");
+    EXPECT_EQ(page->printedPage().workspaceFile, "NoName");
+    EXPECT_EQ(page->printedPage().workDir, work + "/Node_005");
 }
 
 TEST_F(WorkspaceCommandsTest, MissingRecentFileIsReportedAndDropped)

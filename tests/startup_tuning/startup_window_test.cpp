@@ -15,6 +15,7 @@
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_install.h"
 #include "startup_tuning/windows/tuning_window.h"
+#include "support/startup_timers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -100,16 +101,7 @@ protected:
         shell::shared().NodeState = 5;
         w.RefreshTimer_Timer();
     }
-    // Ticks of both timers, 100 ms apart.
-    void ticks(VOKStartupFrm& w, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            chain->step(100ms);
-            if (w.cycleRunning())
-                w.PLCTimer_Timer();
-            w.RefreshTimer_Timer();
-        }
-    }
+    void ticks(VOKStartupFrm& w, int count) { runStartupTimers(*chain, w, count); }
     static void enter(VOKStartupFrm& w, int index, const QString& text)
     {
         w.AxisTxt(index)->setText(text);
