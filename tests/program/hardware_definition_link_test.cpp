@@ -2,16 +2,11 @@
 // the window opens through its load step, which uploads the module's
 // definition (object 0x2000 sub 5) over the chain before the window shows,
 // and a failed upload shows its messages instead of the window.
-#include "chain_fixture.h"
+#include "composed_program_fixture.h"
 
 #include "comm/parameter_map.h"
-#include "comm/parameter_transfer.h"
 #include "databases/type_databases.h"
 #include "databases/windows/hardware_definition_window.h"
-#include "program/program_parts.h"
-#include "shell/core/file_sections.h"
-#include "shell/ui/scripted_ui.h"
-#include "shell/windows/main_window.h"
 #include "startup_tuning/windows/startup_window.h"
 
 #include <QComboBox>
@@ -31,27 +26,13 @@ using sim::vok::SdoFault;
 constexpr std::uint16_t DefinitionIndex = 0x2000;
 constexpr std::uint8_t DefinitionSub = 5;
 
-class HardwareDefinitionLinkTest : public CommChainTest {
+class HardwareDefinitionLinkTest : public ComposedProgramTest {
 protected:
-    void SetUp() override
-    {
-        CommChainTest::SetUp();
-        shell::setUiService(&ui);
-        program::installSubsystemParts();
-        window = &shell::MainFrm::instance();
-        window->Form_Load();
-        window->MainTimer().stop();   // the test runs the refreshes itself
-        window->show();
-    }
     void TearDown() override
     {
-        shell::MainFrm::destroyInstance();
-        shell::removeFileSections();
-        comm::installModuleIdentitySink({});
         comm::installTypeFileDownloads({});
         databases::closeTypeDatabases();
-        shell::setUiService(nullptr);
-        CommChainTest::TearDown();
+        ComposedProgramTest::TearDown();
     }
 
     // A Ners module of two axes with a customer and series number of its own,
@@ -85,9 +66,6 @@ protected:
                 ++n;
         return n;
     }
-
-    shell::ScriptedUi ui;
-    shell::MainFrm* window = nullptr;
 };
 
 TEST_F(HardwareDefinitionLinkTest, TheButtonUploadsTheModulesDefinitionAndTheWindowShowsIt)
