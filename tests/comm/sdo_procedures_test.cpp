@@ -237,8 +237,7 @@ TEST_F(LearnedFirstLookTest, FollowsTheDevicesAnswerTimeBothWays)
     };
     // Reads after the change that may still be off the device's answer time,
     // and reads after them whose mean is compared, within a look, with that of
-    // reads of a device that never answered otherwise (the simulated module's
-    // answer comes a look late now and then).
+    // reads of a device that never answered otherwise.
     constexpr int Settling = 3;
     constexpr int Compared = 5;
     struct Mean {

@@ -80,6 +80,10 @@ SimulatedChain::~SimulatedChain()
 
 void SimulatedChain::step(platform::Nanoseconds by)
 {
+    // What is due now happens now: a frame offered just before this step
+    // (the host's write) must not start after the clock has moved on, which
+    // it would whenever the bus thread wakes later than this one goes on.
+    settle();
     const platform::Nanoseconds target = platform::clockNow() + by;
     for (;;) {
         std::optional<platform::Nanoseconds> next;
