@@ -2,9 +2,10 @@
 // A fresh chain per test: the program's communication goes through
 // libTavlink32.so, the kernel, the driver module and the port routing to the
 // simulated adapter, bus and modules that a hardware description names. The
-// process runs on a virtual clock that only the test moves: every step moves it
-// and then waits until the bus, the interrupt dispatcher and the modules have
-// handled everything due, so what happens does not depend on thread timing.
+// process runs on a virtual clock that only the test moves: before and after
+// every step of the clock the test waits until the bus, the interrupt
+// dispatcher and the modules have handled everything due, so what happens does
+// not depend on thread timing.
 
 #include "comm/comm_host.h"
 #include "platform/user/clock.h"
@@ -53,9 +54,9 @@ public:
     SimulatedChain(const SimulatedChain&) = delete;
     SimulatedChain& operator=(const SimulatedChain&) = delete;
 
-    // Moves the clock and lets the simulation catch up. The clock stops at
-    // the time of every group of a traffic stream on the way, so that each
-    // frame carries its own time.
+    // Lets what is due now happen, then moves the clock and lets the
+    // simulation catch up. The clock stops at the time of every group of a
+    // traffic stream on the way, so that each frame carries its own time.
     void step(platform::Nanoseconds by);
     // Waits until nothing is left to do at the present clock time.
     void settle();
