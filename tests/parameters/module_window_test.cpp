@@ -4,15 +4,19 @@
 // type, the digital I/O windows, the clock dialog).
 #include "module_io_fixture.h"
 
+#include "comm/device_clock.h"
 #include "comm/parameter_transfer.h"
+#include "comm/windows/device_clock_window.h"
 #include "monitor/status_texts.h"
 #include "parameters/module_fields.h"
+#include "shell/core/day_values.h"
 #include "shell/core/text_tables.h"
 #include "shell/ui/color_code.h"
 #include "shell/windows/status_panel.h"
 #include "support/typed_keys.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -22,6 +26,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace korvane::test {
 namespace {
@@ -295,6 +300,40 @@ TEST_F(ModuleWindowTest, TheButtonsOpenTheDigitalIoWindowsAndTheClockDialog)
             EXPECT_EQ(dialogs[0].dialogName, QStringLiteral("ChangeRTCFrm"));
         }
     }
+}
+
+// Set new opens the clock dialog on the clock the poll read; turning the
+// calendar's page takes the picked day along, and Ok writes it to the module.
+TEST_F(ModuleWindowTest, SetNewShowsThePolledClockAndTheTurnedPagesDayReachesTheModule)
+{
+    attach();
+    shell::shared().DeviceProfile = 100;
+    const QTime time(10, 4, 5);
+    const std::int32_t before = *comm::LocalToDeviceClock(shell::DayValue(QDateTime(QDate(2001, 1, 31), time)));
+    ASSERT_EQ(comm::WriteSdoValue(comm::DeviceClockKey, before, 1.0), 0);
+    slowPass();
+    NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+
+    bool answered = false;
+    script.answerDialog([&](QDialog& dialog) {
+        auto* clock = dynamic_cast<comm::ChangeRTCFrm*>(&dialog);
+        ASSERT_NE(clock, nullptr);
+        QCalendarWidget* calendar = clock->MonthView1();
+        EXPECT_EQ(calendar->selectedDate(), QDate(2001, 1, 31));
+        auto* nextMonth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        ASSERT_NE(nextMonth, nullptr);
+        nextMonth->click();
+        EXPECT_EQ(calendar->selectedDate(), QDate(2001, 2, 28));
+        clock->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        answered = true;
+    });
+    chain->clearWire();
+    m.SetRTCBtn()->click();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(sdoWrites(), (std::vector<ObjectRef>{{0x2000, 4}}));
+    std::int32_t after = 0;
+    ASSERT_EQ(comm::ReadSdoValue(comm::DeviceClockKey, after, 1.0), 0);
+    EXPECT_EQ(after, *comm::LocalToDeviceClock(shell::DayValue(QDateTime(QDate(2001, 2, 28), time))));
 }
 
 TEST_F(ModuleWindowTest, TheStatusListsShowTheModuleWordsAndAreRebuiltOnlyWhenAWordChanges)
