@@ -29,6 +29,12 @@ std::uint32_t rawArbitration(const CanFrame& frame)
     return frame.extended ? (frame.id & 0x1FFFFFFF) << 3 : (frame.id & 0x7FF) << 21;
 }
 
+// Which object sent, and which of its transmit requests the frame answered.
+int transmitTag(unsigned object, std::uint32_t requests)
+{
+    return static_cast<int>((requests & 0x7FFFFF) << 4 | object);
+}
+
 std::uint32_t bigEndian32(const std::uint8_t* bytes)
 {
     return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
@@ -160,6 +166,8 @@ I82527::BusNotice I82527::writeLocked(std::uint8_t address, std::uint8_t value)
             const bool hadNewData = o.newDat;
             applyPair(o.rmtPnd, value, 3);
             applyPair(o.txRqst, value, 2);
+            if (((value >> 4) & 0b11) == 0b10)
+                ++o.requests;
             applyPair(o.msgLst, value, 1);
             applyPair(o.newDat, value, 0);
             // Message 15: releasing the registers brings in the buffered frame.
@@ -285,7 +293,7 @@ std::optional<OutgoingFrame> I82527::nextTransmission()
         frame.dlc = o.configuration >> 4;
         for (std::size_t i = 0; i < frame.dataBytes(); ++i)
             frame.data[i] = o.data[i];
-        return OutgoingFrame{frame, static_cast<int>(n)};
+        return OutgoingFrame{frame, transmitTag(n, o.requests)};
     }
     return std::nullopt;
 }
@@ -293,9 +301,13 @@ std::optional<OutgoingFrame> I82527::nextTransmission()
 void I82527::transmitted(int tag, Nanoseconds)
 {
     std::unique_lock lock(mutex_);
-    if (tag >= 1 && tag <= 14) {
-        MessageObject& o = objects_[tag];
-        o.txRqst = false;
+    const int n = tag & 0x0F;
+    if (n >= 1 && n <= 14) {
+        MessageObject& o = objects_[n];
+        // The CPU may have reset the request while the frame was on the wire
+        // and set a new one for the next frame: that one is still to go.
+        if (tag == transmitTag(static_cast<unsigned>(n), o.requests))
+            o.txRqst = false;
         if (o.transmits())
             o.rmtPnd = false;
         if (o.txie)
@@ -354,6 +366,7 @@ void I82527::received(const CanFrame& frame, Nanoseconds)
             // A transmit object answers with its own data.
             o.rmtPnd = true;
             o.txRqst = true;
+            ++o.requests;
             if (o.rxie)
                 o.intPnd = true;
         } else {

@@ -68,6 +68,9 @@ private:
         std::array<std::uint8_t, 4> arbitration{};
         std::uint8_t configuration = 0;
         std::array<std::uint8_t, 8> data{};
+        // Counts the transmit requests, so that the end of a frame that left
+        // before a new request does not take that request with it.
+        std::uint32_t requests = 0;
         bool transmits() const { return configuration & 0x08; }
         bool extended() const { return configuration & 0x04; }
         // CPUUpd (the pair MsgLst uses on receive objects) holds a transmit object back.
