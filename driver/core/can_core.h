@@ -34,6 +34,7 @@ struct tobj {
     std::int16_t used;
     std::int16_t overflow;  // 4 after a FIFO overflow
     std::uint8_t regs[16];  // shadow of the message object's registers
+    bool txWake;            // polled transmit object: transmit interrupt on while a frame waits
 };
 
 struct tnode {
@@ -110,6 +111,9 @@ std::int16_t GetCANobj(std::int16_t handle, std::uint8_t* data);
 std::int16_t PutCANobj(std::int16_t handle, const std::uint8_t* data);
 std::int16_t GetCANmsg(std::int16_t handle, tCANmsg* msg);
 std::int16_t PutCANmsg(std::int16_t handle, const tCANmsg* msg);
+// Withdraws every queued copy of `msg` from a transmit object and stops it in
+// the controller unless its transmission has started; the count withdrawn.
+std::int16_t CancelCANmsg(std::int16_t handle, const tCANmsg* msg);
 std::int16_t StatusCANobj(std::int16_t handle, tCANobjStat* stat);
 std::int16_t TimeoutCANobj(std::int16_t handle, std::int16_t t);
 std::int16_t ClearCANfifo(std::int16_t handle);

@@ -72,6 +72,7 @@ int install(tobj* obj, int mode)
     const std::uint16_t reg = obj->regBase;
     OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrlAllReset);
     OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrlAllReset);
+    obj->txWake = false;
     if (mode < 0)
         return 0;
     if (InpCANreg(reg + chip::kMsgCtrl0) != chip::kCtrlAllReset)
@@ -143,6 +144,37 @@ std::int16_t queueFrame(tobj* obj, std::uint32_t id, bool extended, std::uint8_t
     }
     TransmitCANobj(obj);
     return static_cast<std::int16_t>(obj->entries - held);
+}
+
+// A frame in raw FIFO form, as queueFrame stores it.
+tCANmsg rawFrame(const tCANmsg& msg)
+{
+    tCANmsg raw{};
+    const bool extended = msg.extended != 0;
+    const auto length = std::min<std::uint8_t>(msg.length, CAN_MAX_DATA);
+    raw.id = arbitration(msg.id, extended);
+    raw.extended = extended ? chip::kConfigExtended : 0;
+    raw.length = static_cast<std::uint8_t>(length << 4);
+    std::memcpy(raw.data, msg.data, length);
+    return raw;
+}
+
+bool sameFrame(const tCANmsg& a, const tCANmsg& b)
+{
+    return a.id == b.id && a.extended == b.extended && a.length == b.length
+        && std::memcmp(a.data, b.data, a.length >> 4) == 0;
+}
+
+// Whether the message object's registers (as last written) hold `raw`.
+bool loadedIn(const tobj* obj, const tCANmsg& raw)
+{
+    if (obj->regs[chip::kMsgConfig] != (raw.length | raw.extended | chip::kConfigTransmit))
+        return false;
+    const int arbitrationBytes = raw.extended ? 4 : 2;
+    for (int i = 0; i < arbitrationBytes; ++i)
+        if (obj->regs[chip::kArbitration + i] != static_cast<std::uint8_t>(raw.id >> (24 - 8 * i)))
+            return false;
+    return std::memcmp(obj->regs + chip::kData, raw.data, raw.length >> 4) == 0;
 }
 
 std::int16_t timeoutFlag(std::uint32_t timeout, std::uint32_t last)
@@ -323,6 +355,42 @@ std::int16_t PutCANmsg(std::int16_t handle, const tCANmsg* msg)
             return CAN_ERR_NO_INPUT;
         const auto length = std::min<std::uint8_t>(msg->length, CAN_MAX_DATA);
         return queueFrame(obj, msg->id, msg->extended != 0, length, msg->data);
+    });
+}
+
+std::int16_t CancelCANmsg(std::int16_t handle, const tCANmsg* msg)
+{
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+        if (!obj->param.direction)
+            return CAN_ERR_NOT_TRANSMIT;
+        if (!msg)
+            return CAN_ERR_NO_INPUT;
+        const tCANmsg raw = rawFrame(*msg);
+        // The other queued frames keep their order.
+        std::int16_t withdrawn = 0;
+        tCANmsg* kept = obj->fifoRead;
+        tCANmsg* entry = obj->fifoRead;
+        for (std::int16_t i = obj->used; i > 0; --i, entry = fifo::next(obj, entry)) {
+            if (sameFrame(*entry, raw)) {
+                ++withdrawn;
+                continue;
+            }
+            if (kept != entry)
+                *kept = *entry;
+            kept = fifo::next(obj, kept);
+        }
+        obj->used = static_cast<std::int16_t>(obj->used - withdrawn);
+        obj->fifoWrite = kept;
+        // Resetting the transmit request stops a frame that has not won the
+        // bus yet; one on the wire ends normally.
+        const std::uint16_t reg = obj->regBase;
+        if ((InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1TxRqstMask) == chip::kCtrl1TxRqstSet
+            && loadedIn(obj, raw)) {
+            OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrl1CancelTransmit);
+            ++withdrawn;
+        }
+        TransmitCANobj(obj);
+        return withdrawn;
     });
 }
 

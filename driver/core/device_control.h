@@ -50,6 +50,7 @@ extern "C" {
 #define IOCTL_CAN_LEVEL_FIFO    CAN_CTL_CODE(0x818) /* 0x222060 */
 #define IOCTL_CAN_INTERRUPT     CAN_CTL_CODE(0x819) /* 0x222064, 9x build only */
 #define IOCTL_CAN_GET_ENTRIES   CAN_CTL_CODE(0x81A) /* 0x222068, NT build only */
+#define IOCTL_CAN_CANCEL_MSG    CAN_CTL_CODE(0x81B) /* 0x22206C */
 #define IOCTL_CAN_GET_VERSION   CAN_CTL_CODE(0x840) /* 0x222100 */
 
 /* The driver version the library insists on. */
@@ -80,7 +81,7 @@ typedef struct tCANdataIo {
     uint8_t data[8];
 } tCANdataIo;
 
-/* GET_MSG and PUT_MSG: object, pad, tCANmsg -> result, pad, tCANmsg. */
+/* GET_MSG, PUT_MSG and CANCEL_MSG: object, pad, tCANmsg -> result, pad, tCANmsg. */
 typedef struct tCANmsgIo {
     int16_t word;
     int16_t pad;

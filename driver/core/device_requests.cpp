@@ -42,7 +42,8 @@ std::optional<RequestShape> coreRequestShape(std::uint32_t code)
     case IOCTL_CAN_PUT_OBJ:
     case IOCTL_CAN_GET_OBJ: return RequestShape{10, 10};
     case IOCTL_CAN_GET_MSG:
-    case IOCTL_CAN_PUT_MSG: return RequestShape{24, 24};
+    case IOCTL_CAN_PUT_MSG:
+    case IOCTL_CAN_CANCEL_MSG: return RequestShape{24, 24};
     case IOCTL_CAN_OPEN_OBJ:
     case IOCTL_CAN_TEST_OBJ: return RequestShape{20, 20};
     case IOCTL_CAN_SET_OBJ_ID: return RequestShape{8, 2};
@@ -120,6 +121,10 @@ std::uint32_t runCoreRequest(std::uint32_t code, std::uint8_t* buffer)
     case IOCTL_CAN_PUT_MSG: {
         InPlace<tCANmsgIo> r(buffer);
         return result(r, PutCANmsg(r.io.word, &r.io.msg), replyBytes);
+    }
+    case IOCTL_CAN_CANCEL_MSG: {
+        InPlace<tCANmsgIo> r(buffer);
+        return result(r, CancelCANmsg(r.io.word, &r.io.msg), replyBytes);
     }
     case IOCTL_CAN_OPEN_OBJ: {
         InPlace<tCANobjIo> r(buffer);

@@ -109,13 +109,34 @@ void TransmitCANobj(tobj* obj)
 {
     const std::uint32_t now = BTICKS();
     const std::uint16_t reg = obj->regBase;
-    OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0ClearPending);
+    // A polled object has no transmit interrupt of its own; it borrows one
+    // only while a frame waits behind a transmission (see below).
+    const bool polled = obj->param.fifoMode == 0;
+    if (polled && obj->txWake && obj->used == 0) {
+        OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0TxInterruptOff);
+        obj->txWake = false;
+    } else {
+        OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0ClearPending);
+    }
     if (obj->used == 0) {
         obj->lastTime = 0;
         return;
     }
-    if ((InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1TxRqstNewDatMask) != chip::kCtrl1Idle)
-        return; // still busy: the frame waits for the next transmit interrupt or write
+    const auto busy = [&] {
+        return (InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1TxRqstNewDatMask) != chip::kCtrl1Idle;
+    };
+    if (busy()) {
+        // The frame waits for the transmit interrupt. A polled object asks
+        // for it now, so the frame starts when the transmission ahead ends
+        // and not only at a next write that may never come; that transmission
+        // may have ended before the interrupt was on, hence the second look.
+        if (!polled || obj->txWake)
+            return;
+        OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0TxInterruptOn);
+        obj->txWake = true;
+        if (busy())
+            return;
+    }
     OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrl1BeginUpdate);
     --obj->used;
     const tCANmsg* entry = obj->fifoRead;

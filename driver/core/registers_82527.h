@@ -67,13 +67,19 @@ inline constexpr std::uint8_t kCtrl0Valid = ctrl0(kSet, kReset, kReset, kReset);
 inline constexpr std::uint8_t kCtrl0ValidRxInterrupt = ctrl0(kSet, kReset, kSet, kReset);        // 0x99
 inline constexpr std::uint8_t kCtrl0ValidTxInterrupt = ctrl0(kSet, kSet, kReset, kReset);        // 0xA5
 inline constexpr std::uint8_t kCtrl0ClearPending = ctrl0(kKeep, kKeep, kKeep, kReset);           // 0xFD
+inline constexpr std::uint8_t kCtrl0TxInterruptOn = ctrl0(kKeep, kSet, kKeep, kReset);           // 0xED
+inline constexpr std::uint8_t kCtrl0TxInterruptOff = ctrl0(kKeep, kReset, kKeep, kReset);        // 0xDD
 inline constexpr std::uint8_t kCtrl1TransmitRequest = ctrl1(kKeep, kSet, kKeep, kKeep);          // 0xEF
 inline constexpr std::uint8_t kCtrl1BeginUpdate = ctrl1(kReset, kReset, kSet, kReset);          // 0x59
 inline constexpr std::uint8_t kCtrl1EndUpdateSend = ctrl1(kKeep, kSet, kReset, kKeep);          // 0xE7
 inline constexpr std::uint8_t kCtrl1EndUpdate = ctrl1(kKeep, kKeep, kReset, kKeep);             // 0xF7
+// Withdraws a transmission the controller has not started; one under way ends.
+inline constexpr std::uint8_t kCtrl1CancelTransmit = ctrl1(kKeep, kReset, kKeep, kKeep);        // 0xDF
 // Read back: TxRqst and NewDat both clear.
 inline constexpr std::uint8_t kCtrl1TxRqstNewDatMask = 0x33;
 inline constexpr std::uint8_t kCtrl1Idle = ctrl1(0, kReset, 0, kReset);                          // 0x11
+inline constexpr std::uint8_t kCtrl1TxRqstMask = 0x30;
+inline constexpr std::uint8_t kCtrl1TxRqstSet = 0x20;
 inline constexpr std::uint8_t kCtrl1NewData = 0x02;
 inline constexpr std::uint8_t kCtrl1MessageLost = 0x08;
 
@@ -83,7 +89,8 @@ inline constexpr std::uint8_t kIntMessage15 = 2;
 inline constexpr std::uint8_t kIntLastMessage = 16;
 
 static_assert(kCtrlAllReset == 0x55 && kCtrl0Valid == 0x95 && kCtrl0ValidRxInterrupt == 0x99
-              && kCtrl0ValidTxInterrupt == 0xA5 && kCtrl0ClearPending == 0xFD && kCtrl1TransmitRequest == 0xEF
+              && kCtrl0ValidTxInterrupt == 0xA5 && kCtrl0ClearPending == 0xFD && kCtrl0TxInterruptOn == 0xED
+              && kCtrl0TxInterruptOff == 0xDD && kCtrl1CancelTransmit == 0xDF && kCtrl1TransmitRequest == 0xEF
               && kCtrl1BeginUpdate == 0x59 && kCtrl1EndUpdateSend == 0xE7 && kCtrl1EndUpdate == 0xF7);
 
 } // namespace korvane::tavdr::chip
