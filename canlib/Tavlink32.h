@@ -66,6 +66,11 @@ TAVLINK32_API int16_t LevelCANfifo(int16_t object);
 TAVLINK32_API int16_t GetCANmsg(int16_t object, tCANmsg* msg);
 TAVLINK32_API int16_t GetCANmsgTm(int16_t object, tCANmsg* msg);
 TAVLINK32_API int16_t PutCANmsg(int16_t object, tCANmsg* msg);
+/* Takes back a frame given to PutCANmsg: every queued copy of msg (identifier,
+ * flag, length, data) leaves the transmit object's FIFO, and the controller
+ * drops it unless its transmission has started. The count taken back, or the
+ * negative result PutCANmsg would give. */
+TAVLINK32_API int16_t CancelCANmsg(int16_t object, tCANmsg* msg);
 
 TAVLINK32_API int16_t InpCANreg(int16_t reg);
 /* Non-zero when the request was carried out, 0 when it failed. */
@@ -142,7 +147,8 @@ enum {
     SDO_ERR_NOT_OPEN = -10,
     SDO_ERR_NO_PARAM = -11,
     SDO_ERR_IN_USE = -12,
-    SDO_ERR_NO_MEMORY = -13
+    SDO_ERR_NO_MEMORY = -13,
+    SDO_ERR_NOT_SENT = -14 /* the transmit FIFO refused the abort frame */
 };
 
 /* Channels 1..16 (0 counts as 1, others as 16). */
@@ -156,7 +162,10 @@ TAVLINK32_API int16_t StatusSDOchannel(int16_t channel, tSDOchannelStat* stat);
  * multiplexor = index * 256 + subindex. */
 TAVLINK32_API int32_t SDOclientHandler(int32_t channel, int32_t multiplexor, int16_t type, int32_t* size,
                                        void* data, const char* fileName);
-/* Sends an abort for multiplexor (index * 256 + subindex) and idles the channel. */
+/* Gives the transfer up: takes back the channel's request where the bus has
+ * not carried it yet, sends an abort for multiplexor (index * 256 + subindex)
+ * and idles the channel. 0 when the abort is on its way, SDO_ERR_NOT_SENT when
+ * the transmit FIFO refused it, or a negative PutCANmsg result. */
 TAVLINK32_API int32_t SDOabortHandler(int32_t channel, int32_t multiplexor, int32_t abortCode);
 
 /* Server data callback: 0 accepts, anything else is the abort code to send.

@@ -87,7 +87,7 @@ std::int16_t dataRequest(std::uint32_t code, std::int16_t object, std::uint8_t* 
 std::int16_t messageRequest(std::uint32_t code, std::int16_t object, tCANmsg* msg, std::size_t bytesBack)
 {
     if (!msg)
-        return code == IOCTL_CAN_PUT_MSG ? CAN_ERR_NO_INPUT : CAN_ERR_NO_OUTPUT;
+        return code == IOCTL_CAN_GET_MSG ? CAN_ERR_NO_OUTPUT : CAN_ERR_NO_INPUT;
     const tCANmsgIo request{object, 0, *msg};
     tCANmsgIo reply{};
     const std::int16_t result = exchange(code, request, reply);
@@ -247,6 +247,11 @@ int16_t GetCANmsgTm(int16_t object, tCANmsg* msg)
 int16_t PutCANmsg(int16_t object, tCANmsg* msg)
 {
     return messageRequest(IOCTL_CAN_PUT_MSG, object, msg, sizeof(tCANmsg));
+}
+
+int16_t CancelCANmsg(int16_t object, tCANmsg* msg)
+{
+    return messageRequest(IOCTL_CAN_CANCEL_MSG, object, msg, sizeof(tCANmsg));
 }
 
 int16_t InpCANreg(int16_t reg)

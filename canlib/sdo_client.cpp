@@ -73,12 +73,8 @@ std::int32_t SdoEngine::clientStart(Channel& ch, std::int32_t multiplexor, std::
     ch.sizeIndicated = true;
     ch.toggle = 0;
 
-    if (type == SDO_SEND_ABORT) {
-        ch.prepareInitiate(commandByte(kCsAbort), static_cast<std::uint32_t>(*size));
-        tCANmsg msg = ch.txMsg;
-        const std::int16_t result = can_.putMsg(static_cast<std::int16_t>(ch.param.txObj), &msg);
-        return result < 0 ? result : std::int32_t{SDO_OK};
-    }
+    if (type == SDO_SEND_ABORT)
+        return giveUp(ch, static_cast<std::uint32_t>(*size));
 
     if (type == SDO_UPLOAD_FILE || type == SDO_DOWNLOAD_FILE) {
         if (!fileName || std::strlen(fileName) > kMaxFileName)

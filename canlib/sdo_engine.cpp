@@ -117,7 +117,19 @@ std::int32_t SdoEngine::sendAbort(Channel& ch, std::uint32_t code)
     ch.wireMux = transferWireMux;
     tCANmsg msg = ch.txMsg;
     const std::int16_t result = can_.putMsg(static_cast<std::int16_t>(ch.param.txObj), &msg);
-    return result < 0 ? result : std::int32_t{SDO_OK};
+    if (result < 0)
+        return result;
+    return result == 0 ? std::int32_t{SDO_ERR_NOT_SENT} : std::int32_t{SDO_OK};
+}
+
+std::int32_t SdoEngine::giveUp(Channel& ch, std::uint32_t code)
+{
+    // txMsg is still the last frame handed to the driver (a refused one was
+    // never queued): while the bus is busy it may wait in the object's FIFO or
+    // in the controller, and would reach the device after the abort.
+    tCANmsg last = ch.txMsg;
+    can_.cancelMsg(static_cast<std::int16_t>(ch.param.txObj), &last);
+    return sendAbort(ch, code);
 }
 
 std::int32_t SdoEngine::fail(Channel& ch, std::uint32_t code, std::int32_t result)
@@ -133,7 +145,7 @@ std::int32_t SdoEngine::abort(std::int32_t channel, std::int32_t multiplexor, st
         return SDO_ERR_NOT_OPEN;
     const std::uint32_t transferMux = ch->mux;
     ch->mux = static_cast<std::uint32_t>(multiplexor) & 0xFFFFFF;
-    const std::int32_t result = sendAbort(*ch, code);
+    const std::int32_t result = giveUp(*ch, code);
     ch->mux = transferMux;
     return result;
 }

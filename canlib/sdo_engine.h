@@ -3,7 +3,10 @@
 // out, answers in), a polled client and a polled server on them.
 //
 // Each handler call sends at most one frame and reads at most one. A frame
-// the transmit FIFO refused is kept and sent first on the next call.
+// the transmit FIFO refused is kept and sent first on the next call. A client
+// that gives its transfer up takes the request back where the bus has not
+// carried it yet, so the device never acts on it late; an abort the FIFO
+// refuses is reported, not taken for sent.
 
 #include "canlib/Tavlink32.h"
 #include "canlib/can_access.h"
@@ -43,6 +46,7 @@ private:
     Channel* find(int channel);
     std::int32_t send(Channel& ch);
     std::int32_t sendAbort(Channel& ch, std::uint32_t code);
+    std::int32_t giveUp(Channel& ch, std::uint32_t code);
     std::int32_t fail(Channel& ch, std::uint32_t code, std::int32_t result);
     void finish(Channel& ch);
 

@@ -15,6 +15,7 @@ public:
     std::int16_t getObj(std::int16_t object, std::uint8_t* data) override { return GetCANobj(object, data); }
     std::int16_t putObj(std::int16_t object, std::uint8_t* data) override { return PutCANobj(object, data); }
     std::int16_t putMsg(std::int16_t object, tCANmsg* msg) override { return PutCANmsg(object, msg); }
+    std::int16_t cancelMsg(std::int16_t object, tCANmsg* msg) override { return CancelCANmsg(object, msg); }
 };
 
 ExportedCan exportedCan;

@@ -75,9 +75,16 @@ public:
         return result;
     }
 
+    std::int16_t cancelMsg(std::int16_t object, tCANmsg* msg) override
+    {
+        cancelled.push_back({object, *msg});
+        return 0;
+    }
+
     std::map<std::int16_t, std::deque<Frame>> incoming;
     std::map<std::uint32_t, std::vector<std::int16_t>> listeners;
     std::vector<SentFrame> sent;
+    std::vector<SentFrame> cancelled;
     std::vector<std::pair<std::int16_t, Frame>> objectFrames;
     std::deque<std::int16_t> putResults; // scripted; 1 once empty
     std::int16_t getResult = 0;          // negative: every read fails with it

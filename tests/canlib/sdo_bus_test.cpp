@@ -3,6 +3,8 @@
 
 #include "bus_fixture.h"
 
+#include "sim/traffic_generator.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -277,6 +279,126 @@ TEST_F(SdoBusTest, FileUploadsKeepTheOldFileUnlessComplete)
     EXPECT_EQ(run(complete), SDO_OK);
     EXPECT_EQ(korvane::test::readTextFile(target), "new file\r\n");
     EXPECT_EQ(filesInFolder(), 1);
+}
+
+// The request object polled with a one-frame FIFO, as the program opens it,
+// while a stream of higher priority holds the bus back to back.
+class HeldBusTest : public SdoBusTest {
+protected:
+    void SetUp() override
+    {
+        SdoBusTest::SetUp();
+        ASSERT_EQ(library->CloseSDOchannel(1), 0);
+        ASSERT_EQ(library->CloseCANobj(kClientTx), 0);
+        tCANobj polled{0x601, 8, 0, 1, 0, 1, 0, 0};
+        ASSERT_EQ(library->OpenCANobj(kClientTx, &polled), 0);
+        tSDOchannel param{kClientRx, kClientTx, 0x581, 0x601};
+        ASSERT_EQ(library->OpenSDOchannel(1, &param), 0);
+    }
+    void TearDown() override
+    {
+        endTheStream();
+        SdoBusTest::TearDown();
+    }
+    // A stream leaves the bus only once the bus has let go of it.
+    void endTheStream()
+    {
+        if (!traffic)
+            return;
+        traffic->stop();
+        traffic.reset();
+    }
+
+    void holdTheBus()
+    {
+        endTheStream();
+        ASSERT_TRUE(bus().waitIdle());
+        tap->clearReceived();
+        sim::TrafficStream stream;
+        stream.id = 0x100;
+        stream.period = std::chrono::nanoseconds(0);
+        traffic = std::make_unique<sim::TrafficGenerator>(bus(), stream);
+        ASSERT_TRUE(eventually([&] { return traffic->sentCount() > 0; }));
+    }
+    // Ends the stream and waits until the bus has carried what was waiting;
+    // returns the frames of our identifier since the hold, and forgets the rest.
+    std::vector<Frame> freeTheBus()
+    {
+        traffic->stop();
+        EXPECT_TRUE(bus().waitIdle());
+        std::vector<Frame> ours;
+        for (const auto& tapped : tap->received())
+            if (tapped.frame.id == 0x601)
+                ours.push_back(tapped.frame.data);
+        tap->clearReceived();
+        return ours;
+    }
+    void put(const Frame& data)
+    {
+        tCANmsg msg{0x601, 8, 0, {}, {}, 0};
+        std::copy(data.begin(), data.end(), msg.data);
+        ASSERT_GT(library->PutCANmsg(kClientTx, &msg), 0) << "queued";
+    }
+
+    std::unique_ptr<sim::TrafficGenerator> traffic;
+};
+
+TEST_F(HeldBusTest, GivenUpRequestsNeverReachTheBus)
+{
+    struct Case {
+        const char* what;
+        Script transfer;
+        Frame abort;
+    };
+    const Case cases[] = {
+        {"a command write",
+         {"write", SDO_DOWNLOAD_VALUE, 0x211101, 1, {}, SDO_OK},
+         Frame{0x80, 0x11, 0x21, 0x01, 10, 0, 0, 0}},
+        {"a read", {"read", SDO_UPLOAD_VALUE, 0x100000, 0, {}, SDO_OK}, Frame{0x80, 0x00, 0x10, 0x00, 10, 0, 0, 0}},
+    };
+    const Script nextRead{"next read", SDO_UPLOAD_VALUE, 0x100800, 0,
+                          {{Frame{0x40, 0x08, 0x10, 0x00, 0, 0, 0, 0}, Frame{0x43, 0x08, 0x10, 0x00, 0x92, 0, 0, 0}}},
+                          SDO_OK};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        holdTheBus();
+        size = c.transfer.size;
+        ASSERT_EQ(client(c.transfer), SDO_OK);
+        EXPECT_EQ(client(c.transfer), SDO_OK) << "nothing answered";
+        // The client's time-out has passed: it gives the transfer up.
+        EXPECT_EQ(library->SDOabortHandler(1, c.transfer.mux, 10), SDO_OK);
+        EXPECT_EQ(state(), SDO_STATE_IDLE);
+        EXPECT_EQ(freeTheBus(), std::vector<Frame>{c.abort}) << "the abort, and never the request";
+
+        // The channel works at once.
+        EXPECT_EQ(run(nextRead), SDO_OK);
+        EXPECT_EQ(size, 0x92);
+        EXPECT_EQ(state(), SDO_STATE_IDLE);
+    }
+}
+
+TEST_F(HeldBusTest, AnAbortTheDriverRefusesIsNotReportedAsSent)
+{
+    holdTheBus();
+    // Another user's frames fill the controller and the one-frame FIFO.
+    const Frame first{0xEE, 1}, second{0xEE, 2};
+    put(first);
+    put(second);
+    EXPECT_EQ(library->SDOabortHandler(1, 0x100000, 10), SDO_ERR_NOT_SENT);
+    EXPECT_EQ(state(), SDO_STATE_IDLE);
+    EXPECT_EQ(freeTheBus(), (std::vector<Frame>{first, second})) << "their frames go; no abort was queued";
+}
+
+TEST_F(HeldBusTest, AQueuedFrameGoesWhenTheTransmissionAheadEnds)
+{
+    holdTheBus();
+    const Frame first{0x11}, second{0x22};
+    put(first);
+    put(second);
+    EXPECT_EQ(library->LevelCANfifo(kClientTx), 1) << "the second waits behind the first";
+    // No further write follows.
+    EXPECT_EQ(freeTheBus(), (std::vector<Frame>{first, second}));
+    EXPECT_EQ(library->LevelCANfifo(kClientTx), 0);
 }
 
 } // namespace

@@ -291,6 +291,13 @@ TEST_F(SdoClientTest, AbortsFromTheCaller)
     EXPECT_EQ(engine.abort(17, 0x1018A3, 0x05040000), SDO_OK) << "channel 17 is channel 1";
     EXPECT_EQ(lastSent(), (Frame{0x80, 0x18, 0x10, 0xA3, 0x00, 0x00, 0x04, 0x05}));
     EXPECT_EQ(state(), SDO_STATE_IDLE);
+    // Each abort first takes back the request the bus may not have carried yet.
+    ASSERT_EQ(can.cancelled.size(), 2u);
+    EXPECT_EQ(can.cancelled.back().data(), (Frame{0x40, 0x00, 0x20, 0x01, 0, 0, 0, 0}));
+    EXPECT_EQ(can.cancelled.back().object, kTxObj);
+    // An abort the transmit FIFO refuses is not reported as sent.
+    can.putResults = {0};
+    EXPECT_EQ(engine.abort(1, 0x1000, 0), SDO_ERR_NOT_SENT);
     EXPECT_EQ(engine.abort(2, 0x1000, 0), SDO_ERR_NOT_OPEN);
     can.putResults = {-111};
     EXPECT_EQ(engine.abort(1, 0x1000, 0), -111);

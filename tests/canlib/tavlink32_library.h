@@ -16,7 +16,7 @@ namespace korvane::canlib::test {
     X(CloseAllCANnodes) X(TestCANnode) X(OpenCANobj) X(CloseCANobj) X(TestCANobj) X(SetCANobjID) X(GetCANobj) \
     X(PutCANobj) X(RqstCANobj) X(StatusCANnode) X(StatusCANobj) X(PutCANmask) X(GetCANmask)                    \
     X(TimeoutCANnode) X(TimeoutCANobj) X(ClearCANfifo) X(LevelCANfifo) X(GetCANmsg) X(GetCANmsgTm)             \
-    X(PutCANmsg) X(InpCANreg) X(OutCANreg) X(ResetCAN) X(ReadCANStruct) X(CopyCANStruct) X(OpenSDOchannel)    \
+    X(PutCANmsg) X(CancelCANmsg) X(InpCANreg) X(OutCANreg) X(ResetCAN) X(ReadCANStruct) X(CopyCANStruct) X(OpenSDOchannel)    \
     X(CloseSDOchannel) X(StatusSDOchannel) X(SDOclientHandler) X(SDOabortHandler) X(SDOserverHandler)
 
 class Tavlink32Library {
