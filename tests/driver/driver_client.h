@@ -96,6 +96,10 @@ public:
     {
         return exchange(handle_, IOCTL_CAN_PUT_MSG, tCANmsgIo{handle, 0, msg}).result();
     }
+    std::int16_t cancelMsg(std::int16_t handle, const tCANmsg& msg) const
+    {
+        return exchange(handle_, IOCTL_CAN_CANCEL_MSG, tCANmsgIo{handle, 0, msg}).result();
+    }
     std::int16_t getMsg(std::int16_t handle, tCANmsg& msg) const
     {
         const Exchange e = exchange(handle_, IOCTL_CAN_GET_MSG, tCANmsgIo{handle, 0, msg});

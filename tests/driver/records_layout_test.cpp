@@ -22,6 +22,7 @@ TEST(DriverRecords, ControlCodesFollowTheDeviceTypeLayout)
         {IOCTL_CAN_TIMEOUT_NODE, 0x222054}, {IOCTL_CAN_TIMEOUT_OBJ, 0x222058},
         {IOCTL_CAN_CLEAR_FIFO, 0x22205C},   {IOCTL_CAN_LEVEL_FIFO, 0x222060},
         {IOCTL_CAN_INTERRUPT, 0x222064},    {IOCTL_CAN_GET_ENTRIES, 0x222068},
+        {IOCTL_CAN_CANCEL_MSG, 0x22206C},
         {IOCTL_CAN_GET_VERSION, 0x222100},
     };
     for (const auto& c : codes)

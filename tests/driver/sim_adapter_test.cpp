@@ -731,3 +731,43 @@ TEST_F(SimInterrupts, BusyTransmitObjectQueuesUntilItsFifoIsFull)
         EXPECT_EQ(got[i].frame.data[0], i);
     ASSERT_TRUE(eventually([&] { return can.level(4) == 0; }));
 }
+
+// A frame taken back before the bus carried it never reaches the bus, whether
+// it waited in the controller or in the FIFO; a frame left queued goes out as
+// the transmission ahead ends, with no further write.
+TEST_F(SimInterrupts, TakenBackFramesNeverReachTheBus)
+{
+    const DriverClient can = nt();
+    sim::BusTap tap(bus(), kBitRate);
+    ASSERT_EQ(can.openNode(1, node500k(0, 1)), 0);
+    ASSERT_EQ(can.openObj(2, object(0x601, true, 8, 0, 1)), 0); // polled, one entry
+    ASSERT_EQ(can.openObj(3, object(0x581, false)), 0);
+    const auto msg = [](std::uint8_t first) {
+        tCANmsg m{};
+        m.id = 0x601;
+        m.length = 8;
+        m.data[0] = first;
+        return m;
+    };
+    EXPECT_EQ(can.cancelMsg(3, msg(1)), CAN_ERR_NOT_TRANSMIT);
+
+    bus().hold(true);
+    ASSERT_TRUE(bus().waitIdle());
+    EXPECT_EQ(can.putMsg(2, msg(1)), 1); // loaded: its transmit request is pending
+    EXPECT_EQ(can.putMsg(2, msg(2)), 1); // queued behind it
+    EXPECT_EQ(can.cancelMsg(2, msg(7)), 0) << "never given";
+    EXPECT_EQ(can.cancelMsg(2, msg(1)), 1) << "the controller's request";
+    EXPECT_EQ(can.level(2), 0) << "the queued frame took the controller";
+    EXPECT_EQ(can.putMsg(2, msg(3)), 1);
+    EXPECT_EQ(can.cancelMsg(2, msg(3)), 1) << "withdrawn from the FIFO";
+    EXPECT_EQ(can.level(2), 0);
+    EXPECT_EQ(can.putMsg(2, msg(4)), 1);
+    bus().hold(false);
+    ASSERT_TRUE(tapGets(tap, 2));
+    ASSERT_TRUE(bus().waitIdle(5000ms));
+    const auto got = tap.received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].frame.data[0], 2);
+    EXPECT_EQ(got[1].frame.data[0], 4);
+    EXPECT_EQ(can.cancelMsg(2, msg(4)), 0) << "carried: nothing to take back";
+}

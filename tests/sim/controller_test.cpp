@@ -255,6 +255,39 @@ TEST_F(ControllerTest, CpuUpdateHoldsTransmissionBack)
     EXPECT_EQ(tap.received().size(), 1u);
 }
 
+// Resetting a transmit request stops a frame that has not won the bus; one
+// the bus has taken ends anyway, and a request the CPU sets meanwhile for the
+// next frame is not taken away by that end.
+TEST_F(ControllerTest, ResetTransmitRequestStopsOnlyAFrameNotStarted)
+{
+    BusTap tap(bus(), rate1000);
+    lpt1.configureObject(1, 0x201, false, true, 1);
+    bus().hold(true);
+    settle();
+    lpt1.send(1, {1});
+    lpt1.write(0x11, 0xDF);
+    EXPECT_EQ(mc1(1) & 0x30, 0x10);
+    bus().hold(false);
+    settle();
+    EXPECT_TRUE(tap.received().empty()) << "never on the bus";
+
+    bus().hold(true);
+    settle();
+    lpt1.send(1, {2});
+    I82527& chip = *world().adapter(0)->chip();
+    const auto onTheWire = chip.nextTransmission(); // the bus takes frame 2
+    ASSERT_TRUE(onTheWire);
+    lpt1.write(0x11, 0xDF);
+    lpt1.send(1, {3});
+    chip.transmitted(onTheWire->tag, Nanoseconds{0});
+    EXPECT_EQ(mc1(1) & 0x30, 0x20) << "frame 3 still to go";
+    bus().hold(false);
+    settle();
+    const auto got = tap.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].frame.data[0], 3);
+}
+
 TEST_F(ControllerTest, OkBitsOnlyAtTheMatchingRateAndWithAnAcknowledgingNode)
 {
     struct Case {
