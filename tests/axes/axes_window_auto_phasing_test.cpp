@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace korvane::test {
 namespace {
 
@@ -544,6 +546,43 @@ TEST_F(AxesWindowAutoPhasingTest, ThePageIsUsableOnlyWithAModuleOfAKnownType)
     EXPECT_FALSE(w.SSTab1()->isTabEnabled(NerxAxesFrm::AutoPhasingPage));
     EXPECT_EQ(w.SSTab1()->currentIndex(), NerxAxesFrm::ParameterPage);
     EXPECT_TRUE(w.AutoPhaseLbl(0)->text().isEmpty());
+}
+
+// Start pressed as a long bus silence begins: its request waits in the
+// adapter past the SDO time-out, and the silence ends the run as a lost
+// device. When the bus frees, the given-up Start must not reach the module
+// (it would measure and hold its torque while the page shows idle); its abort
+// does, and the poll's requests that follow work again.
+TEST_F(AxesWindowAutoPhasingTest, AStartGivenUpInABusSilenceNeverReachesTheModule)
+{
+    connectModule();
+    shell::shared().Settings.SDOVTimeOut = 0.5;
+    NerxAxesFrm& w = openAxis(0);
+    w.SSTab1()->setCurrentIndex(NerxAxesFrm::AutoPhasingPage);
+    script.clear();
+    chain->bus().hold(true);
+    w.AutoPhaseBtn(0)->click();
+    ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Auto Phasing");
+
+    chain->clearWire();
+    chain->bus().hold(false);
+    ASSERT_TRUE(runUntil([] { return shell::shared().DeviceProfile != 0; })) << "the module is found again";
+    for (int pass = 0; pass < 5; ++pass) {
+        pollAfterInterval();
+        window->RefreshMonitor();
+    }
+    EXPECT_EQ(deviceStep(), 0) << "the module never started";
+    const std::vector<ObjectRef> writes = sdoWrites();
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), ObjectRef{0x2111, 1}), 0) << "no auto-phasing command";
+    std::size_t aborts = 0;
+    for (const WireEntry& e : chain->wire())
+        if (e.fromAdapter && e.frame.id == 0x601u && e.frame.data[0] == 0x80
+            && (e.frame.data[1] | e.frame.data[2] << 8) == 0x2111 && e.frame.data[3] == 1)
+            ++aborts;
+    EXPECT_EQ(aborts, 1u) << "the Start's abort";
+    expectIdle(w);
 }
 
 } // namespace
