@@ -166,8 +166,8 @@ void UpDownProfileFrm::showIdle()
 void UpDownProfileFrm::closeEvent(QCloseEvent* event)
 {
     if (running_) {
-        // The running transfer stops as after a stop request; the window
-        // closes once the transfer has returned, which still works in it.
+        // The transfer stops as after a stop request; it runs inside this
+        // window's start handler, so the window closes once it has returned.
         closeAsked_ = true;
         stop();
         event->ignore();
