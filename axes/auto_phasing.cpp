@@ -2,6 +2,7 @@
 
 #include "axes/set_parameter_fields.h"
 #include "comm/comm_host.h"
+#include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
 #include "shell/core/object_key.h"
 #include "shell/core/text_tables.h"
@@ -66,12 +67,17 @@ bool AutoPhasing::abort()
 {
     if (!running())
         return false;
-    if (command(axis(), AutoPhaseCommand::Abort) != 0) {
+    const std::int32_t result = command(axis(), AutoPhaseCommand::Abort);
+    if (result == comm::SdoTimeout) {
         // The device may go on measuring and hold its torque; saying
         // "terminated" would claim it stopped.
         endWithoutDevice();
         return true;
     }
+    // A device that refused the abort still answers: it measures on, and its
+    // status ends the measurement, as after a refused start or finish.
+    if (result != 0)
+        return false;
     shared_.AutoPhaseAxis = 0;
     status(State) = -1;
     status(Step) = 0;

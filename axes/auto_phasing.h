@@ -72,9 +72,10 @@ public:
     // passes after its start.
     void startOrFinish(int shownAxis, int passesWithoutDevice);
     // Button 1: aborts the measurement at once, without waiting for the
-    // device. When the abort does not reach the device, the measurement ends
-    // as with a lost device and the result is true: the caller shows its
-    // page, then tellDeviceLost().
+    // device. When the abort gets no answer, the measurement ends as with a
+    // lost device and the result is true: the caller shows its page, then
+    // tellDeviceLost(). A device that refuses the abort keeps the measurement
+    // running until its status reports the end.
     bool abort();
     // Shows the status words and ends the measurement when the device reports its end.
     void check();

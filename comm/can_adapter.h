@@ -5,6 +5,7 @@
 // detection.
 
 #include "canlib/Tavlink32.h"
+#include "comm/can_is_open.h"
 
 #include <array>
 #include <cstdint>
@@ -47,8 +48,6 @@ void SelectBaudIndex(std::int16_t index);
 
 bool OpenCan();
 void CloseCan();
-// Whether the adapter is open for the node, so that a frame can go out.
-bool CanIsOpen();
 
 // The rate in kBaud at which another node acknowledged or sent a frame, 0
 // when none answered.

@@ -2,7 +2,7 @@
 
 #include "axes/windows/axes_window.h"
 #include "axes/windows/profile_save_window.h"
-#include "comm/can_adapter.h"
+#include "comm/can_is_open.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/ui_service.h"

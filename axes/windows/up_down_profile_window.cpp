@@ -141,7 +141,9 @@ void UpDownProfileFrm::start()
     const bool ok = transfer_.run();
     const bool stopped = !running_;
     showIdle();
-    if (ok && !stopped)
+    if (closeAsked_)
+        close();
+    else if (ok && !stopped)
         accept();
 }
 
@@ -163,7 +165,15 @@ void UpDownProfileFrm::showIdle()
 
 void UpDownProfileFrm::closeEvent(QCloseEvent* event)
 {
-    // A transfer still running stops as after a stop request.
+    if (running_) {
+        // The transfer stops as after a stop request; it runs inside this
+        // window's start handler, so the window closes once it has returned.
+        closeAsked_ = true;
+        stop();
+        event->ignore();
+        return;
+    }
+    closeAsked_ = false;
     shared_.TransferStop = true;
     unsetCursor();
     startDisplayTimer();
@@ -172,7 +182,7 @@ void UpDownProfileFrm::closeEvent(QCloseEvent* event)
 
 void UpDownProfileFrm::reject()
 {
-    // Escape and the close box close the window as "Exit" does, never under a running transfer.
+    // Escape closes the window as "Exit" does, never under a running transfer.
     if (running_)
         return;
     shared_.TransferStop = true;

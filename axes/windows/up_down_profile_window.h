@@ -3,7 +3,8 @@
 // workspace and the connected device. It lists the profiles, every line
 // selected, moves the selected ones one after the other with a progress bar,
 // marks each line "  OK" or "  ERROR" and can be stopped. A run without a
-// failure closes the window.
+// failure closes the window; so does the close box, during a run once the
+// stopped transfer has returned.
 
 #include "axes/profile_transfer.h"
 
@@ -56,6 +57,8 @@ private:
     QLabel* currentFile_ = nullptr;
     QProgressBar* progress_ = nullptr;
     bool running_ = false;
+    // The close box was used during a transfer.
+    bool closeAsked_ = false;
 };
 
 } // namespace korvane::axes

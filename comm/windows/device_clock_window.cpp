@@ -59,6 +59,10 @@ ChangeRTCFrm::ChangeRTCFrm(const std::int32_t& deviceClock, QWidget* parent)
     dateFrame->setToolTip(QStringLiteral("Change date"));
     calendar_ = new QCalendarWidget(dateFrame);
     calendar_->setObjectName(QStringLiteral("MonthView1"));
+    // A typed date would land after a pause, in the month the calendar's
+    // typing starts from, and an Enter before that presses Ok with the old
+    // day: the date is picked on the page only.
+    calendar_->setDateEditEnabled(false);
     // Turning the page (month menu, arrows, a new year in the year box)
     // takes the picked day along, so that Ok writes a day the page shows.
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {

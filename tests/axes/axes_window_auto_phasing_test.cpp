@@ -8,7 +8,9 @@
 #include "comm/error_history.h"
 #include "comm/node_list.h"
 #include "parameters/windows/parameters_install.h"
+#include "sim/module/abort_codes.h"
 #include "sim/module/module_node.h"
+#include "sim/module/object_dictionary.h"
 #include "sim/module/sdo_server.h"
 #include "sim/module/servo_module.h"
 #include "support/ui_meanwhile.h"
@@ -355,6 +357,42 @@ TEST_F(AxesWindowAutoPhasingTest, OneDroppedAnswerWhileTheOffsetQuestionIsOpenEn
     const auto messages = script.messages();
     ASSERT_EQ(messages.size(), 1u) << "no device-lost message";
     EXPECT_EQ(messages[0].title, "New value for resolver angle offset?");
+}
+
+// A module that refuses the abort with an abort code still answers and still
+// measures: the program keeps the measurement, lists the refusal and lets the
+// module's status end it, here at the module's own time-out.
+TEST_F(AxesWindowAutoPhasingTest, ARefusedAbortKeepsTheMeasurementUntilTheModuleEndsIt)
+{
+    NerxAxesFrm& w = holdAMeasurement(0.5);
+    chain->node().withModule([](sim::vok::ServoModule& m) {
+        m.dictionary().find(0x2111, 1)->writeGate = [](sim::vok::Entry&) { return sim::vok::abort::kDeviceState; };
+    });
+    w.AutoPhaseBtn(1)->click();
+
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].ObjectKey, 0x211101) << "the abort was refused";
+    EXPECT_EQ(errors()[0].Kind, shell::SdoErrorWrite);
+    EXPECT_EQ(errors()[0].Code, SDO_ERR_ABORTED);
+    EXPECT_EQ(static_cast<std::uint32_t>(errors()[0].Value), sim::vok::abort::kDeviceState);
+    EXPECT_TRUE(script.messages().empty()) << "no device lost";
+    EXPECT_EQ(deviceStep(), 5) << "the module holds its torque";
+    EXPECT_EQ(shell::shared().AutoPhaseAxis, 1);
+    EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Finish");
+    EXPECT_TRUE(w.AutoPhaseBtn(1)->isEnabled()) << "the abort can be tried again";
+    EXPECT_FALSE(otherPagesEnabled(w));
+    EXPECT_EQ(w.AutoPhaseLbl(5)->text(), "Waiting for finish auto phasing");
+    EXPECT_FALSE(window->close());
+
+    // The module ends the measurement at its own time-out; the page follows its status.
+    chain->step(std::chrono::seconds(29));
+    ASSERT_TRUE(runUntil([] { return shell::shared().AutoPhaseAxis == 0; }));
+    expectIdle(w);
+    EXPECT_EQ(w.AutoPhaseLbl(8)->text(), "Time out during waiting for finish (30sec)");
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_EQ(errors().size(), 1u);
+    w.closeWindow();
+    EXPECT_FALSE(w.Active());
 }
 
 class AxesWindowOfflineTest : public AxesWindowAutoPhasingTest {

@@ -696,34 +696,62 @@ TEST_F(ProfilePageTest, AFailedTransferMarksItsLineAndKeepsTheWindowOpen)
     }
 }
 
-TEST_F(ProfilePageTest, StopDuringTheSecondOfThreeKeepsTheWindowOpen)
+// A stop or the close box during the second of three profiles: the second
+// is not stored, the third not touched. Stop keeps the window open; the close
+// box closes it once the stopped transfer has returned.
+TEST_F(ProfilePageTest, StopOrCloseDuringTheSecondOfThreeEndsTheTransfer)
 {
+    struct Case {
+        const char* name;
+        bool closeBox;
+    };
+    const Case cases[] = {{"stop button", false}, {"close box", true}};
     ProfilePoints many;
     many.renew(61);
     for (int i = 1; i < 61; ++i)
         many[i] = {i * 100, 1, 1, 1, static_cast<std::int16_t>(i)};
-    for (int p = 0; p < 3; ++p)
-        workspaceProfile(0, p) = many;
-    shell::shared().ProfilesInDevice = 0;
-    axes::UpDownProfileFrm transfer(true, shell::model(), shell::shared());
-    QStringList lines;
-    script.answerDialog([&](QDialog& dialog) {
-        auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
-        host.onEvents = [&t] {
-            // The user stops while the second profile moves.
-            if (t.transferRunning() && t.ActualFileLbl()->text().startsWith("AX1_PROF.I_2"))
-                t.StartStopBtn()->click();
-        };
-        t.StartStopBtn()->click();
-        host.onEvents = nullptr;
-        EXPECT_TRUE(t.isVisible());
-        for (int k = 0; k < t.FileList()->count(); ++k)
-            lines << t.FileList()->item(k)->text();
-    });
-    shell::ui().execDialog(transfer);
-    EXPECT_EQ(lines, (QStringList{"AX1_PROF.I_1    OK", "AX1_PROF.I_2    ERROR", "AX1_PROF.I_3  "}));
-    EXPECT_EQ(shell::shared().ProfilesInDevice, axes::profileBit(0, 0));
-    EXPECT_TRUE(deviceRecords(0, 2).isEmpty()) << "the third profile is not touched";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The shown profile passes the check, which the Download button asks for.
+        workspaceProfile(0, 0) = threePoints();
+        workspaceProfile(0, 1) = many;
+        workspaceProfile(0, 2) = many;
+        shell::shared().ProfilesInDevice = 0;
+        ProfilePage& page = openProfile(0);
+        ASSERT_TRUE(page.ProfileBtn(ProfilePage::DownloadProfiles)->isEnabled());
+        QStringList lines;
+        bool openWhileStopping = false;
+        bool openAfterwards = true;
+        script.answerDialog([&](QDialog& dialog) {
+            auto& t = dynamic_cast<axes::UpDownProfileFrm&>(dialog);
+            host.onEvents = [&] {
+                // The user stops while the second profile moves.
+                if (!t.transferRunning() || !t.ActualFileLbl()->text().startsWith("AX1_PROF.I_2"))
+                    return;
+                if (c.closeBox)
+                    t.close();
+                else
+                    t.StartStopBtn()->click();
+                EXPECT_FALSE(t.transferRunning());
+                openWhileStopping = t.isVisible();
+            };
+            t.StartStopBtn()->click();
+            host.onEvents = nullptr;
+            openAfterwards = t.isVisible();
+            for (int k = 0; k < t.FileList()->count(); ++k)
+                lines << t.FileList()->item(k)->text();
+        });
+        page.ProfileBtn(ProfilePage::DownloadProfiles)->click();
+        ASSERT_TRUE(script.allAnswersUsed());
+        EXPECT_TRUE(openWhileStopping) << "the transfer still works in the window";
+        EXPECT_EQ(openAfterwards, !c.closeBox);
+        EXPECT_EQ(lines, (QStringList{"AX1_PROF.I_1    OK", "AX1_PROF.I_2    ERROR", "AX1_PROF.I_3  "}));
+        EXPECT_EQ(shell::shared().ProfilesInDevice, axes::profileBit(0, 0));
+        EXPECT_EQ(deviceRecords(0, 0), recordsOf(threePoints()));
+        EXPECT_TRUE(deviceRecords(0, 1).isEmpty()) << "the stopped profile is not stored";
+        EXPECT_TRUE(deviceRecords(0, 2).isEmpty()) << "the third profile is not touched";
+        EXPECT_TRUE(errors().empty()) << "a stop is no failure";
+    }
 }
 
 TEST_F(ProfilePageTest, UnselectingEveryLineDisablesTheStart)

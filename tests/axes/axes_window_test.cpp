@@ -262,9 +262,11 @@ TEST_F(AxesWindowTest, ANewTypeSetsItsSendFlagAndTheDownloadSendsTheFileBeforeTh
             picker.DBCbo()->setCurrentIndex(entry);
             // The choice refills the boxes; none but one being typed in shows a selection.
             const databases::TypeSchema& schema = picker.editor().schema();
-            for (int b = 0; b < schema.boxCount; ++b)
-                if (b != schema.descriptionBox && !picker.Txt(b)->hasFocus())
+            for (int b = 0; b < schema.boxCount; ++b) {
+                if (b != schema.descriptionBox && !picker.Txt(b)->hasFocus()) {
                     EXPECT_FALSE(picker.Txt(b)->hasSelectedText()) << "box " << b;
+                }
+            }
             picker.Btn(3)->click();
         });
         shell::shared().WorkspaceChanged = false;

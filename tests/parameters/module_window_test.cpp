@@ -19,6 +19,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +27,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace korvane::test {
 namespace {
@@ -36,6 +41,14 @@ using shell::FormId;
 
 class ModuleWindowTest : public ModuleIoTest {
 protected:
+    // Whether the calendar shows a box with a date being typed.
+    static bool typedDateShown(const QCalendarWidget& calendar)
+    {
+        for (const QFrame* frame : calendar.findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+            if (frame->metaObject() == &QFrame::staticMetaObject && frame->isVisible())
+                return true;
+        return false;
+    }
     static void pressEnter(QLineEdit* field)
     {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -304,36 +317,73 @@ TEST_F(ModuleWindowTest, TheButtonsOpenTheDigitalIoWindowsAndTheClockDialog)
 
 // Set new opens the clock dialog on the clock the poll read; turning the
 // calendar's page takes the picked day along, and Ok writes it to the module.
-TEST_F(ModuleWindowTest, SetNewShowsThePolledClockAndTheTurnedPagesDayReachesTheModule)
+// The clock dialog opened by "Set new" shows the polled clock, and what the
+// user does on the calendar's page writes the day the page shows.
+TEST_F(ModuleWindowTest, SetNewShowsThePolledClockAndThePagesDayReachesTheModule)
 {
+    struct Case {
+        const char* what;
+        std::function<void(comm::ChangeRTCFrm&)> act;
+        QDate written;
+    };
+    const Case cases[] = {
+        {"the next month's page, Ok",
+         [](comm::ChangeRTCFrm& clock) {
+             QCalendarWidget* calendar = clock.MonthView1();
+             auto* nextMonth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+             ASSERT_NE(nextMonth, nullptr);
+             nextMonth->click();
+             EXPECT_EQ(calendar->selectedDate(), QDate(2001, 2, 28));
+             clock.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+         },
+         QDate(2001, 2, 28)},
+        // The calendar takes no typed date: neither at once nor after a pause.
+        {"digits typed into the days, Enter",
+         [](comm::ChangeRTCFrm& clock) {
+             QCalendarWidget* calendar = clock.MonthView1();
+             auto* days = calendar->findChild<QTableView*>();
+             ASSERT_NE(days, nullptr);
+             for (const QChar digit : QStringLiteral("15")) {
+                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                     QKeyEvent key(type, digit.unicode(), Qt::NoModifier, QString(digit));
+                     QApplication::sendEvent(days, &key);
+                 }
+             }
+             // Until the calendar shows no date being typed any more.
+             ASSERT_TRUE(QTest::qWaitFor([calendar] { return !typedDateShown(*calendar); }));
+             EXPECT_EQ(calendar->selectedDate(), QDate(2001, 1, 31));
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(days, &enter);
+             EXPECT_FALSE(clock.isVisible()) << "Enter pressed Ok";
+         },
+         QDate(2001, 1, 31)},
+    };
     attach();
     shell::shared().DeviceProfile = 100;
     const QTime time(10, 4, 5);
-    const std::int32_t before = *comm::LocalToDeviceClock(shell::DayValue(QDateTime(QDate(2001, 1, 31), time)));
-    ASSERT_EQ(comm::WriteSdoValue(comm::DeviceClockKey, before, 1.0), 0);
-    slowPass();
     NerxModuleFrm& m = open<NerxModuleFrm>(FormId::NerxModuleFrm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t before = *comm::LocalToDeviceClock(shell::DayValue(QDateTime(QDate(2001, 1, 31), time)));
+        ASSERT_EQ(comm::WriteSdoValue(comm::DeviceClockKey, before, 1.0), 0);
+        slowPass();
 
-    bool answered = false;
-    script.answerDialog([&](QDialog& dialog) {
-        auto* clock = dynamic_cast<comm::ChangeRTCFrm*>(&dialog);
-        ASSERT_NE(clock, nullptr);
-        QCalendarWidget* calendar = clock->MonthView1();
-        EXPECT_EQ(calendar->selectedDate(), QDate(2001, 1, 31));
-        auto* nextMonth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
-        ASSERT_NE(nextMonth, nullptr);
-        nextMonth->click();
-        EXPECT_EQ(calendar->selectedDate(), QDate(2001, 2, 28));
-        clock->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
-        answered = true;
-    });
-    chain->clearWire();
-    m.SetRTCBtn()->click();
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(sdoWrites(), (std::vector<ObjectRef>{{0x2000, 4}}));
-    std::int32_t after = 0;
-    ASSERT_EQ(comm::ReadSdoValue(comm::DeviceClockKey, after, 1.0), 0);
-    EXPECT_EQ(after, *comm::LocalToDeviceClock(shell::DayValue(QDateTime(QDate(2001, 2, 28), time))));
+        bool answered = false;
+        script.answerDialog([&](QDialog& dialog) {
+            auto* clock = dynamic_cast<comm::ChangeRTCFrm*>(&dialog);
+            ASSERT_NE(clock, nullptr);
+            EXPECT_EQ(clock->MonthView1()->selectedDate(), QDate(2001, 1, 31));
+            c.act(*clock);
+            answered = true;
+        });
+        chain->clearWire();
+        m.SetRTCBtn()->click();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(sdoWrites(), (std::vector<ObjectRef>{{0x2000, 4}}));
+        std::int32_t after = 0;
+        ASSERT_EQ(comm::ReadSdoValue(comm::DeviceClockKey, after, 1.0), 0);
+        EXPECT_EQ(after, *comm::LocalToDeviceClock(shell::DayValue(QDateTime(c.written, time))));
+    }
 }
 
 TEST_F(ModuleWindowTest, TheStatusListsShowTheModuleWordsAndAreRebuiltOnlyWhenAWordChanges)
