@@ -436,7 +436,16 @@ void VOKStartupFrm::restoreProtection(int axis)
         showError(QStringLiteral("Could not set the Load Level Protection!"));
 }
 
-void VOKStartupFrm::PDOOnChk_Click(int axis) { cycle_.axis(axis).PdoOn = pdoButtons_[static_cast<std::size_t>(axis)]->isChecked(); }
+void VOKStartupFrm::PDOOnChk_Click(int axis)
+{
+    if (pdoButtons_[static_cast<std::size_t>(axis)]->isChecked()) {
+        cycle_.axis(axis).PdoOn = true;
+        return;
+    }
+    // The drive keeps the last command it took: an axis left enabled would run on with nothing to stop it.
+    if (cycle_.processDataOff(axis))
+        onBoxes_[base(axis)]->setChecked(false);
+}
 
 void VOKStartupFrm::ModeBtn_Click(int index)
 {
