@@ -90,9 +90,13 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
         axis.ErrorLatch = false;
 
     if (!axis.PdoOn) {
+        if (axis.Withdrawal)
+            sendWithdrawal(axis, a);
         axis.LastSent.reset();
         return;
     }
+    // The command below goes out in any case: none was sent since process data came back.
+    axis.Withdrawal.reset();
 
     command_ = {};
     command_[0] = enable ? EnableBit : 0;
@@ -106,6 +110,28 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
         return;
     if (comm::WriteCanObject(commandObject(a), command_.data()) >= 0)
         axis.LastSent = head;
+}
+
+bool StartupPdoCycle::processDataOff(int a)
+{
+    StartupAxisExchange& axis = this->axis(a);
+    axis.PdoOn = false;
+    if (!axis.LastSent || ((*axis.LastSent)[0] & EnableBit) == 0)
+        return false;
+    CommandFrame disabling{};   // bytes 4 to 7 of every command are 0
+    std::copy(axis.LastSent->begin(), axis.LastSent->end(), disabling.begin());
+    disabling[0] = static_cast<std::uint8_t>(disabling[0] & ~EnableBit);
+    axis.Withdrawal = disabling;
+    axis.LastSent.reset();
+    axis.AxisState = AxisOff;
+    sendWithdrawal(axis, a);
+    return true;
+}
+
+void StartupPdoCycle::sendWithdrawal(StartupAxisExchange& axis, int a)
+{
+    if (comm::WriteCanObject(commandObject(a), axis.Withdrawal->data()) >= 0)
+        axis.Withdrawal.reset();
 }
 
 } // namespace korvane::startup_tuning

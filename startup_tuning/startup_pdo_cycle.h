@@ -5,7 +5,8 @@
 // response, switches the axis off when the drive reports an error, and sends
 // the command while process data is on for the axis and the command differs
 // from the last one the adapter took. A command the adapter refused counts as
-// not sent, so it goes out again in the next cycle.
+// not sent, so it goes out again in the next cycle. The drive keeps the last
+// command it took: process data going off withdraws one that enabled it.
 
 #include "shell/core/workspace_data.h"
 #include "startup_tuning/startup_step_response.h"
@@ -48,6 +49,9 @@ struct StartupAxisExchange {
     // The first four bytes of the command the adapter last took; none after
     // process data was off, so that the next command goes out whatever it is.
     std::optional<std::array<std::uint8_t, 4>> LastSent;
+    // The disabling command that withdraws an enabling one while the adapter
+    // has not yet taken it.
+    std::optional<CommandFrame> Withdrawal;
 };
 
 class StartupPdoCycle {
@@ -61,12 +65,19 @@ public:
     // full-scale reply torque stands for.
     void exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes);
 
+    // Switches process data off for axis a. When the last command the
+    // adapter took enabled the drive, that command goes out once more without
+    // the enable (again in each cycle while the adapter refuses it) and the
+    // axis is off: true then.
+    bool processDataOff(int a);
+
     // The command built in the last cycle that built one.
     const CommandFrame& commandFrame() const { return command_; }
 
 private:
     // The reply of axis a into its actual values, when there is a usable one.
     void takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes);
+    void sendWithdrawal(StartupAxisExchange& axis, int a);
 
     std::array<StartupAxisExchange, AxisCount> axes_{};
     CommandFrame command_{};

@@ -52,7 +52,7 @@ public:
     void PutTxPDO(std::int16_t txObject, const TuningSettings& settings);
     // When the last command the library took enabled the axis, sends it
     // once more without the enable: the axis must not stay on undriven.
-    // True when it sent.
+    // True when the last command had the axis on.
     bool sendDisable(std::int16_t txObject);
 
     const PdoFrame& LastTxPdo() const { return last_; }

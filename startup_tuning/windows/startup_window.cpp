@@ -305,6 +305,8 @@ QWidget* VOKStartupFrm::buildModuleFrame()
     return moduleFrame;
 }
 
+bool VOKStartupFrm::tuningDrives(int axis) const { return links_.tuningActive && links_.tuningActive(axis); }
+
 int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
 
 void VOKStartupFrm::setQuietly(QAbstractButton* box, bool checked)
@@ -363,7 +365,8 @@ void VOKStartupFrm::AxisOpt_Click(int index)
         const bool used = k == TorqueMode ? i == 0 : k == VelocityMode ? i == 1 : i >= 2;
         shell::PaintBackground(*texts_[b + i], used ? shell::WindowBackgroundColor : shell::ButtonFaceColor);
     }
-    if (knownModule() && writeStartupMode(a, k, deviceAxes()) != 0)
+    // An axis whose tuning window is open runs in the mode that window chose.
+    if (knownModule() && !tuningDrives(a) && writeStartupMode(a, k, deviceAxes()) != 0)
         showError(modeFailure(k));
     protectionBoxes_[b]->setChecked(false);
     setting(a).Mode = k;
@@ -396,6 +399,12 @@ void VOKStartupFrm::OnChk_Click(int index)
     StartupAxisExchange& axis = cycle_.axis(a);
     if (!onBoxes_[index]->isChecked()) {
         axis.AxisState = AxisOff;
+        return;
+    }
+    // Switched on without its mode, the axis would run this window's set
+    // value in the tuning window's mode once its process data came back here.
+    if (tuningDrives(a)) {
+        onBoxes_[index]->setChecked(false);
         return;
     }
     const std::int32_t mode = setting(a).Mode;
@@ -436,7 +445,16 @@ void VOKStartupFrm::restoreProtection(int axis)
         showError(QStringLiteral("Could not set the Load Level Protection!"));
 }
 
-void VOKStartupFrm::PDOOnChk_Click(int axis) { cycle_.axis(axis).PdoOn = pdoButtons_[static_cast<std::size_t>(axis)]->isChecked(); }
+void VOKStartupFrm::PDOOnChk_Click(int axis)
+{
+    if (pdoButtons_[static_cast<std::size_t>(axis)]->isChecked()) {
+        cycle_.axis(axis).PdoOn = true;
+        return;
+    }
+    // The drive keeps the last command it took: an axis left enabled would run on with nothing to stop it.
+    if (cycle_.processDataOff(axis))
+        onBoxes_[base(axis)]->setChecked(false);
+}
 
 void VOKStartupFrm::ModeBtn_Click(int index)
 {
@@ -565,7 +583,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
     }
     for (int a = 0; a < AxisCount; ++a) {
         QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
-        const bool tuning = links_.tuningActive && links_.tuningActive(a);
+        const bool tuning = tuningDrives(a);
         if (tuning)
             pdo->setChecked(false);
         pdo->setVisible(!tuning);

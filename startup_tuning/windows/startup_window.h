@@ -111,6 +111,8 @@ private:
     QWidget* buildModuleFrame();
     bool knownModule() const { return shared_.DeviceProfile != 0; }
     int deviceAxes() const;
+    // Whether the axis's tuning window is open: it then takes the axis's process data and mode.
+    bool tuningDrives(int axis) const;
     // The closing question; false when the user keeps the window.
     bool Form_QueryUnload();
     // Alt+F1..F3 and the single-letter keys; true when the window used the key.

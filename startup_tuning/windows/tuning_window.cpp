@@ -140,6 +140,7 @@ TuningFrm::TuningFrm(monitor::DueCycles& cycles)
     connect(mode_, &QComboBox::activated, this, &TuningFrm::ModeCbo_Click);
     connect(gainFactor_, &QComboBox::activated, this, &TuningFrm::ParamGainFCbo_Click);
     connect(on_, &QPushButton::clicked, this, &TuningFrm::OnChk_Click);
+    connect(txPdoOn_, &QPushButton::toggled, this, &TuningFrm::TxPDOon_Click);
     plcTimer_ = new QTimer(this);
     plcTimer_->setObjectName(QStringLiteral("PLCTimer"));
     plcTimer_->setInterval(kTickMs);
@@ -991,6 +992,13 @@ void TuningFrm::LED_Click(int index)
 }
 
 void TuningFrm::OnChk_Click() { settings_.OnState = on_->isChecked() ? 1 : 0; }
+
+void TuningFrm::TxPDOon_Click()
+{
+    // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.
+    if (!txPdoOn_->isChecked() && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
+        setBox(on_, false, [this] { OnChk_Click(); });
+}
 void TuningFrm::Mode0InterEnbChk_Click() { settings_.mode0filenb = interpolation_[0]->isChecked() ? 1 : 0; }
 void TuningFrm::Mode1InterEnbChk_Click() { settings_.mode1filenb = interpolation_[1]->isChecked() ? 1 : 0; }
 void TuningFrm::Mode2PosValidChk_Click() { settings_.mode2posvalid = positionValid_->isChecked() ? 1 : 0; }

@@ -108,6 +108,8 @@ public slots:
     void Txt_GotFocus(int index);
     void LED_Click(int index);
     void OnChk_Click();
+    // Process data released: an axis the last command switched on is switched off.
+    void TxPDOon_Click();
     void Mode0InterEnbChk_Click();
     void Mode1InterEnbChk_Click();
     void Mode2PosValidChk_Click();

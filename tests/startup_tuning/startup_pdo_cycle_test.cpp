@@ -225,6 +225,28 @@ TEST_F(StartupPdoCycleTest, ACommandTheAdapterRefusedGoesOutInTheNextCycle)
     EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
 }
 
+TEST_F(StartupPdoCycleTest, ProcessDataOffWithdrawsAnEnablingCommandAgainUntilTheAdapterTakesIt)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 800;
+    switchOn(0, startup_tuning::VelocityMode);
+    switchOn(1, startup_tuning::VelocityMode);
+    cycle.axis(1).AxisState = startup_tuning::AxisOff;
+    cycles(5);
+    ASSERT_TRUE(cycle.axis(0).EnabledFlag);
+    EXPECT_FALSE(cycle.processDataOff(1)) << "its last command did not enable";
+    comm::CloseCan();
+    EXPECT_TRUE(cycle.processDataOff(0));   // the withdrawal is refused
+    EXPECT_EQ(cycle.axis(0).AxisState, startup_tuning::AxisOff);
+    ASSERT_TRUE(comm::OpenCan());
+    ASSERT_GE(comm::PutNmtFrame(0x01, 1), 0);   // reopening the adapter
+    cycles(3);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 800}, {0x00, 800}}));
+    EXPECT_EQ(commands(1), (std::vector<std::pair<int, int>>{{0x00, 0}}));
+    cycles(10);
+    EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
+    EXPECT_EQ(commands(0).size(), 2u);
+}
+
 // The reply's torque byte times the axis's torque scale, which the device
 // gives as any 32-bit value: computed wide and limited to 32 bits.
 TEST_F(StartupPdoCycleTest, AReplysTorqueIsScaledWideAndLimited)

@@ -295,7 +295,7 @@ TEST_F(TuningProcessDataTest, TextThatIsNoNumberWritesNothingToAGain)
     }
 }
 
-TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsSent)
+TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndOnlyTheDisableIsSent)
 {
     connectOperational();
     TuningFrm& w = open(0);
@@ -308,8 +308,13 @@ TEST_F(TuningProcessDataTest, OutsideOperationalTheSwitchIsReleasedAndNothingIsS
     run(w, 400ms);
     EXPECT_FALSE(w.TxPDOon()->isEnabled());
     EXPECT_FALSE(w.TxPDOon()->isChecked());
-    EXPECT_TRUE(commands(0).empty());
-    EXPECT_EQ(w.settings().RxPdoReply.AxisOn, 255) << "replies are still taken";
+    EXPECT_FALSE(w.OnChk()->isChecked());
+    const std::vector<sim::CanFrame> sent = commands(0);
+    ASSERT_EQ(sent.size(), 1u) << "the last command once more without its enable, not the new set value";
+    EXPECT_EQ(sent[0].data[0] & 0x80, 0);
+    EXPECT_EQ(sent[0].data[2] | sent[0].data[3] << 8, 300);
+    EXPECT_EQ(w.settings().RxPdoReply.AxisOn, 0) << "replies are still taken: the drive reports itself off";
+    chain->clearWire();
 
     // Without a device: lamps off, values empty, nothing sent.
     w.CommOK = false;

@@ -1,0 +1,280 @@
+// Who drives an axis when its process data changes hands, in the composed
+// program over the simulated module: the start-up window giving an enabled
+// axis's process data up (its TxPDO button released, or the axis's tuning
+// window opened from the View menu) switches the axis off on the bus first,
+// and the start-up window opened over a tuning window leaves that axis's
+// velocity or torque command to the tuning window.
+#include "composed_program_fixture.h"
+
+#include "comm/comm_state.h"
+#include "comm/parameter_map.h"
+#include "comm/nmt_command.h"
+#include "monitor/device_poll.h"
+#include "shell/core/nmt_commands.h"
+#include "startup_tuning/startup_pdo_cycle.h"
+#include "startup_tuning/windows/startup_window.h"
+#include "startup_tuning/windows/tuning_window.h"
+#include "support/startup_timers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::FormId;
+using startup_tuning::TuningFrm;
+using startup_tuning::VOKStartupFrm;
+
+constexpr int kAxis = 0;
+constexpr int kBase = 10;   // the start-up window's controls of the axis: kBase + k
+constexpr std::uint8_t kModeSub = 0x15;   // VelocityTorqueMode of 0x2010 + 0x10 × axis
+constexpr std::uint32_t kCommandId = 0x201;
+constexpr std::uint32_t kSdoRequestId = 0x601;
+
+constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
+
+class ProcessDataHandoverTest : public ComposedProgramTest {
+protected:
+    // Connected with "Master" ticked, the module's parameters in the workspace.
+    void connectModule()
+    {
+        shell::shared().Master = 1;
+        connect(ModuleDescription{.options = {"PdoPeriodMs=10"}});
+        shell::model().DeviceComm.NodeID = 1;
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        monitor::devicePoll().PollDevice(true);
+        window->RefreshMonitor();
+    }
+    // Start queued for the node, then the program's polls until node guarding reports it operational.
+    void startNode()
+    {
+        comm::QueueNodeCommand(comm::commState().NmtQueue, shell::NmtStartNode);
+        for (int pass = 0; pass < 100 && shell::shared().NodeState != 5; ++pass) {
+            chain->step(110ms);
+            monitor::devicePoll().PollDevice(false);
+        }
+        ASSERT_EQ(shell::shared().NodeState, 5);
+        window->RefreshMonitor();
+    }
+    VOKStartupFrm& openStartupWindow()
+    {
+        window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+        QApplication::processEvents();
+        auto* w = dynamic_cast<VOKStartupFrm*>(window->form(FormId::VOKStartupFrm));
+        EXPECT_NE(w, nullptr) << "the start-up window is the real one";
+        return *w;
+    }
+    // View > Tuning > Axis 1; the test runs the window's tick itself.
+    TuningFrm& openTuningWindow()
+    {
+        window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
+        QApplication::processEvents();
+        auto* w = dynamic_cast<TuningFrm*>(window->tuningWindow(kAxis));
+        EXPECT_NE(w, nullptr) << "the tuning window is the real one";
+        w->PLCTimer()->stop();
+        EXPECT_TRUE(w->Active());
+        window->RefreshMonitor();   // the device flag and the node's state
+        return *w;
+    }
+    // The commands the adapter sent to the axis.
+    std::vector<sim::CanFrame> commands()
+    {
+        std::vector<sim::CanFrame> sent;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == kCommandId)
+                sent.push_back(e.frame);
+        return sent;
+    }
+    // The axes whose VelocityTorqueMode the adapter wrote, in the order of the writes.
+    std::vector<int> modeWrites()
+    {
+        std::vector<int> axes;
+        for (const WireEntry& e : chain->wire()) {
+            const auto& d = e.frame.data;
+            if (!e.fromAdapter || e.frame.id != kSdoRequestId || (d[0] & 0xE0) != 0x20 || d[3] != kModeSub)
+                continue;
+            for (int a = 0; a < 3; ++a)
+                if (d[1] == (setIndex(a) & 0xFF) && d[2] == setIndex(a) >> 8)
+                    axes.push_back(a);
+        }
+        return axes;
+    }
+    bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }
+    void tick(TuningFrm& tuning, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            chain->step(200ms);
+            tuning.PLCTimer_Timer();
+        }
+        chain->settle();
+    }
+    // The axis's tuning window driving it in mode 0 with a torque command of
+    // 10 % (3277), motor and process data on.
+    TuningFrm& tuningDrivesTorque()
+    {
+        connectModule();
+        startNode();
+        chain->node().withModule([](ServoModule& m) { m.dictionary().find(0x2011, 0x01)->setNumber(0); });
+        TuningFrm& tuning = openTuningWindow();
+        EXPECT_EQ(tuning.settings().SelectedMode, 0);
+        tuning.Mode0VelTrqCbo()->setCurrentIndex(1);
+        emit tuning.Mode0VelTrqCbo()->activated(1);
+        EXPECT_EQ(odNumber(setIndex(kAxis), kModeSub), 1) << "torque command";
+        tuning.Txt(4)->setText(QStringLiteral("10"));
+        tuning.Txt_LostFocus(4);
+        tuning.OnChk()->click();
+        tuning.PLCTimer_Timer();
+        tuning.TxPDOon()->click();
+        tick(tuning, 3);
+        EXPECT_EQ(tuning.LastTxPdo()[0] & 0x80, 0x80);
+        EXPECT_EQ(tuning.LastTxPdo()[2] | tuning.LastTxPdo()[3] << 8, 3277);
+        EXPECT_TRUE(moduleEnabled());
+        return tuning;
+    }
+};
+
+class ProcessDataTakenTest;
+
+// The roads that take the start-up window's process data from an axis.
+struct Road {
+    const char* name;
+    std::function<void(ProcessDataTakenTest&, VOKStartupFrm&)> take;
+};
+
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+class ProcessDataTakenTest : public ProcessDataHandoverTest, public testing::WithParamInterface<Road> {
+public:
+    TuningFrm& openTuning() { return openTuningWindow(); }
+};
+
+TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonReleased)
+{
+    connectModule();
+    startNode();
+    VOKStartupFrm& w = openStartupWindow();
+    w.RefreshTimer_Timer();
+    w.AxisTxt(kBase + 1)->setText(QStringLiteral("300"));
+    w.AxisTxt_LostFocus(kBase + 1);
+    w.PDOOnChk(kAxis)->click();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+    ASSERT_TRUE(moduleEnabled());
+    ASSERT_EQ(w.cycle().commandFrame()[0], 0x80);
+    const std::vector<std::uint8_t> enabling(w.cycle().commandFrame().begin(), w.cycle().commandFrame().end());
+
+    chain->clearWire();
+    GetParam().take(*this, w);
+    chain->settle();
+    const std::vector<sim::CanFrame> sent = commands();
+    ASSERT_EQ(sent.size(), 1u) << "one disabling command";
+    std::vector<std::uint8_t> disabling = enabling;
+    disabling[0] = 0x00;
+    EXPECT_EQ(std::vector<std::uint8_t>(sent[0].data.begin(), sent[0].data.begin() + sent[0].dataBytes()), disabling)
+        << "the last command without its enable";
+    EXPECT_FALSE(w.PDOOnChk(kAxis)->isChecked());
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked()) << "(O)n released";
+    EXPECT_EQ(w.cycle().axis(kAxis).AxisState, startup_tuning::AxisOff);
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+
+    // Nothing further goes out for the axis, and closing has nothing to ask.
+    runStartupTimers(*chain, w, 3);
+    EXPECT_EQ(commands().size(), 1u);
+    w.closeWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.Active());
+    EXPECT_TRUE(ui.messages().empty());
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ProcessDataTakenTest,
+    testing::Values(Road{"TxPdoButtonReleased", [](ProcessDataTakenTest&, VOKStartupFrm& w) {
+                             w.PDOOnChk(kAxis)->click();
+                         }},
+                    Road{"TuningWindowOpenedFromTheViewMenu", [](ProcessDataTakenTest& t, VOKStartupFrm& w) {
+                             t.openTuning();
+                             // The start-up window's refresh finds the tuning window open.
+                             w.RefreshTimer_Timer();
+                             EXPECT_TRUE(w.PDOOnChk(kAxis)->isHidden());
+                         }}),
+    [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessDataHandoverTest, TheStartupWindowWritesNoModeForAnAxisItsTuningWindowDrives)
+{
+    TuningFrm& tuning = tuningDrivesTorque();
+    ASSERT_FALSE(HasFailure());
+
+    // Extras > VOK-Startup: the other axes get the velocity mode, this one keeps the torque command.
+    chain->clearWire();
+    VOKStartupFrm& w = openStartupWindow();
+    chain->settle();
+    EXPECT_EQ(modeWrites(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(odNumber(setIndex(kAxis), kModeSub), 1);
+    EXPECT_EQ(odNumber(setIndex(1), kModeSub), 0);
+    EXPECT_EQ(tuning.Mode0VelTrqCbo()->currentText(), QStringLiteral("Torque command"));
+    EXPECT_EQ(tuning.settings().mode0veltrqmode, 1);
+
+    // Neither the axis's mode buttons nor its (O)n write a mode; the next axis's still do.
+    w.RefreshTimer_Timer();
+    chain->clearWire();
+    for (int k = 0; k < 3; ++k)
+        w.AxisOpt(kBase + k)->click();
+    w.OnChk(kBase)->click();
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked()) << "the axis is the tuning window's";
+    EXPECT_EQ(w.cycle().axis(kAxis).AxisState, startup_tuning::AxisOff);
+    w.AxisOpt(20)->click();
+    chain->settle();
+    EXPECT_EQ(modeWrites(), std::vector<int>{1});
+    EXPECT_EQ(odNumber(setIndex(kAxis), kModeSub), 1);
+    EXPECT_EQ(odNumber(setIndex(1), kModeSub), 1);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(ProcessDataHandoverTest, ReleasingTheTuningWindowsTxPdoSwitchesAnAxisThatIsOnOffFirst)
+{
+    TuningFrm& tuning = tuningDrivesTorque();
+    ASSERT_FALSE(HasFailure());
+    const startup_tuning::PdoFrame enabling = tuning.LastTxPdo();
+
+    chain->clearWire();
+    tuning.TxPDOon()->click();
+    chain->settle();
+    startup_tuning::PdoFrame disabling = enabling;
+    disabling[0] = static_cast<std::uint8_t>(disabling[0] & ~0x80);
+    const std::vector<sim::CanFrame> sent = commands();
+    ASSERT_EQ(sent.size(), 1u) << "one disabling command";
+    EXPECT_EQ(sent[0].data, disabling) << "the last command without its enable";
+    EXPECT_FALSE(tuning.OnChk()->isChecked()) << "Motor ON released";
+    EXPECT_EQ(tuning.settings().OnState, 0);
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+
+    // Nothing further goes out, also when the window closes.
+    tick(tuning, 3);
+    tuning.closeWindow();
+    QApplication::processEvents();
+    chain->settle();
+    EXPECT_EQ(commands().size(), 1u);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+} // namespace
+} // namespace korvane::test
