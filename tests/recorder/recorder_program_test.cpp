@@ -1,6 +1,8 @@
 // The recorder in the composed program: a workspace loaded from the main
-// window while a take of the simulated bus runs.
+// window while a take of the simulated bus runs, and the header of the page
+// that the recorder window prints after the main window's workspace commands.
 #include "composed_program_fixture.h"
+#include "pdf_text.h"
 #include "recorder_fixture.h"
 #include "recording_builder.h"
 
@@ -11,6 +13,7 @@
 #include "shell/core/neighbour_services.h"
 #include "sim/bus_tap.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvane::test {
@@ -209,6 +213,56 @@ TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording
         EXPECT_EQ(w->recordInfo().fileName.toStdString(), "mine.grh");
         EXPECT_TRUE(messageTexts(QStringLiteral("Save Record")).isEmpty());
     }
+}
+
+// The recorder window's Print Graph through the program's page header: the
+// project is the workspace folder's name and the file text the workspace
+// file's name, as File > New and File > Save leave them.
+TEST_F(RecorderProgramTest, ThePrintedPageHeaderNamesTheWorkspace)
+{
+    const QString recordings = folder(QStringLiteral("recordings"));
+    writeRecording(recordings + QStringLiteral("base.grh"), {1, 2, 3});
+    const QString work = folder(QStringLiteral("Work"));
+    shell::shared().WorkDir = work.chopped(1);
+    RecGraphicFrm* w = openRecorder();
+    ASSERT_NE(w, nullptr) << "the recorder window is the real one";
+    loadRecord(*w, recordings + QStringLiteral("base.grh"));
+    w->RefreshTimer_Timer();
+    ASSERT_TRUE(w->PrintGraphCom()->isEnabled());
+    const QString title = QStringLiteral("VOK-Record: ") + w->MsgDefCbo()->currentText();
+
+    struct Step {
+        QString menu;
+        std::optional<QString> file;   // the save dialog's answer
+        QString project;
+        QString fileText;
+    };
+    const Step steps[] = {
+        {shell::MenuFileNew, std::nullopt, QStringLiteral("Projekt : Work"), QStringLiteral("NoName")},
+        {shell::MenuFileSave, work + QStringLiteral("Bench7.vok"), QStringLiteral("Projekt : Bench7"),
+         QStringLiteral("Bench7.vok")},
+        {shell::MenuFileNew, std::nullopt, QStringLiteral("Projekt : Bench7"), QStringLiteral("NoName")},
+    };
+    const QString pages = folder(QStringLiteral("pages"));
+    int page = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.menu.toStdString() + " " + step.fileText.toStdString());
+        if (step.file)
+            ui.answerFile(*step.file);
+        window->menuEntry(step.menu)->trigger();
+        const QString pdf = pages + QStringLiteral("page%1.pdf").arg(++page);
+        ui.setPrintFile(pdf);
+        ui.answerPrintDialog(true);
+        w->PrintGraphCom()->click();
+        ASSERT_TRUE(ui.messages().empty());
+        // Project, version and time, file text, the page's foot, then the title.
+        const QStringList texts = pdfTexts(pdf);
+        ASSERT_GE(texts.size(), 5) << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts[0].toStdString(), step.project.toStdString());
+        EXPECT_EQ(texts[2].toStdString(), step.fileText.toStdString());
+        EXPECT_EQ(texts[4].toStdString(), title.toStdString());
+    }
+    EXPECT_EQ(window->SavePath, QStringLiteral("NoName"));
 }
 
 } // namespace
