@@ -38,6 +38,9 @@ struct RecorderState {
 
     QString RecordDir;        // ends with the path separator
     QString RecordFileName;   // empty: no current recording
+    // The recording a workspace named while a run was open: the run kept its
+    // own folder and file name, and this one is refused by name; else empty.
+    QString RecordingNotLoaded;
     QString RecMsgDefPath;    // RecMsgDefFrm.FileName
     RecordSetup Setup;
     RecMsgDefinitions definitions;

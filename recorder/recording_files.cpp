@@ -149,9 +149,13 @@ void LoadRecording(RecorderState& state, const QString& path)
 {
     if (path.isEmpty())
         return;
-    // The running recording's files and definitions stay as they are until it ends.
+    // The running recording's files and definitions stay as they are until it
+    // ends; the run's own recording is the current one already.
     if (state.capture.busy()) {
-        shell::showMessage(QStringLiteral("A recording is running.\rStop it before another recording is loaded."),
+        if (path == state.RecordDir + state.RecordFileName)
+            return;
+        shell::showMessage(QStringLiteral("A recording is running. The recording\r  ") + path
+                               + QStringLiteral("\rwas not loaded. Stop the run before another recording is loaded."),
                            QStringLiteral("Load error"), shell::MsgIcon::Exclamation);
         return;
     }

@@ -19,7 +19,14 @@ public:
     explicit RecorderServices(RecorderState& state) : state_(state) {}
     void RecordMessages() override { state_.capture.RecordMessages(); }
     void LoadRecording(const QString& path) override { recorder::LoadRecording(state_, path); }
-    QString CurrentRecording() const override { return state_.RecordDir + state_.RecordFileName; }
+    // Right after a workspace read while a run is open, the recording the
+    // workspace named: loading it then meets the run's refusal, which names it.
+    QString CurrentRecording() const override
+    {
+        if (state_.capture.busy() && !state_.RecordingNotLoaded.isEmpty())
+            return state_.RecordingNotLoaded;
+        return state_.RecordDir + state_.RecordFileName;
+    }
     void FinishRecording() override { state_.capture.finishRun(); }
 
 private:

@@ -63,6 +63,10 @@ TEST_F(RecorderInstallTest, LoadingGoesIntoTheHandedStateAndWaitsForItsOwnRun)
     shell::recorderServices().LoadRecording(path(QStringLiteral("b.rec")));
     EXPECT_EQ(shell::recorderServices().CurrentRecording(), path(QStringLiteral("a.rec"))) << "its own run is open";
     EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Load error")});
+    EXPECT_TRUE(ui.messages()[0].text.contains(path(QStringLiteral("b.rec")))) << "the box names what was not loaded";
+    ui.clear();
+    shell::recorderServices().LoadRecording(path(QStringLiteral("a.rec")));
+    EXPECT_TRUE(ui.messages().empty()) << "the run's own recording is current already";
     state().capture.RecordState = recorder::StateFinish;
 }
 
