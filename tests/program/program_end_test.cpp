@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace korvane::test {
@@ -38,12 +39,32 @@ public:
     bool armed = false;
 };
 
+// The program's device commands over the simulated chain. Before the adapter
+// closes, the simulated bus takes up what the controller was handed at the
+// present time, as a real controller starts a frame at once while the close
+// is still on its way through the port.
+class ChainDeviceCommands final : public shell::DeviceCommands {
+public:
+    explicit ChainDeviceCommands(std::unique_ptr<SimulatedChain>& chain) : chain_(chain) {}
+    void SendWorkspaceToDevice() override { comm::deviceCommands().SendWorkspaceToDevice(); }
+    void ActualizeWorkspace() override { comm::deviceCommands().ActualizeWorkspace(); }
+    void CloseCan() override
+    {
+        if (chain_)
+            chain_->settle();
+        comm::deviceCommands().CloseCan();
+    }
+
+private:
+    std::unique_ptr<SimulatedChain>& chain_;
+};
+
 class ProgramEndTest : public DrivenAxisTest {
 protected:
     void SetUp() override
     {
         DrivenAxisTest::SetUp();
-        shell::installDeviceCommands(&comm::deviceCommands());
+        shell::installDeviceCommands(&commands_);
         shell::installMonitorServices(&poll);
         shell::GlobalErrFrm::instance().resetChoice();
     }
@@ -78,6 +99,7 @@ protected:
     }
 
     FailingPoll poll;
+    ChainDeviceCommands commands_{chain};
 };
 
 TEST_F(ProgramEndTest, ExitProgramInTheErrorDialogSwitchesTheAxisOffWithoutAsking)

@@ -29,11 +29,9 @@ const QString kNoName = QStringLiteral("NoName");
 // The roads by which the user replaces the workspace.
 enum class Road { NewMenu, NewButton, LoadMenu, LoadButton, LoadRecentEntry };
 
-bool loads(Road road) { return road != Road::NewMenu && road != Road::NewButton; }
-
-std::string roadName(const testing::TestParamInfo<Road>& info)
+std::string roadName(Road road)
 {
-    switch (info.param) {
+    switch (road) {
     case Road::NewMenu: return "NewMenu";
     case Road::NewButton: return "NewButton";
     case Road::LoadMenu: return "LoadMenu";
@@ -42,6 +40,10 @@ std::string roadName(const testing::TestParamInfo<Road>& info)
     }
     return {};
 }
+
+void PrintTo(Road road, std::ostream* os) { *os << roadName(road); }
+
+bool loads(Road road) { return road != Road::NewMenu && road != Road::NewButton; }
 
 class WorkspaceUnderDriveTest : public DrivenAxisTest {
 protected:
@@ -141,7 +143,7 @@ TEST_P(StartupWindowRoadTest, CancelKeepsTheWorkspaceAndTheDriveAndOkSwitchesThe
 INSTANTIATE_TEST_SUITE_P(Roads, StartupWindowRoadTest,
                          testing::Values(Road::NewMenu, Road::NewButton, Road::LoadMenu, Road::LoadButton,
                                          Road::LoadRecentEntry),
-                         roadName);
+                         [](const testing::TestParamInfo<Road>& info) { return roadName(info.param); });
 
 TEST_F(WorkspaceUnderDriveTest, NewSendsTheDisableOfATuningWindowThatDrivesTheAxis)
 {
@@ -204,7 +206,7 @@ TEST_F(WorkspaceUnderDriveTest, NewAndLoadAreRefusedWhileAnAxisAutoPhases)
 
     setRecentEntry(file);
     for (Road road : {Road::NewMenu, Road::NewButton, Road::LoadMenu, Road::LoadButton, Road::LoadRecentEntry}) {
-        SCOPED_TRACE(roadName({road, 0}));
+        SCOPED_TRACE(roadName(road));
         trigger(road);
         EXPECT_TRUE(ui.interactions().empty()) << "nothing asked, no file dialog";
         EXPECT_EQ(window->SavePath, kNoName);
