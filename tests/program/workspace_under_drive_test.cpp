@@ -13,7 +13,8 @@
 #include <QDir>
 #include <QTabWidget>
 
-#include <functional>
+#include <ostream>
+#include <string>
 
 namespace korvane::test {
 namespace {
