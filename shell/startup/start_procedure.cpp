@@ -9,6 +9,7 @@
 #include "shell/core/user_settings.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/forms/device_commands.h"
+#include "shell/startup/termination_signals.h"
 #include "shell/ui/platform_message_boxes.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/global_error_dialog.h"
@@ -79,11 +80,19 @@ bool StartProcedure::guarded(const std::function<void()>& statement)
     }
 }
 
-int StartProcedure::exitFromErrorDialog()
+// The error dialog's "Exit program" and a termination signal end the program
+// without the closing questions, but not with a drive left running: every
+// window that drives the device unloads, switching its axes off with their
+// protection back, before the recording ends and the adapter closes.
+int StartProcedure::endUnasked(int code)
 {
+    guarded([] {
+        if (MainFrm* window = MainFrm::existing())
+            window->UnloadDrivingWindows();
+    });
     guarded([] { recorderServices().FinishRecording(); });
     deviceCommands().CloseCan();
-    return kExitedFromErrorDialog;
+    return code;
 }
 
 int StartProcedure::Main()
@@ -108,13 +117,20 @@ int StartProcedure::Main()
     }
     if (options_.installDeviceParts)
         options_.installDeviceParts();
+    return Run();
+}
 
+int StartProcedure::Run()
+{
+    const TerminationSignals termination;
     if (!startUp())
-        return exitFromErrorDialog();
-    mainLoop();
+        return endUnasked(kExitedFromErrorDialog);
+    mainLoop(termination);
     if (shared().ExitRequested)
         return shutDown();
-    return exitFromErrorDialog();
+    if (termination.received() != 0)
+        return endUnasked(kEndedBySignal + termination.received());
+    return endUnasked(kExitedFromErrorDialog);
 }
 
 bool StartProcedure::startUp()
@@ -144,7 +160,7 @@ bool StartProcedure::startUp()
     return true;
 }
 
-void StartProcedure::mainLoop()
+void StartProcedure::mainLoop(const TerminationSignals& termination)
 {
     SharedState& s = shared();
     // Wakes the loop just when the device poll falls due while nothing else
@@ -167,21 +183,21 @@ void StartProcedure::mainLoop()
             return;
         pollWake.start(PollWakeMs(monitorServices().SecondsToNextPoll()));
         waitForEvents = !(recorderBusy && recorderBusy());
-    } while (!s.ExitRequested);
+    } while (!s.ExitRequested && termination.received() == 0);
 }
 
 int StartProcedure::shutDown()
 {
     shared().PollEnabled = false;
     if (!guarded([] { recorderServices().FinishRecording(); }))
-        return exitFromErrorDialog();
+        return endUnasked(kExitedFromErrorDialog);
     const bool written = guarded([] {
         QString error;
         if (!WriteSettings(&error))
             throw std::runtime_error("Could not write the settings: " + error.toStdString());
     });
     if (!written)
-        return exitFromErrorDialog();
+        return endUnasked(kExitedFromErrorDialog);
     deviceCommands().CloseCan();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return kEndedNormally;

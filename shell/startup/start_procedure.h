@@ -32,6 +32,8 @@ enum StartResult : int {
     kSecondInstance = 1,
     kDriverError = 2,
     kExitedFromErrorDialog = 3,
+    // Plus the signal's number, as a shell reports a process a signal ended.
+    kEndedBySignal = 128,
 };
 
 // While it answers true the loop does not wait for events (a recording runs).
@@ -43,18 +45,25 @@ void setRecorderBusyQuery(std::function<bool()> busy);
 // cannot keep the loop busy.
 int PollWakeMs(double seconds);
 
+class TerminationSignals;
+
 class StartProcedure {
 public:
     explicit StartProcedure(StartOptions options = {});
     int Main();
+    // What Main runs once the library is loaded: the start-up of the shared
+    // data and the windows, the loop and the program's end.
+    int Run();
 
 private:
     // One statement under the general error handler; false after "Exit program".
     bool guarded(const std::function<void()>& statement);
     bool startUp();
-    void mainLoop();
+    // Until the main window asks to end, "Exit program" or a termination signal.
+    void mainLoop(const TerminationSignals& termination);
     int shutDown();
-    int exitFromErrorDialog();
+    // The endings that ask nothing, with the result `code`.
+    int endUnasked(int code);
 
     StartOptions options_;
 };

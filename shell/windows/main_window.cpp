@@ -516,7 +516,7 @@ bool runCloseHandler(QWidget& window)
 
 } // namespace
 
-bool MainFrm::closeChildWindows()
+bool MainFrm::closeChildWindows(ChildWindows which, bool ask)
 {
     // Every window of the program unloads before the frame, so each stores
     // its layout while the settings are still to be written. All are asked
@@ -533,19 +533,24 @@ bool MainFrm::closeChildWindows()
             if (f && f->Active())
                 loaded.push_back({f->widget(), subWindowOf(*f) ? static_cast<QWidget*>(subWindowOf(*f)) : f->widget()});
     };
-    addLoaded(forms_);
-    addLoaded(tuningWindows_);
-    // Windows the forms do not hold, the print window among them.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const bool held = std::any_of(loaded.begin(), loaded.end(), [w](const Loaded& l) { return l.frame == w; });
-        if (w->isWindow() && w->isVisible() && !held)
-            loaded.push_back({w, w});
+    if (which == ChildWindows::DrivingDevice) {
+        addLoaded(std::array{form(FormId::VOKStartupFrm)});
+        addLoaded(tuningWindows_);
+    } else {
+        addLoaded(forms_);
+        addLoaded(tuningWindows_);
+        // Windows the forms do not hold, the print window among them.
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool held = std::any_of(loaded.begin(), loaded.end(), [w](const Loaded& l) { return l.frame == w; });
+            if (w->isWindow() && w->isVisible() && !held)
+                loaded.push_back({w, w});
+        }
     }
     // The child windows' closing questions; the other windows' close
     // handlers ask and unload at once, in the second step.
     for (const Loaded& l : loaded) {
         try {
-            if (auto* child = qobject_cast<ChildWindow*>(l.window.data()); child && !child->queryUnload())
+            if (auto* child = qobject_cast<ChildWindow*>(l.window.data()); ask && child && !child->queryUnload())
                 return false;
         } catch (const std::exception&) {
         }
@@ -562,6 +567,11 @@ bool MainFrm::closeChildWindows()
         }
     }
     return true;
+}
+
+void MainFrm::UnloadDrivingWindows()
+{
+    closeChildWindows(ChildWindows::DrivingDevice, false);
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event)

@@ -95,7 +95,8 @@ public:
     void stop() override;
     void start() override;
 
-    // Workspace commands.
+    // Workspace commands. New and Load first close the windows that drive
+    // the device, as the program's end does; a refusal there ends the command.
     void NewWorkspace();
     void LoadWorkspace(const QString& path);
     // 0 when saved, 1 when cancelled or failed.
@@ -123,6 +124,12 @@ public:
     AxesForm& axesWindow() override;
     void ShowNormalSize(FormId id) override;
     void focusWindow(FormId id) override;
+
+    // For the endings that ask nothing (the error dialog's exit, a
+    // termination signal): every window that drives the device unloads
+    // without its question, so each active axis is switched off and its
+    // protection put back.
+    void UnloadDrivingWindows();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -156,9 +163,17 @@ private:
     void ShowAboutFrm();
     void ShowModal(FormId id);
     void Form_Unload();
-    // Closes every open window of the program before the main window unloads;
-    // false when one of them refuses, and then none is closed.
-    bool closeChildWindows();
+    // Which windows closeChildWindows takes: every open window of the
+    // program, or only those that drive the device (the start-up window and
+    // the tuning windows).
+    enum class ChildWindows { All, DrivingDevice };
+    // Closes the open windows of `which`, each through its closing question
+    // unless `ask` is false; false when one of them refuses, and then none is
+    // closed.
+    bool closeChildWindows(ChildWindows which = ChildWindows::All, bool ask = true);
+    // Whether New or Load may go on to close the driving windows: no axis
+    // auto-phases and the save question did not end the command.
+    bool mayReplaceWorkspace();
 
     QMdiArea* mdi_;
     QToolBar* toolbar_ = nullptr;

@@ -54,9 +54,19 @@ public:
 
 } // namespace
 
+// A new workspace under the windows that drive the device would give their
+// axes other set values or drop the node under them: those windows close
+// first, through their own closing steps, after the save question (the order
+// of the program's end). Like the end, the command is refused while an axis
+// auto-phases.
+bool MainFrm::mayReplaceWorkspace()
+{
+    return shared().AutoPhaseAxis == 0 && askToSave(*this);
+}
+
 void MainFrm::NewWorkspace()
 {
-    if (!askToSave(*this))
+    if (!mayReplaceWorkspace() || !closeChildWindows(ChildWindows::DrivingDevice))
         return;
     ResetWorkspaceData(false);
     SavePath = kNoName;
@@ -65,7 +75,7 @@ void MainFrm::NewWorkspace()
 
 void MainFrm::LoadWorkspace(const QString& requestedPath)
 {
-    if (!askToSave(*this))
+    if (!mayReplaceWorkspace())
         return;
     QString path = requestedPath;
     if (path.isEmpty()) {
@@ -89,6 +99,8 @@ void MainFrm::LoadWorkspace(const QString& requestedPath)
         ShowRecentFiles();
         return;
     }
+    if (!closeChildWindows(ChildWindows::DrivingDevice))
+        return;
     const WorkspaceFileResult result = ReadWorkspaceFile(path);
     if (!result.ok) {
         showFileFailure(result);

@@ -590,20 +590,18 @@ void VOKStartupFrm::RefreshTimer_Timer()
     }
 }
 
-bool VOKStartupFrm::Form_QueryUnload()
+std::vector<int> VOKStartupFrm::activeAxes() const
 {
     std::vector<int> active;
     for (int a = 0; a < deviceAxes(); ++a)
         if (cycle_.axis(a).PdoOn && cycle_.axis(a).AxisState != AxisOff)
             active.push_back(a);
-    if (active.empty())
-        return true;
-    const shell::MsgResult answer = shell::ui().messageBox(
-        {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
-         QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
-    if (answer == shell::MsgResult::Cancel)
-        return false;
-    for (int a : active) {
+    return active;
+}
+
+void VOKStartupFrm::switchAxesOff(const std::vector<int>& axes)
+{
+    for (int a : axes) {
         const int b = base(a);
         protectionBoxes_[b]->setChecked(false);
         onBoxes_[b]->setChecked(false);
@@ -611,11 +609,27 @@ bool VOKStartupFrm::Form_QueryUnload()
         cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
     }
+}
+
+bool VOKStartupFrm::Form_QueryUnload()
+{
+    const std::vector<int> active = activeAxes();
+    if (active.empty())
+        return true;
+    const shell::MsgResult answer = shell::ui().messageBox(
+        {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
+         QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
+    if (answer == shell::MsgResult::Cancel)
+        return false;
+    switchAxesOff(active);
     return true;
 }
 
 void VOKStartupFrm::unloading()
 {
+    // An unload that asked nothing (the program's endings without a
+    // question) switches the active axes off as the question's OK does.
+    switchAxesOff(activeAxes());
     stopCycle();
     refreshTimer_.stop();
     // Every axis, so that a protection switched off comes back on even

@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
@@ -115,6 +116,11 @@ private:
     bool tuningDrives(int axis) const;
     // The closing question; false when the user keeps the window.
     bool Form_QueryUnload();
+    // The axes that are on with their process data running.
+    std::vector<int> activeAxes() const;
+    // Switches those axes off without asking: the protection back on, the
+    // disabling command out, process data off.
+    void switchAxesOff(const std::vector<int>& axes);
     // Alt+F1..F3 and the single-letter keys; true when the window used the key.
     bool Form_KeyDown(const QKeyEvent& key);
     bool selectFrame(int n);

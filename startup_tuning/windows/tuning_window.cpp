@@ -1,5 +1,6 @@
 #include "startup_tuning/windows/tuning_window.h"
 
+#include "comm/can_adapter.h"
 #include "comm/comm_host.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
@@ -349,8 +350,10 @@ void TuningFrm::unloading()
 {
     plcTimer_->stop();
     dueCycles_.stop(dueKey_);
-    // The axis keeps its last command: one left on would run undriven.
-    if (CommOK && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
+    // The axis keeps its last command: one left on would run undriven. The
+    // disable goes out while the adapter is open, also when the module no
+    // longer counts as connected (a node dropped, a workspace replaced).
+    if (comm::CanIsOpen() && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
         setBox(on_, false, [this] { OnChk_Click(); });
     active_ = false;
 }

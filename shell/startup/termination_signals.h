@@ -1,0 +1,34 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP as an event of the program's loop instead of
+// the process's end: the handler only writes the signal's number into a
+// socket pair, and a socket notifier hands it to the loop, which then ends the
+// program through its own steps. One instance at a time; the signals' former
+// handling comes back when it goes.
+
+#include <csignal>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace korvane::shell {
+
+class TerminationSignals {
+public:
+    TerminationSignals();
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // The first signal that arrived, 0 while none has.
+    int received() const { return received_; }
+
+private:
+    void readSignals();
+
+    int sockets_[2] = {-1, -1};   // [0] read by the loop, [1] written by the handler
+    std::unique_ptr<QSocketNotifier> notifier_;
+    struct sigaction former_[3] = {};
+    int received_ = 0;
+};
+
+} // namespace korvane::shell

@@ -1,0 +1,170 @@
+#pragma once
+// The composed program connected to the simulated module with the real
+// start-up and tuning windows, opened from the main window's menus, able to
+// switch axis 1 on; what the bus and the module then show of the drive.
+
+#include "composed_program_fixture.h"
+
+#include "comm/nmt_send.h"
+#include "comm/parameter_map.h"
+#include "comm/parameter_transfer.h"
+#include "monitor/device_poll.h"
+#include "startup_tuning/windows/startup_window.h"
+#include "startup_tuning/windows/tuning_window.h"
+#include "support/startup_timers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace korvane::test {
+
+class DrivenAxisTest : public ComposedProgramTest {
+protected:
+    static constexpr int kAxis = 0;
+    static constexpr int kBase = 10;   // the controls of the axis's start-up frame: kBase + k
+    static constexpr std::uint16_t kSetIndex = 0x2010;
+    static constexpr std::uint32_t kCommandId = 0x201;
+    static constexpr std::uint8_t kEnableBit = 0x80;
+    static constexpr int kVelocityBox = kBase + 1;
+    static constexpr int kTorqueLimitBox = kBase + 9;
+
+    // Connected with "Master" ticked and the module's parameters in the workspace.
+    void connectModule()
+    {
+        shell::shared().Master = 1;
+        connect(ModuleDescription{.options = {"PdoPeriodMs=10"}});
+        shell::model().DeviceComm.NodeID = 1;
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        ASSERT_NE(shell::shared().DeviceProfile, 0);
+        monitor::devicePoll().PollDevice(true);
+        window->RefreshMonitor();
+    }
+    // The start-up window opened from the Extras menu of a connected program.
+    startup_tuning::VOKStartupFrm& openStartupWindow()
+    {
+        connectModule();
+        window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+        auto* w = dynamic_cast<startup_tuning::VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+        EXPECT_NE(w, nullptr) << "the start-up window is the real one";
+        return *w;
+    }
+    // Start, then the program's polls until node guarding reports the node operational.
+    void start(startup_tuning::VOKStartupFrm& w)
+    {
+        w.ModeBtn(0)->click();
+        for (int pass = 0; pass < 100 && shell::shared().NodeState != 5; ++pass) {
+            chain->step(std::chrono::milliseconds(110));
+            monitor::devicePoll().PollDevice(false);
+        }
+        ASSERT_EQ(shell::shared().NodeState, 5);
+        w.RefreshTimer_Timer();
+    }
+    // Axis 1 started in the start-up window at 300 rpm and a torque limit of
+    // 20 %, its load-level protection off, process data and the axis on.
+    startup_tuning::VOKStartupFrm& axisOnInStartupWindow()
+    {
+        startup_tuning::VOKStartupFrm& w = openStartupWindow();
+        start(w);
+        w.AxisOpt(kBase + 1)->click();   // velocity mode
+        w.LoadLevelProtectionChk(kBase)->click();
+        EXPECT_EQ(odNumber(kSetIndex, 0x16), -1000) << "protection off";
+        type(w, kVelocityBox, QStringLiteral("300"));
+        type(w, kTorqueLimitBox, QStringLiteral("20"));
+        w.PDOOnChk(kAxis)->click();
+        w.OnChk(kBase)->click();
+        runStartupTimers(*chain, w, 5);
+        EXPECT_TRUE(moduleEnabled());
+        EXPECT_EQ(lastCommand(), (Command{kEnableBit, 25, 300})) << "the window's values";
+        return w;
+    }
+    static void type(startup_tuning::VOKStartupFrm& w, int box, const QString& text)
+    {
+        w.AxisTxt(box)->setText(text);
+        w.AxisTxt_LostFocus(box);
+    }
+
+    // Axis 1's tuning window opened from the View menu on an operational
+    // node, 200 rpm in its velocity command, the motor and process data on.
+    startup_tuning::TuningFrm& axisOnInTuningWindow()
+    {
+        connectModule();
+        comm::SendNmtCommand(comm::NmtModeStart);
+        chain->step(std::chrono::milliseconds(10));
+        window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
+        QApplication::processEvents();
+        auto* w = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(kAxis));
+        EXPECT_NE(w, nullptr) << "the tuning window is the real one";
+        w->PLCTimer()->stop();   // the test ticks on the virtual clock
+        w->OPMODE = 5;
+        w->Txt(4)->setText(QStringLiteral("200"));
+        w->Txt_LostFocus(4);
+        w->OnChk()->click();
+        w->PLCTimer_Timer();
+        w->TxPDOon()->click();
+        for (int tick = 0; tick < 3; ++tick) {
+            chain->step(std::chrono::milliseconds(200));
+            w->PLCTimer_Timer();
+            chain->settle();
+        }
+        EXPECT_TRUE(moduleEnabled());
+        return *w;
+    }
+
+    // The head of a command to axis 1: control byte, torque limit, set value.
+    struct Command {
+        int control = 0;
+        int limit = 0;
+        int value = 0;
+        bool operator==(const Command&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& os, const Command& c)
+    {
+        return os << "{" << c.control << ", " << c.limit << ", " << c.value << "}";
+    }
+    // What the adapter sent to axis 1 since the wire was cleared.
+    std::vector<Command> commands()
+    {
+        std::vector<Command> sent;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == kCommandId)
+                sent.push_back({e.frame.data[0], e.frame.data[1],
+                                static_cast<std::int16_t>(e.frame.data[2] | e.frame.data[3] << 8)});
+        return sent;
+    }
+    std::vector<int> commandBytes()
+    {
+        std::vector<int> bytes;
+        for (const Command& c : commands())
+            bytes.push_back(c.control);
+        return bytes;
+    }
+    Command lastCommand()
+    {
+        const std::vector<Command> sent = commands();
+        return sent.empty() ? Command{-1, -1, -1} : sent.back();
+    }
+    // The module's digital outputs are active low.
+    bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }
+    bool protectionOn() { return odNumber(kSetIndex, 0x16) == 1000 && odNumber(kSetIndex, 0x17) == 1000; }
+    std::vector<QString> messageTitles() const
+    {
+        std::vector<QString> titles;
+        for (const auto& m : ui.messages())
+            titles.push_back(m.title);
+        return titles;
+    }
+};
+
+} // namespace korvane::test

@@ -1,0 +1,146 @@
+// The program's endings that ask nothing, taken by the start procedure's loop
+// while the start-up window of the composed program drives an axis of the
+// simulated module: the run-time error dialog's "Exit program" and a
+// termination signal. Each switches the axis off and puts its protection
+// back before the CAN connection closes.
+#include "driven_axis_fixture.h"
+
+#include "comm/can_adapter.h"
+#include "comm/device_commands.h"
+#include "shell/core/user_settings.h"
+#include "shell/forms/device_commands.h"
+#include "shell/startup/start_procedure.h"
+#include "shell/windows/global_error_dialog.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program's device poll, failing with a run-time error once armed.
+class FailingPoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool forced) override
+    {
+        if (armed)
+            throw std::runtime_error("The poll failed");
+        monitor::devicePoll().PollDevice(forced);
+    }
+    double SecondsToNextPoll() const override { return monitor::devicePoll().SecondsToNextPoll(); }
+
+    bool armed = false;
+};
+
+// The program's device commands over the simulated chain. Before the adapter
+// closes, the simulated bus takes up what the controller was handed at the
+// present time, as a real controller starts a frame at once while the close
+// is still on its way through the port.
+class ChainDeviceCommands final : public shell::DeviceCommands {
+public:
+    explicit ChainDeviceCommands(std::unique_ptr<SimulatedChain>& chain) : chain_(chain) {}
+    void SendWorkspaceToDevice() override { comm::deviceCommands().SendWorkspaceToDevice(); }
+    void ActualizeWorkspace() override { comm::deviceCommands().ActualizeWorkspace(); }
+    void CloseCan() override
+    {
+        if (chain_)
+            chain_->settle();
+        comm::deviceCommands().CloseCan();
+    }
+
+private:
+    std::unique_ptr<SimulatedChain>& chain_;
+};
+
+class ProgramEndTest : public DrivenAxisTest {
+protected:
+    void SetUp() override
+    {
+        DrivenAxisTest::SetUp();
+        shell::installDeviceCommands(&commands_);
+        shell::installMonitorServices(&poll);
+        shell::GlobalErrFrm::instance().resetChoice();
+    }
+    void TearDown() override
+    {
+        shell::installMonitorServices(&monitor::devicePoll());
+        shell::installDeviceCommands(nullptr);
+        DrivenAxisTest::TearDown();
+    }
+    // The start procedure's run from its start-up on; once the loop runs,
+    // axis 1 is switched on in the start-up window and `end` is given.
+    int runSwitchingOnThen(const std::function<void()>& end)
+    {
+        // The settings the start-up reads: online, the fixture's refresh time.
+        shell::SaveSetting(QStringLiteral("Startup"), QStringLiteral("Offline"), QStringLiteral("0"));
+        shell::SaveSetting(QStringLiteral("Startup"), QStringLiteral("RefreshTime"), QStringLiteral("100"));
+        QTimer::singleShot(0, [this, end] {
+            axisOnInStartupWindow();
+            chain->clearWire();
+            end();
+        });
+        return shell::StartProcedure().Run();
+    }
+    // The axis is off, its protection back, and then the adapter closed.
+    void expectSwitchedOffBeforeTheConnectionClosed()
+    {
+        EXPECT_FALSE(comm::CanIsOpen());
+        EXPECT_EQ(commands(), (std::vector<Command>{{0, 25, 300}})) << "one disabling command";
+        EXPECT_TRUE(protectionOn());
+        chain->step(50ms);
+        EXPECT_FALSE(moduleEnabled());
+    }
+
+    FailingPoll poll;
+    ChainDeviceCommands commands_{chain};
+};
+
+TEST_F(ProgramEndTest, ExitProgramInTheErrorDialogSwitchesTheAxisOffWithoutAsking)
+{
+    int shown = 0;
+    ui.answerDialog([&shown](QDialog& dialog) {
+        ++shown;
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+    });
+    const int result = runSwitchingOnThen([this] {
+        ui.clear();
+        poll.armed = true;
+    });
+    EXPECT_EQ(result, shell::kExitedFromErrorDialog);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no question";
+    EXPECT_FALSE(shell::shared().ExitRequested);
+    expectSwitchedOffBeforeTheConnectionClosed();
+}
+
+class TerminationSignalTest : public ProgramEndTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TerminationSignalTest, EndsTheLoopAndSwitchesTheAxisOffWithoutAsking)
+{
+    const int signal = GetParam();
+    const int result = runSwitchingOnThen([this, signal] {
+        ui.clear();
+        std::raise(signal);
+    });
+    EXPECT_EQ(result, shell::kEndedBySignal + signal);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no question";
+    EXPECT_FALSE(shell::shared().ExitRequested);
+    expectSwitchedOffBeforeTheConnectionClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
+
+} // namespace
+} // namespace korvane::test
