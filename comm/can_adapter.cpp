@@ -9,6 +9,7 @@
 #include "shell/core/can_bit_rates.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korvane::comm {
 
@@ -21,6 +22,37 @@ constexpr tCANnode timing(std::int16_t brp, std::int16_t tseg1)
 // Status register bits of the controller.
 constexpr std::int16_t StatusTxOk = 0x08;
 constexpr std::int16_t StatusRxOk = 0x10;
+// A message object's control register 1 and its transmit request as read back.
+constexpr std::int16_t MsgControl1 = 1;
+constexpr std::int16_t TxRqstMask = 0x30;
+constexpr std::int16_t TxRqstSet = 0x20;
+// What an axis command may wait for a busy bus at the end: many frames at the
+// lowest rate, and short enough that a bus taking nothing does not hold the end.
+constexpr double AxisCommandsLeaveSeconds = 0.1;
+
+// A window's disabling command is often the last thing handed to the adapter
+// before it closes, and closing stops every message object: a command still
+// waiting for the bus, in its object's FIFO or in the controller, would be
+// dropped with the drive left on. So the process-data objects are let go first.
+void letAxisCommandsLeave(const TavlinkApi& api, const CanAdapter& a)
+{
+    const auto waiting = [&](std::int16_t object) {
+        // The port in the high byte, the object's registers in the low one.
+        const auto control1 = static_cast<std::int16_t>((a.CanNodeParam.base & 0xFF00) | object << 4 | MsgControl1);
+        return api.LevelCANfifo(object) > 0 || (api.InpCANreg(control1) & TxRqstMask) == TxRqstSet;
+    };
+    CommHost& h = host();
+    std::optional<double> deadline;   // from the first command found waiting
+    for (std::int16_t object : {ObjRxPdo1, ObjRxPdo2, ObjRxPdo3}) {
+        while (waiting(object)) {
+            if (!deadline)
+                deadline = h.now() + AxisCommandsLeaveSeconds;
+            else if (h.now() >= *deadline)
+                return;
+            h.pause(0.001);
+        }
+    }
+}
 
 } // namespace
 
@@ -145,6 +177,7 @@ void CloseCan()
     if (!a.CanAdapterOpen)
         return;
     if (const TavlinkApi* api = tavlink()) {
+        letAxisCommandsLeave(*api, a);
         api->CloseSDOchannel(1);
         api->CloseCANnode(a.CanNodeHandle);
     }

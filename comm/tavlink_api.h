@@ -26,6 +26,7 @@ namespace korvane::comm {
     X(StatusCANnode) \
     X(GetCANmsgTm) \
     X(ClearCANfifo) \
+    X(LevelCANfifo) \
     X(StatusCANobj) \
     X(OpenSDOchannel) \
     X(CloseSDOchannel) \

@@ -17,7 +17,6 @@
 
 #include <csignal>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 
 namespace korvane::test {
@@ -39,32 +38,12 @@ public:
     bool armed = false;
 };
 
-// The program's device commands over the simulated chain. Before the adapter
-// closes, the simulated bus takes up what the controller was handed at the
-// present time, as a real controller starts a frame at once while the close
-// is still on its way through the port.
-class ChainDeviceCommands final : public shell::DeviceCommands {
-public:
-    explicit ChainDeviceCommands(std::unique_ptr<SimulatedChain>& chain) : chain_(chain) {}
-    void SendWorkspaceToDevice() override { comm::deviceCommands().SendWorkspaceToDevice(); }
-    void ActualizeWorkspace() override { comm::deviceCommands().ActualizeWorkspace(); }
-    void CloseCan() override
-    {
-        if (chain_)
-            chain_->settle();
-        comm::deviceCommands().CloseCan();
-    }
-
-private:
-    std::unique_ptr<SimulatedChain>& chain_;
-};
-
 class ProgramEndTest : public DrivenAxisTest {
 protected:
     void SetUp() override
     {
         DrivenAxisTest::SetUp();
-        shell::installDeviceCommands(&commands_);
+        shell::installDeviceCommands(&comm::deviceCommands());
         shell::installMonitorServices(&poll);
         shell::GlobalErrFrm::instance().resetChoice();
     }
@@ -75,18 +54,29 @@ protected:
         DrivenAxisTest::TearDown();
     }
     // The start procedure's run from its start-up on; once the loop runs,
-    // axis 1 is switched on in the start-up window and `end` is given.
-    int runSwitchingOnThen(const std::function<void()>& end)
+    // axis 1 is switched on (in the start-up window unless `switchOn` says
+    // otherwise) and `end` is given.
+    int runSwitchingOnThen(const std::function<void()>& end, std::function<void()> switchOn = {})
     {
+        if (!switchOn)
+            switchOn = [this] { axisOnInStartupWindow(); };
         // The settings the start-up reads: online, the fixture's refresh time.
         shell::SaveSetting(QStringLiteral("Startup"), QStringLiteral("Offline"), QStringLiteral("0"));
         shell::SaveSetting(QStringLiteral("Startup"), QStringLiteral("RefreshTime"), QStringLiteral("100"));
-        QTimer::singleShot(0, [this, end] {
-            axisOnInStartupWindow();
+        QTimer::singleShot(0, [this, end, switchOn] {
+            switchOn();
             chain->clearWire();
             end();
         });
         return shell::StartProcedure().Run();
+    }
+    // A stream of frames that win the bus over every command, back to back.
+    void holdTheBusAhead()
+    {
+        sim::TrafficStream ahead;
+        ahead.id = 0x100;
+        ahead.count = 100;
+        chain->addTraffic(ahead);
     }
     // The axis is off, its protection back, and then the adapter closed.
     void expectSwitchedOffBeforeTheConnectionClosed()
@@ -99,7 +89,6 @@ protected:
     }
 
     FailingPoll poll;
-    ChainDeviceCommands commands_{chain};
 };
 
 TEST_F(ProgramEndTest, ExitProgramInTheErrorDialogSwitchesTheAxisOffWithoutAsking)
@@ -133,6 +122,26 @@ TEST_P(TerminationSignalTest, EndsTheLoopAndSwitchesTheAxisOffWithoutAsking)
     EXPECT_EQ(ui.messages().size(), 0u) << "no question";
     EXPECT_FALSE(shell::shared().ExitRequested);
     expectSwitchedOffBeforeTheConnectionClosed();
+}
+
+// A tuning window's disabling command is the last frame before the adapter
+// closes; behind frames of higher priority it still leaves first.
+TEST_F(ProgramEndTest, ATuningWindowsDisableLeavesABusyBusBeforeTheConnectionCloses)
+{
+    const int result = runSwitchingOnThen(
+        [this] {
+            ui.clear();
+            holdTheBusAhead();
+            std::raise(SIGTERM);
+        },
+        [this] { axisOnInTuningWindow(); });
+    EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+    EXPECT_FALSE(comm::CanIsOpen());
+    const std::vector<Command> sent = commands();
+    ASSERT_FALSE(sent.empty()) << "the disabling command reached the bus";
+    EXPECT_EQ(sent.back().control & kEnableBit, 0);
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
