@@ -4,7 +4,7 @@
 // window opened from the View menu) switches the axis off on the bus first,
 // and the start-up window opened over a tuning window leaves that axis's
 // velocity or torque command to the tuning window.
-#include "composed_program_fixture.h"
+#include "driven_axis_fixture.h"
 
 #include "comm/comm_state.h"
 #include "comm/parameter_map.h"
@@ -38,28 +38,13 @@ using shell::FormId;
 using startup_tuning::TuningFrm;
 using startup_tuning::VOKStartupFrm;
 
-constexpr int kAxis = 0;
-constexpr int kBase = 10;   // the start-up window's controls of the axis: kBase + k
 constexpr std::uint8_t kModeSub = 0x15;   // VelocityTorqueMode of 0x2010 + 0x10 × axis
-constexpr std::uint32_t kCommandId = 0x201;
 constexpr std::uint32_t kSdoRequestId = 0x601;
 
 constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
 
-class ProcessDataHandoverTest : public ComposedProgramTest {
+class ProcessDataHandoverTest : public DrivenAxisTest {
 protected:
-    // Connected with "Master" ticked, the module's parameters in the workspace.
-    void connectModule()
-    {
-        shell::shared().Master = 1;
-        connect(ModuleDescription{.options = {"PdoPeriodMs=10"}});
-        shell::model().DeviceComm.NodeID = 1;
-        comm::UploadAllParameters();
-        comm::CopyDeviceToWorkspace();
-        ASSERT_NE(shell::shared().DeviceProfile, 0);
-        monitor::devicePoll().PollDevice(true);
-        window->RefreshMonitor();
-    }
     // Start queued for the node, then the program's polls until node guarding reports it operational.
     void startNode()
     {
@@ -71,7 +56,8 @@ protected:
         ASSERT_EQ(shell::shared().NodeState, 5);
         window->RefreshMonitor();
     }
-    VOKStartupFrm& openStartupWindow()
+    // Extras > VOK-Startup on the program as it is.
+    VOKStartupFrm& startupWindowFromMenu()
     {
         window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
         QApplication::processEvents();
@@ -92,7 +78,7 @@ protected:
         return *w;
     }
     // The commands the adapter sent to the axis.
-    std::vector<sim::CanFrame> commands()
+    std::vector<sim::CanFrame> commandFrames()
     {
         std::vector<sim::CanFrame> sent;
         for (const WireEntry& e : chain->wire())
@@ -114,7 +100,6 @@ protected:
         }
         return axes;
     }
-    bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }
     void tick(TuningFrm& tuning, int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -160,6 +145,7 @@ void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
 class ProcessDataTakenTest : public ProcessDataHandoverTest, public testing::WithParamInterface<Road> {
 public:
+    using ProcessDataHandoverTest::kAxis;
     TuningFrm& openTuning() { return openTuningWindow(); }
 };
 
@@ -167,7 +153,7 @@ TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonRel
 {
     connectModule();
     startNode();
-    VOKStartupFrm& w = openStartupWindow();
+    VOKStartupFrm& w = startupWindowFromMenu();
     w.RefreshTimer_Timer();
     w.AxisTxt(kBase + 1)->setText(QStringLiteral("300"));
     w.AxisTxt_LostFocus(kBase + 1);
@@ -181,7 +167,7 @@ TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonRel
     chain->clearWire();
     GetParam().take(*this, w);
     chain->settle();
-    const std::vector<sim::CanFrame> sent = commands();
+    const std::vector<sim::CanFrame> sent = commandFrames();
     ASSERT_EQ(sent.size(), 1u) << "one disabling command";
     std::vector<std::uint8_t> disabling = enabling;
     disabling[0] = 0x00;
@@ -195,7 +181,7 @@ TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonRel
 
     // Nothing further goes out for the axis, and closing has nothing to ask.
     runStartupTimers(*chain, w, 3);
-    EXPECT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commandFrames().size(), 1u);
     w.closeWindow();
     QApplication::processEvents();
     EXPECT_FALSE(w.Active());
@@ -207,13 +193,13 @@ TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonRel
 INSTANTIATE_TEST_SUITE_P(
     Roads, ProcessDataTakenTest,
     testing::Values(Road{"TxPdoButtonReleased", [](ProcessDataTakenTest&, VOKStartupFrm& w) {
-                             w.PDOOnChk(kAxis)->click();
+                             w.PDOOnChk(ProcessDataTakenTest::kAxis)->click();
                          }},
                     Road{"TuningWindowOpenedFromTheViewMenu", [](ProcessDataTakenTest& t, VOKStartupFrm& w) {
                              t.openTuning();
                              // The start-up window's refresh finds the tuning window open.
                              w.RefreshTimer_Timer();
-                             EXPECT_TRUE(w.PDOOnChk(kAxis)->isHidden());
+                             EXPECT_TRUE(w.PDOOnChk(ProcessDataTakenTest::kAxis)->isHidden());
                          }}),
     [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
@@ -224,7 +210,7 @@ TEST_F(ProcessDataHandoverTest, TheStartupWindowWritesNoModeForAnAxisItsTuningWi
 
     // Extras > VOK-Startup: the other axes get the velocity mode, this one keeps the torque command.
     chain->clearWire();
-    VOKStartupFrm& w = openStartupWindow();
+    VOKStartupFrm& w = startupWindowFromMenu();
     chain->settle();
     EXPECT_EQ(modeWrites(), (std::vector<int>{1, 2}));
     EXPECT_EQ(odNumber(setIndex(kAxis), kModeSub), 1);
@@ -259,7 +245,7 @@ TEST_F(ProcessDataHandoverTest, ReleasingTheTuningWindowsTxPdoSwitchesAnAxisThat
     chain->settle();
     startup_tuning::PdoFrame disabling = enabling;
     disabling[0] = static_cast<std::uint8_t>(disabling[0] & ~0x80);
-    const std::vector<sim::CanFrame> sent = commands();
+    const std::vector<sim::CanFrame> sent = commandFrames();
     ASSERT_EQ(sent.size(), 1u) << "one disabling command";
     EXPECT_EQ(sent[0].data, disabling) << "the last command without its enable";
     EXPECT_FALSE(tuning.OnChk()->isChecked()) << "Motor ON released";
@@ -272,7 +258,7 @@ TEST_F(ProcessDataHandoverTest, ReleasingTheTuningWindowsTxPdoSwitchesAnAxisThat
     tuning.closeWindow();
     QApplication::processEvents();
     chain->settle();
-    EXPECT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commandFrames().size(), 1u);
     EXPECT_FALSE(moduleEnabled());
 }
 
