@@ -561,6 +561,10 @@ bool MainFrm::closeChildWindows(ChildWindows which, bool ask)
                 child->unload();
             else if (!l.window || !runCloseHandler(*l.window))
                 continue;
+            // Hidden as its own close hides it, so that showing it again
+            // loads it again.
+            if (l.window)
+                l.window->hide();
             if (l.frame)
                 l.frame->hide();
         } catch (const std::exception&) {

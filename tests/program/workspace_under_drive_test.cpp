@@ -139,6 +139,11 @@ TEST_P(StartupWindowRoadTest, CancelKeepsTheWorkspaceAndTheDriveAndOkSwitchesThe
     EXPECT_FALSE(moduleEnabled());
     EXPECT_EQ(commands().size(), 1u) << "nothing drives the axis any more";
     EXPECT_TRUE(ui.allAnswersUsed());
+
+    // Closed as by its own close box: its menu entry opens it again.
+    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, StartupWindowRoadTest,
