@@ -1,6 +1,6 @@
 #include "startup_tuning/windows/tuning_window.h"
 
-#include "comm/can_adapter.h"
+#include "comm/can_is_open.h"
 #include "comm/comm_host.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
@@ -353,8 +353,8 @@ void TuningFrm::unloading()
     // The axis keeps its last command: one left on would run undriven. The
     // disable goes out while the adapter is open, also when the module no
     // longer counts as connected (a node dropped, a workspace replaced).
-    if (comm::CanIsOpen() && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
-        setBox(on_, false, [this] { OnChk_Click(); });
+    if (comm::CanIsOpen())
+        withdrawEnable();
     active_ = false;
 }
 
@@ -999,7 +999,13 @@ void TuningFrm::OnChk_Click() { settings_.OnState = on_->isChecked() ? 1 : 0; }
 void TuningFrm::TxPDOon_Click()
 {
     // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.
-    if (!txPdoOn_->isChecked() && processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
+    if (!txPdoOn_->isChecked())
+        withdrawEnable();
+}
+
+void TuningFrm::withdrawEnable()
+{
+    if (processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
         setBox(on_, false, [this] { OnChk_Click(); });
 }
 void TuningFrm::Mode0InterEnbChk_Click() { settings_.mode0filenb = interpolation_[0]->isChecked() ? 1 : 0; }

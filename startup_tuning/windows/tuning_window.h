@@ -133,6 +133,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sends the last command once more without its enable when it had the
+    // axis on, and releases Motor ON then.
+    void withdrawEnable();
     QWidget* buildPage(int mode);
     void buildLamps(QWidget* area);
     QLineEdit* addField(int index, const QString& tip);
