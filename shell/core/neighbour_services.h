@@ -40,7 +40,9 @@ public:
     virtual void RecordMessages() = 0;
     // RecGraphicFrm.Load: loads the recording at path (nothing for "").
     virtual void LoadRecording(const QString& path) = 0;
-    // The current recording's record data file ("" when there is none).
+    // The recording's record data file that the workspace names ("" when
+    // there is none): the current one, or, after a workspace read while a
+    // run is open, the one the workspace named, which the run keeps out.
     virtual QString CurrentRecording() const = 0;
     // The program ends: a recording still running is closed.
     virtual void FinishRecording() {}
