@@ -1,7 +1,9 @@
 #include "startup_tuning/windows/startup_window.h"
 
+#include "comm/can_is_open.h"
 #include "comm/comm_host.h"
 #include "comm/nmt_command.h"
+#include "shell/core/can_objects.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
@@ -9,6 +11,7 @@
 #include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "shell/ui/ui_service.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_display.h"
 #include "startup_tuning/startup_step_response.h"
@@ -609,6 +612,9 @@ void VOKStartupFrm::switchAxesOff(const std::vector<int>& axes)
         cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
     }
+    if (comm::CanIsOpen())
+        for (int a : axes)
+            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a));
 }
 
 bool VOKStartupFrm::Form_QueryUnload()

@@ -8,6 +8,7 @@
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/tuning_activation.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/tuning_values.h"
@@ -353,8 +354,8 @@ void TuningFrm::unloading()
     // The axis keeps its last command: one left on would run undriven. The
     // disable goes out while the adapter is open, also when the module no
     // longer counts as connected (a node dropped, a workspace replaced).
-    if (comm::CanIsOpen())
-        withdrawEnable();
+    if (comm::CanIsOpen() && withdrawEnable())
+        awaitAxisOffReply(static_cast<std::int16_t>(RxPDO));
     active_ = false;
 }
 
@@ -1003,10 +1004,12 @@ void TuningFrm::TxPDOon_Click()
         withdrawEnable();
 }
 
-void TuningFrm::withdrawEnable()
+bool TuningFrm::withdrawEnable()
 {
-    if (processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
-        setBox(on_, false, [this] { OnChk_Click(); });
+    if (!processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))
+        return false;
+    setBox(on_, false, [this] { OnChk_Click(); });
+    return true;
 }
 void TuningFrm::Mode0InterEnbChk_Click() { settings_.mode0filenb = interpolation_[0]->isChecked() ? 1 : 0; }
 void TuningFrm::Mode1InterEnbChk_Click() { settings_.mode1filenb = interpolation_[1]->isChecked() ? 1 : 0; }

@@ -134,8 +134,8 @@ protected:
 
 private:
     // Sends the last command once more without its enable when it had the
-    // axis on, and releases Motor ON then.
-    void withdrawEnable();
+    // axis on, and releases Motor ON then: true.
+    bool withdrawEnable();
     QWidget* buildPage(int mode);
     void buildLamps(QWidget* area);
     QLineEdit* addField(int index, const QString& tip);

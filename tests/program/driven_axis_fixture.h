@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <optional>
 #include <vector>
 
 namespace korvane::test {
@@ -35,6 +36,7 @@ protected:
     static constexpr int kBase = 10;   // the controls of the axis's start-up frame: kBase + k
     static constexpr std::uint16_t kSetIndex = 0x2010;
     static constexpr std::uint32_t kCommandId = 0x201;
+    static constexpr std::uint32_t kReplyId = 0x181;
     static constexpr std::uint8_t kEnableBit = 0x80;
     static constexpr int kVelocityBox = kBase + 1;
     static constexpr int kTorqueLimitBox = kBase + 9;
@@ -154,6 +156,16 @@ protected:
     {
         const std::vector<Command> sent = commands();
         return sent.empty() ? Command{-1, -1, -1} : sent.back();
+    }
+    // Whether the module's last process-data reply for axis 1 on the wire
+    // (since it was cleared) reports the axis off: the drive seen off.
+    bool lastReplyShowsTheAxisOff()
+    {
+        std::optional<std::uint8_t> state;
+        for (const WireEntry& e : chain->wire())
+            if (!e.fromAdapter && !e.frame.remote && e.frame.id == kReplyId)
+                state = e.frame.data[0];
+        return state && (*state & kEnableBit) == 0;
     }
     // The module's digital outputs are active low.
     bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }

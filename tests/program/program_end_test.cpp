@@ -82,6 +82,7 @@ protected:
     void expectSwitchedOffBeforeTheConnectionClosed()
     {
         EXPECT_FALSE(comm::CanIsOpen());
+        EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "seen off before the adapter closed";
         EXPECT_EQ(commands(), (std::vector<Command>{{0, 25, 300}})) << "one disabling command";
         EXPECT_TRUE(protectionOn());
         chain->step(50ms);
@@ -140,6 +141,7 @@ TEST_F(ProgramEndTest, ATuningWindowsDisableLeavesABusyBusBeforeTheConnectionClo
     const std::vector<Command> sent = commands();
     ASSERT_FALSE(sent.empty()) << "the disabling command reached the bus";
     EXPECT_EQ(sent.back().control & kEnableBit, 0);
+    EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "seen off before the adapter closed";
     chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());
 }

@@ -129,6 +129,7 @@ TEST_P(StartupWindowRoadTest, CancelKeepsTheWorkspaceAndTheDriveAndOkSwitchesThe
     EXPECT_FALSE(w.Active());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(commands(), (std::vector<Command>{{0, 25, 300}})) << "one disabling command, the window's values";
+    EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "seen off before the workspace was replaced";
     EXPECT_TRUE(protectionOn());
     EXPECT_EQ(window->SavePath, loads(road) ? file : kNoName);
     EXPECT_FALSE(shell::shared().WorkspaceChanged);
@@ -160,6 +161,7 @@ TEST_F(WorkspaceUnderDriveTest, NewSendsTheDisableOfATuningWindowThatDrivesTheAx
 
     window->menuEntry(shell::MenuFileNew)->trigger();
     QApplication::processEvents();
+    EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "seen off before the workspace was replaced";
     chain->step(50ms);
     EXPECT_EQ(messageTitles(), std::vector<QString>{}) << "the tuning window asks nothing";
     EXPECT_FALSE(w.Active());

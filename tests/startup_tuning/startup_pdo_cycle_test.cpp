@@ -4,6 +4,9 @@
 
 #include "chain_fixture.h"
 
+#include "comm/can_messages.h"
+#include "comm/comm_host.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_pdo_cycle.h"
 #include "startup_tuning/startup_step_response.h"
@@ -333,6 +336,28 @@ TEST_F(StartupPdoCycleTest, TheModeIsWrittenOnlyForAxesTheModuleHas)
     chain->node().withModule([](ServoModule& m) { m.dictionary().find(setIndex(2), 0x15)->setNumber(1); });
     EXPECT_EQ(startup_tuning::writeStartupMode(2, startup_tuning::VelocityMode, 2), 0);
     EXPECT_EQ(odNumber(setIndex(2), 0x15), 1) << "axis 3 of a two-axis module is not written";
+}
+
+// The switch-off waits for the axis's own reply: the drive seen off, or, from
+// a module that sends none, no longer than the bound.
+TEST_F(StartupPdoCycleTest, TheOffReplyIsAwaitedWithinItsBound)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 300;
+    switchOn(0, startup_tuning::VelocityMode);
+    cycles(3);
+    ASSERT_TRUE(cycle.processDataOff(0));
+    const std::int16_t reply = shell::ObjTxPdo1;
+    const double before = comm::host().now();
+    EXPECT_TRUE(startup_tuning::awaitAxisOffReply(reply));
+    EXPECT_LT(comm::host().now() - before, 0.05) << "the next reply, 10 ms on";
+
+    // Pre-operational: no reply comes.
+    ASSERT_GE(comm::PutNmtFrame(0x80, 1), 0);
+    chain->step(20ms);
+    comm::ClearCanFifo(reply);
+    const double quiet = comm::host().now();
+    EXPECT_FALSE(startup_tuning::awaitAxisOffReply(reply, 0.2));
+    EXPECT_NEAR(comm::host().now() - quiet, 0.2, 0.01);
 }
 
 } // namespace
