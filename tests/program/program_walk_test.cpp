@@ -1,0 +1,998 @@
+// A seeded random walk of user commands over the composed program, with two
+// simulated modules on one bus (node 1 with three axes, node 2 with one), on
+// the chain's virtual clock. Every question is answered at random among the
+// buttons its box offers. After every step, once a command period and a reply
+// period have passed, the drive rule is checked on the modules and the bus:
+//   1. a module's axis is enabled if and only if exactly one open window that
+//      drives that node shows it on;
+//   2. no enabling command goes to a node, or at a bit rate, that no window
+//      drives that axis at;
+//   3. an enabled axis runs in the mode its window shows;
+//   4. after File > Exit with the bus free and the modules answering, every
+//      axis of every module is off; a Store keeps no protection switched off;
+//   5. a step whose question was answered Cancel changed nothing;
+//   6. each step ends within a limit on the virtual clock, and a watchdog ends
+//      the run with the seed and the steps instead of hanging.
+// A failure names the seed and lists the steps as a user would take them.
+//
+// KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
+// steps per walk, KORVANE_WALK_SEED=s walks that one seed only.
+#include "driven_axis_fixture.h"
+
+#include "comm/can_adapter.h"
+#include "comm/comm_state.h"
+#include "comm/device_commands.h"
+#include "comm/nmt_command.h"
+#include "shell/core/nmt_commands.h"
+#include "shell/core/workspace_file.h"
+#include "shell/forms/device_commands.h"
+#include "shell/windows/main_window.h"
+#include "startup_tuning/startup_pdo_cycle.h"
+
+#include <QAbstractEventDispatcher>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::FormId;
+using shell::MsgButtons;
+using shell::MsgResult;
+using startup_tuning::TuningFrm;
+using startup_tuning::VOKStartupFrm;
+
+constexpr int kModules = 2;
+constexpr std::array<int, kModules> kNodes{1, 2};
+constexpr std::array<int, kModules> kAxesOf{3, 1};
+constexpr double kModuleRate = 500e3;
+// A step may wait on time-outs (a probe, a reset's settling, a search at every
+// rate); beyond this much virtual time it no longer answers the user.
+constexpr double kStepVirtualLimit = 120.0;
+
+// The kinds of command the walk draws from.
+enum class Kind {
+    StartupOpen, StartupClose, StartupStart, StartupPdo, StartupMode, StartupValue, StartupOn,
+    StartupProtection, StartupNmtButton, TuningOpen, TuningClose, TuningMotorOn, TuningPdo, TuningCommand,
+    TuningValue, FileNew, FileLoad, FileSave, NodeBox, Offline, Master, Nmt, Send, Receive, BusHold,
+    BusRelease, ModuleSilent, ModuleBack, Exit, Count
+};
+constexpr int kKinds = static_cast<int>(Kind::Count);
+const std::array<const char*, kKinds> kKindNames{
+    "start-up window opened", "start-up window closed", "Start", "TxPDO On", "a mode", "a value", "(O)n",
+    "(D)isabled", "Stop/Reset/Init", "tuning window opened", "tuning window closed", "Motor ON",
+    "tuning TxPDO on", "command choice", "tuning value", "File > New", "File > Load", "File > Save",
+    "node box", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
+    "module silent", "module back", "File > Exit"};
+// How often each kind is drawn, against the others.
+const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                       3, 1, 3, 1};
+// Kinds that every fixed walk together must have drawn while an axis was on.
+const std::array<Kind, 18> kNeededWhileOn{
+    Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
+    Kind::StartupProtection, Kind::TuningClose, Kind::TuningMotorOn, Kind::FileNew, Kind::FileLoad,
+    Kind::FileSave, Kind::NodeBox, Kind::Offline, Kind::Send, Kind::Receive, Kind::BusHold,
+    Kind::ModuleSilent, Kind::Exit};
+
+const char* answerName(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok: return "OK";
+    case MsgResult::Cancel: return "Cancel";
+    case MsgResult::Yes: return "Yes";
+    case MsgResult::No: return "No";
+    case MsgResult::Retry: return "Retry";
+    case MsgResult::Abort: return "Abort";
+    case MsgResult::Ignore: return "Ignore";
+    }
+    return "?";
+}
+
+std::vector<MsgResult> buttonsOf(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return {MsgResult::Ok};
+    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
+    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    }
+    return {MsgResult::Ok};
+}
+
+// The walk's user: answers every question at random among its buttons, picks
+// a saved workspace or a new name in the file dialogs (or cancels), and
+// writes down what it was asked and answered.
+class RandomUser final : public shell::UiService {
+public:
+    RandomUser(shell::ScriptedUi& script, std::mt19937& random) : script_(script), random_(random)
+    {
+        shell::setUiService(this);
+    }
+    ~RandomUser() override { shell::setUiService(&script_); }
+    RandomUser(const RandomUser&) = delete;
+    RandomUser& operator=(const RandomUser&) = delete;
+
+    unsigned draw(unsigned n) { return n <= 1 ? 0 : static_cast<unsigned>(random_() % n); }
+
+    shell::MsgResult messageBox(const shell::MessageRequest& r) override
+    {
+        const std::vector<MsgResult> offered = buttonsOf(r.buttons);
+        const MsgResult answer = offered[draw(static_cast<unsigned>(offered.size()))];
+        cancelled = cancelled || answer == MsgResult::Cancel;
+        asked.push_back(r);
+        said << " [\"" << (r.title.isEmpty() ? r.text : r.title).left(60).toStdString() << "\": "
+             << answerName(answer) << "]";
+        return answer;
+    }
+    std::optional<QString> fileDialog(const shell::FileDialogRequest& r) override
+    {
+        if (draw(4) == 0 || (r.mode == shell::FileDialogRequest::Mode::Open && saved.empty())) {
+            said << " [file dialog: Cancel]";
+            return std::nullopt;
+        }
+        QString path;
+        if (r.mode == shell::FileDialogRequest::Mode::Open) {
+            path = saved[draw(static_cast<unsigned>(saved.size()))];
+        } else {
+            path = folder + QStringLiteral("/walk%1.vok").arg(saved.size() + 1);
+            saved.push_back(path);
+        }
+        said << " [file dialog: " << QFileInfo(path).fileName().toStdString() << "]";
+        return path;
+    }
+    std::optional<QString> inputBox(const shell::InputRequest&) override
+    {
+        said << " [input box: Cancel]";
+        return std::nullopt;
+    }
+    bool showHelp(const QString& f) override { return script_.showHelp(f); }
+    bool startProcess(const shell::ProcessRequest& r) override { return script_.startProcess(r); }
+    bool printDialog(QPrinter& p, QWidget* parent) override { return script_.printDialog(p, parent); }
+    void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }
+    int execDialog(QDialog& d) override
+    {
+        said << " [" << d.objectName().toStdString() << ": Esc]";
+        return 0;
+    }
+
+    // What one step asked.
+    void beginStep()
+    {
+        cancelled = false;
+        asked.clear();
+        said.str({});
+    }
+    bool cancelled = false;
+    std::vector<shell::MessageRequest> asked;
+    std::ostringstream said;
+    QString folder;
+    std::vector<QString> saved;
+
+private:
+    shell::ScriptedUi& script_;
+    std::mt19937& random_;
+};
+
+// The program's periodic timers tick only when the walk ticks them, on the
+// virtual clock; real time passing in a wait must not run them.
+class PeriodicTimersHeld final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            if (auto* timer = qobject_cast<QTimer*>(watched); timer && !timer->isSingleShot())
+                return true;
+        return false;
+    }
+};
+
+// Ends the process with the walk so far when a step does not come back.
+class Watchdog {
+public:
+    Watchdog()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!stop_) {
+                  if (armed_ && std::chrono::steady_clock::now() > deadline_) {
+                      std::fprintf(stderr, "\nThe walk did not answer within %d s of real time.\n%s\n",
+                                   static_cast<int>(limit_.count()), story_.c_str());
+                      std::fflush(stderr);
+                      std::_Exit(3);
+                  }
+                  changed_.wait_for(lock, 200ms);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void arm(const std::string& story, std::chrono::seconds limit)
+    {
+        std::lock_guard lock(mutex_);
+        story_ = story;
+        limit_ = limit;
+        deadline_ = std::chrono::steady_clock::now() + limit;
+        armed_ = true;
+    }
+    void disarm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    bool armed_ = false;
+    std::string story_;
+    std::chrono::seconds limit_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    std::thread thread_;
+};
+
+unsigned long environmentNumber(const char* name, unsigned long fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
+}
+
+// How often each kind was drawn, in all and while an axis was on.
+struct KindCounts {
+    std::array<int, kKinds> drawn{};
+    std::array<int, kKinds> whileOn{};
+};
+
+class ProgramWalkTest : public DrivenAxisTest {
+protected:
+    void SetUp() override
+    {
+        DrivenAxisTest::SetUp();
+        shell::installDeviceCommands(&comm::deviceCommands());
+        QCoreApplication::instance()->installEventFilter(&timers_);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::instance()->removeEventFilter(&timers_);
+        shell::installDeviceCommands(nullptr);
+        DrivenAxisTest::TearDown();
+    }
+
+    // Both modules on the bus, the program connected to node 1 with its parameters in the workspace.
+    void connectBothModules()
+    {
+        shell::shared().Master = 1;
+        ModuleDescription first{.node = kNodes[0], .axes = kAxesOf[0], .options = {"PdoPeriodMs=10"}};
+        ModuleDescription second{.node = kNodes[1], .axes = kAxesOf[1], .options = {"PdoPeriodMs=10"}};
+        connect(ChainDescription{{first, second}});
+        shell::model().DeviceComm.NodeID = kNodes[0];
+        comm::UploadAllParameters();
+        comm::CopyDeviceToWorkspace();
+        monitor::devicePoll().PollDevice(true);
+        window->RefreshMonitor();
+    }
+
+    VOKStartupFrm* startup() const { return dynamic_cast<VOKStartupFrm*>(window->form(FormId::VOKStartupFrm)); }
+    TuningFrm* tuning(int axis) const { return dynamic_cast<TuningFrm*>(window->tuningWindow(axis)); }
+    bool startupOpen() const { return startup() && startup()->Active(); }
+    bool tuningOpen(int axis) const { return tuning(axis) && tuning(axis)->Active(); }
+    QWidget* comWindow()
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        shell::SubsystemForm* f = window->form(FormId::VOKComFrm);
+        return f ? f->widget() : nullptr;
+    }
+    static int moduleOf(int node)
+    {
+        for (int m = 0; m < kModules; ++m)
+            if (kNodes[m] == node)
+                return m;
+        return -1;
+    }
+    int adapterNode() const { return comm::adapter().CanNodeId; }
+
+    // One command period and one reply period of every window, on the virtual clock.
+    void period()
+    {
+        chain->step(100ms);
+        monitor::devicePoll().PollDevice(false);
+        window->RefreshMonitor();
+        if (VOKStartupFrm* s = startup(); s && s->Active()) {
+            if (s->cycleRunning())
+                s->PLCTimer_Timer();
+            s->RefreshTimer_Timer();
+        }
+        for (int a = 0; a < 3; ++a)
+            if (tuningOpen(a))
+                tuning(a)->PLCTimer_Timer();
+        QApplication::processEvents();
+    }
+
+    // ------------------------------------------------------------ what the windows show
+
+    // Which window shows an axis on, and in which mode (VelocityTorqueMode 0 or 1; -1 any).
+    struct ShownOn {
+        std::string by;
+        int mode = -1;
+    };
+    // Per axis 0..2, the windows that show it on now, whatever node they drive.
+    std::array<std::vector<ShownOn>, 3> shownNow() const
+    {
+        std::array<std::vector<ShownOn>, 3> shown;
+        if (VOKStartupFrm* s = startup(); s && s->Active()) {
+            for (int a = 0; a < 3; ++a) {
+                const int b = 10 * (a + 1);
+                // Released process data withdraws the command, and a drive error
+                // switches the axis off with (O)n kept pressed: both as the window
+                // is meant to behave, so only an axis with both buttons pressed
+                // and not switched off by an error counts as shown on.
+                if (!s->OnChk(b)->isChecked() || !s->PDOOnChk(a)->isChecked()
+                    || s->cycle().axis(a).AxisState == startup_tuning::AxisOff)
+                    continue;
+                const int mode = s->AxisOpt(b)->isChecked() ? 1 : 0;
+                shown[a].push_back({"the start-up window", mode});
+            }
+        }
+        for (int a = 0; a < 3; ++a) {
+            TuningFrm* t = tuning(a);
+            // Only modes 0 to 2 send a process-data command; it needs Motor ON and TxPDO on.
+            if (!t || !t->Active() || !t->OnChk()->isChecked() || !t->TxPDOon()->isChecked()
+                || t->settings().SelectedMode > 2)
+                continue;
+            const int mode = t->settings().SelectedMode == 0 ? t->Mode0VelTrqCbo()->currentIndex() : 0;
+            shown[a].push_back({"tuning window " + std::to_string(a + 1), mode});
+        }
+        return shown;
+    }
+    // Updates, per window and axis, the node it drives: the node the adapter
+    // was open for when the window first showed the axis on.
+    void followDrivenNodes()
+    {
+        const auto shown = shownNow();
+        for (int a = 0; a < 3; ++a) {
+            std::map<std::string, int> next;
+            for (const ShownOn& s : shown[a]) {
+                const auto was = drivenNode_[a].find(s.by);
+                next[s.by] = was != drivenNode_[a].end() ? was->second : adapterNode();
+            }
+            drivenNode_[a] = next;
+        }
+    }
+    // The windows driving (module, axis) now.
+    std::vector<ShownOn> drivers(int m, int a) const
+    {
+        std::vector<ShownOn> out;
+        const auto shown = shownNow();
+        for (const ShownOn& s : shown[a]) {
+            const auto node = drivenNode_[a].find(s.by);
+            if (node != drivenNode_[a].end() && node->second == kNodes[m])
+                out.push_back(s);
+        }
+        return out;
+    }
+    bool anyAxisOn()
+    {
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a)
+                if (chain->module(m).axisView(a).enabled)
+                    return true;
+        return false;
+    }
+
+    // ------------------------------------------------------------ the steps
+
+    bool applicable(Kind k) const
+    {
+        switch (k) {
+        case Kind::StartupOpen: return !startupOpen();
+        case Kind::StartupClose:
+        case Kind::StartupStart:
+        case Kind::StartupPdo:
+        case Kind::StartupMode:
+        case Kind::StartupValue:
+        case Kind::StartupOn:
+        case Kind::StartupProtection:
+        case Kind::StartupNmtButton: return startupOpen();
+        case Kind::TuningClose:
+        case Kind::TuningMotorOn:
+        case Kind::TuningPdo:
+        case Kind::TuningCommand:
+        case Kind::TuningValue: return tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
+        case Kind::BusRelease: return held_;
+        case Kind::BusHold: return !held_;
+        case Kind::ModuleBack: return silent_[0] || silent_[1];
+        case Kind::ModuleSilent: return !silent_[0] || !silent_[1];
+        // Every walk ends with File > Exit; on the way the ending is tried only
+        // with an axis on, else it would end most walks before anything moved.
+        case Kind::Exit: return axisOnNow_;
+        default: return true;
+        }
+    }
+    // Whether a command would release a button that is pressed: drawn less
+    // often, so that walks spend time with axes on.
+    bool releases(Kind k) const
+    {
+        const int b = 10 * (axis_ + 1);
+        switch (k) {
+        case Kind::StartupPdo: return startup()->PDOOnChk(axis_)->isChecked();
+        case Kind::StartupOn: return startup()->OnChk(b)->isChecked();
+        case Kind::TuningMotorOn: return tuning(tuningAxis_)->OnChk()->isChecked();
+        case Kind::TuningPdo: return tuning(tuningAxis_)->TxPDOon()->isChecked();
+        default: return false;
+        }
+    }
+    static bool disrupts(Kind k)
+    {
+        switch (k) {
+        case Kind::StartupClose:
+        case Kind::StartupNmtButton:
+        case Kind::TuningClose:
+        case Kind::FileNew:
+        case Kind::FileLoad:
+        case Kind::Offline:
+        case Kind::Master:
+        case Kind::Nmt:
+        case Kind::Send:
+        case Kind::Receive:
+        case Kind::BusHold:
+        case Kind::ModuleSilent: return true;
+        case Kind::NodeBox: return shell::shared().DeviceProfile != 0;
+        default: return false;
+        }
+    }
+    // How often a kind is drawn now: the roads back to a driven axis (a node
+    // to connect to, Start) more often while they are needed.
+    int weight(int k) const
+    {
+        const Kind kind = static_cast<Kind>(k);
+        if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
+            return 8;
+        if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
+            return 8;
+        return kWeights[static_cast<std::size_t>(k)];
+    }
+    // A kind the program offers now, with the axis it acts on: axis 1 more often than the others.
+    Kind drawKind(RandomUser& user)
+    {
+        for (;;) {
+            int total = 0;
+            for (int k = 0; k < kKinds; ++k)
+                total += weight(k);
+            int pick = static_cast<int>(user.draw(static_cast<unsigned>(total)));
+            int k = 0;
+            while (pick >= weight(k))
+                pick -= weight(k++);
+            const Kind kind = static_cast<Kind>(k);
+            if (!applicable(kind))
+                continue;
+            axis_ = std::array{0, 0, 1, 2}[user.draw(4)];
+            std::vector<int> open;
+            for (int a = 0; a < 3; ++a)
+                if (tuningOpen(a))
+                    open.push_back(a);
+            tuningAxis_ = open.empty() ? -1 : open[user.draw(static_cast<unsigned>(open.size()))];
+            if (releases(kind) && user.draw(3) != 0)
+                continue;
+            // The roads that take a drive away are what the walk is for; drawn
+            // mostly while an axis is on, so that walks reach one.
+            if (!axisOnNow_ && disrupts(kind) && user.draw(4) != 0)
+                continue;
+            return kind;
+        }
+    }
+    // What the program and the modules show after a step, in one line.
+    std::string stateLine()
+    {
+        std::ostringstream out;
+        out << "      (node " << adapterNode() << "/" << shell::model().WorkspaceComm.NodeID
+            << (shell::shared().Online ? " online" : " not online")
+            << (shell::shared().Settings.Offline ? " Offline" : "") << ", NMT state " << shell::shared().NodeState
+            << (shell::shared().DeviceProfile ? "" : ", no module") << ";";
+        if (VOKStartupFrm* s = startup(); s && s->Active()) {
+            out << " start-up window:";
+            for (int a = 0; a < 3; ++a)
+                out << " " << (s->PDOOnChk(a)->isChecked() ? "P" : "-") << (s->OnChk(10 * (a + 1))->isChecked() ? "O" : "-");
+        }
+        for (int a = 0; a < 3; ++a)
+            if (tuningOpen(a))
+                out << " tuning " << a + 1 << ": " << (tuning(a)->OnChk()->isChecked() ? "M" : "-")
+                    << (tuning(a)->TxPDOon()->isChecked() ? "P" : "-");
+        out << "; enabled:";
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a)
+                if (chain->module(m).axisView(a).enabled)
+                    out << " node " << kNodes[m] << " " << axisName(a);
+        out << ")\n";
+        return out.str();
+    }
+    static std::string axisName(int a) { return "Axis " + std::to_string(a + 1); }
+
+    // Runs one command; returns what the user did, in the program's words.
+    std::string perform(Kind k, RandomUser& user)
+    {
+        const int axis = axis_;
+        const int a = tuningAxis_;
+        const int b = 10 * (axis + 1);
+        switch (k) {
+        case Kind::StartupOpen:
+            window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+            QApplication::processEvents();
+            return "Extras > VOK-Startup";
+        case Kind::StartupClose:
+            startup()->closeWindow();
+            QApplication::processEvents();
+            return "close the start-up window (Esc)";
+        case Kind::StartupStart:
+            startup()->ModeBtn(0)->click();
+            return "start-up window: Start";
+        case Kind::StartupPdo:
+            startup()->PDOOnChk(axis)->click();
+            return "start-up window: \"" + axisName(axis) + " TxPDO On\"";
+        case Kind::StartupMode: {
+            const int mode = static_cast<int>(user.draw(3));
+            startup()->AxisOpt(b + mode)->click();
+            return "start-up window: " + axisName(axis) + " " + std::array{"(T)orque", "(V)elocity", "(S)tep"}[mode];
+        }
+        case Kind::StartupValue: {
+            const int mode = static_cast<int>(user.draw(3));
+            // Torque in %, velocity and the first step in rpm, or the torque limit in %.
+            const int box = std::array{b, b + 1, b + 2, b + 9}[mode];
+            const int value = mode == 0 ? static_cast<int>(user.draw(41)) - 20
+                                        : mode == 3 ? static_cast<int>(user.draw(101))
+                                                    : static_cast<int>(user.draw(1001)) - 500;
+            type(*startup(), box, QString::number(value));
+            return "start-up window: " + axisName(axis) + " " + std::array{"Torque Set", "Velocity Set", "Step 1", "Torque Limit"}[mode]
+                   + " := " + std::to_string(value);
+        }
+        case Kind::StartupOn:
+            startup()->OnChk(b)->click();
+            return "start-up window: " + axisName(axis) + " (O)n";
+        case Kind::StartupProtection:
+            startup()->LoadLevelProtectionChk(b)->click();
+            return "start-up window: " + axisName(axis) + " \"(D)isabled\"";
+        case Kind::StartupNmtButton: {
+            const int button = 1 + static_cast<int>(user.draw(3));
+            startup()->ModeBtn(button)->click();
+            return std::string("start-up window: ") + std::array{"", "Stop", "Reset", "Init"}[button];
+        }
+        case Kind::TuningOpen:
+            window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(axis))->trigger();
+            QApplication::processEvents();
+            return "View > Tuning > " + axisName(axis);
+        case Kind::TuningClose: {
+            tuning(a)->closeWindow();
+            QApplication::processEvents();
+            return "close tuning window " + std::to_string(a + 1);
+        }
+        case Kind::TuningMotorOn: {
+            tuning(a)->OnChk()->click();
+            return "tuning window " + std::to_string(a + 1) + ": Motor ON";
+        }
+        case Kind::TuningPdo: {
+            tuning(a)->TxPDOon()->click();
+            return "tuning window " + std::to_string(a + 1) + ": TxPDO on";
+        }
+        case Kind::TuningCommand: {
+            const int choice = static_cast<int>(user.draw(2));
+            tuning(a)->Mode0VelTrqCbo()->setCurrentIndex(choice);
+            emit tuning(a)->Mode0VelTrqCbo()->activated(choice);
+            return "tuning window " + std::to_string(a + 1) + ": " + (choice ? "\"Torque command\"" : "\"Velocity command\"");
+        }
+        case Kind::TuningValue: {
+            const int value = static_cast<int>(user.draw(601)) - 300;
+            tuning(a)->Txt(4)->setText(QString::number(value));
+            tuning(a)->Txt_LostFocus(4);
+            return "tuning window " + std::to_string(a + 1) + ": command := " + std::to_string(value);
+        }
+        case Kind::FileNew: window->menuEntry(shell::MenuFileNew)->trigger(); return "File > New";
+        case Kind::FileLoad: window->menuEntry(shell::MenuFileLoad)->trigger(); return "File > Load";
+        case Kind::FileSave: window->menuEntry(shell::MenuFileSave)->trigger(); return "File > Save";
+        case Kind::NodeBox: {
+            const int node = std::array{1, 2, 5}[user.draw(3)];
+            QWidget* com = comWindow();
+            auto* box = com ? com->findChild<QLineEdit*>(QStringLiteral("IDTxt")) : nullptr;
+            if (!box)
+                return "View > Communication (no node box)";
+            box->setText(QString::number(node));
+            QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &left);
+            QApplication::processEvents();
+            return "communication window: node box := " + std::to_string(node);
+        }
+        case Kind::Offline:
+        case Kind::Master: {
+            const char* name = k == Kind::Offline ? "OfflineChk" : "MasterChk";
+            QWidget* com = comWindow();
+            auto* box = com ? com->findChild<QCheckBox*>(QString::fromLatin1(name)) : nullptr;
+            if (!box)
+                return "View > Communication (no box)";
+            box->click();
+            QApplication::processEvents();
+            return std::string("communication window: ") + (k == Kind::Offline ? "Offline" : "Master")
+                   + (box->isChecked() ? " ticked" : " unticked");
+        }
+        case Kind::Nmt: {
+            const std::array<std::uint8_t, 5> commands{shell::NmtStartNode, shell::NmtStopNode, shell::NmtResetNode,
+                                                       shell::NmtResetCommunication, 0x80};
+            const std::array<const char*, 5> names{"Start", "Stop", "Reset node", "Reset communication",
+                                                   "Pre-operational"};
+            const unsigned c = user.draw(5);
+            comm::QueueNodeCommand(comm::commState().NmtQueue, commands[c]);
+            return std::string("NMT: ") + names[c] + " to the connected node";
+        }
+        case Kind::Send: window->menuEntry(shell::MenuSend)->trigger(); return "Update > Send (F5)";
+        case Kind::Receive: window->menuEntry(shell::MenuReceive)->trigger(); return "Update > Receive (F7)";
+        case Kind::BusHold:
+            chain->bus().hold(true);   // no frame starts, as on a bus another station keeps busy
+            held_ = true;
+            return "the bus held";
+        case Kind::BusRelease:
+            chain->bus().hold(false);
+            held_ = false;
+            return "the bus released";
+        case Kind::ModuleSilent:
+        case Kind::ModuleBack: {
+            int m = static_cast<int>(user.draw(kModules));
+            const bool silence = k == Kind::ModuleSilent;
+            if (silent_[m] == silence)
+                m = 1 - m;
+            chain->node(static_cast<std::size_t>(m)).setSilent(silence);
+            silent_[m] = silence;
+            if (silence) {
+                for (int a = 0; a < kAxesOf[m]; ++a)
+                    onThroughSilence_[m][a] = chain->module(m).axisView(a).enabled;
+            }
+            return "module at node " + std::to_string(kNodes[m]) + (silence ? " falls silent" : " answers again");
+        }
+        case Kind::Exit: {
+            ended_ = window->close();
+            return std::string("File > Exit") + (ended_ ? " (the program ends)" : " (the program stays)");
+        }
+        case Kind::Count: break;
+        }
+        return {};
+    }
+
+    // ------------------------------------------------------------ the rule
+
+    // What a Cancel must leave as it was.
+    struct Kept {
+        int adapterNode = 0, workspaceNode = 0, baud = 0, offline = 0;
+        bool changed = false;
+        std::vector<bool> windows;
+        std::vector<std::int64_t> drives;
+        bool operator==(const Kept&) const = default;
+    };
+    Kept kept()
+    {
+        Kept k;
+        k.adapterNode = adapterNode();
+        k.workspaceNode = shell::model().WorkspaceComm.NodeID;
+        k.baud = comm::adapter().CanBaudIndex;
+        k.offline = shell::shared().Settings.Offline;
+        k.changed = shell::shared().WorkspaceChanged;
+        k.windows = {startupOpen(), tuningOpen(0), tuningOpen(1), tuningOpen(2)};
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a) {
+                const auto v = chain->module(m).axisView(a);
+                k.drives.push_back(v.enabled);
+                k.drives.push_back(v.velocityTorqueMode);
+                // A running step response changes its set value by itself.
+                const bool stepping = m == moduleOf(adapterNode()) && startupOpen()
+                                      && shell::model().StartupSettings.at(a).Mode == startup_tuning::StepResponseMode;
+                k.drives.push_back(stepping ? 0 : v.setValue);
+            }
+        return k;
+    }
+    static std::string describe(const Kept& k)
+    {
+        std::ostringstream out;
+        out << "node " << k.adapterNode << "/" << k.workspaceNode << ", rate row " << k.baud << ", Offline "
+            << k.offline << ", changed " << k.changed << ", windows";
+        for (bool w : k.windows)
+            out << " " << w;
+        out << ", drives";
+        for (std::int64_t d : k.drives)
+            out << " " << d;
+        return out.str();
+    }
+
+    // Parts 1 to 3 of the rule after a step; what is broken, empty when nothing.
+    std::vector<std::string> check(const std::vector<std::pair<int, int>>& drivenBefore)
+    {
+        std::vector<std::string> broken;
+        followDrivenNodes();
+        for (int m = 0; m < kModules; ++m) {
+            for (int a = 0; a < kAxesOf[m]; ++a) {
+                const auto view = chain->module(m).axisView(a);
+                const std::vector<ShownOn> by = drivers(m, a);
+                const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
+                // A silent module keeps its axes running as they were: nothing
+                // can reach it, and the program is meant to leave a drive on
+                // through a bus silence rather than count it off. It is held to
+                // the rule again from its first reply period after it answers.
+                if (silent_[m] && onThroughSilence_[m][a])
+                    continue;
+                // Without a known module the start-up window's cycle stops and
+                // (O)n is greyed, as the window is meant to behave: it cannot
+                // switch an axis on then, and resumes when the module is back.
+                // Only the other way (an axis on that no window shows) counts.
+                const bool cycleStopped = shell::shared().DeviceProfile == 0;
+                if (!view.enabled && by.size() == 1 && cycleStopped)
+                    continue;
+                if (view.enabled != (by.size() == 1)) {
+                    std::string who;
+                    for (const ShownOn& s : by)
+                        who += " " + s.by;
+                    broken.push_back("rule 1: " + where + (view.enabled ? " is enabled" : " is off") + " while "
+                                     + std::to_string(by.size()) + " window(s) show it on" + who);
+                } else if (view.enabled && by[0].mode >= 0 && view.velocityTorqueMode != by[0].mode) {
+                    broken.push_back("rule 3: " + where + " runs in VelocityTorqueMode "
+                                     + std::to_string(view.velocityTorqueMode) + " while " + by[0].by + " shows "
+                                     + std::to_string(by[0].mode));
+                }
+            }
+        }
+        // Every enabling command on the bus since the step began.
+        for (const SimulatedChain::Offered& f : chain->adapterFrames()) {
+            const std::uint32_t id = f.frame.id;
+            const int a = static_cast<int>((id >> 8) - 2);
+            const int node = static_cast<int>(id & 0x7F);
+            if (f.frame.remote || f.frame.dlc == 0 || id < 0x200 || id >= 0x500 || !(f.frame.data[0] & 0x80))
+                continue;
+            bool allowed = false;
+            for (const auto& [n, axis] : drivenBefore)
+                allowed = allowed || (n == node && axis == a);
+            const int m = moduleOf(node);
+            if (m >= 0)
+                allowed = allowed || !drivers(m, a).empty();
+            if (!allowed || f.bitRate != kModuleRate) {
+                std::ostringstream out;
+                out << "rule 2: an enabling command " << std::hex << id << "#" << int(f.frame.data[0]) << std::dec
+                    << " at " << f.bitRate / 1000 << " kbit/s went to node " << node << " " << axisName(a)
+                    << (allowed ? " at another bit rate" : ", which no window drives");
+                broken.push_back(out.str());
+                break;
+            }
+        }
+        return broken;
+    }
+    std::vector<std::pair<int, int>> drivenNow() const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int a = 0; a < 3; ++a)
+            for (const auto& [by, node] : drivenNode_[a])
+                out.emplace_back(node, a);
+        return out;
+    }
+    // Part 4 after File > Exit: every axis off on modules that answer over a free bus;
+    // with the bus held or a module silent, the ending must have named each axis it could not see off.
+    std::vector<std::string> checkEnding(RandomUser& user)
+    {
+        std::vector<std::string> broken;
+        chain->step(50ms);
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a) {
+                if (!chain->module(m).axisView(a).enabled)
+                    continue;
+                bool named = false;
+                for (const shell::MessageRequest& r : user.asked)
+                    named = named || r.text.contains(QString::fromStdString(axisName(a)));
+                if (held_ || silent_[m]) {
+                    if (!named)
+                        broken.push_back("rule 4: after the ending node " + std::to_string(kNodes[m]) + " "
+                                         + axisName(a) + " is enabled (the bus held or the module silent), and the ending did not name it");
+                } else {
+                    broken.push_back("rule 4: after the ending node " + std::to_string(kNodes[m]) + " " + axisName(a)
+                                     + " is still enabled");
+                }
+            }
+        return broken;
+    }
+    // After a Store, no module may boot with a protection the program switched off.
+    std::vector<std::string> checkMemory()
+    {
+        std::vector<std::string> broken;
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a) {
+                const auto v = chain->module(m).axisView(a);
+                if ((v.storedDriveScale && *v.storedDriveScale < 0) || (v.storedMotorScale && *v.storedMotorScale < 0))
+                    broken.push_back("rule 4: node " + std::to_string(kNodes[m]) + " " + axisName(a)
+                                     + " keeps its load-level protection off in its memory");
+            }
+        return broken;
+    }
+
+public:
+    // One walk; returns what broke the rule (empty when the walk held it), with the steps.
+    std::string walk(unsigned seed, int steps, KindCounts& counts, Watchdog& watchdog, int realLimitSeconds)
+    {
+        std::mt19937 random(seed);
+        RandomUser user(ui, random);
+        user.folder = QString::fromStdString((env.root() / ("walk" + std::to_string(seed))).string());
+        QDir().mkpath(user.folder);
+        connectBothModules();
+        user.saved.push_back(user.folder + QStringLiteral("/start.vok"));
+        EXPECT_TRUE(shell::WriteWorkspaceFile(user.saved.back()).ok);
+        held_ = false;
+        silent_ = {false, false};
+        ended_ = false;
+        for (auto& nodes : drivenNode_)
+            nodes.clear();
+
+        std::ostringstream story;
+        story << "Seed " << seed << ": the program connected to node 1 (three axes), node 2 (one axis) on the bus.\n";
+        for (int step = 1; step <= steps && !ended_; ++step) {
+            const bool wasOn = anyAxisOn();
+            axisOnNow_ = wasOn;
+            const Kind k = drawKind(user);
+            ++counts.drawn[static_cast<std::size_t>(k)];
+            if (wasOn)
+                ++counts.whileOn[static_cast<std::size_t>(k)];
+            const Kept before = kept();
+            const auto drivenBefore = drivenNow();
+            chain->clearWire();
+            user.beginStep();
+            watchdog.arm(story.str() + "  " + std::to_string(step) + ". (" + kKindNames[static_cast<std::size_t>(k)]
+                             + ", under way)",
+                         std::chrono::seconds(realLimitSeconds));
+            const double began = platform::clockSeconds();
+            const std::string did = perform(k, user);
+            const double took = platform::clockSeconds() - began;
+            story << "  " << step << ". " << did << user.said.str() << "\n";
+            std::vector<std::string> broken;
+            const bool traced = environmentNumber("KORVANE_WALK_TRACE", 0) != 0;
+            if (took > kStepVirtualLimit)
+                broken.push_back("rule 6: the step took " + std::to_string(took) + " s on the virtual clock");
+            if (ended_) {
+                const auto more = checkEnding(user);
+                broken.insert(broken.end(), more.begin(), more.end());
+            } else {
+                const Kept windowsAfter = kept();
+                for (int i = 0; i < 3; ++i)
+                    period();
+                if (user.cancelled) {
+                    Kept after = kept();
+                    // Windows, workspace and connection as right after the step; drives once their periods passed.
+                    after.windows = windowsAfter.windows;
+                    after.changed = windowsAfter.changed;
+                    if (!(after == before))
+                        broken.push_back("rule 5: a Cancel changed the program or a drive: before " + describe(before)
+                                         + "; after " + describe(after));
+                }
+                const auto more = check(drivenBefore);
+                broken.insert(broken.end(), more.begin(), more.end());
+            }
+            if (traced && !ended_)
+                story << stateLine();
+            const auto memory = checkMemory();
+            broken.insert(broken.end(), memory.begin(), memory.end());
+            watchdog.disarm();
+            if (!broken.empty()) {
+                std::string all = story.str() + "After step " + std::to_string(step) + ":\n";
+                for (const std::string& b : broken)
+                    all += "  " + b + "\n";
+                return all;
+            }
+        }
+        if (environmentNumber("KORVANE_WALK_TRACE", 0) != 0)
+            std::printf("%s", story.str().c_str());
+        if (!ended_) {
+            // Every walk ends the program: File > Exit, asked until it ends.
+            for (int tries = 0; tries < 20 && !ended_; ++tries) {
+                if (held_) {
+                    chain->bus().hold(false);
+                    held_ = false;
+                    story << "  the bus released\n";
+                }
+                for (int m = 0; m < kModules; ++m)
+                    if (silent_[m]) {
+                        chain->node(static_cast<std::size_t>(m)).setSilent(false);
+                        silent_[m] = false;
+                        story << "  module at node " << kNodes[m] << " answers again\n";
+                    }
+                user.beginStep();
+                const std::string did = perform(Kind::Exit, user);
+                story << "  " << did << user.said.str() << "\n";
+                for (int i = 0; i < 3 && !ended_; ++i)
+                    period();
+            }
+            const auto broken = checkEnding(user);
+            if (!broken.empty()) {
+                std::string all = story.str() + "At the end:\n";
+                for (const std::string& b : broken)
+                    all += "  " + b + "\n";
+                return all;
+            }
+        }
+        return {};
+    }
+    void nextWalk()
+    {
+        TearDown();
+        SetUp();
+    }
+
+private:
+    PeriodicTimersHeld timers_;
+    bool held_ = false;
+    std::array<bool, kModules> silent_{};
+    std::array<std::array<bool, 3>, kModules> onThroughSilence_{};
+    bool ended_ = false;
+    bool axisOnNow_ = false;
+    int axis_ = 0;
+    int tuningAxis_ = -1;
+    std::array<std::map<std::string, int>, 3> drivenNode_;
+};
+
+// The fixed walks: seeds and steps that run in the plain suite.
+constexpr std::array<unsigned, 8> kFixedSeeds{1, 2, 3, 4, 5, 6, 7, 8};
+constexpr int kFixedSteps = 100;
+
+TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
+{
+    std::vector<unsigned> seeds(kFixedSeeds.begin(), kFixedSeeds.end());
+    if (const unsigned long only = environmentNumber("KORVANE_WALK_SEED", 0); only > 0)
+        seeds = {static_cast<unsigned>(only)};
+    std::random_device fresh;
+    for (unsigned long i = environmentNumber("KORVANE_WALK_SEEDS", 0); i > 0; --i)
+        seeds.push_back(fresh());
+    const int steps = static_cast<int>(environmentNumber("KORVANE_WALK_STEPS", kFixedSteps));
+    const int realLimit = static_cast<int>(environmentNumber("KORVANE_WALK_STEP_SECONDS", 60));
+
+    KindCounts counts;
+    Watchdog watchdog;
+    bool first = true;
+    for (unsigned seed : seeds) {
+        if (!first)
+            nextWalk();
+        first = false;
+        const std::string broken = walk(seed, steps, counts, watchdog, realLimit);
+        if (!broken.empty())
+            ADD_FAILURE() << "The walk of seed " << seed << " broke the drive rule (KORVANE_WALK_SEED=" << seed
+                          << " walks it again):\n"
+                          << broken;
+    }
+
+    std::ostringstream table;
+    table << "command kind: drawn / while an axis was on\n";
+    for (int k = 0; k < kKinds; ++k)
+        table << "  " << kKindNames[static_cast<std::size_t>(k)] << ": " << counts.drawn[static_cast<std::size_t>(k)]
+              << " / " << counts.whileOn[static_cast<std::size_t>(k)] << "\n";
+    std::printf("%s", table.str().c_str());
+    if (environmentNumber("KORVANE_WALK_SEED", 0) == 0) {
+        for (Kind k : kNeededWhileOn)
+            EXPECT_GT(counts.whileOn[static_cast<std::size_t>(k)], 0)
+                << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn while an axis was on";
+    }
+}
+
+} // namespace
+} // namespace korvane::test
