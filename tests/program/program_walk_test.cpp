@@ -31,8 +31,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QTimer>
@@ -43,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -71,7 +74,7 @@ constexpr double kStepVirtualLimit = 120.0;
 enum class Kind {
     StartupOpen, StartupClose, StartupStart, StartupPdo, StartupMode, StartupValue, StartupOn,
     StartupProtection, StartupNmtButton, TuningOpen, TuningClose, TuningMotorOn, TuningPdo, TuningCommand,
-    TuningValue, FileNew, FileLoad, FileSave, NodeBox, Offline, Master, Nmt, Send, Receive, BusHold,
+    TuningValue, FileNew, FileLoad, FileSave, NodeBox, SearchDevices, Store, Offline, Master, Nmt, Send, Receive, BusHold,
     BusRelease, ModuleSilent, ModuleBack, Exit, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
@@ -79,17 +82,17 @@ const std::array<const char*, kKinds> kKindNames{
     "start-up window opened", "start-up window closed", "Start", "TxPDO On", "a mode", "a value", "(O)n",
     "(D)isabled", "Stop/Reset/Init", "tuning window opened", "tuning window closed", "Motor ON",
     "tuning TxPDO on", "command choice", "tuning value", "File > New", "File > Load", "File > Save",
-    "node box", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
+    "node box", "Search devices", "Store", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
     "module silent", "module back", "File > Exit"};
 // How often each kind is drawn, against the others.
-const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                       3, 1, 3, 1};
+const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                       1, 3, 1, 3, 1};
 // Kinds that every fixed walk together must have drawn while an axis was on.
-const std::array<Kind, 18> kNeededWhileOn{
+const std::array<Kind, 20> kNeededWhileOn{
     Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
     Kind::StartupProtection, Kind::TuningClose, Kind::TuningMotorOn, Kind::FileNew, Kind::FileLoad,
-    Kind::FileSave, Kind::NodeBox, Kind::Offline, Kind::Send, Kind::Receive, Kind::BusHold,
-    Kind::ModuleSilent, Kind::Exit};
+    Kind::FileSave, Kind::NodeBox, Kind::SearchDevices, Kind::Store, Kind::Offline, Kind::Send, Kind::Receive,
+    Kind::BusHold, Kind::ModuleSilent, Kind::Exit};
 
 const char* answerName(MsgResult r)
 {
@@ -138,6 +141,7 @@ public:
         const std::vector<MsgResult> offered = buttonsOf(r.buttons);
         const MsgResult answer = offered[draw(static_cast<unsigned>(offered.size()))];
         cancelled = cancelled || answer == MsgResult::Cancel;
+        savedOnRequest = savedOnRequest || (answer == MsgResult::Yes && r.title.startsWith(QStringLiteral("Save Workspace")));
         asked.push_back(r);
         said << " [\"" << (r.title.isEmpty() ? r.text : r.title).left(60).toStdString() << "\": "
              << answerName(answer) << "]";
@@ -178,10 +182,12 @@ public:
     void beginStep()
     {
         cancelled = false;
+        savedOnRequest = false;
         asked.clear();
         said.str({});
     }
     bool cancelled = false;
+    bool savedOnRequest = false;
     std::vector<shell::MessageRequest> asked;
     std::ostringstream said;
     QString folder;
@@ -318,10 +324,12 @@ protected:
     }
     int adapterNode() const { return comm::adapter().CanNodeId; }
 
-    // One command period and one reply period of every window, on the virtual clock.
+    // One command period and one reply period of every window, on the virtual
+    // clock; a little longer than the display's refresh time, so that each
+    // period polls the device whatever the clock's last steps were.
     void period()
     {
-        chain->step(100ms);
+        chain->step(110ms);
         monitor::devicePoll().PollDevice(false);
         window->RefreshMonitor();
         if (VOKStartupFrm* s = startup(); s && s->Active()) {
@@ -333,6 +341,23 @@ protected:
             if (tuningOpen(a))
                 tuning(a)->PLCTimer_Timer();
         QApplication::processEvents();
+    }
+
+    // The periods after a step: three, then more while what the program and
+    // the modules show still changes (a node state the guarding reports a
+    // period later), so that the next step meets a settled program.
+    void settlePeriods()
+    {
+        for (int i = 0; i < 3; ++i)
+            period();
+        std::string before = stateLine();
+        for (int i = 0; i < 10; ++i) {
+            period();
+            const std::string now = stateLine();
+            if (now == before)
+                return;
+            before = now;
+        }
     }
 
     // ------------------------------------------------------------ what the windows show
@@ -456,6 +481,8 @@ protected:
         case Kind::TuningClose:
         case Kind::FileNew:
         case Kind::FileLoad:
+        case Kind::SearchDevices:
+        case Kind::Store:
         case Kind::Offline:
         case Kind::Master:
         case Kind::Nmt:
@@ -534,6 +561,24 @@ protected:
     }
     static std::string axisName(int a) { return "Axis " + std::to_string(a + 1); }
 
+    // A user presses only what is shown and enabled; the step says when the
+    // control was not on offer.
+    static std::string press(QAbstractButton* b)
+    {
+        if (!b->isVisible() || !b->isEnabled())
+            return " (not offered)";
+        b->click();
+        return {};
+    }
+    static bool offered(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
+    // Clicks the tabs that lie over a control, as a user does to reach it.
+    static void showPageOf(QWidget* control)
+    {
+        for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+    }
+
     // Runs one command; returns what the user did, in the program's words.
     std::string perform(Kind k, RandomUser& user)
     {
@@ -550,15 +595,13 @@ protected:
             QApplication::processEvents();
             return "close the start-up window (Esc)";
         case Kind::StartupStart:
-            startup()->ModeBtn(0)->click();
-            return "start-up window: Start";
+            return "start-up window: Start" + press(startup()->ModeBtn(0));
         case Kind::StartupPdo:
-            startup()->PDOOnChk(axis)->click();
-            return "start-up window: \"" + axisName(axis) + " TxPDO On\"";
+            return "start-up window: \"" + axisName(axis) + " TxPDO On\"" + press(startup()->PDOOnChk(axis));
         case Kind::StartupMode: {
             const int mode = static_cast<int>(user.draw(3));
-            startup()->AxisOpt(b + mode)->click();
-            return "start-up window: " + axisName(axis) + " " + std::array{"(T)orque", "(V)elocity", "(S)tep"}[mode];
+            return "start-up window: " + axisName(axis) + " " + std::array{"(T)orque", "(V)elocity", "(S)tep"}[mode]
+                   + press(startup()->AxisOpt(b + mode));
         }
         case Kind::StartupValue: {
             const int mode = static_cast<int>(user.draw(3));
@@ -567,20 +610,20 @@ protected:
             const int value = mode == 0 ? static_cast<int>(user.draw(41)) - 20
                                         : mode == 3 ? static_cast<int>(user.draw(101))
                                                     : static_cast<int>(user.draw(1001)) - 500;
-            type(*startup(), box, QString::number(value));
+            const bool typed = offered(startup()->AxisTxt(box));
+            if (typed)
+                type(*startup(), box, QString::number(value));
             return "start-up window: " + axisName(axis) + " " + std::array{"Torque Set", "Velocity Set", "Step 1", "Torque Limit"}[mode]
-                   + " := " + std::to_string(value);
+                   + " := " + std::to_string(value) + (typed ? "" : " (not offered)");
         }
         case Kind::StartupOn:
-            startup()->OnChk(b)->click();
-            return "start-up window: " + axisName(axis) + " (O)n";
+            return "start-up window: " + axisName(axis) + " (O)n" + press(startup()->OnChk(b));
         case Kind::StartupProtection:
-            startup()->LoadLevelProtectionChk(b)->click();
-            return "start-up window: " + axisName(axis) + " \"(D)isabled\"";
+            return "start-up window: " + axisName(axis) + " \"(D)isabled\"" + press(startup()->LoadLevelProtectionChk(b));
         case Kind::StartupNmtButton: {
             const int button = 1 + static_cast<int>(user.draw(3));
-            startup()->ModeBtn(button)->click();
-            return std::string("start-up window: ") + std::array{"", "Stop", "Reset", "Init"}[button];
+            return std::string("start-up window: ") + std::array{"", "Stop", "Reset", "Init"}[button]
+                   + press(startup()->ModeBtn(button));
         }
         case Kind::TuningOpen:
             window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(axis))->trigger();
@@ -592,21 +635,23 @@ protected:
             return "close tuning window " + std::to_string(a + 1);
         }
         case Kind::TuningMotorOn: {
-            tuning(a)->OnChk()->click();
-            return "tuning window " + std::to_string(a + 1) + ": Motor ON";
+            return "tuning window " + std::to_string(a + 1) + ": Motor ON" + press(tuning(a)->OnChk());
         }
         case Kind::TuningPdo: {
-            tuning(a)->TxPDOon()->click();
-            return "tuning window " + std::to_string(a + 1) + ": TxPDO on";
+            return "tuning window " + std::to_string(a + 1) + ": TxPDO on" + press(tuning(a)->TxPDOon());
         }
         case Kind::TuningCommand: {
             const int choice = static_cast<int>(user.draw(2));
+            if (!offered(tuning(a)->Mode0VelTrqCbo()))
+                return "tuning window " + std::to_string(a + 1) + ": command choice (not offered)";
             tuning(a)->Mode0VelTrqCbo()->setCurrentIndex(choice);
             emit tuning(a)->Mode0VelTrqCbo()->activated(choice);
             return "tuning window " + std::to_string(a + 1) + ": " + (choice ? "\"Torque command\"" : "\"Velocity command\"");
         }
         case Kind::TuningValue: {
             const int value = static_cast<int>(user.draw(601)) - 300;
+            if (!offered(tuning(a)->Txt(4)))
+                return "tuning window " + std::to_string(a + 1) + ": command value (not offered)";
             tuning(a)->Txt(4)->setText(QString::number(value));
             tuning(a)->Txt_LostFocus(4);
             return "tuning window " + std::to_string(a + 1) + ": command := " + std::to_string(value);
@@ -618,13 +663,39 @@ protected:
             const int node = std::array{1, 2, 5}[user.draw(3)];
             QWidget* com = comWindow();
             auto* box = com ? com->findChild<QLineEdit*>(QStringLiteral("IDTxt")) : nullptr;
-            if (!box)
-                return "View > Communication (no node box)";
+            if (!box || !offered(box))
+                return "View > Communication (node box not offered)";
             box->setText(QString::number(node));
             QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
             QCoreApplication::sendEvent(box, &left);
             QApplication::processEvents();
             return "communication window: node box := " + std::to_string(node);
+        }
+        case Kind::SearchDevices: {
+            QWidget* com = comWindow();
+            auto* button = com ? com->findChild<QPushButton*>(QStringLiteral("SearchAllBtn")) : nullptr;
+            if (!button)
+                return "View > Communication (no search)";
+            const std::string pressed = press(button);
+            QApplication::processEvents();
+            return "communication window: Search devices" + pressed;
+        }
+        case Kind::Store: {
+            QWidget* com = comWindow();
+            auto* items = com ? com->findChild<QComboBox*>(QStringLiteral("StoreRestoreCbo")) : nullptr;
+            auto* store = com ? com->findChild<QPushButton*>(QStringLiteral("StoreBtn")) : nullptr;
+            if (!items || !store)
+                return "View > Communication (no store)";
+            showPageOf(store);
+            if (items->count() > 0 && offered(items)) {
+                const int item = static_cast<int>(user.draw(static_cast<unsigned>(items->count())));
+                items->setCurrentIndex(item);
+                emit items->activated(item);
+            }
+            const std::string what = items->currentText().toStdString();
+            const std::string pressed = press(store);
+            QApplication::processEvents();
+            return "communication window: Store \"" + what + "\"" + pressed;
         }
         case Kind::Offline:
         case Kind::Master: {
@@ -633,10 +704,10 @@ protected:
             auto* box = com ? com->findChild<QCheckBox*>(QString::fromLatin1(name)) : nullptr;
             if (!box)
                 return "View > Communication (no box)";
-            box->click();
+            const std::string pressed = press(box);
             QApplication::processEvents();
             return std::string("communication window: ") + (k == Kind::Offline ? "Offline" : "Master")
-                   + (box->isChecked() ? " ticked" : " unticked");
+                   + (box->isChecked() ? " ticked" : " unticked") + pressed;
         }
         case Kind::Nmt: {
             const std::array<std::uint8_t, 5> commands{shell::NmtStartNode, shell::NmtStopNode, shell::NmtResetNode,
@@ -652,6 +723,9 @@ protected:
         case Kind::BusHold:
             chain->bus().hold(true);   // no frame starts, as on a bus another station keeps busy
             held_ = true;
+            for (int m = 0; m < kModules; ++m)
+                for (int x = 0; x < kAxesOf[m]; ++x)
+                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || chain->module(m).axisView(x).enabled;
             return "the bus held";
         case Kind::BusRelease:
             chain->bus().hold(false);
@@ -666,8 +740,8 @@ protected:
             chain->node(static_cast<std::size_t>(m)).setSilent(silence);
             silent_[m] = silence;
             if (silence) {
-                for (int a = 0; a < kAxesOf[m]; ++a)
-                    onThroughSilence_[m][a] = chain->module(m).axisView(a).enabled;
+                for (int x = 0; x < kAxesOf[m]; ++x)
+                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || chain->module(m).axisView(x).enabled;
             }
             return "module at node " + std::to_string(kNodes[m]) + (silence ? " falls silent" : " answers again");
         }
@@ -734,12 +808,17 @@ protected:
                 const auto view = chain->module(m).axisView(a);
                 const std::vector<ShownOn> by = drivers(m, a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
-                // A silent module keeps its axes running as they were: nothing
-                // can reach it, and the program is meant to leave a drive on
-                // through a bus silence rather than count it off. It is held to
-                // the rule again from its first reply period after it answers.
-                if (silent_[m] && onThroughSilence_[m][a])
-                    continue;
+                // A module that nothing can reach (silent, or the bus held) keeps
+                // the axes that ran when the silence began running as they were:
+                // the program is meant to leave a drive on through a bus silence
+                // rather than count it off. It is held to the rule again from
+                // the first reply period after the silence ends.
+                if (silent_[m] || held_) {
+                    if (onThroughSilence_[m][a])
+                        continue;
+                } else {
+                    onThroughSilence_[m][a] = false;
+                }
                 // Without a known module the start-up window's cycle stops and
                 // (O)n is greyed, as the window is meant to behave: it cannot
                 // switch an axis on then, and resumes when the module is back.
@@ -816,6 +895,18 @@ protected:
             }
         return broken;
     }
+    // After a Save, no workspace file holds a protection switched off (a negative load scale).
+    std::vector<std::string> checkSavedFiles(const RandomUser& user)
+    {
+        std::vector<std::string> broken;
+        for (const QString& path : user.saved) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("LLScaleFactor=-"))
+                broken.push_back("rule 4: the saved workspace " + QFileInfo(path).fileName().toStdString()
+                                 + " holds a load-level protection switched off");
+        }
+        return broken;
+    }
     // After a Store, no module may boot with a protection the program switched off.
     std::vector<std::string> checkMemory()
     {
@@ -843,6 +934,7 @@ public:
         EXPECT_TRUE(shell::WriteWorkspaceFile(user.saved.back()).ok);
         held_ = false;
         silent_ = {false, false};
+        onThroughSilence_ = {};
         ended_ = false;
         for (auto& nodes : drivenNode_)
             nodes.clear();
@@ -876,13 +968,16 @@ public:
                 broken.insert(broken.end(), more.begin(), more.end());
             } else {
                 const Kept windowsAfter = kept();
-                for (int i = 0; i < 3; ++i)
-                    period();
+                settlePeriods();
                 if (user.cancelled) {
                     Kept after = kept();
                     // Windows, workspace and connection as right after the step; drives once their periods passed.
                     after.windows = windowsAfter.windows;
                     after.changed = windowsAfter.changed;
+                    // "Save Workspace?" comes before a window's closing question:
+                    // a Yes there saves, as asked, whatever is cancelled after it.
+                    if (user.savedOnRequest)
+                        after.changed = before.changed;
                     if (!(after == before))
                         broken.push_back("rule 5: a Cancel changed the program or a drive: before " + describe(before)
                                          + "; after " + describe(after));
@@ -894,6 +989,10 @@ public:
                 story << stateLine();
             const auto memory = checkMemory();
             broken.insert(broken.end(), memory.begin(), memory.end());
+            if (k == Kind::FileSave || k == Kind::FileNew || k == Kind::FileLoad || k == Kind::Exit) {
+                const auto files = checkSavedFiles(user);
+                broken.insert(broken.end(), files.begin(), files.end());
+            }
             watchdog.disarm();
             if (!broken.empty()) {
                 std::string all = story.str() + "After step " + std::to_string(step) + ":\n";
@@ -921,8 +1020,8 @@ public:
                 user.beginStep();
                 const std::string did = perform(Kind::Exit, user);
                 story << "  " << did << user.said.str() << "\n";
-                for (int i = 0; i < 3 && !ended_; ++i)
-                    period();
+                if (!ended_)
+                    settlePeriods();
             }
             const auto broken = checkEnding(user);
             if (!broken.empty()) {
@@ -934,9 +1033,12 @@ public:
         }
         return {};
     }
+    // A walk starts from a fresh program in a fresh home, as its seed alone does.
     void nextWalk()
     {
         TearDown();
+        env.~TestEnvironment();
+        new (&env) TestEnvironment();
         SetUp();
     }
 
@@ -954,7 +1056,11 @@ private:
 
 // The fixed walks: seeds and steps that run in the plain suite.
 constexpr std::array<unsigned, 8> kFixedSeeds{1, 2, 3, 4, 5, 6, 7, 8};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kFixedSteps = 40;   // the same seeds, shorter, in the sanitizer suites
+#else
 constexpr int kFixedSteps = 100;
+#endif
 
 TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
 {
