@@ -1054,8 +1054,9 @@ private:
     std::array<std::map<std::string, int>, 3> drivenNode_;
 };
 
-// The fixed walks: seeds and steps that run in the plain suite.
-constexpr std::array<unsigned, 8> kFixedSeeds{1, 2, 3, 4, 5, 6, 7, 8};
+// The fixed walks: seeds that together draw every listed kind while an axis
+// is on, among them the walks that found the faults noted in the change.
+constexpr std::array<unsigned, 8> kFixedSeeds{3, 12, 21, 35, 39, 41, 56, 59};
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kFixedSteps = 40;   // the same seeds, shorter, in the sanitizer suites
 #else
