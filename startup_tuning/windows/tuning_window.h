@@ -136,6 +136,12 @@ private:
     // Sends the last command once more without its enable when it had the
     // axis on, and releases Motor ON then: true.
     bool withdrawEnable();
+    // The drive does not have the velocity or torque command chosen: the
+    // enabling command is withdrawn as above and Motor ON released.
+    void switchOffForCommand();
+    // Writes a velocity or torque command choice, reading the drive's value
+    // back into it; true when the drive took it.
+    bool writeCommand(std::int32_t& command);
     QWidget* buildPage(int mode);
     void buildLamps(QWidget* area);
     QLineEdit* addField(int index, const QString& tip);
