@@ -845,6 +845,7 @@ void TuningFrm::Load(QString file, const QString& section)
              QStringLiteral("Download Parameter"), shell::MsgButtons::YesNo, shell::MsgIcon::Question});
         if (answer != shell::MsgResult::Yes)
             return;
+        writeLoadedCommand(loaded);
         held.clear();   // the display refresh may have set it while the question was open
     }
     settings_ = loaded;
@@ -865,7 +866,19 @@ void TuningFrm::download()
     PutTxPDO();
     ShapeCbo_Click();
     ParamGainFCbo_Click();
-    Mode0VelTrqCbo_Click();
+    chooseCommand(false);   // the choice went to the drive before the loaded values were taken
+}
+
+void TuningFrm::writeLoadedCommand(TuningSettings& loaded)
+{
+    // Only mode 0 runs the choice; in another mode it is written before mode 0's first command.
+    if (loaded.SelectedMode != 0 || processData_.drivesCommand(loaded))
+        return;
+    if (writeCommand(loaded.mode0veltrqmode))
+        return;
+    loaded.mode0veltrqmode = settings_.mode0veltrqmode;
+    loaded.mode0vel = settings_.mode0vel;
+    loaded.mode0trq = settings_.mode0trq;
 }
 
 // ---------------------------------------------------------------------------

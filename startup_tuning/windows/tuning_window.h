@@ -189,6 +189,11 @@ private:
     void placeGridCursor(int mode);
     // Writes the fields, the command and the choices of loaded settings to the axis.
     void download();
+    // With process data in mode 0, a loaded velocity or torque command that
+    // the drive does not have is written before the loaded values are taken;
+    // refused, `loaded` keeps the window's choice and set values, on which
+    // the axis runs on.
+    void writeLoadedCommand(TuningSettings& loaded);
     void showLoadLevels();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
