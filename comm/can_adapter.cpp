@@ -41,6 +41,10 @@ void letAxisCommandsLeave(const TavlinkApi& api, const CanAdapter& a)
         const auto control1 = static_cast<std::int16_t>((a.CanNodeParam.base & 0xFF00) | object << 4 | MsgControl1);
         return api.LevelCANfifo(object) > 0 || (api.InpCANreg(control1) & TxRqstMask) == TxRqstSet;
     };
+    // An enabling command still waiting would reach the drive after the
+    // switch-off, or start it again: only disabling ones may leave.
+    for (std::int16_t object : {ObjRxPdo1, ObjRxPdo2, ObjRxPdo3})
+        LeaveOnlyDisablingCommands(object);
     CommHost& h = host();
     std::optional<double> deadline;   // from the first command found waiting
     for (std::int16_t object : {ObjRxPdo1, ObjRxPdo2, ObjRxPdo3}) {

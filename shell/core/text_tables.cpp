@@ -1,5 +1,7 @@
 #include "shell/core/text_tables.h"
 
+#include "shell/core/sdo_error_kinds.h"
+
 #include <algorithm>
 
 namespace korvane::shell {
@@ -85,6 +87,7 @@ QString sdoErrorKindText(std::int32_t kind)
     case 2: return "Overflow";
     case 3: return "Install";
     case 4: return "Baudrate";
+    case SdoErrorSwitchOff: return "Switch-off";
     default: return {};
     }
 }
@@ -95,6 +98,8 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
         return "CAN Adapter not found";
     if (kind == 4)
         return "Baudrate failure";
+    if (kind == SdoErrorSwitchOff)
+        return axisMayStillBeEnabledText(value);
     switch (code) {
     case 1: return "Access mode wrong";
     case 2: return "Toggel bit error";
@@ -107,6 +112,11 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 4096: return "Overflow of a value";
     default: return "Undefined";
     }
+}
+
+QString axisMayStillBeEnabledText(std::int32_t axisNumber)
+{
+    return QStringLiteral("Axis %1 may still be enabled: the switch-off did not reach the module.").arg(axisNumber);
 }
 
 QString sdoErrorDetailText(std::int32_t kind)

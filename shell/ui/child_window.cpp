@@ -240,10 +240,12 @@ void ChildWindow::showEvent(QShowEvent* event)
 
 bool ChildWindow::queryUnload() { return !loaded_ || closingQuestion(); }
 
-void ChildWindow::unload()
+void ChildWindow::unload(bool asked)
 {
     if (loaded_) {
+        unloadAsked_ = asked;
         unloading();
+        unloadAsked_ = true;
         loaded_ = false;
     }
     windowActive_ = false;

@@ -558,7 +558,7 @@ bool MainFrm::closeChildWindows(ChildWindows which, bool ask)
     for (const Loaded& l : loaded) {
         try {
             if (auto* child = qobject_cast<ChildWindow*>(l.window.data()))
-                child->unload();
+                child->unload(ask);
             else if (!l.window || !runCloseHandler(*l.window))
                 continue;
             // Hidden as its own close hides it, so that showing it again

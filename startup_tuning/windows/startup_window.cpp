@@ -11,6 +11,7 @@
 #include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/window_services.h"
 #include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_display.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace korvane::startup_tuning {
 
@@ -47,6 +49,8 @@ constexpr shell::ColorCode kEnabledOn = 0x0000FF00;
 constexpr shell::ColorCode kEnabledOff = 0x00004000;
 constexpr shell::ColorCode kErrorOn = 0x000000FF;
 constexpr shell::ColorCode kErrorOff = 0x00000040;
+// Switched off without a reply showing it off.
+constexpr shell::ColorCode kOffUnconfirmed = 0x0000FFFF;
 // Frame captions and the selected frame.
 constexpr shell::ColorCode kCaptionPdoOn = 0x0000C000;
 constexpr shell::ColorCode kCaptionPdoOff = 0x000000C0;
@@ -438,13 +442,14 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
     }
 }
 
-void VOKStartupFrm::restoreProtection(int axis)
+void VOKStartupFrm::restoreProtection(int axis, bool showFailure)
 {
     QCheckBox* box = protectionBoxes_[base(axis)];
     if (!box->isChecked())
         return;
     setQuietly(box, false);
-    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)]) != ProtectionResult::Written)
+    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)]) != ProtectionResult::Written
+        && showFailure)
         showError(QStringLiteral("Could not set the Load Level Protection!"));
 }
 
@@ -454,9 +459,17 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
         cycle_.axis(axis).PdoOn = true;
         return;
     }
+    giveUpAxis(axis);
+}
+
+void VOKStartupFrm::giveUpAxis(int axis)
+{
     // The drive keeps the last command it took: an axis left enabled would run on with nothing to stop it.
     if (cycle_.processDataOff(axis))
         onBoxes_[base(axis)]->setChecked(false);
+    // What takes the axis over next (a tuning window, the user after a Start)
+    // must not find it unprotected without showing it.
+    restoreProtection(axis, false);
 }
 
 void VOKStartupFrm::ModeBtn_Click(int index)
@@ -523,7 +536,25 @@ void VOKStartupFrm::showLamps(int axis)
     const StartupAxisExchange& state = cycle_.axis(axis);
     const int b = base(axis);
     shell::PaintBackground(*leds_[b + kErrorLed], state.ErrorFlag ? kErrorOn : kErrorOff);
-    shell::PaintBackground(*leds_[b + kEnabledLed], state.EnabledFlag ? kEnabledOn : kEnabledOff);
+    QLabel* enabled = leds_[b + kEnabledLed];
+    shell::PaintBackground(*enabled, state.OffUnconfirmed ? kOffUnconfirmed
+                                     : state.EnabledFlag  ? kEnabledOn
+                                                          : kEnabledOff);
+    const QString tip = state.OffUnconfirmed ? switchOffNotConfirmed(axis) : QString();
+    if (enabled->toolTip() != tip)
+        enabled->setToolTip(tip);
+}
+
+void VOKStartupFrm::showUnconfirmed()
+{
+    for (int a = 0; a < AxisCount; ++a)
+        if (cycle_.axis(a).OffUnconfirmed) {
+            shell::SetStatusText(switchOffNotConfirmed(a));
+            unconfirmedShown_ = true;
+            return;
+        }
+    if (std::exchange(unconfirmedShown_, false))
+        shell::SetStatusText(QString());
 }
 
 void VOKStartupFrm::RefreshTimer_Timer()
@@ -587,10 +618,13 @@ void VOKStartupFrm::RefreshTimer_Timer()
     for (int a = 0; a < AxisCount; ++a) {
         QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
         const bool tuning = tuningDrives(a);
-        if (tuning)
+        if (tuning) {
             pdo->setChecked(false);
+            restoreProtection(a, false);
+        }
         pdo->setVisible(!tuning);
     }
+    showUnconfirmed();
 }
 
 std::vector<int> VOKStartupFrm::activeAxes() const
@@ -602,53 +636,102 @@ std::vector<int> VOKStartupFrm::activeAxes() const
     return active;
 }
 
-void VOKStartupFrm::switchAxesOff(const std::vector<int>& axes)
+std::vector<int> VOKStartupFrm::axesToSwitchOff() const
 {
+    std::vector<int> axes;
+    for (int a = 0; a < deviceAxes(); ++a)
+        if ((cycle_.axis(a).PdoOn && cycle_.axis(a).AxisState != AxisOff) || cycle_.axis(a).OffUnconfirmed)
+            axes.push_back(a);
+    return axes;
+}
+
+bool VOKStartupFrm::switchAxesOff(const std::vector<int>& axes, bool ask)
+{
+    // The disabling commands before anything that waits for an answer or may
+    // show a box: a protection write the module does not answer must not
+    // hold a drive up.
     for (int a : axes) {
-        const int b = base(a);
-        protectionBoxes_[b]->setChecked(false);
-        onBoxes_[b]->setChecked(false);
-        cycle_.axis(a).AxisState = AxisOff;
-        cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
-        pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
+        StartupAxisExchange& axis = cycle_.axis(a);
+        onBoxes_[base(a)]->setChecked(false);
+        axis.AxisState = AxisOff;
+        if (axis.PdoOn)
+            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+        else
+            cycle_.repeatDisable(a);
+        setQuietly(pdoButtons_[static_cast<std::size_t>(a)], false);
+        cycle_.processDataOff(a);   // a disable the adapter refused stays pending
     }
-    if (comm::CanIsOpen())
-        for (int a : axes)
-            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a));
+    for (int a : axes)
+        restoreProtection(a, ask);
+    if (!comm::CanIsOpen())
+        return true;
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        if (!awaitOff(axes[i], ask)) {
+            // Kept: the axes not yet seen off go on being switched off.
+            for (std::size_t j = i; j < axes.size(); ++j)
+                cycle_.keepSwitchingOff(axes[j]);
+            showLamps(axes[i]);
+            showUnconfirmed();
+            return false;
+        }
+    return true;
+}
+
+bool VOKStartupFrm::awaitOff(int axis, bool ask)
+{
+    for (;;) {
+        if (awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + axis), AxisOffReplySeconds,
+                              [this, axis] { cycle_.retryWithdrawal(axis); })) {
+            cycle_.axis(axis).OffUnconfirmed = false;
+            return true;
+        }
+        if (!ask) {
+            listAxisMayStillBeEnabled(axis);
+            return true;
+        }
+        switch (shell::ui().messageBox({axisMayStillBeEnabled(axis), windowTitle(), shell::MsgButtons::RetryIgnoreCancel,
+                                        shell::MsgIcon::Exclamation})) {
+        case shell::MsgResult::Retry: cycle_.repeatDisable(axis); continue;
+        case shell::MsgResult::Ignore: return true;
+        default: return false;
+        }
+    }
 }
 
 bool VOKStartupFrm::Form_QueryUnload()
 {
     const std::vector<int> active = activeAxes();
-    if (active.empty())
-        return true;
-    const shell::MsgResult answer = shell::ui().messageBox(
-        {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
-         QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
-    if (answer == shell::MsgResult::Cancel)
-        return false;
-    switchAxesOff(active);
-    return true;
+    if (!active.empty()) {
+        const shell::MsgResult answer = shell::ui().messageBox(
+            {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
+             QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
+        if (answer == shell::MsgResult::Cancel)
+            return false;
+    }
+    return switchAxesOff(axesToSwitchOff(), true);
 }
 
 void VOKStartupFrm::unloading()
 {
+    const bool ask = unloadAsked();
     // An unload that asked nothing (the program's endings without a
     // question) switches the active axes off as the question's OK does.
-    switchAxesOff(activeAxes());
+    switchAxesOff(axesToSwitchOff(), false);
     stopCycle();
     refreshTimer_.stop();
     // Every axis, so that a protection switched off comes back on even
     // after the module has gone or changed its axes number.
     for (int a = 0; a < AxisCount; ++a) {
         const int b = base(a);
+        cycle_.axis(a).OffUnconfirmed = false;
+        restoreProtection(a, ask);
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
-        restoreProtection(a);
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;
         if (a < deviceAxes())
             cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
     }
+    showUnconfirmed();
 }
 
 bool VOKStartupFrm::selectFrame(int n)

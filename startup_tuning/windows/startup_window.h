@@ -118,9 +118,20 @@ private:
     bool Form_QueryUnload();
     // The axes that are on with their process data running.
     std::vector<int> activeAxes() const;
-    // Switches those axes off without asking: the protection back on, the
-    // disabling command out, process data off.
-    void switchAxesOff(const std::vector<int>& axes);
+    // Those and the axes still switching off unconfirmed.
+    std::vector<int> axesToSwitchOff() const;
+    // Switches those axes off: each disabling command out first (one frame,
+    // no answer needed), then the protection back on, process data off, and
+    // the wait for each axis's reply showing it off. With `ask`, a failed
+    // protection write shows its box and an axis not seen off is asked about;
+    // false when the user keeps the window then. Without, both are listed in
+    // the SDO error list.
+    bool switchAxesOff(const std::vector<int>& axes, bool ask);
+    // The wait for one axis's off reply; false when the user keeps the window.
+    bool awaitOff(int axis, bool ask);
+    // Gives up an axis without closing: its command withdrawn, the
+    // protection back on without a box.
+    void giveUpAxis(int axis);
     // Alt+F1..F3 and the single-letter keys; true when the window used the key.
     bool Form_KeyDown(const QKeyEvent& key);
     bool selectFrame(int n);
@@ -128,8 +139,11 @@ private:
     bool AxisTxt_KeyDown(int index, const QKeyEvent& key);
     // Sets a box from code without running its handler.
     static void setQuietly(QAbstractButton* box, bool checked);
-    // Puts the load-level protection of an axis back on and shows a failure.
-    void restoreProtection(int axis);
+    // Puts the load-level protection of an axis back on; a failure is in the
+    // SDO error list and, with `showFailure`, in a box.
+    void restoreProtection(int axis, bool showFailure);
+    // The status line while an axis's switch-off is not confirmed.
+    void showUnconfirmed();
     void showCaptionColor(int n, shell::ColorCode code);
     void showLamps(int axis);
     void startCycle();
@@ -146,6 +160,7 @@ private:
     StartupPdoCycle cycle_;
     int currentAxis_ = -1;
     int lastAxesNum_ = 0;
+    bool unconfirmedShown_ = false;
     QTimer plcTimer_;
     QTimer refreshTimer_;
 

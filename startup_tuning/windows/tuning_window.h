@@ -93,7 +93,8 @@ public:
     QPushButton* Btn(int index) const { return fileButtons_.at(static_cast<std::size_t>(index)); }
 
     // The exchange with the axis: its reply, the command of the selected mode.
-    void GetRxPDO();
+    // True when a new reply was taken.
+    bool GetRxPDO();
     void PutTxPDO();
     // A tuning site file; an empty file asks for one, an empty section is
     // the default one.
@@ -128,6 +129,8 @@ protected:
     void loading() override;
     void activated() override { Form_Activate(); }
     void unloading() override;
+    // The axis switched off and seen off before the window goes.
+    bool closingQuestion() override { return switchOff(true); }
     // The parameter fields use Escape themselves.
     bool keepsEscape(const QWidget* control) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +139,13 @@ private:
     // Sends the last command once more without its enable when it had the
     // axis on, and releases Motor ON then: true.
     bool withdrawEnable();
+    // Withdraws the enabling command (or repeats the disable of an axis not
+    // yet seen off) and waits for the reply showing the axis off. With `ask`,
+    // an axis not seen off is asked about: false when the user keeps the
+    // window; without, it is listed in the SDO error list.
+    bool switchOff(bool ask);
+    // The axis commanded off without a reply showing it: lamp and status line.
+    void setOffUnconfirmed(bool unconfirmed);
     QWidget* buildPage(int mode);
     void buildLamps(QWidget* area);
     QLineEdit* addField(int index, const QString& tip);
@@ -196,6 +206,9 @@ private:
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
     QString savedText_;
     bool active_ = false;
+    // Kept by the user with its switch-off not seen: the disable goes out
+    // again each tick until a reply shows the axis off.
+    bool offUnconfirmed_ = false;
     bool modeBusy_ = false;
     bool gainFactorBusy_ = false;
     bool shapeBusy_ = false;

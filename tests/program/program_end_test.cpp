@@ -7,6 +7,7 @@
 
 #include "comm/can_adapter.h"
 #include "comm/device_commands.h"
+#include "shell/core/text_tables.h"
 #include "shell/core/user_settings.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/start_procedure.h"
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 #include <functional>
 #include <stdexcept>
 
@@ -144,6 +147,72 @@ TEST_F(ProgramEndTest, ATuningWindowsDisableLeavesABusyBusBeforeTheConnectionClo
     EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "seen off before the adapter closed";
     chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());
+}
+
+// A module that does not answer the protection writes: the disable is on
+// the wire before them, no box holds the end, and the failed writes are listed.
+TEST_F(ProgramEndTest, ASignalSendsTheDisableBeforeProtectionWritesTheModuleDoesNotAnswer)
+{
+    const int result = runSwitchingOnThen([this] {
+        ui.clear();
+        setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
+        setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no box on a road that asks nothing";
+    std::optional<std::size_t> disable;
+    std::optional<std::size_t> protectionWrite;
+    const std::vector<WireEntry> wire = chain->wire();
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const auto& d = wire[i].frame.data;
+        if (!disable && wire[i].fromAdapter && wire[i].frame.id == kCommandId && (d[0] & kEnableBit) == 0)
+            disable = i;
+        if (!protectionWrite && wire[i].fromAdapter && wire[i].frame.id == 0x601 && d[1] == 0x10 && d[2] == 0x20
+            && d[3] == 0x16)
+            protectionWrite = i;
+    }
+    ASSERT_TRUE(disable && protectionWrite);
+    EXPECT_LT(*disable, *protectionWrite) << "the disable first";
+    EXPECT_EQ(commands(), (std::vector<Command>{{0, 25, 300}}));
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [](const comm::SdoErrorEntry& e) { return e.Kind == shell::SdoErrorWrite && e.ObjectKey == 0x201016; }))
+        << "the failed write is in the SDO error list";
+    EXPECT_TRUE(lastReplyShowsTheAxisOff());
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+// A module that another station has stopped sends no reply: the switch-off
+// is not seen, the ending goes on without a box and names the axis in the
+// SDO error list.
+TEST_F(ProgramEndTest, ASignalNamesAnAxisNotSeenOffInTheErrorList)
+{
+    const int result = runSwitchingOnThen([this] {
+        ui.clear();
+        sim::TrafficStream stop;
+        stop.id = 0;
+        stop.dlc = 2;
+        stop.count = 1;
+        stop.bytes = {0x02, 1};
+        chain->addTraffic(stop);
+        chain->step(1ms);
+        host.busyChanges.clear();
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no box on a road that asks nothing";
+    EXPECT_FALSE(comm::CanIsOpen());
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    const auto named = std::find_if(listed.begin(), listed.end(),
+                                    [](const comm::SdoErrorEntry& e) { return e.Kind == shell::SdoErrorSwitchOff; });
+    ASSERT_NE(named, listed.end()) << "the axis is in the SDO error list";
+    EXPECT_EQ(named->Value, kAxis + 1);
+    EXPECT_EQ(shell::sdoErrorCodeText(named->Kind, named->Code, named->Value),
+              QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module."));
+    EXPECT_TRUE(std::find(host.busyChanges.begin(), host.busyChanges.end(), true) != host.busyChanges.end())
+        << "the busy pointer while waiting";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
