@@ -15,7 +15,7 @@ enum SdoErrorKind : std::int32_t {
     SdoErrorInstall = 3,
     SdoErrorBaudrate = 4,
     // An axis whose off reply did not come; the value is the axis number 1..3.
-    SdoErrorSwitchOff = 5,
+    SdoErrorSwitchOff = 6,
 };
 
 } // namespace korvane::shell
