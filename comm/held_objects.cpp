@@ -2,6 +2,8 @@
 
 #include "shell/ui/ui_service.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace korvane::comm {

@@ -421,9 +421,9 @@ void DownloadAllParameters()
                         if (row.use & Write) {
                             if (!keptByItsWindow(row.key, rowWouldBeWritten(row)))
                                 writeRow(row);
-                        }
-                        else if (row.use & ReadBack)
+                        } else if (row.use & ReadBack) {
                             readRow(row);
+                        }
                     }
                 }
                 auto typeSub = [&](int sub, QString shell::AxisData::*field) {

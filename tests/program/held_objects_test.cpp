@@ -188,6 +188,18 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
     driven.MotorLLScaleFactor = 1200;
     driven.BrakeReleaseOpenTime = 50;
     shell::model().WorkspaceAxes[kAxis + 1].VelocityControlPGain = 7;
+    // The user value rows written at the download's end: the driven axis's mode and the next axis's brake time.
+    shell::ModelData& m = shell::model();
+    m.UserParReWrite.renew(2);
+    m.UserParReWriteDevice.renew(2);
+    const std::pair<std::int32_t, double> userRows[] = {{0x201015, 0.0}, {0x202018, 30.0}};
+    for (int i = 0; i < 2; ++i) {
+        m.UserParReWrite[i].Index = userRows[i].first;
+        m.UserParReWrite[i].Safety = 1;
+        m.UserParReWrite[i].Value = userRows[i].second;
+        m.UserParReWriteDevice[i].Value = static_cast<double>(odNumber(
+            static_cast<std::uint16_t>(objectOf(userRows[i].first).first), static_cast<std::uint8_t>(userRows[i].first & 0xFF)));
+    }
     if (c.image == Image::UploadedWithoutActualize) {
         receive();
         ASSERT_TRUE(shell::shared().Online);
@@ -230,6 +242,7 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
     }
     EXPECT_EQ(odNumber(kSetIndex, kBrakeOpenSub), 50) << "the driven axis's other rows are written";
     EXPECT_EQ(odNumber(kNextAxisSetIndex, kPGainSub), 7) << "the other axes are written";
+    EXPECT_EQ(odNumber(kNextAxisSetIndex, kBrakeOpenSub), 30) << "so are the other user value rows";
     EXPECT_TRUE(moduleEnabled());
 
     // The error list names each row kept, with the reason of its window.
@@ -247,10 +260,9 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
         // Among the rows differing from the window's values: its command choice and P-gain.
         const std::set<std::int32_t> commandAndGain{0x201015, 0x20100C};
         EXPECT_TRUE(std::includes(kept.begin(), kept.end(), commandAndGain.begin(), commandAndGain.end()));
-    } else if (c.image == Image::UploadedWithoutActualize) {
-        EXPECT_EQ(kept, (std::set<std::int32_t>{0x201015, 0x201016, 0x201017}));
     } else {
-        EXPECT_EQ(kept, (std::set<std::int32_t>{0x201016, 0x201017})) << "the mode differs from nothing";
+        // The mode at least as the user value row; the scales as the axis window edited them.
+        EXPECT_EQ(kept, (std::set<std::int32_t>{0x201015, 0x201016, 0x201017}));
     }
     EXPECT_EQ(messageTexts(), std::vector<QString>{});
 }
