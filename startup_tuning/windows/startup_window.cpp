@@ -5,6 +5,7 @@
 #include "comm/nmt_command.h"
 #include "shell/core/can_objects.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/core/object_key.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
@@ -16,6 +17,7 @@
 #include "startup_tuning/startup_display.h"
 #include "startup_tuning/startup_step_response.h"
 #include "startup_tuning/startup_values.h"
+#include "startup_tuning/tuning_activation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -311,6 +313,19 @@ QWidget* VOKStartupFrm::buildModuleFrame()
 bool VOKStartupFrm::tuningDrives(int axis) const { return links_.tuningActive && links_.tuningActive(axis); }
 
 int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
+
+std::vector<comm::HeldObject> VOKStartupFrm::heldObjects(int axis) const
+{
+    std::vector<comm::HeldObject> held;
+    if (!loaded() || axis < 0 || axis >= AxisCount)
+        return held;
+    if (cycle_.axis(axis).AxisState != AxisOff)
+        held.push_back({shell::axisKey(VelocityTorqueModeKey, axis), comm::HeldBy::StartupMode});
+    if (protectionBoxes_.at(base(axis))->isChecked())
+        for (std::int32_t key : {DriveLoadScaleKey, MotorLoadScaleKey})
+            held.push_back({shell::axisKey(key, axis), comm::HeldBy::StartupProtection});
+    return held;
+}
 
 void VOKStartupFrm::setQuietly(QAbstractButton* box, bool checked)
 {

@@ -7,6 +7,7 @@
 // state. It also queues the NMT commands and opens the hardware definition.
 
 #include "comm/comm_state.h"
+#include "comm/held_objects.h"
 #include "monitor/device_actual.h"
 #include "monitor/due_cycles.h"
 #include "shell/core/compare_value.h"
@@ -78,6 +79,10 @@ public:
     const QTimer& cycleTimer() const { return plcTimer_; }
     const StartupPdoCycle& cycle() const { return cycle_; }
     int CurrentAxis() const { return currentAxis_; }
+    // What the window holds of an axis while it drives it: the
+    // VelocityTorqueMode of an axis it has on, and the load-level scales
+    // while it holds the protection off.
+    std::vector<comm::HeldObject> heldObjects(int axis) const;
 
 public slots:
     void Form_Activate();

@@ -330,6 +330,8 @@ void TuningFrm::buildLamps(QWidget* area)
 
 void TuningFrm::GetValue(std::int32_t key, std::int32_t& value) { tuningValue(settings_, key, value); }
 
+bool TuningFrm::holdsValue(std::int32_t key) const { return active_ && holdsTuningValue(settings_, key); }
+
 QString TuningFrm::tabPicture(int page) const { return pages_->tabBar()->tabData(page).toString(); }
 
 // ---------------------------------------------------------------------------

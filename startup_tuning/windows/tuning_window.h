@@ -54,6 +54,9 @@ public:
     // The members take effect at the window's next activation.
     void ApplySettings() override {}
     void GetValue(std::int32_t key, std::int32_t& value) override;
+    // Whether the window holds the object `key` of its axis: while it is
+    // active the display refresh copies the value into the device image each tick.
+    bool holdsValue(std::int32_t key) const;
 
     // The tuning site file last loaded or saved.
     QString LastFilename;
