@@ -1,5 +1,6 @@
 #include "parameters/com_commands.h"
 
+#include "comm/held_objects.h"
 #include "comm/single_object.h"
 #include "parameters/node_connection.h"
 #include "shell/core/cob_id.h"
@@ -33,6 +34,21 @@ void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array
         if ((i < deviceCount || knownModule) && device[row].NumOfSupportedEntries > 0)
             comm::WriteObject(firstKey + 0x100 * i, workspace[row].COBIDusedByPDO, &device[row].COBIDusedByPDO);
     }
+}
+
+// The axes whose load-level protection the start-up window holds off and
+// whose parameters a store to `signatureKey` takes: every axis with all and
+// with the application parameters, an axis with its own.
+std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey)
+{
+    const std::int32_t sub = signatureKey & 0xFF;
+    std::vector<int> axes;
+    for (int axis = 0; axis < comm::HeldAxes; ++axis) {
+        const bool stored = sub == 1 || sub == 3 || sub == 5 + axis;
+        if (stored && comm::protectionHeldOff(axis))
+            axes.push_back(axis);
+    }
+    return axes;
 }
 
 } // namespace
@@ -130,6 +146,10 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
 
 void ComCommands::store(std::int32_t signatureKey)
 {
+    if (const std::vector<int> axes = protectionOffAxesStoredBy(signatureKey); !axes.empty()) {
+        comm::refuseStoreWithProtectionOff(axes);
+        return;
+    }
     shell::CommData& d = device_;
     const QDateTime now = clock();
     if (comm::WriteObject(ConfigDateKey, ConfigDateOf(now.date()), &d.ConfigDate) == 0

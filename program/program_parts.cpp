@@ -5,6 +5,7 @@
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/error_history.h"
+#include "comm/held_objects.h"
 #include "comm/node_list.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
@@ -13,6 +14,7 @@
 #include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
+#include "program/held_objects_of_windows.h"
 #include "program/program_comm_host.h"
 #include "program/startup_window_links.h"
 #include "program/tavlink32_binding.h"
@@ -31,6 +33,8 @@ namespace {
 monitor::MonitorState monitorState;
 comm::CommState commState;
 recorder::RecorderState recorderState;
+// What the start-up and tuning windows hold of the axes they drive.
+HeldObjectsOfWindows heldObjectsOfWindows;
 
 } // namespace
 
@@ -47,6 +51,7 @@ void installSubsystemParts()
     startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
                                          monitorState.Cycles,
                                          startupWindowLinks(comm::nodeList(), shell::model(), shell::shared()));
+    comm::installHeldObjects(&heldObjectsOfWindows);
     recorder::installRecorder(recorderState);
     recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases(shell::model(), shell::shared());

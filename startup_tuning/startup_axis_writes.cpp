@@ -1,6 +1,7 @@
 #include "startup_tuning/startup_axis_writes.h"
 
 #include "comm/single_object.h"
+#include "startup_tuning/startup_pdo_cycle.h"
 #include "startup_tuning/tuning_activation.h"
 
 #include <cstdlib>
@@ -8,9 +9,6 @@
 namespace korvane::startup_tuning {
 
 namespace {
-
-constexpr std::int32_t DriveLoadScaleKey = 0x201016;
-constexpr std::int32_t MotorLoadScaleKey = 0x201017;
 
 constexpr std::int32_t ofAxis(std::int32_t key, int axis) { return key + axis * 0x1000; }
 
@@ -20,7 +18,7 @@ std::int32_t writeStartupMode(int axis, std::int32_t mode, int axesNum)
 {
     if (axis >= axesNum)
         return 0;
-    return comm::WriteObject(ofAxis(VelocityTorqueModeKey, axis), mode == 0 ? 1.0 : 0.0);
+    return comm::WriteObject(ofAxis(VelocityTorqueModeKey, axis), velocityTorqueMode(mode));
 }
 
 ProtectionResult writeLoadLevelProtection(int axis, bool disabled, const shell::AxisData& device)

@@ -92,12 +92,17 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
     if (axis.AxisState != AxisOff)
         axis.ErrorLatch = false;
 
-    if (!axis.PdoOn) {
+    // No command of the setting goes out with process data off, nor while the
+    // drive would run its set value as a command of another mode: a disable
+    // still refused, or one not yet seen to switch the axis off, keeps going out.
+    const bool modeInDrive = axis.ModeInDrive == velocityTorqueMode(setting.Mode);
+    if (!axis.PdoOn || !modeInDrive) {
         if (axis.OffUnconfirmed)
             axis.Withdrawal = axis.Disabling;
         if (axis.Withdrawal)
             sendWithdrawal(axis, a);
-        axis.LastSent.reset();
+        if (!axis.PdoOn)
+            axis.LastSent.reset();
         return;
     }
     // The command below goes out in any case: none was sent since process

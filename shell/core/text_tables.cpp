@@ -110,6 +110,10 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 7: return "File disk or memory space too small";
     case 10: return "Time out";
     case 4096: return "Overflow of a value";
+    // A row of the download kept from the device while a window drives its axis.
+    case 4097: return "Not sent: the Tuning window holds this value";
+    case 4098: return "Not sent: the Startup window runs the axis in this mode";
+    case 4099: return "Not sent: the Startup window holds the load level protection off";
     default: return "Undefined";
     }
 }

@@ -5,6 +5,7 @@
 #include "comm/nmt_command.h"
 #include "shell/core/can_objects.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/core/object_key.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
@@ -17,6 +18,7 @@
 #include "startup_tuning/startup_display.h"
 #include "startup_tuning/startup_step_response.h"
 #include "startup_tuning/startup_values.h"
+#include "startup_tuning/tuning_activation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -316,6 +318,19 @@ bool VOKStartupFrm::tuningDrives(int axis) const { return links_.tuningActive &&
 
 int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
 
+std::vector<comm::HeldObject> VOKStartupFrm::heldObjects(int axis) const
+{
+    std::vector<comm::HeldObject> held;
+    if (!loaded() || axis < 0 || axis >= AxisCount)
+        return held;
+    if (cycle_.axis(axis).AxisState != AxisOff)
+        held.push_back({shell::axisKey(VelocityTorqueModeKey, axis), comm::HeldBy::StartupMode});
+    if (protectionBoxes_.at(base(axis))->isChecked())
+        for (std::int32_t key : {DriveLoadScaleKey, MotorLoadScaleKey})
+            held.push_back({shell::axisKey(key, axis), comm::HeldBy::StartupProtection});
+    return held;
+}
+
 void VOKStartupFrm::setQuietly(QAbstractButton* box, bool checked)
 {
     const QSignalBlocker blocker(box);
@@ -373,10 +388,32 @@ void VOKStartupFrm::AxisOpt_Click(int index)
         shell::PaintBackground(*texts_[b + i], used ? shell::WindowBackgroundColor : shell::ButtonFaceColor);
     }
     // An axis whose tuning window is open runs in the mode that window chose.
-    if (knownModule() && !tuningDrives(a) && writeStartupMode(a, k, deviceAxes()) != 0)
-        showError(modeFailure(k));
+    if (!tuningDrives(a)) {
+        if (knownModule() && !writeMode(a, k))
+            showError(modeFailure(k));
+        // Chosen offline or refused: neither the old command nor one in the new mode may run.
+        if (cycle_.axis(a).ModeInDrive != velocityTorqueMode(k))
+            switchOffForMode(a);
+    }
     protectionBoxes_[b]->setChecked(false);
     setting(a).Mode = k;
+}
+
+bool VOKStartupFrm::writeMode(int axis, std::int32_t mode)
+{
+    std::optional<std::int32_t>& inDrive = cycle_.axis(axis).ModeInDrive;
+    if (writeStartupMode(axis, mode, deviceAxes()) != 0) {
+        inDrive.reset();   // a write that timed out may have reached the drive
+        return false;
+    }
+    inDrive = velocityTorqueMode(mode);
+    return true;
+}
+
+void VOKStartupFrm::switchOffForMode(int axis)
+{
+    pdoButtons_[static_cast<std::size_t>(axis)]->setChecked(false);
+    onBoxes_[base(axis)]->setChecked(false);
 }
 
 void VOKStartupFrm::AxisTxt_GotFocus(int index)
@@ -415,7 +452,7 @@ void VOKStartupFrm::OnChk_Click(int index)
         return;
     }
     const std::int32_t mode = setting(a).Mode;
-    if (writeStartupMode(a, mode, deviceAxes()) != 0) {
+    if (!writeMode(a, mode)) {
         showError(modeFailure(mode));
         onBoxes_[index]->setChecked(false);
         return;
@@ -621,6 +658,8 @@ void VOKStartupFrm::RefreshTimer_Timer()
         if (tuning) {
             pdo->setChecked(false);
             restoreProtection(a, false);
+            // The tuning window writes the drive's velocity or torque command itself.
+            cycle_.axis(a).ModeInDrive.reset();
         }
         pdo->setVisible(!tuning);
     }

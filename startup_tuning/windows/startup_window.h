@@ -7,6 +7,7 @@
 // state. It also queues the NMT commands and opens the hardware definition.
 
 #include "comm/comm_state.h"
+#include "comm/held_objects.h"
 #include "monitor/device_actual.h"
 #include "monitor/due_cycles.h"
 #include "shell/core/compare_value.h"
@@ -78,6 +79,10 @@ public:
     const QTimer& cycleTimer() const { return plcTimer_; }
     const StartupPdoCycle& cycle() const { return cycle_; }
     int CurrentAxis() const { return currentAxis_; }
+    // What the window holds of an axis while it drives it: the
+    // VelocityTorqueMode of an axis it has on, and the load-level scales
+    // while it holds the protection off.
+    std::vector<comm::HeldObject> heldObjects(int axis) const;
 
 public slots:
     void Form_Activate();
@@ -137,6 +142,12 @@ private:
     bool selectFrame(int n);
     // A box's key besides typing; true when the box used it.
     bool AxisTxt_KeyDown(int index, const QKeyEvent& key);
+    // Writes the axis's VelocityTorqueMode for a start-up mode; true when the
+    // drive took it, which the process-data cycle then knows.
+    bool writeMode(int axis, std::int32_t mode);
+    // The axis's mode is not in its drive: process data goes off for the
+    // axis (withdrawing an enabling command) and "(O)n" is released.
+    void switchOffForMode(int axis);
     // Sets a box from code without running its handler.
     static void setQuietly(QAbstractButton* box, bool checked);
     // Puts the load-level protection of an axis back on; a failure is in the

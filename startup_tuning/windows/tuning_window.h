@@ -54,6 +54,9 @@ public:
     // The members take effect at the window's next activation.
     void ApplySettings() override {}
     void GetValue(std::int32_t key, std::int32_t& value) override;
+    // Whether the window holds the object `key` of its axis: while it is
+    // active the display refresh copies the value into the device image each tick.
+    bool holdsValue(std::int32_t key) const;
 
     // The tuning site file last loaded or saved.
     QString LastFilename;
@@ -146,6 +149,12 @@ private:
     bool switchOff(bool ask);
     // The axis commanded off without a reply showing it: lamp and status line.
     void setOffUnconfirmed(bool unconfirmed);
+    // The drive does not have the velocity or torque command chosen: the
+    // enabling command is withdrawn as above and Motor ON released.
+    void switchOffForCommand();
+    // Writes a velocity or torque command choice, reading the drive's value
+    // back into it; true when the drive took it.
+    bool writeCommand(std::int32_t& command);
     QWidget* buildPage(int mode);
     void buildLamps(QWidget* area);
     QLineEdit* addField(int index, const QString& tip);
@@ -193,6 +202,11 @@ private:
     void placeGridCursor(int mode);
     // Writes the fields, the command and the choices of loaded settings to the axis.
     void download();
+    // With process data in mode 0, a loaded velocity or torque command that
+    // the drive does not have is written before the loaded values are taken;
+    // refused, `loaded` keeps the window's choice and set values, on which
+    // the axis runs on.
+    void writeLoadedCommand(TuningSettings& loaded);
     void showLoadLevels();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
