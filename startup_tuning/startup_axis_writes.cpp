@@ -1,6 +1,7 @@
 #include "startup_tuning/startup_axis_writes.h"
 
 #include "comm/single_object.h"
+#include "startup_tuning/startup_pdo_cycle.h"
 #include "startup_tuning/tuning_activation.h"
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ std::int32_t writeStartupMode(int axis, std::int32_t mode, int axesNum)
 {
     if (axis >= axesNum)
         return 0;
-    return comm::WriteObject(ofAxis(VelocityTorqueModeKey, axis), mode == 0 ? 1.0 : 0.0);
+    return comm::WriteObject(ofAxis(VelocityTorqueModeKey, axis), velocityTorqueMode(mode));
 }
 
 ProtectionResult writeLoadLevelProtection(int axis, bool disabled, const shell::AxisData& device)

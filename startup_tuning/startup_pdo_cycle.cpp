@@ -97,6 +97,9 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
     }
     // The command below goes out in any case: none was sent since process data came back.
     axis.Withdrawal.reset();
+    // The drive would run the set value as a command of its own mode.
+    if (axis.ModeInDrive != velocityTorqueMode(setting.Mode))
+        return;
 
     command_ = {};
     command_[0] = enable ? EnableBit : 0;

@@ -27,6 +27,10 @@ inline constexpr std::int32_t TorqueMode = 0;
 inline constexpr std::int32_t VelocityMode = 1;
 inline constexpr std::int32_t StepResponseMode = 2;
 
+// The drive's VelocityTorqueMode for a start-up mode: 1 (torque command) in
+// the torque mode, else 0.
+constexpr std::int32_t velocityTorqueMode(std::int32_t mode) { return mode == TorqueMode ? 1 : 0; }
+
 // Indices in the axis's start-up values besides the steps.
 inline constexpr int TorqueSetValue = 0;    // 0.1 %
 inline constexpr int VelocitySetValue = 1;  // rpm
@@ -52,6 +56,9 @@ struct StartupAxisExchange {
     // The disabling command that withdraws an enabling one while the adapter
     // has not yet taken it.
     std::optional<CommandFrame> Withdrawal;
+    // The drive's VelocityTorqueMode as the window's last successful write
+    // left it; none before one. Commands go out only in this mode.
+    std::optional<std::int32_t> ModeInDrive;
 };
 
 class StartupPdoCycle {
@@ -62,7 +69,8 @@ public:
     const StartupAxisExchange& axis(int a) const { return axes_.at(static_cast<std::size_t>(a)); }
 
     // One cycle of axis a (0..2). `torqueRes` is the torque in 0.1 Nm that a
-    // full-scale reply torque stands for.
+    // full-scale reply torque stands for. No command is sent while the
+    // setting's mode is not the one the drive has (`ModeInDrive`).
     void exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes);
 
     // Switches process data off for axis a. When the last command the

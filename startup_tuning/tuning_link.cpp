@@ -19,9 +19,12 @@ std::int32_t TuningLink::readResult(std::int32_t firstAxisKey, std::int32_t& val
     return comm::ReadSdoValue(key(firstAxisKey), value, timeout_);
 }
 
-void TuningLink::writeRead(std::int32_t firstAxisKey, std::int32_t& value) const
+bool TuningLink::writeRead(std::int32_t firstAxisKey, std::int32_t& value) const
 {
-    comm::WriteReadSdoValue(key(firstAxisKey), value, timeout_);
+    if (comm::WriteSdoValue(key(firstAxisKey), value, timeout_) != 0)
+        return false;
+    comm::ReadSdoValue(key(firstAxisKey), value, timeout_);
+    return true;
 }
 
 QString TuningLink::readText(std::int32_t firstAxisKey, int length) const

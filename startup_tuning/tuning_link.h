@@ -17,8 +17,9 @@ public:
     bool read(std::int32_t firstAxisKey, std::int32_t& value) const;
     // The same read with the procedure's result (0 done).
     std::int32_t readResult(std::int32_t firstAxisKey, std::int32_t& value) const;
-    // Writes `value`; when that succeeds, reads the device's value back into it.
-    void writeRead(std::int32_t firstAxisKey, std::int32_t& value) const;
+    // Writes `value`; when that succeeds, reads the device's value back into
+    // it. True when the write succeeded, whatever the read-back gave.
+    bool writeRead(std::int32_t firstAxisKey, std::int32_t& value) const;
     // A text object without its trailing blanks (at most `length` characters,
     // five times the time-out); empty when the read fails.
     QString readText(std::int32_t firstAxisKey, int length) const;

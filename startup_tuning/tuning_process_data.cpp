@@ -139,11 +139,16 @@ bool TuningProcessData::GetRxPDO(std::int16_t rxObject, TuningSettings& settings
 
 void TuningProcessData::PutTxPDO(std::int16_t txObject, const TuningSettings& settings)
 {
-    if (settings.SelectedMode < 0 || settings.SelectedMode > 2)
+    if (settings.SelectedMode < 0 || settings.SelectedMode > 2 || !drivesCommand(settings))
         return;
     const PdoFrame frame = tuningCommand(settings);
     if (frame != last_)
         send(txObject, frame);
+}
+
+bool TuningProcessData::drivesCommand(const TuningSettings& settings) const
+{
+    return settings.SelectedMode != 0 || commandInDrive_ == settings.mode0veltrqmode;
 }
 
 bool TuningProcessData::sendDisable(std::int16_t txObject)

@@ -48,8 +48,15 @@ public:
     // there was no new frame or it was not decoded.
     bool GetRxPDO(std::int16_t rxObject, TuningSettings& settings);
     // Sends the command of the selected mode on `txObject` when it differs
-    // from the last one the library took. Only for modes 0 to 2.
+    // from the last one the library took. Only for modes 0 to 2, and in mode
+    // 0 only with the velocity or torque command the drive has.
     void PutTxPDO(std::int16_t txObject, const TuningSettings& settings);
+    // The drive's velocity or torque command (VelocityTorqueMode): written
+    // or read by the window; none while it is not known.
+    void commandInDrive(std::optional<std::int32_t> command) { commandInDrive_ = command; }
+    // Whether the settings' command can go out: the drive has their
+    // velocity or torque command, or the mode does not use it.
+    bool drivesCommand(const TuningSettings& settings) const;
     // When the last command the library took enabled the axis, sends it
     // once more without the enable: the axis must not stay on undriven.
     // True when the last command had the axis on.
@@ -61,6 +68,7 @@ private:
     void send(std::int16_t txObject, const PdoFrame& frame);
 
     PdoFrame last_{};
+    std::optional<std::int32_t> commandInDrive_;
 };
 
 } // namespace korvane::startup_tuning

@@ -369,10 +369,32 @@ void VOKStartupFrm::AxisOpt_Click(int index)
         shell::PaintBackground(*texts_[b + i], used ? shell::WindowBackgroundColor : shell::ButtonFaceColor);
     }
     // An axis whose tuning window is open runs in the mode that window chose.
-    if (knownModule() && !tuningDrives(a) && writeStartupMode(a, k, deviceAxes()) != 0)
-        showError(modeFailure(k));
+    if (!tuningDrives(a)) {
+        if (knownModule() && !writeMode(a, k))
+            showError(modeFailure(k));
+        // Chosen offline or refused: neither the old command nor one in the new mode may run.
+        if (cycle_.axis(a).ModeInDrive != velocityTorqueMode(k))
+            switchOffForMode(a);
+    }
     protectionBoxes_[b]->setChecked(false);
     setting(a).Mode = k;
+}
+
+bool VOKStartupFrm::writeMode(int axis, std::int32_t mode)
+{
+    std::optional<std::int32_t>& inDrive = cycle_.axis(axis).ModeInDrive;
+    if (writeStartupMode(axis, mode, deviceAxes()) != 0) {
+        inDrive.reset();   // a write that timed out may have reached the drive
+        return false;
+    }
+    inDrive = velocityTorqueMode(mode);
+    return true;
+}
+
+void VOKStartupFrm::switchOffForMode(int axis)
+{
+    pdoButtons_[static_cast<std::size_t>(axis)]->setChecked(false);
+    onBoxes_[base(axis)]->setChecked(false);
 }
 
 void VOKStartupFrm::AxisTxt_GotFocus(int index)
@@ -411,7 +433,7 @@ void VOKStartupFrm::OnChk_Click(int index)
         return;
     }
     const std::int32_t mode = setting(a).Mode;
-    if (writeStartupMode(a, mode, deviceAxes()) != 0) {
+    if (!writeMode(a, mode)) {
         showError(modeFailure(mode));
         onBoxes_[index]->setChecked(false);
         return;
@@ -594,8 +616,11 @@ void VOKStartupFrm::RefreshTimer_Timer()
     for (int a = 0; a < AxisCount; ++a) {
         QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
         const bool tuning = tuningDrives(a);
-        if (tuning)
+        if (tuning) {
             pdo->setChecked(false);
+            // The tuning window writes the drive's velocity or torque command itself.
+            cycle_.axis(a).ModeInDrive.reset();
+        }
         pdo->setVisible(!tuning);
     }
 }

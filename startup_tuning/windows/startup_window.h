@@ -128,6 +128,12 @@ private:
     bool selectFrame(int n);
     // A box's key besides typing; true when the box used it.
     bool AxisTxt_KeyDown(int index, const QKeyEvent& key);
+    // Writes the axis's VelocityTorqueMode for a start-up mode; true when the
+    // drive took it, which the process-data cycle then knows.
+    bool writeMode(int axis, std::int32_t mode);
+    // The axis's mode is not in its drive: process data goes off for the
+    // axis (withdrawing an enabling command) and "(O)n" is released.
+    void switchOffForMode(int axis);
     // Sets a box from code without running its handler.
     static void setQuietly(QAbstractButton* box, bool checked);
     // Puts the load-level protection of an axis back on and shows a failure.

@@ -356,6 +356,8 @@ void TuningFrm::unloading()
     // longer counts as connected (a node dropped, a workspace replaced).
     if (comm::CanIsOpen() && withdrawEnable())
         awaitAxisOffReply(static_cast<std::int16_t>(RxPDO));
+    // Closed, the window no longer knows the drive's command: the start-up window may write it meanwhile.
+    processData_.commandInDrive(std::nullopt);
     active_ = false;
 }
 
@@ -398,6 +400,8 @@ void TuningFrm::Form_Activate()
     fresh(TorqueResKey, settings_.TorqueRes);
 
     const bool commandRead = fresh(VelocityTorqueModeKey, settings_.mode0veltrqmode);
+    if (commandRead)
+        processData_.commandInDrive(settings_.mode0veltrqmode);
     select(velTrq_, settings_.mode0veltrqmode, [&] { chooseCommand(commandRead); });
     select(refModes_[0], settings_.mode0ref, [this] { Mode0RefCbo_Click(); });
     setBox(interpolation_[0], settings_.mode0filenb != 0, [this] { Mode0InterEnbChk_Click(); });
@@ -485,8 +489,19 @@ void TuningFrm::GetRxPDO()
 
 void TuningFrm::PutTxPDO()
 {
-    if (IsPdoActive() && txPdoOn_->isChecked())
-        processData_.PutTxPDO(static_cast<std::int16_t>(TxPDO), settings_);
+    if (!IsPdoActive() || !txPdoOn_->isChecked())
+        return;
+    // A velocity or torque command the drive does not have is written before
+    // the next command in it, once Motor ON asks for one; until the drive
+    // has it the axis stays off.
+    if (!processData_.drivesCommand(settings_)) {
+        std::int32_t command = settings_.mode0veltrqmode;
+        if (settings_.OnState == 0 || !writeCommand(command) || !processData_.drivesCommand(settings_)) {
+            switchOffForCommand();
+            return;
+        }
+    }
+    processData_.PutTxPDO(static_cast<std::int16_t>(TxPDO), settings_);
 }
 
 void TuningFrm::showReply()
@@ -830,6 +845,7 @@ void TuningFrm::Load(QString file, const QString& section)
              QStringLiteral("Download Parameter"), shell::MsgButtons::YesNo, shell::MsgIcon::Question});
         if (answer != shell::MsgResult::Yes)
             return;
+        writeLoadedCommand(loaded);
         held.clear();   // the display refresh may have set it while the question was open
     }
     settings_ = loaded;
@@ -850,7 +866,19 @@ void TuningFrm::download()
     PutTxPDO();
     ShapeCbo_Click();
     ParamGainFCbo_Click();
-    Mode0VelTrqCbo_Click();
+    chooseCommand(false);   // the choice went to the drive before the loaded values were taken
+}
+
+void TuningFrm::writeLoadedCommand(TuningSettings& loaded)
+{
+    // Only mode 0 runs the choice; in another mode it is written before mode 0's first command.
+    if (loaded.SelectedMode != 0 || processData_.drivesCommand(loaded))
+        return;
+    if (writeCommand(loaded.mode0veltrqmode))
+        return;
+    loaded.mode0veltrqmode = settings_.mode0veltrqmode;
+    loaded.mode0vel = settings_.mode0vel;
+    loaded.mode0trq = settings_.mode0trq;
 }
 
 // ---------------------------------------------------------------------------
@@ -1013,6 +1041,13 @@ bool TuningFrm::withdrawEnable()
     setBox(on_, false, [this] { OnChk_Click(); });
     return true;
 }
+
+void TuningFrm::switchOffForCommand()
+{
+    withdrawEnable();
+    setBox(on_, false, [this] { OnChk_Click(); });
+}
+
 void TuningFrm::Mode0InterEnbChk_Click() { settings_.mode0filenb = interpolation_[0]->isChecked() ? 1 : 0; }
 void TuningFrm::Mode1InterEnbChk_Click() { settings_.mode1filenb = interpolation_[1]->isChecked() ? 1 : 0; }
 void TuningFrm::Mode2PosValidChk_Click() { settings_.mode2posvalid = positionValid_->isChecked() ? 1 : 0; }
@@ -1111,10 +1146,21 @@ void TuningFrm::chooseCommand(bool writeBack)
     Txt_LostFocus(4);
     commandBusy_ = true;
     if (IsPdoActive() && settings_.SelectedMode == 0 && writeBack) {
-        link().writeRead(VelocityTorqueModeKey, settings_.mode0veltrqmode);
+        writeCommand(settings_.mode0veltrqmode);
         select(velTrq_, settings_.mode0veltrqmode, [this] { chooseCommand(true); });
     }
     commandBusy_ = false;
+    // Chosen without a connection or refused: neither the old command nor one in the new choice may run.
+    if (writeBack && !processData_.drivesCommand(settings_))
+        switchOffForCommand();
+}
+
+bool TuningFrm::writeCommand(std::int32_t& command)
+{
+    if (!link().writeRead(VelocityTorqueModeKey, command))
+        return false;
+    processData_.commandInDrive(command);
+    return true;
 }
 
 } // namespace korvane::startup_tuning

@@ -138,6 +138,12 @@ private:
     // Sends the last command once more without its enable when it had the
     // axis on, and releases Motor ON then: true.
     bool withdrawEnable();
+    // The drive does not have the velocity or torque command chosen: the
+    // enabling command is withdrawn as above and Motor ON released.
+    void switchOffForCommand();
+    // Writes a velocity or torque command choice, reading the drive's value
+    // back into it; true when the drive took it.
+    bool writeCommand(std::int32_t& command);
     QWidget* buildPage(int mode);
     void buildLamps(QWidget* area);
     QLineEdit* addField(int index, const QString& tip);
@@ -185,6 +191,11 @@ private:
     void placeGridCursor(int mode);
     // Writes the fields, the command and the choices of loaded settings to the axis.
     void download();
+    // With process data in mode 0, a loaded velocity or torque command that
+    // the drive does not have is written before the loaded values are taken;
+    // refused, `loaded` keeps the window's choice and set values, on which
+    // the axis runs on.
+    void writeLoadedCommand(TuningSettings& loaded);
     void showLoadLevels();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }

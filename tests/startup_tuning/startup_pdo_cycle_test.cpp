@@ -104,8 +104,9 @@ protected:
     {
         settings[std::size_t(a)].Mode = mode;
         chain->node().withModule([&](ServoModule& m) {
-            m.dictionary().find(setIndex(a), 0x15)->setNumber(mode == startup_tuning::TorqueMode ? 1 : 0);
+            m.dictionary().find(setIndex(a), 0x15)->setNumber(startup_tuning::velocityTorqueMode(mode));
         });
+        cycle.axis(a).ModeInDrive = startup_tuning::velocityTorqueMode(mode);
         cycle.axis(a).PdoOn = true;
         cycle.axis(a).AxisState = startup_tuning::AxisOn;
     }
@@ -248,6 +249,30 @@ TEST_F(StartupPdoCycleTest, ProcessDataOffWithdrawsAnEnablingCommandAgainUntilTh
     cycles(10);
     EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
     EXPECT_EQ(commands(0).size(), 2u);
+}
+
+// A mode the drive was not given holds every command of the axis, enabling
+// or not, until the drive has it; the other axes go on.
+TEST_F(StartupPdoCycleTest, NoCommandGoesOutInAModeTheDriveDoesNotHave)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 300;
+    settings[0].Values[startup_tuning::TorqueSetValue] = 100;   // 10 %
+    switchOn(0, startup_tuning::VelocityMode);
+    settings[1].Values[startup_tuning::VelocitySetValue] = 200;
+    switchOn(1, startup_tuning::VelocityMode);
+    cycles(2);
+    settings[0].Mode = startup_tuning::TorqueMode;   // the drive still has the velocity command
+    settings[1].Values[startup_tuning::VelocitySetValue] = 250;
+    cycles(3);
+    cycle.axis(0).AxisState = startup_tuning::AxisOff;
+    cycles(2);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 300}}));
+    EXPECT_EQ(commands(1), (std::vector<std::pair<int, int>>{{0x80, 200}, {0x80, 250}}));
+
+    cycle.axis(0).ModeInDrive = startup_tuning::velocityTorqueMode(startup_tuning::TorqueMode);
+    cycle.axis(0).AxisState = startup_tuning::AxisOn;
+    cycles(1);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 300}, {0x80, 3277}}));
 }
 
 // The reply's torque byte times the axis's torque scale, which the device

@@ -15,6 +15,7 @@
 #include "shell/windows/status_panel.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/windows/tuning_window.h"
+#include "support/drive_mode_log.h"
 #include "support/event_count.h"
 #include "support/ui_meanwhile.h"
 
@@ -38,6 +39,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace korvane::test {
@@ -567,6 +570,88 @@ TEST_F(TuningSiteWindowTest, WhileProcessDataRunsNothingReachesTheAxisUntilYes)
     for (const auto& command : commands(0))
         EXPECT_EQ(command.data[2] | command.data[3] << 8, 700) << "the loaded set value stays in force";
 }
+
+// A site whose velocity or torque command differs from the drive's, loaded
+// with "Yes" while the axis runs in mode 0.
+struct CommandSite {
+    const char* name;
+    bool torqueBefore;     // the axis runs 10 % torque, else 300 rpm
+    bool writeRefused;     // the module refuses the mode write
+    const char* file;
+    int newValue;          // the file's set value
+};
+
+void PrintTo(const CommandSite& row, std::ostream* out) { *out << row.name; }
+
+class SiteCommandTest : public TuningSiteWindowTest, public testing::WithParamInterface<CommandSite> {};
+
+TEST_P(SiteCommandTest, TheLoadedSetValueGoesOutOnlyAfterTheDriveTookItsMode)
+{
+    const CommandSite& row = GetParam();
+    constexpr int kTorque = 3277;
+    constexpr int kVelocity = 300;
+    connectOperational();
+    TuningFrm& w = open(0);
+    if (row.torqueBefore) {
+        w.Mode0VelTrqCbo()->setCurrentIndex(1);
+        emit w.Mode0VelTrqCbo()->activated(1);
+    }
+    enter(w, 4, QString::fromLatin1(row.torqueBefore ? "10" : "300"));
+    enter(w, 5, QStringLiteral("100"));
+    switchOn(w);
+    run(w, 400ms);
+    const int oldValue = row.torqueBefore ? kTorque : kVelocity;
+    const std::int32_t modeBefore = row.torqueBefore ? 1 : 0;
+    ASSERT_EQ(od(setIndex(0), 0x15), modeBefore);
+    ASSERT_TRUE(axisEnabled(0));
+    if (row.writeRefused)
+        chain->node().withModule([](ServoModule& m) {
+            m.setFault(setIndex(0), 0x15, {sim::vok::SdoFault::Kind::Abort, 0ns, 0x06010002});
+        });
+    chain->clearWire();
+
+    script.answerFile(site(row.file));
+    script.answerMessage(shell::MsgResult::Yes);
+    w.Btn(0)->click();
+    run(w, 600ms);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].title, "Download Parameter");
+    EXPECT_EQ(od(setIndex(0), 0x0C), 20) << "the P-gain was written in any case";
+
+    const std::vector<DrivenCommand> sent = commandsWithDriveMode(chain->wire(), 0, modeBefore);
+    int withNewValue = 0;
+    for (const DrivenCommand& c : sent) {
+        EXPECT_EQ(c.driveMode, c.value == kTorque ? 1 : 0) << "a command with " << c.value << " in the other mode";
+        withNewValue += c.value == row.newValue;
+    }
+    const std::int32_t modeAfter = row.writeRefused ? modeBefore : 1 - modeBefore;
+    EXPECT_EQ(od(setIndex(0), 0x15), modeAfter);
+    EXPECT_EQ(w.settings().mode0veltrqmode, modeAfter);
+    EXPECT_EQ(w.Mode0VelTrqCbo()->currentIndex(), modeAfter);
+    EXPECT_TRUE(axisEnabled(0)) << "the axis stays on";
+    EXPECT_TRUE(w.OnChk()->isChecked());
+    if (row.writeRefused) {
+        EXPECT_EQ(withNewValue, 0) << "the loaded set value never goes out";
+        EXPECT_EQ(row.torqueBefore ? w.settings().mode0trq : w.settings().mode0vel, oldValue);
+        EXPECT_EQ(w.Txt(4)->text(), QString::fromLatin1(row.torqueBefore ? "10.00" : "300"));
+    } else {
+        EXPECT_GT(withNewValue, 0);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().value, row.newValue);
+        EXPECT_EQ(sent.back().control & 0x80, 0x80);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, SiteCommandTest,
+    testing::Values(
+        CommandSite{"VelocityToTorque", false, false,
+                    "[Tuning_Site]\r\nallmodePgain=20\r\nmode0veltrqmode=1\r\nmode0trq=3277\r\nmode0TrqLim=127\r\n", 3277},
+        CommandSite{"TorqueToVelocity", true, false,
+                    "[Tuning_Site]\r\nallmodePgain=20\r\nmode0veltrqmode=0\r\nmode0vel=300\r\nmode0TrqLim=127\r\n", 300},
+        CommandSite{"ModeWriteRefused", false, true,
+                    "[Tuning_Site]\r\nallmodePgain=20\r\nmode0veltrqmode=1\r\nmode0trq=3277\r\nmode0TrqLim=127\r\n", 3277}),
+    [](const testing::TestParamInfo<CommandSite>& info) { return std::string(info.param.name); });
 
 TEST_F(TuningSiteWindowTest, AHostileFileIsRefusedWithAMessageAndChangesNothing)
 {
