@@ -601,6 +601,13 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
         }
     } else {
+        // Communication went off (Offline, the module lost): process data
+        // goes off as its button's release takes it, so that an axis left on
+        // does not run on with nothing to stop it.
+        for (QPushButton* pdo : pdoButtons_) {
+            pdo->setEnabled(false);
+            pdo->setChecked(false);
+        }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {
             const int b = base(a);
@@ -631,6 +638,14 @@ void VOKStartupFrm::RefreshTimer_Timer()
         }
         pdo->setVisible(!tuning);
     }
+}
+
+bool VOKStartupFrm::SendsProcessData() const
+{
+    for (int a = 0; a < AxisCount; ++a)
+        if (cycle_.axis(a).PdoOn)
+            return true;
+    return false;
 }
 
 std::vector<int> VOKStartupFrm::activeAxes() const

@@ -58,6 +58,8 @@ public:
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
+    // Any axis's process data on.
+    bool SendsProcessData() const override;
     void Refresh_Form() override {}
 
     // Controls by their index: b + k with b = 10 (axis + 1).

@@ -1034,6 +1034,8 @@ void TuningFrm::TxPDOon_Click()
         withdrawEnable();
 }
 
+bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked(); }
+
 bool TuningFrm::withdrawEnable()
 {
     if (!processData_.sendDisable(static_cast<std::int16_t>(TxPDO)))

@@ -50,6 +50,8 @@ public:
     QWidget* widget() override { return this; }
     // From the end of the first activation to the unload.
     bool Active() const override { return active_; }
+    // Its "TxPDO on" pressed.
+    bool SendsProcessData() const override;
     void Refresh_Form() override {}
     // The members take effect at the window's next activation.
     void ApplySettings() override {}
