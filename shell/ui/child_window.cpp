@@ -4,17 +4,39 @@
 #include "shell/ui/window_services.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSinglePointEvent>
 #include <QTimer>
 
 namespace korvane::shell {
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 class ChildWindow::Watcher : public QObject {
 public:
@@ -146,6 +168,9 @@ void ChildWindow::watchAll()
 
 bool ChildWindow::watched(QObject* object, QEvent* event)
 {
+    // Closed, the window's controls would act on a drive nobody sees.
+    if (!loaded_ && isInput(event->type()))
+        return true;
     switch (event->type()) {
     case QEvent::ChildPolished:
         // A control added after the window was first shown.
@@ -245,8 +270,36 @@ void ChildWindow::unload()
     if (loaded_) {
         unloading();
         loaded_ = false;
+        releaseFocus();
     }
     windowActive_ = false;
+}
+
+void ChildWindow::releaseFocus()
+{
+    const auto inside = [this](const QWidget* w) { return w != nullptr && (w == this || isAncestorOf(w)); };
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = inside(focus);
+    // The control the main window would focus again at its next activation.
+    if (QWidget* kept = window()->focusWidget(); inside(kept))
+        kept->clearFocus();
+    if (!hadFocus)
+        return;
+    focus->clearFocus();
+    if (window() == this)
+        return;
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (QMdiArea* area = frame ? frame->mdiArea() : nullptr) {
+        const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto other = order.rbegin(); other != order.rend(); ++other)
+            if (*other != frame && (*other)->isVisible()) {
+                area->setActiveSubWindow(*other);
+                if (QApplication::focusWidget() != nullptr)
+                    return;
+                break;
+            }
+    }
+    window()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event)

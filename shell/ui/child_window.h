@@ -5,7 +5,9 @@
 // program's end); it is activated once each time it becomes the active
 // window; it sees Escape before its controls and closes on it; a text box's
 // leave rule runs when the focus leaves the box; the control under the mouse
-// writes its hint into the status panel.
+// writes its hint into the status panel. A window that is not loaded takes
+// no key or click, and its unload gives the focus away, so that a closed
+// window never acts on the keyboard.
 // A window derives from it and fills in the steps it needs.
 
 #include <QWidget>
@@ -89,6 +91,9 @@ private:
     };
 
     void setWindowActive(bool active);
+    // The focus leaves the window: to the child window active before it, or
+    // to the main window; the main window no longer gives it back here.
+    void releaseFocus();
     void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void applyFrame();
     // Sees the keys of the window's controls before they do.
