@@ -78,6 +78,16 @@ public:
     const QTimer& cycleTimer() const { return plcTimer_; }
     const StartupPdoCycle& cycle() const { return cycle_; }
     int CurrentAxis() const { return currentAxis_; }
+    // Whether the axis's (O)n is pressed.
+    bool switchedOn(int axis) const { return cycle_.axis(axis).AxisState != AxisOff; }
+
+    // An NMT command is about to take the node out of operational: every axis
+    // is withdrawn as process data going off does and its (O)n released, and
+    // the node counts as not operational until NodeStateShown.
+    void NodeLeavingOperational();
+    // The node was reset: it runs its protection from its memory again.
+    void NodeReset();
+    void NodeStateShown() { nodeLeaving_ = false; }
 
 public slots:
     void Form_Activate();
@@ -114,6 +124,8 @@ private:
     int deviceAxes() const;
     // Whether the axis's tuning window is open: it then takes the axis's process data and mode.
     bool tuningDrives(int axis) const;
+    // Whether the axis is being auto-phased; says so when it is.
+    bool refusedWhilePhasing(int axis) const;
     // The closing question; false when the user keeps the window.
     bool Form_QueryUnload();
     // The axes that are on with their process data running.
@@ -145,6 +157,8 @@ private:
     StartupWindowLinks links_;
     StartupPdoCycle cycle_;
     int currentAxis_ = -1;
+    // Set from an NMT command that takes the node out of operational until the poll shows its state again.
+    bool nodeLeaving_ = false;
     int lastAxesNum_ = 0;
     QTimer plcTimer_;
     QTimer refreshTimer_;
