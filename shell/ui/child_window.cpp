@@ -11,7 +11,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSinglePointEvent>
 #include <QTimer>
@@ -286,20 +285,10 @@ void ChildWindow::releaseFocus()
     if (!hadFocus)
         return;
     focus->clearFocus();
-    if (window() == this)
-        return;
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (QMdiArea* area = frame ? frame->mdiArea() : nullptr) {
-        const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-        for (auto other = order.rbegin(); other != order.rend(); ++other)
-            if (*other != frame && (*other)->isVisible()) {
-                area->setActiveSubWindow(*other);
-                if (QApplication::focusWidget() != nullptr)
-                    return;
-                break;
-            }
-    }
-    window()->setFocus(Qt::OtherFocusReason);
+    // The main window takes it; activating another child window here would
+    // run its activation (and its device reads) in the middle of a close.
+    if (window() != this)
+        window()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event)

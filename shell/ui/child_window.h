@@ -91,8 +91,7 @@ private:
     };
 
     void setWindowActive(bool active);
-    // The focus leaves the window: to the child window active before it, or
-    // to the main window; the main window no longer gives it back here.
+    // The focus leaves the window for the main window, which no longer gives it back here.
     void releaseFocus();
     void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void applyFrame();
