@@ -4,7 +4,6 @@
 #include "shell/ui/window_services.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -269,26 +268,8 @@ void ChildWindow::unload()
     if (loaded_) {
         unloading();
         loaded_ = false;
-        releaseFocus();
     }
     windowActive_ = false;
-}
-
-void ChildWindow::releaseFocus()
-{
-    const auto inside = [this](const QWidget* w) { return w != nullptr && (w == this || isAncestorOf(w)); };
-    QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = inside(focus);
-    // The control the main window would focus again at its next activation.
-    if (QWidget* kept = window()->focusWidget(); inside(kept))
-        kept->clearFocus();
-    if (!hadFocus)
-        return;
-    focus->clearFocus();
-    // The main window takes it; activating another child window here would
-    // run its activation (and its device reads) in the middle of a close.
-    if (window() != this)
-        window()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event)

@@ -6,8 +6,7 @@
 // window; it sees Escape before its controls and closes on it; a text box's
 // leave rule runs when the focus leaves the box; the control under the mouse
 // writes its hint into the status panel. A window that is not loaded takes
-// no key or click, and its unload gives the focus away, so that a closed
-// window never acts on the keyboard.
+// no key or click, so that a closed window never acts on the keyboard.
 // A window derives from it and fills in the steps it needs.
 
 #include <QWidget>
@@ -91,8 +90,6 @@ private:
     };
 
     void setWindowActive(bool active);
-    // The focus leaves the window for the main window, which no longer gives it back here.
-    void releaseFocus();
     void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void applyFrame();
     // Sees the keys of the window's controls before they do.
