@@ -78,7 +78,11 @@ CanAdapter& adapter()
     return instance;
 }
 
-void resetAdapter() { adapter() = CanAdapter{}; }
+void resetAdapter()
+{
+    adapter() = CanAdapter{};
+    resetProcessDataGuard();
+}
 
 std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node)
 {
@@ -166,10 +170,12 @@ bool OpenCan()
             api->CloseSDOchannel(1);
         ForgetAnswerTimes();
         a.CanAdapterOpen = true;
+        AdapterOpened({a.CanNodeId, a.CanBaudIndex, static_cast<std::int16_t>((a.CanNodeParam.base >> 8) & 0xFF)});
         return true;
     }
     AddSdoError(0, failure, shell::SdoErrorInstall);
     a.CanAdapterOpen = false;
+    AdapterClosed();
     if (api)
         api->CloseCANnode(a.CanNodeHandle);
     return false;
@@ -186,6 +192,7 @@ void CloseCan()
         api->CloseCANnode(a.CanNodeHandle);
     }
     a.CanAdapterOpen = false;
+    AdapterClosed();
 }
 
 bool CanIsOpen()
@@ -199,6 +206,7 @@ std::int16_t DetectBaudrate()
     shell::SharedState& s = commState().shared();
     const bool pollWas = s.PollEnabled;
     s.PollEnabled = false;
+    const SearchOpenings search;
 
     if (a.LastGoodBaudIndex > 7)
         a.LastGoodBaudIndex = 0;

@@ -81,7 +81,67 @@ void takeBack(std::int16_t object, Which which)
     std::erase_if(taken, which);
 }
 
+// ---- Process data stays with its node, rate and port ----
+struct ProcessDataGuard {
+    std::optional<AdapterOpening> open;   // where the adapter is open now
+    bool openedBySearch = false;
+    std::optional<AdapterOpening> connection;   // the last opening not made by a search
+    int searchDepth = 0;
+    // Per receive-PDO object: where its last command taken switched an axis on.
+    std::array<std::optional<AdapterOpening>, 3> switchedOnAt{};
+};
+ProcessDataGuard& processDataGuard()
+{
+    static ProcessDataGuard instance;
+    return instance;
+}
+
+std::optional<std::size_t> processDataSlot(std::int16_t object)
+{
+    if (object < ObjRxPdo1 || object > ObjRxPdo3)
+        return std::nullopt;
+    return static_cast<std::size_t>(object - ObjRxPdo1);
+}
+
+bool processDataMayLeave(std::size_t slot, const std::uint8_t* data)
+{
+    const ProcessDataGuard& g = processDataGuard();
+    if (!g.open)
+        return true;   // the library refuses it
+    if (g.openedBySearch && g.open != g.connection)
+        return false;
+    const std::optional<AdapterOpening>& on = g.switchedOnAt[slot];
+    return !(on && (data[0] & AxisEnableBit) && *on != *g.open);
+}
+
+void processDataTaken(std::size_t slot, const std::uint8_t* data)
+{
+    ProcessDataGuard& g = processDataGuard();
+    if (data[0] & AxisEnableBit)
+        g.switchedOnAt[slot] = g.open;
+    else
+        g.switchedOnAt[slot].reset();
+}
+// ---- end of process data stays with its node ----
+
 } // namespace
+
+// ---- Process data stays with its node, rate and port ----
+void AdapterOpened(const AdapterOpening& opening)
+{
+    ProcessDataGuard& g = processDataGuard();
+    g.open = opening;
+    g.openedBySearch = g.searchDepth > 0;
+    if (!g.openedBySearch)
+        g.connection = opening;
+}
+
+void AdapterClosed() { processDataGuard().open.reset(); }
+
+SearchOpenings::SearchOpenings() { ++processDataGuard().searchDepth; }
+SearchOpenings::~SearchOpenings() { --processDataGuard().searchDepth; }
+void resetProcessDataGuard() { processDataGuard() = ProcessDataGuard{}; }
+// ---- end of process data stays with its node ----
 
 std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length)
 {
@@ -122,7 +182,14 @@ std::int16_t ReadCanObject(std::int16_t object, std::uint8_t* data)
 std::int16_t WriteCanObject(std::int16_t object, std::uint8_t* data)
 {
     const TavlinkApi* api = tavlink();
+    // ---- Process data stays with its node, rate and port ----
+    const std::optional<std::size_t> slot = processDataSlot(object);
+    if (api && slot && !processDataMayLeave(*slot, data))
+        return ProcessDataWithheld;
+    // ---- end ----
     const std::int16_t result = api ? api->PutCANobj(object, data) : NoLibrary;
+    if (slot && result > 0)
+        processDataTaken(*slot, data);
     if (api && data && IsAxisCommandObject(object))
         remember(object, data, result > 0);
     return result;
@@ -202,6 +269,7 @@ void resetSharedMessages()
 {
     sharedMessages() = SharedMessages{};
     commandLogs() = CommandLogs{};
+    resetProcessDataGuard();
 }
 
 } // namespace korvane::comm

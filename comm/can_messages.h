@@ -65,4 +65,36 @@ bool CanObjectLostFrames(std::int16_t object);
 // Program start (tests).
 void resetSharedMessages();
 
+// ---- Process data stays with its node, rate and port ----
+// A command on the receive-PDO objects (the axes' process data) goes only to
+// the adapter opening it was switched on at: while a bus search or the
+// bit-rate detection has the adapter open for another node, rate or port, no
+// process-data frame leaves, and an enabling frame never follows the
+// connection to another node while the axis it switched on was not switched
+// off. WriteCanObject then refuses the frame with ProcessDataWithheld, which
+// the senders count as not sent.
+constexpr std::int16_t ProcessDataWithheld = -2;
+// Where the adapter is open: the node-ID, the bit-timing row, the port.
+struct AdapterOpening {
+    std::int16_t node = 0;
+    std::int16_t baudIndex = 0;
+    std::int16_t port = 0;   // 0 to 3 for LPT1 to LPT4
+    bool operator==(const AdapterOpening&) const = default;
+};
+// OpenCan and CloseCan report here.
+void AdapterOpened(const AdapterOpening& opening);
+void AdapterClosed();
+// While one lives, the adapter's openings are a search's (a probe, the
+// bit-rate detection), not the connection's.
+class SearchOpenings {
+public:
+    SearchOpenings();
+    ~SearchOpenings();
+    SearchOpenings(const SearchOpenings&) = delete;
+    SearchOpenings& operator=(const SearchOpenings&) = delete;
+};
+// Program start (tests).
+void resetProcessDataGuard();
+// ---- end of process data stays with its node ----
+
 } // namespace korvane::comm

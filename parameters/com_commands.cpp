@@ -5,6 +5,7 @@
 #include "parameters/node_connection.h"
 #include "shell/core/cob_id.h"
 #include "shell/core/day_values.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/ui/window_services.h"
 
 #include <QLocale>
@@ -49,6 +50,18 @@ std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey)
             axes.push_back(axis);
     }
     return axes;
+}
+
+// The receive PDOs that carry the axes' commands (one per axis): a new COB-ID
+// there takes the commands away from an axis that a window drives.
+constexpr int AxisCommandPdos = 3;
+
+bool movesAxisCommands(const std::array<shell::PdoCommPar, 5>& workspace, const std::array<shell::PdoCommPar, 5>& device)
+{
+    for (std::size_t row = 0; row < AxisCommandPdos; ++row)
+        if (device[row].NumOfSupportedEntries > 0 && workspace[row].COBIDusedByPDO != device[row].COBIDusedByPDO)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -134,6 +147,8 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
         }
         break;
     case TabRxPdo:
+        if (movesAxisCommands(w.ReceivePdo, d.ReceivePdo) && !shell::MayMoveConnection())
+            return;
         sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey, knownModule);
         break;
     case TabTxPdo:

@@ -14,6 +14,7 @@
 #include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
+#include "program/driving_windows.h"
 #include "program/held_objects_of_windows.h"
 #include "program/program_comm_host.h"
 #include "program/startup_window_links.h"
@@ -46,12 +47,14 @@ void installSubsystemParts()
     parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
                                         shell::model(), shell::shared(), commState.ComFrm,
                                         monitor::configurationWordReads());
-    axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
-    startup_tuning::installTuningWindows(monitorState.Cycles);
+    axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared(), windowWithAxisOn);
+    startup_tuning::installTuningWindows(monitorState.Cycles, shell::shared());
     startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
                                          monitorState.Cycles,
                                          startupWindowLinks(comm::nodeList(), shell::model(), shell::shared()));
     comm::installHeldObjects(&heldObjectsOfWindows);
+    static DrivingWindows drivingWindows;
+    comm::installNmtWindows(&drivingWindows);
     recorder::installRecorder(recorderState);
     recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases(shell::model(), shell::shared());

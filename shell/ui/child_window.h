@@ -5,7 +5,8 @@
 // program's end); it is activated once each time it becomes the active
 // window; it sees Escape before its controls and closes on it; a text box's
 // leave rule runs when the focus leaves the box; the control under the mouse
-// writes its hint into the status panel.
+// writes its hint into the status panel. A window that is not loaded takes
+// no key or click, so that a closed window never acts on the keyboard.
 // A window derives from it and fills in the steps it needs.
 
 #include <QWidget>

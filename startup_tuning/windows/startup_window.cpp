@@ -60,6 +60,8 @@ constexpr shell::ColorCode kCaptionPlain = 0x80000012;
 constexpr shell::ColorCode kFrameSelected = 0x00E0E0E0;
 
 constexpr std::int32_t kOperational = 5;
+// Shown as "Undefined": the node is leaving operational and its new state is not yet known.
+constexpr std::int32_t kStateUnknown = -1;
 
 // Roles of the labels within an axis (index mod 10).
 constexpr int kTorqueLbl = 0;
@@ -316,6 +318,14 @@ QWidget* VOKStartupFrm::buildModuleFrame()
 
 bool VOKStartupFrm::tuningDrives(int axis) const { return links_.tuningActive && links_.tuningActive(axis); }
 
+bool VOKStartupFrm::refusedWhilePhasing(int axis) const
+{
+    if (shared_.AutoPhaseAxis != axis + 1)
+        return false;
+    showError(autoPhasingRefusal(axis));
+    return true;
+}
+
 int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
 
 std::vector<comm::HeldObject> VOKStartupFrm::heldObjects(int axis) const
@@ -446,8 +456,9 @@ void VOKStartupFrm::OnChk_Click(int index)
         return;
     }
     // Switched on without its mode, the axis would run this window's set
-    // value in the tuning window's mode once its process data came back here.
-    if (tuningDrives(a)) {
+    // value in the tuning window's mode once its process data came back
+    // here; closed, the window would enable it at its next opening.
+    if (!loaded() || tuningDrives(a) || refusedWhilePhasing(a)) {
         onBoxes_[index]->setChecked(false);
         return;
     }
@@ -462,10 +473,16 @@ void VOKStartupFrm::OnChk_Click(int index)
 
 void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
 {
-    if (!knownModule())
-        return;
     const int a = axisOf(index);
     QCheckBox* box = protectionBoxes_[index];
+    // Closed, the window could not put it back; the tuning window or the
+    // auto-phasing drives the axis: its protection stays on.
+    if (box->isChecked() && (!loaded() || tuningDrives(a) || refusedWhilePhasing(a))) {
+        setQuietly(box, false);
+        return;
+    }
+    if (!knownModule())
+        return;
     switch (writeLoadLevelProtection(a, box->isChecked(), model_.DeviceAxes[static_cast<std::size_t>(a)])) {
     case ProtectionResult::Written:
         break;
@@ -516,6 +533,28 @@ void VOKStartupFrm::ModeBtn_Click(int index)
     comm::QueueNodeCommand(nmt_, commands[index]);
 }
 
+void VOKStartupFrm::NodeLeavingOperational()
+{
+    nodeLeaving_ = true;
+    const std::vector<int> driven = activeAxes();
+    for (int a = 0; a < AxisCount; ++a) {
+        pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
+        onBoxes_[base(a)]->setChecked(false);
+    }
+    // The command reaches the drives after they were seen off.
+    if (comm::CanIsOpen())
+        for (int a : driven)
+            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
+                              [this, a] { cycle_.retryWithdrawal(a); });
+}
+
+void VOKStartupFrm::NodeReset()
+{
+    // No write: the module took its protection from its memory.
+    for (int a = 0; a < AxisCount; ++a)
+        setQuietly(protectionBoxes_[base(a)], false);
+}
+
 void VOKStartupFrm::LED_Click(int index)
 {
     const int a = axisOf(index);
@@ -549,6 +588,8 @@ void VOKStartupFrm::stopCycle()
 
 void VOKStartupFrm::PLCTimer_Timer()
 {
+    if (!loaded())
+        return;
     const double began = comm::host().now();
     dueCycles_.ran(dueKey_, began);
     for (int a = 0; a < deviceAxes(); ++a)
@@ -596,7 +637,9 @@ void VOKStartupFrm::showUnconfirmed()
 
 void VOKStartupFrm::RefreshTimer_Timer()
 {
-    const bool operational = shared_.NodeState == kOperational;
+    if (!loaded())
+        return;
+    const bool operational = shared_.NodeState == kOperational && !nodeLeaving_;
     if (knownModule()) {
         if (!plcTimer_.isActive())
             startCycle();
@@ -632,6 +675,13 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
         }
     } else {
+        // Communication went off (Offline, the module lost): process data
+        // goes off as its button's release takes it, so that an axis left on
+        // does not run on with nothing to stop it.
+        for (QPushButton* pdo : pdoButtons_) {
+            pdo->setEnabled(false);
+            pdo->setChecked(false);
+        }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {
             const int b = base(a);
@@ -643,7 +693,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
             showCaptionColor(a + 1, kCaptionPlain);
         }
     }
-    setText(modeLabel_, startupNodeStateText(knownModule(), shared_.NodeState));
+    setText(modeLabel_, startupNodeStateText(knownModule(), nodeLeaving_ ? kStateUnknown : shared_.NodeState));
     for (QPushButton* button : modeButtons_)
         button->setEnabled(knownModule());
     hardwareButton_->setEnabled(knownModule());
@@ -664,6 +714,14 @@ void VOKStartupFrm::RefreshTimer_Timer()
         pdo->setVisible(!tuning);
     }
     showUnconfirmed();
+}
+
+bool VOKStartupFrm::SendsProcessData() const
+{
+    for (int a = 0; a < AxisCount; ++a)
+        if (cycle_.axis(a).PdoOn)
+            return true;
+    return false;
 }
 
 std::vector<int> VOKStartupFrm::activeAxes() const

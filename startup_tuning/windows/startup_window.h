@@ -58,6 +58,8 @@ public:
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
+    // Any axis's process data on.
+    bool SendsProcessData() const override;
     void Refresh_Form() override {}
 
     // Controls by their index: b + k with b = 10 (axis + 1).
@@ -83,6 +85,17 @@ public:
     // VelocityTorqueMode of an axis it has on, and the load-level scales
     // while it holds the protection off.
     std::vector<comm::HeldObject> heldObjects(int axis) const;
+
+    // Whether the axis's (O)n is pressed.
+    bool switchedOn(int axis) const { return cycle_.axis(axis).AxisState != AxisOff; }
+
+    // An NMT command is about to take the node out of operational: every axis
+    // is withdrawn as process data going off does and its (O)n released, and
+    // the node counts as not operational until NodeStateShown.
+    void NodeLeavingOperational();
+    // The node was reset: it runs its protection from its memory again.
+    void NodeReset();
+    void NodeStateShown() { nodeLeaving_ = false; }
 
 public slots:
     void Form_Activate();
@@ -119,6 +132,8 @@ private:
     int deviceAxes() const;
     // Whether the axis's tuning window is open: it then takes the axis's process data and mode.
     bool tuningDrives(int axis) const;
+    // Whether the axis is being auto-phased; says so when it is.
+    bool refusedWhilePhasing(int axis) const;
     // The closing question; false when the user keeps the window.
     bool Form_QueryUnload();
     // The axes that are on with their process data running.
@@ -170,6 +185,8 @@ private:
     StartupWindowLinks links_;
     StartupPdoCycle cycle_;
     int currentAxis_ = -1;
+    // Set from an NMT command that takes the node out of operational until the poll shows its state again.
+    bool nodeLeaving_ = false;
     int lastAxesNum_ = 0;
     bool unconfirmedShown_ = false;
     QTimer plcTimer_;

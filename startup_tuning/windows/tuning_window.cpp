@@ -10,6 +10,7 @@
 #include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "startup_tuning/axis_off_reply.h"
+#include "startup_tuning/startup_display.h"
 #include "startup_tuning/tuning_activation.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/tuning_values.h"
@@ -88,11 +89,12 @@ std::int32_t selectedOrZero(const QComboBox* box) { return std::max(box->current
 
 } // namespace
 
-TuningFrm::TuningFrm(monitor::DueCycles& cycles)
+TuningFrm::TuningFrm(monitor::DueCycles& cycles, const shell::SharedState& shared)
     : dueCycles_(cycles), dueKey_(cycles.add([this] {
           PLCTimer_Timer();
           plcTimer_->start();   // the next tick a period after this run
-      }))
+      })),
+      shared_(shared)
 {
     setWindowTitle(QStringLiteral("Tuning"));
 
@@ -506,6 +508,8 @@ void TuningFrm::setBox(QAbstractButton* box, bool checked, const std::function<v
 
 void TuningFrm::PLCTimer_Timer()
 {
+    if (!loaded())
+        return;
     dueCycles_.ran(dueKey_, comm::host().now());
     const bool replied = GetRxPDO();
     if (offUnconfirmed_ && replied && settings_.RxPdoReply.AxisOn == 0)
@@ -515,7 +519,7 @@ void TuningFrm::PLCTimer_Timer()
     // A file operation holds the device flag back from its own steps only:
     // the process-data switch follows the connection.
     const bool connected = CommOK || heldCommOk_;
-    const bool operational = connected && OPMODE == kOperational;
+    const bool operational = connected && OPMODE == kOperational && !nodeLeaving_;
     txPdoOn_->setEnabled(operational);
     if (!operational && txPdoOn_->isChecked())
         txPdoOn_->setChecked(false);
@@ -1081,10 +1085,28 @@ void TuningFrm::LED_Click(int index)
 
 void TuningFrm::OnChk_Click()
 {
+    if (on_->isChecked() && shared_.AutoPhaseAxis == Axis + 1) {
+        const QSignalBlocker quiet(on_);
+        on_->setChecked(false);
+        shell::ui().messageBox(
+            {autoPhasingRefusal(Axis), windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+    }
     settings_.OnState = on_->isChecked() ? 1 : 0;
     // Switched on again, the axis runs as the user asks.
     if (settings_.OnState != 0 && offUnconfirmed_)
         setOffUnconfirmed(false);
+}
+
+void TuningFrm::NodeLeavingOperational()
+{
+    nodeLeaving_ = true;
+    const bool driving = txPdoOn_->isChecked();
+    setBox(txPdoOn_, false, [this] { TxPDOon_Click(); });
+    setBox(on_, false, [this] { OnChk_Click(); });
+    // The command reaches the drive after it was seen off.
+    if (driving && comm::CanIsOpen())
+        awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
+                          [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); });
 }
 
 void TuningFrm::TxPDOon_Click()
@@ -1093,6 +1115,8 @@ void TuningFrm::TxPDOon_Click()
     if (!txPdoOn_->isChecked())
         withdrawEnable();
 }
+
+bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked(); }
 
 bool TuningFrm::withdrawEnable()
 {

@@ -8,6 +8,7 @@
 // settings outlive the window's closing.
 
 #include "monitor/due_cycles.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 #include "startup_tuning/cycle_grid_edit.h"
@@ -43,13 +44,16 @@ public:
     static constexpr int ActualLabelCount = 5;
     static constexpr int ModePageCount = 3;
 
-    // The timer's tick also runs among `cycles`, so a long poll pass does not hold it up.
-    explicit TuningFrm(monitor::DueCycles& cycles);
+    // The timer's tick also runs among `cycles`, so a long poll pass does not
+    // hold it up; `shared` says which axis is being auto-phased.
+    TuningFrm(monitor::DueCycles& cycles, const shell::SharedState& shared);
     ~TuningFrm() override;
 
     QWidget* widget() override { return this; }
     // From the end of the first activation to the unload.
     bool Active() const override { return active_; }
+    // Its "TxPDO on" pressed.
+    bool SendsProcessData() const override;
     void Refresh_Form() override {}
     // The members take effect at the window's next activation.
     void ApplySettings() override {}
@@ -57,6 +61,15 @@ public:
     // Whether the window holds the object `key` of its axis: while it is
     // active the display refresh copies the value into the device image each tick.
     bool holdsValue(std::int32_t key) const;
+
+    // Whether Motor ON is pressed.
+    bool switchedOn() const { return settings_.OnState != 0; }
+
+    // An NMT command is about to take the node out of operational: the axis
+    // is withdrawn as process data going off does and Motor ON released, and
+    // the node counts as not operational until NodeStateShown.
+    void NodeLeavingOperational();
+    void NodeStateShown() { nodeLeaving_ = false; }
 
     // The tuning site file last loaded or saved.
     QString LastFilename;
@@ -215,6 +228,7 @@ private:
 
     monitor::DueCycles& dueCycles_;
     monitor::DueCycles::Key dueKey_;
+    const shell::SharedState& shared_;
     TuningSettings settings_;
     TuningProcessData processData_;
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
@@ -223,6 +237,8 @@ private:
     // Kept by the user with its switch-off not seen: the disable goes out
     // again each tick until a reply shows the axis off.
     bool offUnconfirmed_ = false;
+    // Set from an NMT command that takes the node out of operational until the poll shows its state again.
+    bool nodeLeaving_ = false;
     bool modeBusy_ = false;
     bool gainFactorBusy_ = false;
     bool shapeBusy_ = false;
