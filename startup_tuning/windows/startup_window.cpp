@@ -675,12 +675,14 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
         }
     } else {
-        // Communication went off (Offline, the module lost): process data
-        // goes off as its button's release takes it, so that an axis left on
-        // does not run on with nothing to stop it.
-        for (QPushButton* pdo : pdoButtons_) {
-            pdo->setEnabled(false);
-            pdo->setChecked(false);
+        // Offline ticked: process data goes off as its button's release takes
+        // it, so that an axis left on does not run on with nothing to stop it.
+        // A module merely silent keeps its axes as they were, as the drive does.
+        if (shared_.Settings.Offline != 0) {
+            for (QPushButton* pdo : pdoButtons_) {
+                pdo->setEnabled(false);
+                pdo->setChecked(false);
+            }
         }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {
