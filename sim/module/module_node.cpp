@@ -204,12 +204,24 @@ double ModuleNode::bitRate(const ServoModule& module)
 double ModuleNode::bitRate() const
 {
     std::lock_guard lock(mutex_);
-    return bitRate(module_);
+    return silent_ ? 0.0 : bitRate(module_);
+}
+
+void ModuleNode::setSilent(bool silent)
+{
+    {
+        std::lock_guard lock(mutex_);
+        silent_ = silent;
+        moduleOut_.frames.clear();
+    }
+    bus_.notifyChange();
 }
 
 std::optional<OutgoingFrame> ModuleNode::nextTransmission()
 {
     std::lock_guard lock(mutex_);
+    if (silent_)
+        moduleOut_.frames.clear();
     if (moduleOut_.frames.empty())
         return std::nullopt;
     return moduleOut_.frames.front();

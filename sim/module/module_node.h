@@ -33,6 +33,10 @@ public:
     void powerCycle();
     // Stops and restarts the guarding PLC (a test's way to make it fall silent).
     void setGuardingPlcRunning(bool running);
+    // A silent module is off the bus as with its cable pulled: it neither
+    // hears, acknowledges nor sends, and what it would have sent meanwhile is
+    // lost; it goes on running (its axes too) and comes back as it is.
+    void setSilent(bool silent);
     // Direct access for tests that have settled the node: nothing else runs then.
     ServoModule& module() { return module_; }
     // Returns once everything due up to the present clock time has been handled
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<GuardingPlc> plc_;
     std::unique_ptr<PlcNode> plcNode_;
     bool plcRunning_ = true;
+    bool silent_ = false;
     Outbox moduleOut_;
     Outbox plcOut_;
     uint64_t changes_ = 0;

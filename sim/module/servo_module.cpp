@@ -534,6 +534,34 @@ void ServoModule::showAxisError(int axis)
     outputs->setNumber(axisFault(axis) ? outputs->number() & ~line : outputs->number() | line);
 }
 
+ServoModule::AxisView ServoModule::axisView(int axis) const
+{
+    const auto number = [this](uint16_t index, uint8_t sub) {
+        const Entry* e = dictionary_.find(index, sub);
+        return e ? e->number() : 0;
+    };
+    // A stored scale as the entry would read it back.
+    const auto stored = [this](uint16_t index, uint8_t sub) -> std::optional<int64_t> {
+        const auto kept = memory_.parameters.find(objectKey(index, sub));
+        const Entry* e = dictionary_.find(index, sub);
+        if (kept == memory_.parameters.end() || !e)
+            return std::nullopt;
+        Entry copy = *e;
+        copy.value = kept->second;
+        return copy.number();
+    };
+    const auto set = uint16_t(0x2010 + 0x10 * axis);
+    AxisView view;
+    view.enabled = (number(0x2100, 4) >> axis & 1) == 0;   // active-low output line
+    view.velocityTorqueMode = number(set, 0x15);
+    view.setValue = number(uint16_t(set + 1), 4);
+    view.driveScale = number(set, 0x16);
+    view.motorScale = number(set, 0x17);
+    view.storedDriveScale = stored(set, 0x16);
+    view.storedMotorScale = stored(set, 0x17);
+    return view;
+}
+
 bool ServoModule::axisFault(int axis) const
 {
     const Entry* e = dictionary_.find(uint16_t(0x2110 + 0x10 * axis), 1);

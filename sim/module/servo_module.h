@@ -87,6 +87,19 @@ public:
     void setAxisWarningWord(int axis, uint32_t word);
     const AutoPhasing& autoPhasing(int axis) const { return phasing_.at(size_t(axis)); }
 
+    // What an axis runs and keeps, as a test reads it between steps.
+    struct AxisView {
+        bool enabled = false;
+        int64_t velocityTorqueMode = 0;   // 0x2010 + 0x10 × axis sub 0x15
+        int64_t setValue = 0;             // the last command's, 0x2011 + 0x10 × axis sub 4
+        int64_t driveScale = 0;           // load-level scales, subs 0x16 and 0x17: negative = protection off
+        int64_t motorScale = 0;
+        // The scales the memory boots with; none when nothing was stored.
+        std::optional<int64_t> storedDriveScale;
+        std::optional<int64_t> storedMotorScale;
+    };
+    AxisView axisView(int axis) const;
+
     // Extensions and what they may use.
     void setAxisModel(int axis, std::shared_ptr<AxisModel> model);
     void setPdoHandler(std::shared_ptr<PdoHandler> handler) { pdo_ = std::move(handler); }

@@ -181,6 +181,21 @@ std::size_t SimulatedChain::receivedCount()
     return static_cast<std::size_t>(std::count_if(w.begin(), w.end(), [](const WireEntry& f) { return !f.fromAdapter; }));
 }
 
+std::vector<SimulatedChain::Offered> SimulatedChain::adapterFrames()
+{
+    settle();
+    std::vector<Offered> out;
+    const std::vector<sim::TrafficGenerator*> streams = traffic();
+    for (const sim::BusRecord& r : bus().records()) {
+        const bool fromModule = std::any_of(modules_.begin(), modules_.end(),
+                                            [&](const auto& m) { return r.sender == m.get(); });
+        const bool fromStream = std::find(streams.begin(), streams.end(), r.sender) != streams.end();
+        if (!fromModule && !fromStream)
+            out.push_back({r.frame, r.bitRate, r.acknowledged});
+    }
+    return out;
+}
+
 std::vector<double> SimulatedChain::adapterRates()
 {
     settle();

@@ -75,6 +75,14 @@ public:
     // Frames the adapter sent with this identifier (and first data byte, when given).
     std::size_t sentCount(std::uint32_t id, int firstByte = -1);
     std::size_t receivedCount();
+    // Every frame the adapter offered since the last clearWire(), acknowledged
+    // or not, with the bit rate it went at.
+    struct Offered {
+        sim::CanFrame frame;
+        double bitRate = 0;   // bit/s
+        bool acknowledged = false;
+    };
+    std::vector<Offered> adapterFrames();
     // The bit rates (bit/s) at which the adapter tried to send since the last
     // clearWire(), acknowledged or not, repeats of one rate counted once.
     std::vector<double> adapterRates();
