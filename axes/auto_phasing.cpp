@@ -49,6 +49,14 @@ int AutoPhasing::axis() const
 void AutoPhasing::startOrFinish(int shownAxis, int passesWithoutDevice)
 {
     if (!running()) {
+        if (const QString window = windowWithAxisOn ? windowWithAxisOn(shownAxis) : QString(); !window.isEmpty()) {
+            shell::showMessage(QStringLiteral("Axis %1 is switched on in the window \"%2\".\rSwitch it off there "
+                                              "before the auto phasing.")
+                                   .arg(shownAxis + 1)
+                                   .arg(window),
+                               QStringLiteral("Auto Phasing"), shell::MsgIcon::Exclamation);
+            return;
+        }
         shared_.AutoPhaseAxis = shownAxis + 1;
         startedAt_ = comm::host().now();
         passesAtStart_ = passesWithoutDevice;

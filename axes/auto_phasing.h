@@ -66,7 +66,8 @@ public:
     // The axis being phased; -1 when none.
     int axis() const;
 
-    // Button 0: starts a measurement of the shown axis, or sends the finish
+    // Button 0: starts a measurement of the shown axis (refused, with a
+    // message, while another window has it on), or sends the finish
     // command to the one running. `passesWithoutDevice`: the device poll's
     // count at this moment; the silence of a measurement counts only the
     // passes after its start.
@@ -95,6 +96,10 @@ public:
     const AutoPhaseView& view() const { return view_; }
     // Called for the axis whose workspace offset changed after a Yes.
     std::function<void(int axis)> offsetTaken;
+    // The caption of another window that has the axis on, empty when none
+    // does: the measurement would run under that window's command, so the
+    // start is refused then. Without it no other window drives.
+    std::function<QString(int axis)> windowWithAxisOn;
 
 private:
     // The SDO result of the command's write.

@@ -148,7 +148,10 @@ enum {
     SDO_ERR_NO_PARAM = -11,
     SDO_ERR_IN_USE = -12,
     SDO_ERR_NO_MEMORY = -13,
-    SDO_ERR_NOT_SENT = -14 /* the transmit FIFO refused the abort frame */
+    /* The transmit FIFO refused the abort frame. The number is also the
+     * driver's CAN_ERR_RESET_TIMEOUT (OpenCANnode's controller reset that
+     * never ended): which one is meant follows from the call that gave it. */
+    SDO_ERR_NOT_SENT = -14
 };
 
 /* Channels 1..16 (0 counts as 1, others as 16). */

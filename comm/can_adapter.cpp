@@ -41,6 +41,10 @@ void letAxisCommandsLeave(const TavlinkApi& api, const CanAdapter& a)
         const auto control1 = static_cast<std::int16_t>((a.CanNodeParam.base & 0xFF00) | object << 4 | MsgControl1);
         return api.LevelCANfifo(object) > 0 || (api.InpCANreg(control1) & TxRqstMask) == TxRqstSet;
     };
+    // An enabling command still waiting would reach the drive after the
+    // switch-off, or start it again: only disabling ones may leave.
+    for (std::int16_t object : {ObjRxPdo1, ObjRxPdo2, ObjRxPdo3})
+        LeaveOnlyDisablingCommands(object);
     CommHost& h = host();
     std::optional<double> deadline;   // from the first command found waiting
     for (std::int16_t object : {ObjRxPdo1, ObjRxPdo2, ObjRxPdo3}) {
@@ -74,7 +78,11 @@ CanAdapter& adapter()
     return instance;
 }
 
-void resetAdapter() { adapter() = CanAdapter{}; }
+void resetAdapter()
+{
+    adapter() = CanAdapter{};
+    resetProcessDataGuard();
+}
 
 std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node)
 {
@@ -162,10 +170,12 @@ bool OpenCan()
             api->CloseSDOchannel(1);
         ForgetAnswerTimes();
         a.CanAdapterOpen = true;
+        AdapterOpened({a.CanNodeId, a.CanBaudIndex, static_cast<std::int16_t>((a.CanNodeParam.base >> 8) & 0xFF)});
         return true;
     }
     AddSdoError(0, failure, shell::SdoErrorInstall);
     a.CanAdapterOpen = false;
+    AdapterClosed();
     if (api)
         api->CloseCANnode(a.CanNodeHandle);
     return false;
@@ -182,6 +192,7 @@ void CloseCan()
         api->CloseCANnode(a.CanNodeHandle);
     }
     a.CanAdapterOpen = false;
+    AdapterClosed();
 }
 
 bool CanIsOpen()
@@ -195,6 +206,7 @@ std::int16_t DetectBaudrate()
     shell::SharedState& s = commState().shared();
     const bool pollWas = s.PollEnabled;
     s.PollEnabled = false;
+    const SearchOpenings search;
 
     if (a.LastGoodBaudIndex > 7)
         a.LastGoodBaudIndex = 0;

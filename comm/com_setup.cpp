@@ -3,6 +3,7 @@
 #include "comm/can_adapter.h"
 #include "comm/comm_state.h"
 #include "comm/node_probe.h"
+#include "shell/core/neighbour_services.h"
 
 namespace korvane::comm {
 
@@ -52,6 +53,16 @@ void reconnect()
 }
 
 } // namespace
+
+bool MayTakeBaudrate(int index)
+{
+    return BaudEntryRate(index) == commState().ComFrm.Baudrate || shell::MayMoveConnection();
+}
+
+bool MayTakePort(int port)
+{
+    return port == commState().ComFrm.Port || shell::MayMoveConnection();
+}
 
 QString TakeBaudrate(int index)
 {

@@ -28,5 +28,9 @@ bool ChangeParamAllowed();
 // device check. Returns the new panel text.
 QString TakeBaudrate(int index);
 QString TakePort(int port);
+// Whether entry `index` or port `port` may be taken: another rate or port
+// than the chosen one moves the connection (shell::MayMoveConnection).
+bool MayTakeBaudrate(int index);
+bool MayTakePort(int port);
 
 } // namespace korvane::comm

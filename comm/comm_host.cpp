@@ -65,6 +65,8 @@ void waitProcessingEvents(double seconds)
     const double deadline = h.now() + seconds;
     do {
         h.processEvents();
+        if (h.ending())
+            return;
         const double left = deadline - h.now();
         if (left >= 0)
             h.pause(std::min(left, 0.01) + 1e-6);   // a step past the deadline ends the wait

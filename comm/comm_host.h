@@ -25,6 +25,9 @@ public:
     virtual void processEvents();
     // Gives up the processor for at most `seconds` while a wait has nothing to do.
     virtual void pause(double seconds);
+    // The program is to end (a termination signal came): a wait that lets
+    // window events run gives up, so the program's loop can act on it.
+    virtual bool ending() { return false; }
 
     virtual void setBusy(bool /*busy*/) {}
     // An information box with an OK button.
@@ -57,7 +60,8 @@ CommHost& host();
 // nullptr puts the default back.
 void installHost(CommHost* host);
 
-// Waits `seconds` on the host's clock, letting window events run at least once.
+// Waits `seconds` on the host's clock, letting window events run at least
+// once; it ends early when the program is to end.
 void waitProcessingEvents(double seconds);
 
 } // namespace korvane::comm

@@ -9,6 +9,7 @@
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/ui/ui_service.h"
@@ -53,6 +54,8 @@ void NodeIdChange::status(const QString& text) const
     if (showStatus)
         showStatus(text);
 }
+
+bool NodeIdChange::MaySearch() { return shell::MayMoveConnection(); }
 
 std::int16_t NodeIdChange::DetectRate()
 {
@@ -103,6 +106,8 @@ NodeIdChange::Outcome NodeIdChange::Apply(int newId, int baudIndex)
                            shell::MsgIcon::Exclamation);
         return Outcome::IdExists;
     }
+    if (!shell::MayMoveConnection())
+        return Outcome::Refused;
     const std::int32_t value = baudIndex * 256 + newId;
     if (WriteObject(NodeIdBaudKey, value, s.Settings.SDOSTimeOut) != 0) {
         shell::showMessage(QStringLiteral("Could not change ID and Baudrate!"),

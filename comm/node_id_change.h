@@ -41,8 +41,13 @@ public:
     // for the workspace node, also when the search was stopped. False when stopped.
     bool Search();
 
-    enum class Outcome { IdExists, WriteFailed, Changed };
-    // Writes the new ID and rate index, resets the node and reconnects.
+    // Whether the search may start: it moves the adapter from node to node
+    // (shell::MayMoveConnection).
+    static bool MaySearch();
+
+    enum class Outcome { IdExists, WriteFailed, Changed, Refused };
+    // Writes the new ID and rate index, resets the node and reconnects;
+    // Refused, with nothing written, when shell::MayMoveConnection refuses.
     Outcome Apply(int newId, int baudIndex);
 
     std::int16_t NewBaudrate = 0;

@@ -31,6 +31,7 @@ QString ProbeNode(std::int16_t node)
     CanAdapter& a = adapter();
     CommHost& h = host();
     const shell::SharedState& s = commState().shared();
+    const SearchOpenings search;
     a.CanNodeId = node;
     h.processEvents();
     if (!OpenCan()) {

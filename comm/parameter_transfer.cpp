@@ -3,6 +3,7 @@
 #include "comm/comm_host.h"
 #include "comm/comm_state.h"
 #include "comm/error_history.h"
+#include "comm/held_objects.h"
 #include "comm/node_probe.h"
 #include "comm/parameter_map.h"
 #include "comm/sdo_error_list.h"
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace korvane::comm {
 
@@ -113,6 +117,40 @@ void writeRow(const ParameterRow& row)
         WriteObject(row.key, *static_cast<const QString*>(row.workspace), static_cast<QString*>(row.device));
         break;
     }
+}
+
+template <class T>
+bool fieldsDiffer(const ParameterRow& row)
+{
+    return *static_cast<const T*>(row.workspace) != *static_cast<const T*>(row.device);
+}
+
+// Whether writeRow would write the row: its gate is open and the workspace differs from the device image.
+bool rowWouldBeWritten(const ParameterRow& row)
+{
+    if (!GateOpen(row))
+        return false;
+    switch (row.width) {
+    case Width::B: return fieldsDiffer<std::uint8_t>(row);
+    case Width::I:
+    case Width::Split: return fieldsDiffer<std::int16_t>(row);
+    case Width::L: return fieldsDiffer<std::int32_t>(row);
+    case Width::T:
+    case Width::T16: return fieldsDiffer<QString>(row);
+    }
+    return false;
+}
+
+// A window that drives the row's axis holds its object: the row stays off
+// the device, and a row that differs is listed as kept, with the reason.
+bool keptByItsWindow(std::int32_t key, bool wouldBeWritten)
+{
+    const std::optional<HeldBy> by = holderOf(key);
+    if (!by)
+        return false;
+    if (wouldBeWritten)
+        AddSdoError(key, keptCode(*by), shell::SdoErrorWrite);
+    return true;
 }
 
 void readRows(const std::vector<ParameterRow>& rows)
@@ -225,7 +263,7 @@ void downloadUserValues()
     for (int i = 0; i < n; ++i) {
         shell::UserPar& entry = m.UserParReWrite[i];
         QVariant& device = m.UserParReWriteDevice[i].Value;
-        if (entry.Index == 0 || !userValuesDiffer(entry.Value, device))
+        if (entry.Index == 0 || !userValuesDiffer(entry.Value, device) || keptByItsWindow(entry.Index, true))
             continue;
         alignUserValueTypes(entry, entry.Value, device);
         if (entry.Safety == 1) {
@@ -323,8 +361,16 @@ void UploadAllParameters()
         readRows(ModuleRows());
         shell::monitorServices().PollDevice(true);
         const int axes = axisCount(m.DeviceModul.AxesNum);
-        for (int a = 0; a < axes; ++a)
+        for (int a = 0; a < axes; ++a) {
             readRows(AxisRows(a));
+            // The negative scales are the start-up window's, only while it holds
+            // the protection off: the device image keeps the scales themselves.
+            if (protectionHeldOff(a)) {
+                shell::AxisData& dev = m.DeviceAxes[a];
+                dev.DriveLLScaleFactor = std::abs(dev.DriveLLScaleFactor);
+                dev.MotorLLScaleFactor = std::abs(dev.MotorLLScaleFactor);
+            }
+        }
         s.ProfilesInDevice = ReadProfilesInDevice();
         ModuleIdentity identity;
         for (int k = 0; k < 3; ++k) {
@@ -372,10 +418,12 @@ void DownloadAllParameters()
                     motorChanged[a] = ws.MotorType != dev.MotorType;
                     motorTypes[a] = ws.MotorType;
                     for (const ParameterRow& row : AxisRows(a)) {
-                        if (row.use & Write)
-                            writeRow(row);
-                        else if (row.use & ReadBack)
+                        if (row.use & Write) {
+                            if (!keptByItsWindow(row.key, rowWouldBeWritten(row)))
+                                writeRow(row);
+                        } else if (row.use & ReadBack) {
                             readRow(row);
+                        }
                     }
                 }
                 auto typeSub = [&](int sub, QString shell::AxisData::*field) {
@@ -397,10 +445,18 @@ void DownloadAllParameters()
                         s.SendMotorFile = 0;
                     }
                 }
+                // A store would keep the negative scales of a protection held off for good.
+                std::vector<int> refusedStores;
                 for (int a = 0; a < axes; ++a) {
-                    if (driveChanged[a] || motorChanged[a])
+                    if (!(driveChanged[a] || motorChanged[a]))
+                        continue;
+                    if (protectionHeldOff(a))
+                        refusedStores.push_back(a);
+                    else
                         WriteObject(0x101005 + a, StoreSignature, StoreTimeout);
                 }
+                if (!refusedStores.empty())
+                    refuseStoreWithProtectionOff(refusedStores);
                 for (int a = 0; a < axes; ++a) {
                     shell::AxisData& dev = m.DeviceAxes[a];
                     const std::int32_t key = shell::axisKey(shell::AxisSetKey, a);

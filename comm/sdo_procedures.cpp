@@ -2,8 +2,10 @@
 
 #include "comm/can_adapter.h"
 #include "comm/comm_host.h"
+#include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
 #include "shell/core/object_key.h"
+#include "shell/core/sdo_error_kinds.h"
 
 #include <algorithm>
 #include <array>
@@ -88,16 +90,50 @@ bool heldBelow(std::int32_t channel)
     return channel >= 0 && channel < static_cast<std::int32_t>(heldDepth.size()) && heldDepth[channel] > 0;
 }
 
-// Waits for the channel to be idle. False when the channel cannot become free.
-bool waitForChannel(const TavlinkApi& api, std::int32_t channel)
+// Gives the channel's transfer up: the library takes its request back where
+// the bus has not carried it, sends the abort and idles the channel. An abort
+// the adapter refused is listed: the device may still hold the transfer open.
+void abandonTransfer(const TavlinkApi& api, std::int32_t channel, std::int32_t key, std::int16_t type)
 {
-    while (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0) {
-        if (heldBelow(channel))
+    const std::int32_t sent = api.SDOabortHandler(channel, key, SdoTimeout);
+    if (sent != 0)
+        AddSdoError(key, sent, type > 0 ? shell::SdoErrorRead : shell::SdoErrorWrite);
+}
+
+// A transfer that an exception leaves half-way (thrown by what runs in its
+// pauses) would hold the channel for good: it is given up on the way out.
+template <class Steps>
+std::int32_t abandonedOnException(const TavlinkApi& api, std::int32_t channel, std::int32_t key, std::int16_t type,
+                                  Steps steps)
+{
+    try {
+        return steps();
+    } catch (...) {
+        if (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0)
+            abandonTransfer(api, channel, key, type);
+        throw;
+    }
+}
+
+} // namespace
+
+bool WaitForSdoChannel(std::int32_t channel, double timeout)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api)
+        return true;
+    CommHost& h = host();
+    const double deadline = h.now() + timeout;
+    while (api->StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0) {
+        if (heldBelow(channel) || h.now() > deadline || h.ending())
             return false;
-        host().processEvents();
+        h.processEvents();
+        h.pause(lookPause());
     }
     return true;
 }
+
+namespace {
 
 std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32_t key, std::int16_t type,
                          std::int32_t* size, void* data, double timeout)
@@ -114,18 +150,21 @@ std::int32_t runTransfer(const TavlinkApi& api, std::int32_t channel, std::int32
     double look = start;
     double firstLook = start;
     double lastEmptyLook = start;
-    std::int32_t result = 0;
-    do {
-        lastEmptyLook = look;
-        result = api.SDOclientHandler(channel, key, type, size, data, nullptr);
-        look = h.now();
-        if (++looks == 2)
-            firstLook = look;
-        if (result == 0 && look > deadline) {
-            result = SdoTimeout;
-            api.SDOabortHandler(channel, key, SdoTimeout);
-        }
-    } while (stillRunning(api, channel, std::exchange(nextPause, pause)));
+    const std::int32_t result = abandonedOnException(api, channel, key, type, [&] {
+        std::int32_t r = 0;
+        do {
+            lastEmptyLook = look;
+            r = api.SDOclientHandler(channel, key, type, size, data, nullptr);
+            look = h.now();
+            if (++looks == 2)
+                firstLook = look;
+            if (r == 0 && look > deadline) {
+                r = SdoTimeout;
+                abandonTransfer(api, channel, key, type);
+            }
+        } while (stillRunning(api, channel, std::exchange(nextPause, pause)));
+        return r;
+    });
     if (value && result == 0)
         valueAnswerTimes.learn(looks, lastEmptyLook - firstLook, firstPause, pause);
     return result;
@@ -155,7 +194,7 @@ std::int32_t valueTransfer(std::int32_t key, std::int32_t& value, std::int16_t t
     if (!api)
         return SDO_ERR_NOT_OPEN;
     const std::int32_t channel = shell::channelOf(key);
-    if (!waitForChannel(*api, channel))
+    if (!WaitForSdoChannel(channel, timeout))
         return SdoChannelBusy;
     std::int32_t work = value;
     const std::int32_t result = runTransfer(*api, channel, key, type, &work, nullptr, timeout);
@@ -172,7 +211,7 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     CommHost& h = host();
     const std::int32_t channel = shell::channelOf(key);
     double deadline = h.now() + timeout;
-    if (!waitForChannel(*api, channel))
+    if (!WaitForSdoChannel(channel, timeout))
         return SdoChannelBusy;
     if (type == SDO_UPLOAD_FILE)
         deadline = h.now() + timeout;
@@ -181,18 +220,20 @@ std::int32_t fileTransfer(std::int32_t key, const QString& fileName, std::int16_
     std::int32_t size = 0;
     std::int32_t lastSize = 0;
     const double pause = lookPause();
-    std::int32_t result = 0;
-    do {
-        result = api->SDOclientHandler(channel, key, type, &size, nullptr, name.constData());
-        if (size != lastSize) {
-            lastSize = size;
-            deadline = h.now() + timeout;
-        } else if (result == 0 && h.now() > deadline) {
-            result = SdoTimeout;
-            api->SDOabortHandler(channel, key, SdoTimeout);
-        }
-    } while (stillRunning(*api, channel, pause));
-    return result;
+    return abandonedOnException(*api, channel, key, type, [&] {
+        std::int32_t result = 0;
+        do {
+            result = api->SDOclientHandler(channel, key, type, &size, nullptr, name.constData());
+            if (size != lastSize) {
+                lastSize = size;
+                deadline = h.now() + timeout;
+            } else if (result == 0 && h.now() > deadline) {
+                result = SdoTimeout;
+                abandonTransfer(*api, channel, key, type);
+            }
+        } while (stillRunning(*api, channel, pause));
+        return result;
+    });
 }
 
 } // namespace
@@ -233,7 +274,7 @@ std::int32_t ReadSdoString(std::int32_t key, std::int32_t length, QByteArray& te
     if (!api)
         return SDO_ERR_NOT_OPEN;
     const std::int32_t channel = shell::channelOf(key);
-    if (!waitForChannel(*api, channel))
+    if (!WaitForSdoChannel(channel, timeout))
         return SdoChannelBusy;
     // One buffer for every step: the library keeps a cursor into it.
     QByteArray work = text;
@@ -252,7 +293,7 @@ std::int32_t WriteSdoString(std::int32_t key, std::int32_t length, const QByteAr
     if (!api)
         return SDO_ERR_NOT_OPEN;
     const std::int32_t channel = shell::channelOf(key);
-    if (!waitForChannel(*api, channel))
+    if (!WaitForSdoChannel(channel, timeout))
         return SdoChannelBusy;
     QByteArray work = text;
     std::int32_t count = std::min<std::int32_t>(length, static_cast<std::int32_t>(work.size()));

@@ -5,7 +5,9 @@
 // a * 0x1000, the n-th repeated communication object n * 0x100. Every
 // procedure returns the engine's last result (0 done, 1..7 protocol errors,
 // negative: driver or channel failures) or SdoTimeout when it aborted the
-// transfer at its deadline.
+// transfer at its deadline. A transfer that an exception leaves is aborted on
+// the way out, so its channel is free again; an abort the adapter refused
+// (SDO_ERR_NOT_SENT) is listed in the SDO error list.
 
 #include "canlib/Tavlink32.h"
 
@@ -17,7 +19,8 @@
 namespace korvane::comm {
 
 inline constexpr std::int32_t SdoTimeout = 10;
-// A call made while a transfer further down the call stack holds the channel.
+// A call made while a transfer further down the call stack holds the channel,
+// or while one that was left holds it past the call's time-out.
 inline constexpr std::int32_t SdoChannelBusy = SDO_ERR_IN_USE;
 
 std::int32_t ReadSdoValue(std::int32_t key, std::int32_t& value, double timeout);
@@ -34,6 +37,11 @@ std::uint32_t LastAbortCode(std::int32_t key);
 // The adapter opened: a value transfer's first look learns the device's
 // answer time afresh.
 void ForgetAnswerTimes();
+// Waits, letting window events run, until no transfer holds the channel.
+// False, at once, when a transfer further down the call stack holds it;
+// false after `timeout` seconds when one that was left holds it; false when
+// the program is to end.
+bool WaitForSdoChannel(std::int32_t channel, double timeout);
 // Inactivity time-out: only a step that moved nothing is tested.
 std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeout);
 std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout);

@@ -27,6 +27,7 @@ namespace korvane::comm {
     X(GetCANmsgTm) \
     X(ClearCANfifo) \
     X(LevelCANfifo) \
+    X(CancelCANmsg) \
     X(StatusCANobj) \
     X(OpenSDOchannel) \
     X(CloseSDOchannel) \

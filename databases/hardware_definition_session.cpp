@@ -6,6 +6,7 @@
 #include "comm/parameter_transfer.h"
 #include "comm/sdo_procedures.h"
 #include "databases/data_folder.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/core/workspace_defaults.h"
 #include "shell/ui/ui_service.h"
 
@@ -139,6 +140,9 @@ bool HardwareDefinitionSession::Send()
         showMessage(QStringLiteral("VOK-Device not found"), QStringLiteral("Communication error"), MsgIcon::Critical);
         return false;
     }
+    // The reset and the reconnection below may move the node and the rate.
+    if (!shell::MayMoveConnection())
+        return false;
     if (!definition.sendable() || !DownloadHardwareDefinition())
         return false;
     BusyPointer busy;

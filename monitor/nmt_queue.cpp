@@ -2,6 +2,7 @@
 
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/nmt_send.h"
 #include "comm/sdo_error_list.h"
 #include "shell/core/busy_flag.h"
 #include "shell/core/nmt_commands.h"
@@ -35,6 +36,9 @@ comm::NmtQueue NmtQueueSender::SendPendingNMT()
     comm::NmtQueue delivered{};
 
     if (settlesOnly(c) || resetNode) {
+        const bool leaves = comm::LeavesOperational(c, sent.NmtNode);
+        if (leaves)
+            comm::nmtWindows().NodeLeavingOperational();
         comm::CommHost& host = comm::host();
         host.setBusy(true);
         shell::SetStatusText(resetNode ? QStringLiteral("Please wait a moment during resting NODE")
@@ -46,6 +50,8 @@ comm::NmtQueue NmtQueueSender::SendPendingNMT()
             delivered = sent;
             comm::waitProcessingEvents(resetNode ? settings_.NMTTimeOutReset : settings_.NMTTimeOut);
             if (resetNode) {
+                if (leaves)
+                    comm::nmtWindows().NodeReset();
                 const bool withoutQuestion = (settings_.OptionMasks.OptionFlags & shell::OptionAutoActualize) != 0;
                 if (shell::WindowServices* w = shell::windowServices())
                     w->SearchDevice(withoutQuestion);

@@ -1,6 +1,7 @@
 #include "monitor/node_state.h"
 
 #include "comm/can_messages.h"
+#include "comm/nmt_send.h"
 #include "shell/ui/window_services.h"
 
 #include <array>
@@ -39,6 +40,7 @@ std::uint8_t NodeStateMonitor::ShowNodeState()
     std::uint8_t buffer[8]{};
     if (!s.Settings.Offline)
         r = comm::ReadCanObject(comm::ObjGuarding, buffer);
+    bool reported = true;
 
     if (r > 0 && s.Online) {
         const auto state = static_cast<std::uint8_t>(buffer[0] & ToggleBitMask);
@@ -59,8 +61,12 @@ std::uint8_t NodeStateMonitor::ShowNodeState()
         lastGuardState_ = NodeStateNotGuarded;
     } else {
         ++guardMissCount_;
+        reported = false;   // no new answer: the state shown is an old one
     }
     s.NodeState = lastGuardState_;
+    // The windows that took the node as leaving operational follow its state again.
+    if (reported)
+        comm::nmtWindows().NodeStateShown();
     return lastGuardState_;
 }
 

@@ -47,6 +47,8 @@ QString SdoErrorObjectText(const comm::SdoErrorEntry& entry)
         return ObjectName(entry.ObjectKey).value_or(QStringLiteral("Undefined Error"));
     if (isAdapterOrBitRate(entry.Kind))
         return shell::sdoErrorCodeText(entry.Kind, entry.Code, entry.Value);   // the failure's name
+    if (entry.Kind == shell::SdoErrorSwitchOff)
+        return QStringLiteral("Axis %1").arg(entry.Value);
     return {};
 }
 

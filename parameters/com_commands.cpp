@@ -1,9 +1,11 @@
 #include "parameters/com_commands.h"
 
+#include "comm/held_objects.h"
 #include "comm/single_object.h"
 #include "parameters/node_connection.h"
 #include "shell/core/cob_id.h"
 #include "shell/core/day_values.h"
+#include "shell/core/neighbour_services.h"
 #include "shell/ui/window_services.h"
 
 #include <QLocale>
@@ -33,6 +35,33 @@ void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array
         if ((i < deviceCount || knownModule) && device[row].NumOfSupportedEntries > 0)
             comm::WriteObject(firstKey + 0x100 * i, workspace[row].COBIDusedByPDO, &device[row].COBIDusedByPDO);
     }
+}
+
+// The axes whose load-level protection the start-up window holds off and
+// whose parameters a store to `signatureKey` takes: every axis with all and
+// with the application parameters, an axis with its own.
+std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey)
+{
+    const std::int32_t sub = signatureKey & 0xFF;
+    std::vector<int> axes;
+    for (int axis = 0; axis < comm::HeldAxes; ++axis) {
+        const bool stored = sub == 1 || sub == 3 || sub == 5 + axis;
+        if (stored && comm::protectionHeldOff(axis))
+            axes.push_back(axis);
+    }
+    return axes;
+}
+
+// The receive PDOs that carry the axes' commands (one per axis): a new COB-ID
+// there takes the commands away from an axis that a window drives.
+constexpr int AxisCommandPdos = 3;
+
+bool movesAxisCommands(const std::array<shell::PdoCommPar, 5>& workspace, const std::array<shell::PdoCommPar, 5>& device)
+{
+    for (std::size_t row = 0; row < AxisCommandPdos; ++row)
+        if (device[row].NumOfSupportedEntries > 0 && workspace[row].COBIDusedByPDO != device[row].COBIDusedByPDO)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -118,6 +147,8 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
         }
         break;
     case TabRxPdo:
+        if (movesAxisCommands(w.ReceivePdo, d.ReceivePdo) && !shell::MayMoveConnection())
+            return;
         sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey, knownModule);
         break;
     case TabTxPdo:
@@ -130,6 +161,10 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
 
 void ComCommands::store(std::int32_t signatureKey)
 {
+    if (const std::vector<int> axes = protectionOffAxesStoredBy(signatureKey); !axes.empty()) {
+        comm::refuseStoreWithProtectionOff(axes);
+        return;
+    }
     shell::CommData& d = device_;
     const QDateTime now = clock();
     if (comm::WriteObject(ConfigDateKey, ConfigDateOf(now.date()), &d.ConfigDate) == 0

@@ -91,6 +91,8 @@ public:
     // The date, the time and then "save" to sub-index 1 (all parameters) or
     // 1 + StoreRestorePar; a failed write ends the sequence. The success text
     // only when all three were written; the last-store texts in every case.
+    // Refused, with nothing written, while the start-up window holds off the
+    // load-level protection of an axis whose parameters it would store.
     void StoreAllBtn_Click();
     void StoreBtn_Click();
     // "load" to sub-index 1 + StoreRestorePar.

@@ -16,6 +16,7 @@
 #include "shell/ui/window_services.h"
 
 #include <cmath>
+#include <utility>
 
 namespace korvane::parameters {
 
@@ -216,7 +217,7 @@ void NodeConnection::SearchAllBtn_Click()
             showSearchButton(SearchButtonIdle());
         return;
     }
-    if (busy_)
+    if (busy_ || !shell::MayMoveConnection())
         return;
     const shell::BusyFlag busy(busy_);
     shell::SharedState& s = shared_;
@@ -256,10 +257,17 @@ void NodeConnection::SearchAllBtn_Click()
     searching_ = false;
 }
 
+void NodeConnection::rememberNodeBeforeEdit()
+{
+    if (!nodeBeforeEdit_)
+        nodeBeforeEdit_ = NodeBeforeEdit{model_.WorkspaceComm.NodeID, shared_.WorkspaceChanged};
+}
+
 QString NodeConnection::IDTxt_Change(const QString& text)
 {
     if (text.isEmpty())
         return text;
+    rememberNodeBeforeEdit();
     shell::ModelData& m = model_;
     const double value = shell::Clamp(shell::LeadingNumber(text), 0.0, static_cast<double>(MaxNodeNumber()));
     if (value != m.WorkspaceComm.NodeID)
@@ -271,8 +279,22 @@ QString NodeConnection::IDTxt_Change(const QString& text)
 void NodeConnection::IDTxt_LostFocus()
 {
     shell::SharedState& s = shared_;
+    shell::ModelData& m = model_;
+    const std::optional<NodeBeforeEdit> before = std::exchange(nodeBeforeEdit_, std::nullopt);
+    const bool toAnotherNode = !busy_ && s.Settings.Offline == 0 && ValidNodeNumber(m.WorkspaceComm.NodeID)
+                               && m.WorkspaceComm.NodeID != m.DeviceComm.NodeID;
+    if (toAnotherNode && !shell::MayMoveConnection()) {
+        if (before) {
+            m.WorkspaceComm.NodeID = before->node;
+            s.WorkspaceChanged = before->workspaceChanged;
+        }
+        if (showNodeText)
+            showNodeText(QString::number(m.WorkspaceComm.NodeID));
+        refresh();
+        return;
+    }
     if (showNodeText)
-        showNodeText(QString::number(model_.WorkspaceComm.NodeID));
+        showNodeText(QString::number(m.WorkspaceComm.NodeID));
     if (!busy_ && !comm::CheckDevice() && s.Settings.Offline == 0) {
         connectWorkspaceNode();
         // The next poll sets it again from its presence check.
@@ -289,6 +311,7 @@ void NodeConnection::AllDevicesCbo_Click(int selectedNode)
     }
     if (selectedNode <= 0)
         return;
+    rememberNodeBeforeEdit();
     model_.WorkspaceComm.NodeID = selectedNode;
     const QString text = QString::number(selectedNode);
     if (showNodeText)

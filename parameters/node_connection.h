@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace korvane::parameters {
 
@@ -85,7 +86,8 @@ public:
     // digital I/O words count as unknown until the poll reads them again.
     void SearchDevice(bool withoutquestion = false);
 
-    // The search button. While a search runs (a second click reaching it
+    // The search button. A search moves the adapter from node to node, so it
+    // starts only when shell::MayMoveConnection lets it. While a search runs (a second click reaching it
     // through the probe's event processing) it only stops the search after the
     // node in hand; while a connection runs it does nothing. Otherwise it probes nodes 1..MaxNodeNumber() into the node
     // list, writes the progress into the status panel, and at the end reopens
@@ -107,7 +109,11 @@ public:
     QString IDTxt_Change(const QString& text);
     // Leaving the node-number box: shows the number, connects when the node is
     // not the connected one (and not offline), checks the device clock, then
-    // clears Online until the next poll; always sets WorkspaceChanged.
+    // clears Online until the next poll; always sets WorkspaceChanged. A
+    // connection to another node first takes the windows that drive the
+    // device through their closing steps (shell::MayMoveConnection); when
+    // that is cancelled or refused, the node number, its text and the changed
+    // flag are put back as they were before the box was edited.
     void IDTxt_LostFocus();
 
     // Set by the window's Refresh_Form around its selections in the list and by
@@ -151,6 +157,15 @@ private:
     bool searching_ = false;
     // A connection or a bus search is running.
     bool busy_ = false;
+    // The workspace's node and changed flag before the node box's first
+    // keystroke since it was last left: the box writes both on each
+    // keystroke, and a connection cancelled when the box is left puts them back.
+    struct NodeBeforeEdit {
+        std::int32_t node = 0;
+        bool workspaceChanged = false;
+    };
+    std::optional<NodeBeforeEdit> nodeBeforeEdit_;
+    void rememberNodeBeforeEdit();
 };
 
 } // namespace korvane::parameters

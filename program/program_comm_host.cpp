@@ -1,5 +1,6 @@
 #include "program/program_comm_host.h"
 
+#include "shell/startup/termination_signals.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
@@ -18,6 +19,11 @@ void ProgramCommHost::pause(double seconds)
     cycles_->runDueWhileWaiting(now());
     if (const double left = end - now(); left > 0)
         CommHost::pause(left);
+}
+
+bool ProgramCommHost::ending()
+{
+    return shell::TerminationSignals::pending() != 0;
 }
 
 void ProgramCommHost::setBusy(bool busy)

@@ -14,6 +14,7 @@ public:
     // poll read.
     explicit ProgramCommHost(monitor::DueCycles* cycles = nullptr) : cycles_(cycles) {}
     void pause(double seconds) override;
+    bool ending() override;
     void setBusy(bool busy) override;
     void information(const QString& text, const QString& title) override;
     void errorListFlagged() override;

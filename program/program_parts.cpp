@@ -5,6 +5,7 @@
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/error_history.h"
+#include "comm/held_objects.h"
 #include "comm/node_list.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/comm_install.h"
@@ -13,6 +14,8 @@
 #include "monitor/monitor_state.h"
 #include "monitor/windows/monitor_install.h"
 #include "parameters/windows/parameters_install.h"
+#include "program/driving_windows.h"
+#include "program/held_objects_of_windows.h"
 #include "program/program_comm_host.h"
 #include "program/startup_window_links.h"
 #include "program/tavlink32_binding.h"
@@ -31,6 +34,8 @@ namespace {
 monitor::MonitorState monitorState;
 comm::CommState commState;
 recorder::RecorderState recorderState;
+// What the start-up and tuning windows hold of the axes they drive.
+HeldObjectsOfWindows heldObjectsOfWindows;
 
 } // namespace
 
@@ -42,11 +47,14 @@ void installSubsystemParts()
     parameters::installParameterWindows(monitorState.DeviceActual, comm::nodeList(), comm::errorHistories(),
                                         shell::model(), shell::shared(), commState.ComFrm,
                                         monitor::configurationWordReads());
-    axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared());
-    startup_tuning::installTuningWindows(monitorState.Cycles);
+    axes::installAxisWindows(monitorState.DeviceActual, shell::model(), shell::shared(), windowWithAxisOn);
+    startup_tuning::installTuningWindows(monitorState.Cycles, shell::shared());
     startup_tuning::installStartupWindow(shell::model(), shell::shared(), monitorState.DeviceActual, commState.NmtQueue,
                                          monitorState.Cycles,
                                          startupWindowLinks(comm::nodeList(), shell::model(), shell::shared()));
+    comm::installHeldObjects(&heldObjectsOfWindows);
+    static DrivingWindows drivingWindows;
+    comm::installNmtWindows(&drivingWindows);
     recorder::installRecorder(recorderState);
     recorder::installRecorderWindow(recorderState, shell::shared());
     databases::installTypeDatabases(shell::model(), shell::shared());

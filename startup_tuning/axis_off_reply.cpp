@@ -2,6 +2,8 @@
 
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/sdo_error_list.h"
+#include "shell/core/text_tables.h"
 
 #include <array>
 
@@ -13,13 +15,27 @@ constexpr std::uint8_t ModeBits = 0x07;
 constexpr std::uint8_t HighestMode = 2;
 constexpr std::uint8_t AxisOnBit = 0x80;
 constexpr double LookEverySeconds = 0.005;
+// The error list's code of a wait that ran out.
+constexpr std::int32_t TimedOut = 10;
+
+// The busy pointer for the wait, also when a look fails.
+struct BusyWhileWaiting {
+    explicit BusyWhileWaiting(comm::CommHost& host) : host(host) { host.setBusy(true); }
+    ~BusyWhileWaiting() { host.setBusy(false); }
+    BusyWhileWaiting(const BusyWhileWaiting&) = delete;
+    BusyWhileWaiting& operator=(const BusyWhileWaiting&) = delete;
+    comm::CommHost& host;
+};
 } // namespace
 
-bool awaitAxisOffReply(std::int16_t replyObject, double seconds)
+bool awaitAxisOffReply(std::int16_t replyObject, double seconds, const std::function<void()>& meanwhile)
 {
     comm::CommHost& host = comm::host();
+    const BusyWhileWaiting busy(host);
     const double deadline = host.now() + seconds;
     for (;;) {
+        if (meanwhile)
+            meanwhile();
         std::array<std::uint8_t, 8> reply{};
         // A reply still held from before the disabling command shows the axis on and is passed over.
         if (comm::ReadCanObject(replyObject, reply.data()) > 0 && (reply[0] & ModeBits) <= HighestMode
@@ -30,5 +46,11 @@ bool awaitAxisOffReply(std::int16_t replyObject, double seconds)
         host.pause(LookEverySeconds);
     }
 }
+
+QString axisMayStillBeEnabled(int axis) { return shell::axisMayStillBeEnabledText(axis + 1); }
+
+QString switchOffNotConfirmed(int axis) { return QStringLiteral("Axis %1: switch-off not confirmed").arg(axis + 1); }
+
+void listAxisMayStillBeEnabled(int axis) { comm::AddSdoError(0, TimedOut, shell::SdoErrorSwitchOff, 0, axis + 1); }
 
 } // namespace korvane::startup_tuning

@@ -4,7 +4,10 @@
 // process-data reply reporting it off, so that the drive is seen off, not
 // only commanded off.
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 
 namespace korvane::startup_tuning {
 
@@ -12,7 +15,18 @@ namespace korvane::startup_tuning {
 inline constexpr double AxisOffReplySeconds = 0.5;
 
 // Reads the replies on `replyObject` until one reports the axis off, for at
-// most `seconds` on the communication clock; true when one did.
-bool awaitAxisOffReply(std::int16_t replyObject, double seconds = AxisOffReplySeconds);
+// most `seconds` on the communication clock, with the busy pointer shown;
+// `meanwhile` runs at each look (a disable the adapter refused goes out
+// again). True when a reply showed the axis off.
+bool awaitAxisOffReply(std::int16_t replyObject, double seconds = AxisOffReplySeconds,
+                       const std::function<void()>& meanwhile = {});
+
+// What the user is told of an axis (0..2) whose off reply did not come.
+QString axisMayStillBeEnabled(int axis);
+// The status line and lamp tool tip of such an axis while its window keeps it.
+QString switchOffNotConfirmed(int axis);
+
+// The roads that ask nothing name the axis in the SDO error list instead.
+void listAxisMayStillBeEnabled(int axis);
 
 } // namespace korvane::startup_tuning

@@ -10,9 +10,6 @@ namespace korvane::startup_tuning {
 
 namespace {
 
-constexpr std::int32_t DriveLoadScaleKey = 0x201016;
-constexpr std::int32_t MotorLoadScaleKey = 0x201017;
-
 constexpr std::int32_t ofAxis(std::int32_t key, int axis) { return key + axis * 0x1000; }
 
 } // namespace

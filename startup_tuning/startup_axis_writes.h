@@ -10,6 +10,10 @@
 
 namespace korvane::startup_tuning {
 
+// The load-level scales of the first axis.
+inline constexpr std::int32_t DriveLoadScaleKey = 0x201016;
+inline constexpr std::int32_t MotorLoadScaleKey = 0x201017;
+
 // VelocityTorqueMode of the axis: 1 for the torque mode, else 0. Axes from
 // `axesNum` on do not exist in the module and are not written (result 0).
 std::int32_t writeStartupMode(int axis, std::int32_t mode, int axesNum);

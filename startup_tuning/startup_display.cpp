@@ -20,6 +20,12 @@ QString startupNodeStateText(bool knownModule, std::int32_t nodeState)
     }
 }
 
+QString autoPhasingRefusal(int axis)
+{
+    return QStringLiteral("Axis %1 is being auto-phased: finish or abort the auto phasing in the axis window first!")
+        .arg(axis + 1);
+}
+
 shell::ColorCode stepBoxColor(std::int32_t mode, int stepIndex, int k)
 {
     if (mode != StepResponseMode)

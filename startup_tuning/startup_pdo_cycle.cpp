@@ -32,11 +32,11 @@ std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPd
 
 } // namespace
 
-void StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
+bool StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
 {
     tCANmsg reply{};
     if (comm::GetCanMessageTm(replyObject(a), &reply, sizeof reply) <= 0 || (reply.data[0] & ForeignReplyBits) != 0)
-        return;
+        return false;
     std::int32_t position = 0;
     std::memcpy(&position, &reply.data[4], sizeof position);
     axis.ActualPosition = position;
@@ -44,12 +44,15 @@ void StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t t
     axis.ActualVelocity = static_cast<std::int16_t>(reply.data[2] | reply.data[3] << 8);
     axis.ErrorFlag = (reply.data[0] & ErrorBit) != 0;
     axis.EnabledFlag = (reply.data[0] & EnableBit) != 0;
+    return true;
 }
 
 void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes)
 {
     StartupAxisExchange& axis = this->axis(a);
-    takeReply(axis, a, torqueRes);
+    const bool replied = takeReply(axis, a, torqueRes);
+    if (axis.OffUnconfirmed && replied && !axis.EnabledFlag)
+        axis.OffUnconfirmed = false;
 
     bool enable = false;
     double setValue = 0.0;
@@ -89,17 +92,23 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
     if (axis.AxisState != AxisOff)
         axis.ErrorLatch = false;
 
-    if (!axis.PdoOn) {
+    // No command of the setting goes out with process data off, nor while the
+    // drive would run its set value as a command of another mode: a disable
+    // still refused, or one not yet seen to switch the axis off, keeps going out.
+    const bool modeInDrive = axis.ModeInDrive == velocityTorqueMode(setting.Mode);
+    if (!axis.PdoOn || !modeInDrive) {
+        if (axis.OffUnconfirmed)
+            axis.Withdrawal = axis.Disabling;
         if (axis.Withdrawal)
             sendWithdrawal(axis, a);
-        axis.LastSent.reset();
+        if (!axis.PdoOn)
+            axis.LastSent.reset();
         return;
     }
-    // The command below goes out in any case: none was sent since process data came back.
+    // The command below goes out in any case: none was sent since process
+    // data came back, and a withdrawal still refused never goes out after it.
     axis.Withdrawal.reset();
-    // The drive would run the set value as a command of its own mode.
-    if (axis.ModeInDrive != velocityTorqueMode(setting.Mode))
-        return;
+    axis.OffUnconfirmed = false;
 
     command_ = {};
     command_[0] = enable ? EnableBit : 0;
@@ -107,12 +116,22 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
     const auto value = static_cast<std::uint16_t>(toInt16(setValue));
     command_[2] = static_cast<std::uint8_t>(value & 0xFF);
     command_[3] = static_cast<std::uint8_t>(value >> 8);
+    if (!enable)
+        axis.Disabling = command_;
 
     const std::array<std::uint8_t, 4> head{command_[0], command_[1], command_[2], command_[3]};
     if (axis.LastSent == head)
         return;
-    if (comm::WriteCanObject(commandObject(a), command_.data()) >= 0)
+    if (handOver(a, command_))
         axis.LastSent = head;
+}
+
+bool StartupPdoCycle::handOver(int a, CommandFrame frame)
+{
+    // A disabling command takes back the enabling ones still waiting for the bus.
+    const std::int16_t taken = (frame[0] & EnableBit) == 0 ? comm::WriteDisablingCommand(commandObject(a), frame.data())
+                                                           : comm::WriteCanObject(commandObject(a), frame.data());
+    return taken > 0;
 }
 
 bool StartupPdoCycle::processDataOff(int a)
@@ -125,6 +144,7 @@ bool StartupPdoCycle::processDataOff(int a)
     std::copy(axis.LastSent->begin(), axis.LastSent->end(), disabling.begin());
     disabling[0] = static_cast<std::uint8_t>(disabling[0] & ~EnableBit);
     axis.Withdrawal = disabling;
+    axis.Disabling = disabling;
     axis.LastSent.reset();
     axis.AxisState = AxisOff;
     sendWithdrawal(axis, a);
@@ -133,8 +153,23 @@ bool StartupPdoCycle::processDataOff(int a)
 
 void StartupPdoCycle::sendWithdrawal(StartupAxisExchange& axis, int a)
 {
-    if (comm::WriteCanObject(commandObject(a), axis.Withdrawal->data()) >= 0)
+    if (handOver(a, *axis.Withdrawal))
         axis.Withdrawal.reset();
+}
+
+void StartupPdoCycle::repeatDisable(int a)
+{
+    StartupAxisExchange& axis = this->axis(a);
+    axis.Withdrawal = axis.Disabling;
+    sendWithdrawal(axis, a);
+}
+
+bool StartupPdoCycle::retryWithdrawal(int a)
+{
+    StartupAxisExchange& axis = this->axis(a);
+    if (axis.Withdrawal)
+        sendWithdrawal(axis, a);
+    return !axis.Withdrawal;
 }
 
 } // namespace korvane::startup_tuning

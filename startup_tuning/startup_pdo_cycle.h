@@ -5,8 +5,9 @@
 // response, switches the axis off when the drive reports an error, and sends
 // the command while process data is on for the axis and the command differs
 // from the last one the adapter took. A command the adapter refused counts as
-// not sent, so it goes out again in the next cycle. The drive keeps the last
-// command it took: process data going off withdraws one that enabled it.
+// not sent, so it goes out again in the next cycle; a disabling one never
+// waits behind enabling ones still queued for a busy bus. The drive keeps the
+// last command it took: process data going off withdraws one that enabled it.
 
 #include "shell/core/workspace_data.h"
 #include "startup_tuning/startup_step_response.h"
@@ -56,6 +57,11 @@ struct StartupAxisExchange {
     // The disabling command that withdraws an enabling one while the adapter
     // has not yet taken it.
     std::optional<CommandFrame> Withdrawal;
+    // The last disabling command built for the axis.
+    CommandFrame Disabling{};
+    // Switched off without a reply showing it off, and kept by the user: the
+    // disabling command goes out again each cycle until a reply shows it off.
+    bool OffUnconfirmed = false;
     // The drive's VelocityTorqueMode as the window's last successful write
     // left it; none before one. Commands go out only in this mode.
     std::optional<std::int32_t> ModeInDrive;
@@ -79,13 +85,24 @@ public:
     // axis is off: true then.
     bool processDataOff(int a);
 
+    // Hands a withdrawal still refused to the adapter again; true when none is left.
+    bool retryWithdrawal(int a);
+    // Hands the axis's last disabling command to the adapter again (pending while refused).
+    void repeatDisable(int a);
+    // Axis a stays switching off until a reply shows it off (see OffUnconfirmed).
+    void keepSwitchingOff(int a) { axis(a).OffUnconfirmed = true; }
+
     // The command built in the last cycle that built one.
     const CommandFrame& commandFrame() const { return command_; }
 
 private:
-    // The reply of axis a into its actual values, when there is a usable one.
-    void takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes);
+    // The reply of axis a into its actual values, when there is a usable
+    // one: true then.
+    bool takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes);
     void sendWithdrawal(StartupAxisExchange& axis, int a);
+    // Hands a command of axis a to the adapter; true when it took it (a
+    // disabling one first takes back what still waits before it).
+    static bool handOver(int a, CommandFrame frame);
 
     std::array<StartupAxisExchange, AxisCount> axes_{};
     CommandFrame command_{};

@@ -141,6 +141,8 @@ void TuningProcessData::PutTxPDO(std::int16_t txObject, const TuningSettings& se
 {
     if (settings.SelectedMode < 0 || settings.SelectedMode > 2 || !drivesCommand(settings))
         return;
+    // The command in charge now: a withdrawal still refused never goes out after it.
+    disable_.reset();
     const PdoFrame frame = tuningCommand(settings);
     if (frame != last_)
         send(txObject, frame);
@@ -155,20 +157,38 @@ bool TuningProcessData::sendDisable(std::int16_t txObject)
 {
     if ((last_[0] & OnBit) == 0)
         return false;
-    PdoFrame frame = last_;
-    frame[0] = static_cast<std::uint8_t>(frame[0] & ~OnBit);
-    send(txObject, frame);
+    repeatDisable(txObject);
     return true;
 }
 
-void TuningProcessData::send(std::int16_t txObject, const PdoFrame& frame)
+void TuningProcessData::repeatDisable(std::int16_t txObject)
+{
+    PdoFrame frame = last_;
+    frame[0] = static_cast<std::uint8_t>(frame[0] & ~OnBit);
+    disable_ = frame;
+    retryDisable(txObject);
+}
+
+bool TuningProcessData::retryDisable(std::int16_t txObject)
+{
+    if (disable_ && send(txObject, *disable_))
+        disable_.reset();
+    return !disable_;
+}
+
+bool TuningProcessData::send(std::int16_t txObject, const PdoFrame& frame)
 {
     PdoFrame bytes = frame;
     // A frame the library refuses (transmit queue full, adapter reopened)
-    // counts as not sent, so the next tick sends it again: the drive must not
-    // keep an old command, which may have the axis on.
-    if (comm::WriteCanObject(txObject, bytes.data()) >= 0)
-        last_ = frame;
+    // counts as not sent, so it goes out again: the drive must not keep an
+    // old command, which may have the axis on. A disabling one takes back
+    // the commands still waiting before it.
+    const std::int16_t taken = (frame[0] & OnBit) == 0 ? comm::WriteDisablingCommand(txObject, bytes.data())
+                                                       : comm::WriteCanObject(txObject, bytes.data());
+    if (taken <= 0)
+        return false;
+    last_ = frame;
+    return true;
 }
 
 } // namespace korvane::startup_tuning

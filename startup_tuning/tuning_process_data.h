@@ -2,7 +2,8 @@
 // The tuning window's process data with its axis: the command frame of the
 // selected mode (0 to 2), the decoding of the axis's reply, the two load
 // levels read by SDO on each tick, and the sending of a command only when it
-// differs from the last one the library took (a refused one goes out again).
+// differs from the last one the library took (a refused one goes out again;
+// a disabling one never waits behind enabling ones still queued).
 
 #include "startup_tuning/tuning_settings.h"
 
@@ -59,15 +60,22 @@ public:
     bool drivesCommand(const TuningSettings& settings) const;
     // When the last command the library took enabled the axis, sends it
     // once more without the enable: the axis must not stay on undriven.
-    // True when the last command had the axis on.
+    // A refused one stays pending (retryDisable) until the library takes it
+    // or a new command is in charge. True when the last command had the axis on.
     bool sendDisable(std::int16_t txObject);
+    // Hands a pending disable to the library again; true when none is left.
+    bool retryDisable(std::int16_t txObject);
+    // Hands the last command once more without the enable (pending while refused).
+    void repeatDisable(std::int16_t txObject);
 
     const PdoFrame& LastTxPdo() const { return last_; }
 
 private:
-    void send(std::int16_t txObject, const PdoFrame& frame);
+    // True when the library took the frame.
+    bool send(std::int16_t txObject, const PdoFrame& frame);
 
     PdoFrame last_{};
+    std::optional<PdoFrame> disable_;
     std::optional<std::int32_t> commandInDrive_;
 };
 

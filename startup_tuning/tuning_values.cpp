@@ -60,14 +60,25 @@ std::optional<std::int32_t> valueOf(const TuningSettings& s, std::int32_t key)
 
 } // namespace
 
-void tuningValue(const TuningSettings& settings, std::int32_t key, std::int32_t& value)
+namespace {
+
+std::optional<std::int32_t> heldValue(const TuningSettings& settings, std::int32_t key)
 {
     // An axis object of axis a is its first axis's object a steps further.
     for (int axis = 0; axis < kAxes; ++axis)
-        if (const auto held = valueOf(settings, key - shell::AxisKeyStep * axis)) {
-            value = *held;
-            return;
-        }
+        if (const auto held = valueOf(settings, key - shell::AxisKeyStep * axis))
+            return held;
+    return std::nullopt;
 }
+
+} // namespace
+
+void tuningValue(const TuningSettings& settings, std::int32_t key, std::int32_t& value)
+{
+    if (const auto held = heldValue(settings, key))
+        value = *held;
+}
+
+bool holdsTuningValue(const TuningSettings& settings, std::int32_t key) { return heldValue(settings, key).has_value(); }
 
 } // namespace korvane::startup_tuning

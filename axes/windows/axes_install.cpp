@@ -58,10 +58,13 @@ private:
 
 } // namespace
 
-void installAxisWindows(monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared)
+void installAxisWindows(monitor::ActualData& actual, shell::ModelData& model, shell::SharedState& shared,
+                        std::function<QString(int axis)> windowWithAxisOn)
 {
-    shell::installFormFactory(shell::FormId::NerxAxesFrm, [&actual, &model, &shared] {
-        return std::make_unique<NerxAxesFrm>(actual, model, shared);
+    shell::installFormFactory(shell::FormId::NerxAxesFrm, [&actual, &model, &shared, windowWithAxisOn] {
+        auto window = std::make_unique<NerxAxesFrm>(actual, model, shared);
+        window->setWindowWithAxisOn(windowWithAxisOn);
+        return window;
     });
     static std::optional<AxisWindowServices> services;
     services.emplace(model, shared);

@@ -56,6 +56,8 @@ public:
     void ShowActualValuesPage() override;
     // Shows the auto-phasing status and ends the measurement when the device reports its end.
     void AutoPhaseCheck();
+    // Another window that has an axis on, by its caption: Start refuses that axis.
+    void setWindowWithAxisOn(std::function<QString(int axis)> query) { autoPhasing_.windowWithAxisOn = std::move(query); }
 
     QComboBox* AxisCbo() const { return axisList_; }
     QTabWidget* SSTab1() const { return tabs_; }

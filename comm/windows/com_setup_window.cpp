@@ -75,6 +75,10 @@ void ComFrm::CANBaudrateCbo_Click(int index)
 {
     if (index < 0)
         return;
+    if (!MayTakeBaudrate(index)) {
+        baudrate_->setCurrentIndex(BaudEntryOf(commState().ComFrm.Baudrate));
+        return;
+    }
     showPanel(TakeBaudrate(index));
 }
 
@@ -82,6 +86,10 @@ void ComFrm::CANPortCbo_Click(int index)
 {
     if (index < 0)
         return;
+    if (!MayTakePort(index)) {
+        port_->setCurrentIndex(commState().ComFrm.Port);
+        return;
+    }
     showPanel(TakePort(index));
 }
 

@@ -132,6 +132,10 @@ void ChangeIDFrm::Form_Activate()
         close();
         return;
     }
+    if (!NodeIdChange::MaySearch()) {
+        close();
+        return;
+    }
     writeActive_ = false;
     baudrate_->setEnabled(false);
     okBtn_->setEnabled(false);

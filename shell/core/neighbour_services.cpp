@@ -92,6 +92,13 @@ private:
     std::int32_t port_ = 0;
 };
 
+// No window drives the device.
+class DrivingWindowsStandIn final : public DrivingWindowServices {
+public:
+    bool SendProcessData() override { return false; }
+    bool CloseDrivingWindows() override { return true; }
+};
+
 struct Installed {
     MonitorStandIn monitorStandIn;
     RecorderStandIn recorderStandIn;
@@ -99,12 +106,14 @@ struct Installed {
     ProfileFileStandIn profileFileStandIn;
     SdoErrorStandIn sdoErrorStandIn;
     ComSetupStandIn comSetupStandIn;
+    DrivingWindowsStandIn drivingWindowsStandIn;
     MonitorServices* monitor = &monitorStandIn;
     RecorderServices* recorder = &recorderStandIn;
     AxisServices* axes = &axisStandIn;
     ProfileFileServices* profileFiles = &profileFileStandIn;
     SdoErrorServices* sdoErrors = &sdoErrorStandIn;
     ComSetupServices* comSetup = &comSetupStandIn;
+    DrivingWindowServices* drivingWindows = &drivingWindowsStandIn;
     DisplayTimer* timer = nullptr;
     std::array<RefreshableForm*, kFormIdCount> forms{};
 };
@@ -142,6 +151,10 @@ void installComSetupServices(ComSetupServices* services)
     installed().comSetup = services ? services : &installed().comSetupStandIn;
 }
 void installDisplayTimer(DisplayTimer* timer) { installed().timer = timer; }
+void installDrivingWindowServices(DrivingWindowServices* services)
+{
+    installed().drivingWindows = services ? services : &installed().drivingWindowsStandIn;
+}
 void installForm(FormId id, RefreshableForm* form)
 {
     installed().forms[static_cast<std::size_t>(id)] = form;
@@ -154,6 +167,15 @@ ProfileFileServices& profileFileServices() { return *installed().profileFiles; }
 SdoErrorServices& sdoErrorServices() { return *installed().sdoErrors; }
 ComSetupServices& comSetupServices() { return *installed().comSetup; }
 DisplayTimer* displayTimer() { return installed().timer; }
+DrivingWindowServices& drivingWindowServices() { return *installed().drivingWindows; }
+
+bool MayMoveConnection()
+{
+    if (shared().AutoPhaseAxis != 0)
+        return false;
+    DrivingWindowServices& windows = drivingWindowServices();
+    return !windows.SendProcessData() || windows.CloseDrivingWindows();
+}
 RefreshableForm* installedForm(FormId id)
 {
     return installed().forms[static_cast<std::size_t>(id)];
@@ -172,6 +194,7 @@ void resetNeighbourServices()
     i.comSetupStandIn = ComSetupStandIn{};
     i.comSetup = &i.comSetupStandIn;
     i.timer = nullptr;
+    i.drivingWindows = &i.drivingWindowsStandIn;
     i.forms.fill(nullptr);
 }
 

@@ -108,6 +108,19 @@ public:
     virtual void start() = 0;
 };
 
+// The windows that drive the device (the start-up window, the tuning
+// windows), as the commands that move the connection under them reach them.
+class DrivingWindowServices {
+public:
+    virtual ~DrivingWindowServices() = default;
+    // Whether one of them sends process data to the connected device now.
+    virtual bool SendProcessData() = 0;
+    // Their closing questions, then, unless one is cancelled, their closing
+    // steps at the node, rate and port they drive. False on a Cancel, and
+    // then none is closed.
+    virtual bool CloseDrivingWindows() = 0;
+};
+
 // A parameter window that RefreshOpenForms re-reads while it is open.
 class RefreshableForm {
 public:
@@ -126,6 +139,7 @@ void installProfileFileServices(ProfileFileServices* services);
 void installSdoErrorServices(SdoErrorServices* services);
 void installComSetupServices(ComSetupServices* services);
 void installDisplayTimer(DisplayTimer* timer);
+void installDrivingWindowServices(DrivingWindowServices* services);
 void installForm(FormId id, RefreshableForm* form);
 
 MonitorServices& monitorServices();
@@ -135,6 +149,15 @@ ProfileFileServices& profileFileServices();
 SdoErrorServices& sdoErrorServices();
 ComSetupServices& comSetupServices();
 DisplayTimer* displayTimer();   // nullptr while no main window exists
+DrivingWindowServices& drivingWindowServices();
+
+// Whether a command that moves the connection (another node, bit rate or
+// port, a bus search, a reconnection elsewhere) may go on. A drive must stay
+// with the node it was switched on at, so the windows that send it process
+// data close first, through their own question and switch-off; a Cancel
+// there refuses the command. Refused outright while an axis auto-phases, as
+// New and Load are. Without a window sending process data it asks nothing.
+bool MayMoveConnection();
 RefreshableForm* installedForm(FormId id);
 
 // Every installation back to its stand-in (tests).

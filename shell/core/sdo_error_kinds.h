@@ -14,6 +14,8 @@ enum SdoErrorKind : std::int32_t {
     SdoErrorOverflow = 2,
     SdoErrorInstall = 3,
     SdoErrorBaudrate = 4,
+    // An axis whose off reply did not come; the value is the axis number 1..3.
+    SdoErrorSwitchOff = 6,
 };
 
 } // namespace korvane::shell

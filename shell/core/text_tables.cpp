@@ -1,5 +1,7 @@
 #include "shell/core/text_tables.h"
 
+#include "shell/core/sdo_error_kinds.h"
+
 #include <algorithm>
 
 namespace korvane::shell {
@@ -85,6 +87,7 @@ QString sdoErrorKindText(std::int32_t kind)
     case 2: return "Overflow";
     case 3: return "Install";
     case 4: return "Baudrate";
+    case SdoErrorSwitchOff: return "Switch-off";
     default: return {};
     }
 }
@@ -95,6 +98,8 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
         return "CAN Adapter not found";
     if (kind == 4)
         return "Baudrate failure";
+    if (kind == SdoErrorSwitchOff)
+        return axisMayStillBeEnabledText(value);
     switch (code) {
     case 1: return "Access mode wrong";
     case 2: return "Toggel bit error";
@@ -105,8 +110,17 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 7: return "File disk or memory space too small";
     case 10: return "Time out";
     case 4096: return "Overflow of a value";
+    // A row of the download kept from the device while a window drives its axis.
+    case 4097: return "Not sent: the Tuning window holds this value";
+    case 4098: return "Not sent: the Startup window runs the axis in this mode";
+    case 4099: return "Not sent: the Startup window holds the load level protection off";
     default: return "Undefined";
     }
+}
+
+QString axisMayStillBeEnabledText(std::int32_t axisNumber)
+{
+    return QStringLiteral("Axis %1 may still be enabled: the switch-off did not reach the module.").arg(axisNumber);
 }
 
 QString sdoErrorDetailText(std::int32_t kind)

@@ -65,10 +65,13 @@ QString sdoAbortText(std::uint32_t abortCode);
 // The SDO error window's texts for an entry of the SDO error list.
 QString sdoErrorKindText(std::int32_t kind);
 // Code text of an entry; for code 4 followed by the abort text of `value`.
-// Entries of kind 3 (Install) and 4 (Baudrate) have texts of their own.
+// Entries of kind 3 (Install), 4 (Baudrate) and 5 (Switch-off) have texts of their own.
 QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t value);
 // Second text of Install and Baudrate entries ("Could not ..."); empty for
 // the other kinds.
 QString sdoErrorDetailText(std::int32_t kind);
+
+// What is said of an axis (1..3) whose switch-off was not seen in its reply.
+QString axisMayStillBeEnabledText(std::int32_t axisNumber);
 
 } // namespace korvane::shell

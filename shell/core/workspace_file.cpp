@@ -512,8 +512,10 @@ WorkspaceFileResult ReadWorkspaceFile(const QString& path)
         return result;
     }
 
+    // The recorder writes its files with lower-case extensions while the name
+    // kept for them may carry the save dialog's upper-case ones.
     const QString recording = recorderServices().CurrentRecording();
-    if (FileExists(recording))
+    if (ExistingFileIgnoringCase(recording))
         recorderServices().LoadRecording(recording);
     shared().WorkspaceChanged = false;
     RefreshOpenForms();

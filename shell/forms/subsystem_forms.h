@@ -34,6 +34,9 @@ public:
     virtual QWidget* widget() = 0;
     // Set while the window is the active child window.
     bool HasFocus = false;
+    // Whether the window sends process data to the connected device now
+    // (the windows that drive it).
+    virtual bool SendsProcessData() const { return false; }
 };
 
 // The display refresh calls the members below once per tick while the window

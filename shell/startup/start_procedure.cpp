@@ -71,7 +71,11 @@ bool StartProcedure::guarded(const std::function<void()>& statement)
             statement();
             return true;
         } catch (const std::exception& e) {
-            switch (GlobalErrFrm::instance().ErrorHandler(runtimeErrorOf(e), QString())) {
+            const int choice = GlobalErrFrm::instance().ErrorHandler(runtimeErrorOf(e), QString());
+            // A termination signal answered the dialog with Esc: the program ends.
+            if (TerminationSignals::pending() != 0)
+                return false;
+            switch (choice) {
             case kTryAgain: continue;
             case kExitProgram: return false;
             default: return true;   // resume next
@@ -124,7 +128,8 @@ int StartProcedure::Run()
 {
     const TerminationSignals termination;
     if (!startUp())
-        return endUnasked(kExitedFromErrorDialog);
+        return endUnasked(termination.received() != 0 ? kEndedBySignal + termination.received()
+                                                       : kExitedFromErrorDialog);
     mainLoop(termination);
     if (shared().ExitRequested)
         return shutDown();

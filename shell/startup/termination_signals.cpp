@@ -1,5 +1,7 @@
 #include "shell/startup/termination_signals.h"
 
+#include "shell/ui/modal_escape.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -16,6 +18,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The handler's end of the socket pair; -1 while no instance lives.
 std::atomic<int> handlerSocket{-1};
+// The living instance, read on the program's thread.
+const TerminationSignals* living = nullptr;
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // Async-signal-safe only: one write, errno kept. A full socket drops the
@@ -39,6 +43,7 @@ TerminationSignals::TerminationSignals()
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sockets_) != 0)
         return;
     handlerSocket.store(sockets_[1]);
+    living = this;
     notifier_ = std::make_unique<QSocketNotifier>(sockets_[0], QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readSignals(); });
 
@@ -57,6 +62,8 @@ TerminationSignals::~TerminationSignals()
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &former_[i], nullptr);
     handlerSocket.store(-1);
+    living = nullptr;
+    modalEscape_.reset();
     notifier_.reset();
     ::close(sockets_[0]);
     ::close(sockets_[1]);
@@ -69,6 +76,13 @@ void TerminationSignals::readSignals()
         if (received_ == 0)
             received_ = byte;
     }
+    if (received_ != 0 && !modalEscape_)
+        modalEscape_ = std::make_unique<ModalEscape>();
+}
+
+int TerminationSignals::pending()
+{
+    return living ? living->received() : 0;
 }
 
 } // namespace korvane::shell

@@ -16,6 +16,26 @@
 
 namespace korvane::shell {
 
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 class ChildWindow::Watcher : public QObject {
 public:
     explicit Watcher(ChildWindow* window) : QObject(window), window_(window) {}
@@ -146,6 +166,9 @@ void ChildWindow::watchAll()
 
 bool ChildWindow::watched(QObject* object, QEvent* event)
 {
+    // Closed, the window's controls would act on a drive nobody sees.
+    if (!loaded_ && isInput(event->type()))
+        return true;
     switch (event->type()) {
     case QEvent::ChildPolished:
         // A control added after the window was first shown.
@@ -240,10 +263,12 @@ void ChildWindow::showEvent(QShowEvent* event)
 
 bool ChildWindow::queryUnload() { return !loaded_ || closingQuestion(); }
 
-void ChildWindow::unload()
+void ChildWindow::unload(bool asked)
 {
     if (loaded_) {
+        unloadAsked_ = asked;
         unloading();
+        unloadAsked_ = true;
         loaded_ = false;
     }
     windowActive_ = false;

@@ -5,7 +5,8 @@
 // program's end); it is activated once each time it becomes the active
 // window; it sees Escape before its controls and closes on it; a text box's
 // leave rule runs when the focus leaves the box; the control under the mouse
-// writes its hint into the status panel.
+// writes its hint into the status panel. A window that is not loaded takes
+// no key or click, so that a closed window never acts on the keyboard.
 // A window derives from it and fills in the steps it needs.
 
 #include <QWidget>
@@ -47,7 +48,9 @@ public:
     // window may unload; a window not loaded always may), and the unload
     // without asking again. A close of the window alone takes both at once.
     bool queryUnload();
-    void unload();
+    // `asked`: the closing question came before (false on the program's
+    // endings that ask nothing, which show no box either).
+    void unload(bool asked = true);
 
 protected:
     // The window's own steps, each run once per load, activation,
@@ -59,6 +62,8 @@ protected:
     virtual void unloading() {}
     // Whether the window may unload now; it may ask the user or refuse.
     virtual bool closingQuestion() { return true; }
+    // While unloading: whether the closing question came before.
+    bool unloadAsked() const { return unloadAsked_; }
     // A control that uses Escape itself (an open choice list, a cell
     // editor): Escape there does not close the window.
     virtual bool keepsEscape(const QWidget* control) const;
@@ -101,6 +106,7 @@ private:
     Watcher* watcher_;
     Frame frame_ = Frame::Sizeable;
     bool loaded_ = false;
+    bool unloadAsked_ = true;
     bool windowActive_ = false;
     std::map<const QObject*, LeaveRule> leaveRules_;
     std::map<const QObject*, std::function<QString()>> hints_;

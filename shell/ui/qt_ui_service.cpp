@@ -40,6 +40,8 @@ QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
     case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case MsgButtons::AbortRetryIgnore:
         return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MsgButtons::RetryIgnoreCancel:
+        return QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }

@@ -42,7 +42,8 @@ MsgResult escapeAnswer(MsgButtons buttons)
     case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
     case MsgButtons::OkCancel:
     case MsgButtons::YesNoCancel:
-    case MsgButtons::RetryCancel: break;
+    case MsgButtons::RetryCancel:
+    case MsgButtons::RetryIgnoreCancel: break;
     }
     return MsgResult::Cancel;
 }
@@ -89,7 +90,9 @@ MsgResult ScriptedUi::messageBox(const MessageRequest& request)
     Interaction i(Interaction::Kind::Message);
     i.message = request;
     interactions_.push_back(i);
-    return takeFront(messageAnswers_).value_or(escapeAnswer(request.buttons));
+    if (const auto answer = takeFront(messageAnswers_))
+        return (*answer)(request);
+    return escapeAnswer(request.buttons);
 }
 
 std::optional<QString> ScriptedUi::inputBox(const InputRequest& request)

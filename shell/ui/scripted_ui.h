@@ -37,7 +37,15 @@ public:
     ScriptedUi& operator=(const ScriptedUi&) = delete;
 
     // Scripts, consumed in order.
-    void answerMessage(MsgResult result) { messageAnswers_.push_back(result); }
+    void answerMessage(MsgResult result)
+    {
+        messageAnswers_.push_back([result](const MessageRequest&) { return result; });
+    }
+    // Runs while the next message box is shown; its result answers the box.
+    void answerMessage(std::function<MsgResult(const MessageRequest&)> handler)
+    {
+        messageAnswers_.push_back(std::move(handler));
+    }
     void answerInput(std::optional<QString> text) { inputAnswers_.push_back(TextAnswer::of(text)); }
     void answerFile(std::optional<QString> path) { fileAnswers_.push_back(TextAnswer::of(path)); }
     void answerProcess(bool ok) { processAnswers_.push_back(ok); }
@@ -79,7 +87,7 @@ public:
 
 private:
     std::vector<Interaction> interactions_;
-    std::deque<MsgResult> messageAnswers_;
+    std::deque<std::function<MsgResult(const MessageRequest&)>> messageAnswers_;
     std::deque<TextAnswer> inputAnswers_;
     std::deque<TextAnswer> fileAnswers_;
     std::deque<bool> processAnswers_;

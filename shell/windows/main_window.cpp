@@ -133,6 +133,7 @@ MainFrm::MainFrm()
     connectCommands();
     installDisplayTimer(this);
     installWindowServices(this);
+    installDrivingWindowServices(this);
 }
 
 MainFrm::~MainFrm()
@@ -143,6 +144,8 @@ MainFrm::~MainFrm()
         installDisplayTimer(nullptr);
     if (windowServices() == this)
         installWindowServices(nullptr);
+    if (&drivingWindowServices() == this)
+        installDrivingWindowServices(nullptr);
     for (int id = 0; id < kFormIdCount; ++id)
         installForm(static_cast<FormId>(id), nullptr);
 }
@@ -558,7 +561,7 @@ bool MainFrm::closeChildWindows(ChildWindows which, bool ask)
     for (const Loaded& l : loaded) {
         try {
             if (auto* child = qobject_cast<ChildWindow*>(l.window.data()))
-                child->unload();
+                child->unload(ask);
             else if (!l.window || !runCloseHandler(*l.window))
                 continue;
             // Hidden as its own close hides it, so that showing it again
@@ -577,6 +580,18 @@ void MainFrm::UnloadDrivingWindows()
 {
     closeChildWindows(ChildWindows::DrivingDevice, false);
 }
+
+bool MainFrm::SendProcessData()
+{
+    const auto sends = [](const auto& held) {
+        return std::any_of(held.begin(), held.end(),
+                           [](const auto& f) { return f && f->Active() && f->SendsProcessData(); });
+    };
+    return sends(std::array{form(FormId::VOKStartupFrm)}) || sends(tuningWindows_);
+}
+
+// The road New and Load take.
+bool MainFrm::CloseDrivingWindows() { return closeChildWindows(ChildWindows::DrivingDevice); }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -43,7 +43,11 @@ inline const QString MenuReceive = QStringLiteral("Update(2)");
 inline const QString MenuTransfer = QStringLiteral("ExtraTransfer");
 inline const QString MenuHelp = QStringLiteral("InfoHelp");
 
-class MainFrm : public QMainWindow, public DisplayTimer, public WindowServices, public MonitorDisplay {
+class MainFrm : public QMainWindow,
+                public DisplayTimer,
+                public WindowServices,
+                public MonitorDisplay,
+                public DrivingWindowServices {
     Q_OBJECT
 public:
     // The one main window, created on first use; it lives until the program
@@ -130,6 +134,11 @@ public:
     // without its question, so each active axis is switched off and its
     // protection put back.
     void UnloadDrivingWindows();
+
+    // The start-up window and the tuning windows as the commands that move
+    // the connection reach them.
+    bool SendProcessData() override;
+    bool CloseDrivingWindows() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,17 +5,20 @@
 #include "comm/nmt_command.h"
 #include "shell/core/can_objects.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/core/object_key.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/client_area_placement.h"
 #include "shell/ui/color_code.h"
 #include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/window_services.h"
 #include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_display.h"
 #include "startup_tuning/startup_step_response.h"
 #include "startup_tuning/startup_values.h"
+#include "startup_tuning/tuning_activation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace korvane::startup_tuning {
 
@@ -47,6 +51,8 @@ constexpr shell::ColorCode kEnabledOn = 0x0000FF00;
 constexpr shell::ColorCode kEnabledOff = 0x00004000;
 constexpr shell::ColorCode kErrorOn = 0x000000FF;
 constexpr shell::ColorCode kErrorOff = 0x00000040;
+// Switched off without a reply showing it off.
+constexpr shell::ColorCode kOffUnconfirmed = 0x0000FFFF;
 // Frame captions and the selected frame.
 constexpr shell::ColorCode kCaptionPdoOn = 0x0000C000;
 constexpr shell::ColorCode kCaptionPdoOff = 0x000000C0;
@@ -54,6 +60,8 @@ constexpr shell::ColorCode kCaptionPlain = 0x80000012;
 constexpr shell::ColorCode kFrameSelected = 0x00E0E0E0;
 
 constexpr std::int32_t kOperational = 5;
+// Shown as "Undefined": the node is leaving operational and its new state is not yet known.
+constexpr std::int32_t kStateUnknown = -1;
 
 // Roles of the labels within an axis (index mod 10).
 constexpr int kTorqueLbl = 0;
@@ -310,7 +318,28 @@ QWidget* VOKStartupFrm::buildModuleFrame()
 
 bool VOKStartupFrm::tuningDrives(int axis) const { return links_.tuningActive && links_.tuningActive(axis); }
 
+bool VOKStartupFrm::refusedWhilePhasing(int axis) const
+{
+    if (shared_.AutoPhaseAxis != axis + 1)
+        return false;
+    showError(autoPhasingRefusal(axis));
+    return true;
+}
+
 int VOKStartupFrm::deviceAxes() const { return std::clamp<int>(model_.DeviceModul.AxesNum, 0, AxisCount); }
+
+std::vector<comm::HeldObject> VOKStartupFrm::heldObjects(int axis) const
+{
+    std::vector<comm::HeldObject> held;
+    if (!loaded() || axis < 0 || axis >= AxisCount)
+        return held;
+    if (cycle_.axis(axis).AxisState != AxisOff)
+        held.push_back({shell::axisKey(VelocityTorqueModeKey, axis), comm::HeldBy::StartupMode});
+    if (protectionBoxes_.at(base(axis))->isChecked())
+        for (std::int32_t key : {DriveLoadScaleKey, MotorLoadScaleKey})
+            held.push_back({shell::axisKey(key, axis), comm::HeldBy::StartupProtection});
+    return held;
+}
 
 void VOKStartupFrm::setQuietly(QAbstractButton* box, bool checked)
 {
@@ -427,8 +456,9 @@ void VOKStartupFrm::OnChk_Click(int index)
         return;
     }
     // Switched on without its mode, the axis would run this window's set
-    // value in the tuning window's mode once its process data came back here.
-    if (tuningDrives(a)) {
+    // value in the tuning window's mode once its process data came back
+    // here; closed, the window would enable it at its next opening.
+    if (!loaded() || tuningDrives(a) || refusedWhilePhasing(a)) {
         onBoxes_[index]->setChecked(false);
         return;
     }
@@ -443,10 +473,16 @@ void VOKStartupFrm::OnChk_Click(int index)
 
 void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
 {
-    if (!knownModule())
-        return;
     const int a = axisOf(index);
     QCheckBox* box = protectionBoxes_[index];
+    // Closed, the window could not put it back; the tuning window or the
+    // auto-phasing drives the axis: its protection stays on.
+    if (box->isChecked() && (!loaded() || tuningDrives(a) || refusedWhilePhasing(a))) {
+        setQuietly(box, false);
+        return;
+    }
+    if (!knownModule())
+        return;
     switch (writeLoadLevelProtection(a, box->isChecked(), model_.DeviceAxes[static_cast<std::size_t>(a)])) {
     case ProtectionResult::Written:
         break;
@@ -460,13 +496,14 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
     }
 }
 
-void VOKStartupFrm::restoreProtection(int axis)
+void VOKStartupFrm::restoreProtection(int axis, bool showFailure)
 {
     QCheckBox* box = protectionBoxes_[base(axis)];
     if (!box->isChecked())
         return;
     setQuietly(box, false);
-    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)]) != ProtectionResult::Written)
+    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)]) != ProtectionResult::Written
+        && showFailure)
         showError(QStringLiteral("Could not set the Load Level Protection!"));
 }
 
@@ -476,9 +513,17 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
         cycle_.axis(axis).PdoOn = true;
         return;
     }
+    giveUpAxis(axis);
+}
+
+void VOKStartupFrm::giveUpAxis(int axis)
+{
     // The drive keeps the last command it took: an axis left enabled would run on with nothing to stop it.
     if (cycle_.processDataOff(axis))
         onBoxes_[base(axis)]->setChecked(false);
+    // What takes the axis over next (a tuning window, the user after a Start)
+    // must not find it unprotected without showing it.
+    restoreProtection(axis, false);
 }
 
 void VOKStartupFrm::ModeBtn_Click(int index)
@@ -486,6 +531,28 @@ void VOKStartupFrm::ModeBtn_Click(int index)
     static constexpr std::uint8_t commands[] = {shell::NmtStartNode, shell::NmtStopNode, shell::NmtResetNode,
                                                 shell::NmtEnterPreOperational};
     comm::QueueNodeCommand(nmt_, commands[index]);
+}
+
+void VOKStartupFrm::NodeLeavingOperational()
+{
+    nodeLeaving_ = true;
+    const std::vector<int> driven = activeAxes();
+    for (int a = 0; a < AxisCount; ++a) {
+        pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
+        onBoxes_[base(a)]->setChecked(false);
+    }
+    // The command reaches the drives after they were seen off.
+    if (comm::CanIsOpen())
+        for (int a : driven)
+            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
+                              [this, a] { cycle_.retryWithdrawal(a); });
+}
+
+void VOKStartupFrm::NodeReset()
+{
+    // No write: the module took its protection from its memory.
+    for (int a = 0; a < AxisCount; ++a)
+        setQuietly(protectionBoxes_[base(a)], false);
 }
 
 void VOKStartupFrm::LED_Click(int index)
@@ -521,6 +588,8 @@ void VOKStartupFrm::stopCycle()
 
 void VOKStartupFrm::PLCTimer_Timer()
 {
+    if (!loaded())
+        return;
     const double began = comm::host().now();
     dueCycles_.ran(dueKey_, began);
     for (int a = 0; a < deviceAxes(); ++a)
@@ -545,12 +614,32 @@ void VOKStartupFrm::showLamps(int axis)
     const StartupAxisExchange& state = cycle_.axis(axis);
     const int b = base(axis);
     shell::PaintBackground(*leds_[b + kErrorLed], state.ErrorFlag ? kErrorOn : kErrorOff);
-    shell::PaintBackground(*leds_[b + kEnabledLed], state.EnabledFlag ? kEnabledOn : kEnabledOff);
+    QLabel* enabled = leds_[b + kEnabledLed];
+    shell::PaintBackground(*enabled, state.OffUnconfirmed ? kOffUnconfirmed
+                                     : state.EnabledFlag  ? kEnabledOn
+                                                          : kEnabledOff);
+    const QString tip = state.OffUnconfirmed ? switchOffNotConfirmed(axis) : QString();
+    if (enabled->toolTip() != tip)
+        enabled->setToolTip(tip);
+}
+
+void VOKStartupFrm::showUnconfirmed()
+{
+    for (int a = 0; a < AxisCount; ++a)
+        if (cycle_.axis(a).OffUnconfirmed) {
+            shell::SetStatusText(switchOffNotConfirmed(a));
+            unconfirmedShown_ = true;
+            return;
+        }
+    if (std::exchange(unconfirmedShown_, false))
+        shell::SetStatusText(QString());
 }
 
 void VOKStartupFrm::RefreshTimer_Timer()
 {
-    const bool operational = shared_.NodeState == kOperational;
+    if (!loaded())
+        return;
+    const bool operational = shared_.NodeState == kOperational && !nodeLeaving_;
     if (knownModule()) {
         if (!plcTimer_.isActive())
             startCycle();
@@ -586,6 +675,15 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
         }
     } else {
+        // Offline ticked: process data goes off as its button's release takes
+        // it, so that an axis left on does not run on with nothing to stop it.
+        // A module merely silent keeps its axes as they were, as the drive does.
+        if (shared_.Settings.Offline != 0) {
+            for (QPushButton* pdo : pdoButtons_) {
+                pdo->setEnabled(false);
+                pdo->setChecked(false);
+            }
+        }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {
             const int b = base(a);
@@ -597,7 +695,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
             showCaptionColor(a + 1, kCaptionPlain);
         }
     }
-    setText(modeLabel_, startupNodeStateText(knownModule(), shared_.NodeState));
+    setText(modeLabel_, startupNodeStateText(knownModule(), nodeLeaving_ ? kStateUnknown : shared_.NodeState));
     for (QPushButton* button : modeButtons_)
         button->setEnabled(knownModule());
     hardwareButton_->setEnabled(knownModule());
@@ -611,11 +709,21 @@ void VOKStartupFrm::RefreshTimer_Timer()
         const bool tuning = tuningDrives(a);
         if (tuning) {
             pdo->setChecked(false);
+            restoreProtection(a, false);
             // The tuning window writes the drive's velocity or torque command itself.
             cycle_.axis(a).ModeInDrive.reset();
         }
         pdo->setVisible(!tuning);
     }
+    showUnconfirmed();
+}
+
+bool VOKStartupFrm::SendsProcessData() const
+{
+    for (int a = 0; a < AxisCount; ++a)
+        if (cycle_.axis(a).PdoOn)
+            return true;
+    return false;
 }
 
 std::vector<int> VOKStartupFrm::activeAxes() const
@@ -627,53 +735,102 @@ std::vector<int> VOKStartupFrm::activeAxes() const
     return active;
 }
 
-void VOKStartupFrm::switchAxesOff(const std::vector<int>& axes)
+std::vector<int> VOKStartupFrm::axesToSwitchOff() const
 {
+    std::vector<int> axes;
+    for (int a = 0; a < deviceAxes(); ++a)
+        if ((cycle_.axis(a).PdoOn && cycle_.axis(a).AxisState != AxisOff) || cycle_.axis(a).OffUnconfirmed)
+            axes.push_back(a);
+    return axes;
+}
+
+bool VOKStartupFrm::switchAxesOff(const std::vector<int>& axes, bool ask)
+{
+    // The disabling commands before anything that waits for an answer or may
+    // show a box: a protection write the module does not answer must not
+    // hold a drive up.
     for (int a : axes) {
-        const int b = base(a);
-        protectionBoxes_[b]->setChecked(false);
-        onBoxes_[b]->setChecked(false);
-        cycle_.axis(a).AxisState = AxisOff;
-        cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
-        pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
+        StartupAxisExchange& axis = cycle_.axis(a);
+        onBoxes_[base(a)]->setChecked(false);
+        axis.AxisState = AxisOff;
+        if (axis.PdoOn)
+            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+        else
+            cycle_.repeatDisable(a);
+        setQuietly(pdoButtons_[static_cast<std::size_t>(a)], false);
+        cycle_.processDataOff(a);   // a disable the adapter refused stays pending
     }
-    if (comm::CanIsOpen())
-        for (int a : axes)
-            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a));
+    for (int a : axes)
+        restoreProtection(a, ask);
+    if (!comm::CanIsOpen())
+        return true;
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        if (!awaitOff(axes[i], ask)) {
+            // Kept: the axes not yet seen off go on being switched off.
+            for (std::size_t j = i; j < axes.size(); ++j)
+                cycle_.keepSwitchingOff(axes[j]);
+            showLamps(axes[i]);
+            showUnconfirmed();
+            return false;
+        }
+    return true;
+}
+
+bool VOKStartupFrm::awaitOff(int axis, bool ask)
+{
+    for (;;) {
+        if (awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + axis), AxisOffReplySeconds,
+                              [this, axis] { cycle_.retryWithdrawal(axis); })) {
+            cycle_.axis(axis).OffUnconfirmed = false;
+            return true;
+        }
+        if (!ask) {
+            listAxisMayStillBeEnabled(axis);
+            return true;
+        }
+        switch (shell::ui().messageBox({axisMayStillBeEnabled(axis), windowTitle(), shell::MsgButtons::RetryIgnoreCancel,
+                                        shell::MsgIcon::Exclamation})) {
+        case shell::MsgResult::Retry: cycle_.repeatDisable(axis); continue;
+        case shell::MsgResult::Ignore: return true;
+        default: return false;
+        }
+    }
 }
 
 bool VOKStartupFrm::Form_QueryUnload()
 {
     const std::vector<int> active = activeAxes();
-    if (active.empty())
-        return true;
-    const shell::MsgResult answer = shell::ui().messageBox(
-        {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
-         QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
-    if (answer == shell::MsgResult::Cancel)
-        return false;
-    switchAxesOff(active);
-    return true;
+    if (!active.empty()) {
+        const shell::MsgResult answer = shell::ui().messageBox(
+            {QStringLiteral("If you close the Startup window, all axes will be deactivated.\rAre you sure to close the window?"),
+             QStringLiteral("Close Startup window"), shell::MsgButtons::OkCancel, shell::MsgIcon::Question});
+        if (answer == shell::MsgResult::Cancel)
+            return false;
+    }
+    return switchAxesOff(axesToSwitchOff(), true);
 }
 
 void VOKStartupFrm::unloading()
 {
+    const bool ask = unloadAsked();
     // An unload that asked nothing (the program's endings without a
     // question) switches the active axes off as the question's OK does.
-    switchAxesOff(activeAxes());
+    switchAxesOff(axesToSwitchOff(), false);
     stopCycle();
     refreshTimer_.stop();
     // Every axis, so that a protection switched off comes back on even
     // after the module has gone or changed its axes number.
     for (int a = 0; a < AxisCount; ++a) {
         const int b = base(a);
+        cycle_.axis(a).OffUnconfirmed = false;
+        restoreProtection(a, ask);
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
-        restoreProtection(a);
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;
         if (a < deviceAxes())
             cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
     }
+    showUnconfirmed();
 }
 
 bool VOKStartupFrm::selectFrame(int n)

@@ -7,6 +7,7 @@
 // state. It also queues the NMT commands and opens the hardware definition.
 
 #include "comm/comm_state.h"
+#include "comm/held_objects.h"
 #include "monitor/device_actual.h"
 #include "monitor/due_cycles.h"
 #include "shell/core/compare_value.h"
@@ -57,6 +58,8 @@ public:
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
+    // Any axis's process data on.
+    bool SendsProcessData() const override;
     void Refresh_Form() override {}
 
     // Controls by their index: b + k with b = 10 (axis + 1).
@@ -78,6 +81,21 @@ public:
     const QTimer& cycleTimer() const { return plcTimer_; }
     const StartupPdoCycle& cycle() const { return cycle_; }
     int CurrentAxis() const { return currentAxis_; }
+    // What the window holds of an axis while it drives it: the
+    // VelocityTorqueMode of an axis it has on, and the load-level scales
+    // while it holds the protection off.
+    std::vector<comm::HeldObject> heldObjects(int axis) const;
+
+    // Whether the axis's (O)n is pressed.
+    bool switchedOn(int axis) const { return cycle_.axis(axis).AxisState != AxisOff; }
+
+    // An NMT command is about to take the node out of operational: every axis
+    // is withdrawn as process data going off does and its (O)n released, and
+    // the node counts as not operational until NodeStateShown.
+    void NodeLeavingOperational();
+    // The node was reset: it runs its protection from its memory again.
+    void NodeReset();
+    void NodeStateShown() { nodeLeaving_ = false; }
 
 public slots:
     void Form_Activate();
@@ -114,13 +132,26 @@ private:
     int deviceAxes() const;
     // Whether the axis's tuning window is open: it then takes the axis's process data and mode.
     bool tuningDrives(int axis) const;
+    // Whether the axis is being auto-phased; says so when it is.
+    bool refusedWhilePhasing(int axis) const;
     // The closing question; false when the user keeps the window.
     bool Form_QueryUnload();
     // The axes that are on with their process data running.
     std::vector<int> activeAxes() const;
-    // Switches those axes off without asking: the protection back on, the
-    // disabling command out, process data off.
-    void switchAxesOff(const std::vector<int>& axes);
+    // Those and the axes still switching off unconfirmed.
+    std::vector<int> axesToSwitchOff() const;
+    // Switches those axes off: each disabling command out first (one frame,
+    // no answer needed), then the protection back on, process data off, and
+    // the wait for each axis's reply showing it off. With `ask`, a failed
+    // protection write shows its box and an axis not seen off is asked about;
+    // false when the user keeps the window then. Without, both are listed in
+    // the SDO error list.
+    bool switchAxesOff(const std::vector<int>& axes, bool ask);
+    // The wait for one axis's off reply; false when the user keeps the window.
+    bool awaitOff(int axis, bool ask);
+    // Gives up an axis without closing: its command withdrawn, the
+    // protection back on without a box.
+    void giveUpAxis(int axis);
     // Alt+F1..F3 and the single-letter keys; true when the window used the key.
     bool Form_KeyDown(const QKeyEvent& key);
     bool selectFrame(int n);
@@ -134,8 +165,11 @@ private:
     void switchOffForMode(int axis);
     // Sets a box from code without running its handler.
     static void setQuietly(QAbstractButton* box, bool checked);
-    // Puts the load-level protection of an axis back on and shows a failure.
-    void restoreProtection(int axis);
+    // Puts the load-level protection of an axis back on; a failure is in the
+    // SDO error list and, with `showFailure`, in a box.
+    void restoreProtection(int axis, bool showFailure);
+    // The status line while an axis's switch-off is not confirmed.
+    void showUnconfirmed();
     void showCaptionColor(int n, shell::ColorCode code);
     void showLamps(int axis);
     void startCycle();
@@ -151,7 +185,10 @@ private:
     StartupWindowLinks links_;
     StartupPdoCycle cycle_;
     int currentAxis_ = -1;
+    // Set from an NMT command that takes the node out of operational until the poll shows its state again.
+    bool nodeLeaving_ = false;
     int lastAxesNum_ = 0;
+    bool unconfirmedShown_ = false;
     QTimer plcTimer_;
     QTimer refreshTimer_;
 

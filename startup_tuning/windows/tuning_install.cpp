@@ -5,9 +5,10 @@
 
 namespace korvane::startup_tuning {
 
-void installTuningWindows(monitor::DueCycles& cycles)
+void installTuningWindows(monitor::DueCycles& cycles, const shell::SharedState& shared)
 {
-    shell::installFormFactory(shell::FormId::TuningFrm, [&cycles] { return std::make_unique<TuningFrm>(cycles); });
+    shell::installFormFactory(shell::FormId::TuningFrm,
+                              [&cycles, &shared] { return std::make_unique<TuningFrm>(cycles, shared); });
 }
 
 void installStartupWindow(shell::ModelData& model, shell::SharedState& shared, const monitor::ActualData& actual,

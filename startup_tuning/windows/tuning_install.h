@@ -12,8 +12,9 @@
 
 namespace korvane::startup_tuning {
 
-// The tuning windows, whose timers also run among the cycles the poll runs between its reads.
-void installTuningWindows(monitor::DueCycles& cycles);
+// The tuning windows, whose timers also run among the cycles the poll runs
+// between its reads; they refuse Motor ON on an axis that `shared` has auto-phasing.
+void installTuningWindows(monitor::DueCycles& cycles, const shell::SharedState& shared);
 
 // The start-up window over the program's record, the poll's actual values,
 // the NMT queue the poll sends from, the cycles the poll runs between its

@@ -5,10 +5,12 @@
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
+#include "shell/ui/window_services.h"
 #include "shell/ui/arrow_key_navigate.h"
 #include "shell/ui/switch_button.h"
 #include "shell/ui/text_width.h"
 #include "startup_tuning/axis_off_reply.h"
+#include "startup_tuning/startup_display.h"
 #include "startup_tuning/tuning_activation.h"
 #include "startup_tuning/tuning_site_file.h"
 #include "startup_tuning/tuning_values.h"
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace korvane::startup_tuning {
 
@@ -50,6 +53,8 @@ const char* const kLedTips[] = {"Axis on/off",       "Error exist/no error",    
 // The lamps' colours while off and on: axis on, error, the others.
 const char* const kLedOff[] = {"rgb(0,64,0)", "rgb(64,0,0)", "rgb(64,64,0)"};
 const char* const kLedOn[] = {"rgb(0,255,0)", "rgb(255,0,0)", "rgb(223,223,0)"};
+// The "Axis on" lamp of an axis commanded off without a reply showing it off.
+const char* const kLedOffUnconfirmed = "rgb(255,160,0)";
 constexpr int kTickMs = 200;
 const char* const kSiteFilter = "Directory (*.tun)|*.tun|All files (*.*)|*.*";
 // The node state in which the axis takes process data.
@@ -84,11 +89,12 @@ std::int32_t selectedOrZero(const QComboBox* box) { return std::max(box->current
 
 } // namespace
 
-TuningFrm::TuningFrm(monitor::DueCycles& cycles)
+TuningFrm::TuningFrm(monitor::DueCycles& cycles, const shell::SharedState& shared)
     : dueCycles_(cycles), dueKey_(cycles.add([this] {
           PLCTimer_Timer();
           plcTimer_->start();   // the next tick a period after this run
-      }))
+      })),
+      shared_(shared)
 {
     setWindowTitle(QStringLiteral("Tuning"));
 
@@ -330,6 +336,8 @@ void TuningFrm::buildLamps(QWidget* area)
 
 void TuningFrm::GetValue(std::int32_t key, std::int32_t& value) { tuningValue(settings_, key, value); }
 
+bool TuningFrm::holdsValue(std::int32_t key) const { return active_ && holdsTuningValue(settings_, key); }
+
 QString TuningFrm::tabPicture(int page) const { return pages_->tabBar()->tabData(page).toString(); }
 
 // ---------------------------------------------------------------------------
@@ -351,14 +359,54 @@ void TuningFrm::unloading()
 {
     plcTimer_->stop();
     dueCycles_.stop(dueKey_);
-    // The axis keeps its last command: one left on would run undriven. The
-    // disable goes out while the adapter is open, also when the module no
-    // longer counts as connected (a node dropped, a workspace replaced).
-    if (comm::CanIsOpen() && withdrawEnable())
-        awaitAxisOffReply(static_cast<std::int16_t>(RxPDO));
+    // After the closing question this finds the axis already off; an unload
+    // that asked nothing switches it off here.
+    switchOff(unloadAsked());
+    setOffUnconfirmed(false);
     // Closed, the window no longer knows the drive's command: the start-up window may write it meanwhile.
     processData_.commandInDrive(std::nullopt);
     active_ = false;
+}
+
+bool TuningFrm::switchOff(bool ask)
+{
+    // The axis keeps its last command: one left on would run undriven. The
+    // disable goes out while the adapter is open, also when the module no
+    // longer counts as connected (a node dropped, a workspace replaced).
+    if (!comm::CanIsOpen())
+        return true;
+    if (!withdrawEnable()) {
+        if (!offUnconfirmed_)
+            return true;
+        processData_.repeatDisable(static_cast<std::int16_t>(TxPDO));
+    }
+    for (;;) {
+        if (awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
+                              [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); })) {
+            setOffUnconfirmed(false);
+            return true;
+        }
+        if (!ask) {
+            listAxisMayStillBeEnabled(Axis);
+            return true;
+        }
+        switch (shell::ui().messageBox({axisMayStillBeEnabled(Axis), windowTitle(), shell::MsgButtons::RetryIgnoreCancel,
+                                        shell::MsgIcon::Exclamation})) {
+        case shell::MsgResult::Retry: processData_.repeatDisable(static_cast<std::int16_t>(TxPDO)); continue;
+        case shell::MsgResult::Ignore: setOffUnconfirmed(false); return true;
+        default: setOffUnconfirmed(true); return false;
+        }
+    }
+}
+
+void TuningFrm::setOffUnconfirmed(bool unconfirmed)
+{
+    const bool was = std::exchange(offUnconfirmed_, unconfirmed);
+    if (unconfirmed)
+        shell::SetStatusText(switchOffNotConfirmed(Axis));
+    else if (was)
+        shell::SetStatusText(QString());
+    showReply();
 }
 
 bool TuningFrm::keepsEscape(const QWidget* control) const
@@ -460,14 +508,18 @@ void TuningFrm::setBox(QAbstractButton* box, bool checked, const std::function<v
 
 void TuningFrm::PLCTimer_Timer()
 {
+    if (!loaded())
+        return;
     dueCycles_.ran(dueKey_, comm::host().now());
-    GetRxPDO();
+    const bool replied = GetRxPDO();
+    if (offUnconfirmed_ && replied && settings_.RxPdoReply.AxisOn == 0)
+        setOffUnconfirmed(false);
     showReply();
     showLoadLevels();
     // A file operation holds the device flag back from its own steps only:
     // the process-data switch follows the connection.
     const bool connected = CommOK || heldCommOk_;
-    const bool operational = connected && OPMODE == kOperational;
+    const bool operational = connected && OPMODE == kOperational && !nodeLeaving_;
     txPdoOn_->setEnabled(operational);
     if (!operational && txPdoOn_->isChecked())
         txPdoOn_->setChecked(false);
@@ -479,12 +531,15 @@ void TuningFrm::PLCTimer_Timer()
             SelectGridRow(grids_[static_cast<std::size_t>(mode)], loaded);
     }
     PutTxPDO();
+    if (offUnconfirmed_)
+        processData_.repeatDisable(static_cast<std::int16_t>(TxPDO));
+    else
+        processData_.retryDisable(static_cast<std::int16_t>(TxPDO));   // one the adapter refused
 }
 
-void TuningFrm::GetRxPDO()
+bool TuningFrm::GetRxPDO()
 {
-    if (CommOK)
-        processData_.GetRxPDO(static_cast<std::int16_t>(RxPDO), settings_);
+    return CommOK && processData_.GetRxPDO(static_cast<std::int16_t>(RxPDO), settings_);
 }
 
 void TuningFrm::PutTxPDO()
@@ -511,7 +566,9 @@ void TuningFrm::showReply()
                                           reply.RefLimitSwitch, reply.AutophaseSelected, reply.NoProfile};
     for (int i = 0; i < LedCount; ++i) {
         const int kind = std::min(i, 2);
-        const char* colour = CommOK && flags[i] != 0 ? kLedOn[kind] : kLedOff[kind];
+        const char* colour = i == 0 && offUnconfirmed_ ? kLedOffUnconfirmed
+                             : CommOK && flags[i] != 0 ? kLedOn[kind]
+                                                       : kLedOff[kind];
         // Setting a style sheet polishes the lamp anew even when it is the same;
         // on every tick of every window that is most of the tick's work.
         const QString sheet = QStringLiteral("background-color: %1").arg(colour);
@@ -519,6 +576,9 @@ void TuningFrm::showReply()
         if (lamp->styleSheet() != sheet)
             lamp->setStyleSheet(sheet);
     }
+    const QString tip = offUnconfirmed_ ? switchOffNotConfirmed(Axis) : QString::fromUtf8(kLedTips[0]);
+    if (leds_[0]->toolTip() != tip)
+        leds_[0]->setToolTip(tip);
     if (!CommOK) {
         for (int i = 0; i < 3; ++i)
             actuals_[static_cast<std::size_t>(i)]->clear();
@@ -1023,7 +1083,31 @@ void TuningFrm::LED_Click(int index)
         ErrorLEDpressed = true;
 }
 
-void TuningFrm::OnChk_Click() { settings_.OnState = on_->isChecked() ? 1 : 0; }
+void TuningFrm::OnChk_Click()
+{
+    if (on_->isChecked() && shared_.AutoPhaseAxis == Axis + 1) {
+        const QSignalBlocker quiet(on_);
+        on_->setChecked(false);
+        shell::ui().messageBox(
+            {autoPhasingRefusal(Axis), windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+    }
+    settings_.OnState = on_->isChecked() ? 1 : 0;
+    // Switched on again, the axis runs as the user asks.
+    if (settings_.OnState != 0 && offUnconfirmed_)
+        setOffUnconfirmed(false);
+}
+
+void TuningFrm::NodeLeavingOperational()
+{
+    nodeLeaving_ = true;
+    const bool driving = txPdoOn_->isChecked();
+    setBox(txPdoOn_, false, [this] { TxPDOon_Click(); });
+    setBox(on_, false, [this] { OnChk_Click(); });
+    // The command reaches the drive after it was seen off.
+    if (driving && comm::CanIsOpen())
+        awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
+                          [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); });
+}
 
 void TuningFrm::TxPDOon_Click()
 {
@@ -1031,6 +1115,8 @@ void TuningFrm::TxPDOon_Click()
     if (!txPdoOn_->isChecked())
         withdrawEnable();
 }
+
+bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked(); }
 
 bool TuningFrm::withdrawEnable()
 {

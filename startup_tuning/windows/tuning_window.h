@@ -8,6 +8,7 @@
 // settings outlive the window's closing.
 
 #include "monitor/due_cycles.h"
+#include "shell/core/shared_state.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
 #include "startup_tuning/cycle_grid_edit.h"
@@ -43,17 +44,32 @@ public:
     static constexpr int ActualLabelCount = 5;
     static constexpr int ModePageCount = 3;
 
-    // The timer's tick also runs among `cycles`, so a long poll pass does not hold it up.
-    explicit TuningFrm(monitor::DueCycles& cycles);
+    // The timer's tick also runs among `cycles`, so a long poll pass does not
+    // hold it up; `shared` says which axis is being auto-phased.
+    TuningFrm(monitor::DueCycles& cycles, const shell::SharedState& shared);
     ~TuningFrm() override;
 
     QWidget* widget() override { return this; }
     // From the end of the first activation to the unload.
     bool Active() const override { return active_; }
+    // Its "TxPDO on" pressed.
+    bool SendsProcessData() const override;
     void Refresh_Form() override {}
     // The members take effect at the window's next activation.
     void ApplySettings() override {}
     void GetValue(std::int32_t key, std::int32_t& value) override;
+    // Whether the window holds the object `key` of its axis: while it is
+    // active the display refresh copies the value into the device image each tick.
+    bool holdsValue(std::int32_t key) const;
+
+    // Whether Motor ON is pressed.
+    bool switchedOn() const { return settings_.OnState != 0; }
+
+    // An NMT command is about to take the node out of operational: the axis
+    // is withdrawn as process data going off does and Motor ON released, and
+    // the node counts as not operational until NodeStateShown.
+    void NodeLeavingOperational();
+    void NodeStateShown() { nodeLeaving_ = false; }
 
     // The tuning site file last loaded or saved.
     QString LastFilename;
@@ -93,7 +109,8 @@ public:
     QPushButton* Btn(int index) const { return fileButtons_.at(static_cast<std::size_t>(index)); }
 
     // The exchange with the axis: its reply, the command of the selected mode.
-    void GetRxPDO();
+    // True when a new reply was taken.
+    bool GetRxPDO();
     void PutTxPDO();
     // A tuning site file; an empty file asks for one, an empty section is
     // the default one.
@@ -128,6 +145,8 @@ protected:
     void loading() override;
     void activated() override { Form_Activate(); }
     void unloading() override;
+    // The axis switched off and seen off before the window goes.
+    bool closingQuestion() override { return switchOff(true); }
     // The parameter fields use Escape themselves.
     bool keepsEscape(const QWidget* control) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +155,13 @@ private:
     // Sends the last command once more without its enable when it had the
     // axis on, and releases Motor ON then: true.
     bool withdrawEnable();
+    // Withdraws the enabling command (or repeats the disable of an axis not
+    // yet seen off) and waits for the reply showing the axis off. With `ask`,
+    // an axis not seen off is asked about: false when the user keeps the
+    // window; without, it is listed in the SDO error list.
+    bool switchOff(bool ask);
+    // The axis commanded off without a reply showing it: lamp and status line.
+    void setOffUnconfirmed(bool unconfirmed);
     // The drive does not have the velocity or torque command chosen: the
     // enabling command is withdrawn as above and Motor ON released.
     void switchOffForCommand();
@@ -202,11 +228,17 @@ private:
 
     monitor::DueCycles& dueCycles_;
     monitor::DueCycles::Key dueKey_;
+    const shell::SharedState& shared_;
     TuningSettings settings_;
     TuningProcessData processData_;
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
     QString savedText_;
     bool active_ = false;
+    // Kept by the user with its switch-off not seen: the disable goes out
+    // again each tick until a reply shows the axis off.
+    bool offUnconfirmed_ = false;
+    // Set from an NMT command that takes the node out of operational until the poll shows its state again.
+    bool nodeLeaving_ = false;
     bool modeBusy_ = false;
     bool gainFactorBusy_ = false;
     bool shapeBusy_ = false;

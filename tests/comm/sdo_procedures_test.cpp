@@ -1,7 +1,13 @@
 #include "chain_fixture.h"
 
+#include "shell/core/can_objects.h"
+#include "shell/core/sdo_error_kinds.h"
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <utility>
 
 namespace korvane::test {
 namespace {
@@ -360,6 +366,88 @@ TEST_F(SdoProceduresTest, BusyChannelIsWaitedForWhileEventsRun)
     EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0);
     EXPECT_GT(host.eventPasses, 0);
     EXPECT_EQ(value & 0xFFFF, 100);
+}
+
+// A transfer that an exception leaves (thrown by what runs in its pauses)
+// gives its channel up on the way out: its request is taken back or aborted,
+// and the next transfer on the channel runs at once.
+TEST_F(SdoProceduresTest, ATransferLeftByAnExceptionGivesItsChannelUp)
+{
+    const std::filesystem::path file = env.root() / "left.bin";
+    struct Case {
+        const char* name;
+        std::function<std::int32_t()> transfer;
+    };
+    const Case cases[] = {
+        {"value read", [] { std::int32_t v = 0; return comm::ReadSdoValue(0x100000, v, 0.5); }},
+        {"value write", [] { return comm::WriteSdoValue(0x201004, 2500, 0.5); }},
+        {"text read", [] { QByteArray t(255, ' '); return comm::ReadSdoString(0x100800, 255, t, 0.5); }},
+        {"file read", [&] { return comm::ReadSdoFile(0x1F5001, QString::fromStdString(file.string()), 0.5f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chain->clearWire();
+        bool armed = true;
+        host.onPause = [&armed] {
+            if (std::exchange(armed, false))
+                throw std::runtime_error("raised in a transfer's pause");
+        };
+        EXPECT_THROW(c.transfer(), std::runtime_error);
+        host.onPause = nullptr;
+        EXPECT_EQ(api().StatusSDOchannel(1, nullptr), 0) << "the channel is free";
+        EXPECT_EQ(abortFrames(), 1u);
+        chain->step(100ms);
+        std::int32_t value = 0;
+        EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), 0) << "the next transfer runs";
+        EXPECT_EQ(value & 0xFFFF, 100);
+    }
+}
+
+// A channel that a transfer left busy (another user of the library) is waited
+// for, with window events running, up to the caller's time-out only.
+TEST_F(SdoProceduresTest, AChannelHeldByALeftTransferIsGivenUpAtTheTimeOut)
+{
+    setFault(0x1008, 0, {SdoFault::Kind::Silence});
+    std::int32_t cap = 255;
+    QByteArray buffer(255, ' ');
+    ASSERT_EQ(api().SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    const double start = platform::clockSeconds();
+    std::int32_t value = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.5), comm::SdoChannelBusy);
+    const double took = platform::clockSeconds() - start;
+    EXPECT_GT(took, 0.5);
+    EXPECT_LT(took, 0.55);
+    EXPECT_GT(host.eventPasses, 0);
+    api().SDOabortHandler(1, 0x100800, 0x08000000);
+}
+
+// An abort the adapter refuses (its transmit FIFO full behind a held bus) is
+// listed in the SDO error list with the library's result.
+TEST_F(SdoProceduresTest, ARefusedAbortIsListed)
+{
+    setFault(0x1000, 0, {SdoFault::Kind::Silence});
+    std::uint8_t other[8] = {0x80};
+    bool filled = false;
+    host.onPause = [&] {
+        // Once the request has left, frames of others fill the FIFO.
+        if (filled || chain->sentCount(0x601, 0x40) == 0)
+            return;
+        chain->bus().hold(true);
+        while (api().PutCANobj(shell::ObjSdoRequest, other) > 0) {
+        }
+        filled = true;
+    };
+    std::int32_t value = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x100000, value, 0.2), comm::SdoTimeout);
+    host.onPause = nullptr;
+    EXPECT_TRUE(filled);
+    api().ClearCANfifo(shell::ObjSdoRequest);
+    chain->bus().hold(false);
+    bool listed = false;
+    for (const comm::SdoErrorEntry& e : errors())
+        listed = listed || (e.ObjectKey == 0x100000 && e.Code == SDO_ERR_NOT_SENT && e.Kind == shell::SdoErrorRead);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(api().StatusSDOchannel(1, nullptr), 0);
 }
 
 TEST_F(SdoProceduresTest, NmtCommandsAndTheResetWait)

@@ -41,11 +41,16 @@ protected:
     static constexpr int kVelocityBox = kBase + 1;
     static constexpr int kTorqueLimitBox = kBase + 9;
 
+    // Modules on the bus beside the driven one (node 1 at 500 kbit/s).
+    std::vector<ModuleDescription> otherModules;
+
     // Connected with "Master" ticked and the module's parameters in the workspace.
     void connectModule()
     {
         shell::shared().Master = 1;
-        connect(ModuleDescription{.options = {"PdoPeriodMs=10"}});
+        ChainDescription bus{{ModuleDescription{.options = {"PdoPeriodMs=10"}}}};
+        bus.modules.insert(bus.modules.end(), otherModules.begin(), otherModules.end());
+        connect(bus);
         shell::model().DeviceComm.NodeID = 1;
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();

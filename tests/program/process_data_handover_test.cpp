@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -44,6 +46,19 @@ constexpr std::uint32_t kSdoRequestId = 0x601;
 constexpr std::uint16_t setIndex(int axis) { return std::uint16_t(0x2010 + 0x10 * axis); }
 
 class ProcessDataHandoverTest : public DrivenAxisTest {
+public:
+    using DrivenAxisTest::kAxis;
+    TuningFrm& openTuning() { return openTuningWindow(); }
+    // The program's polls until node guarding no longer reports the node operational.
+    void pollUntilNotOperational()
+    {
+        for (int pass = 0; pass < 100 && shell::shared().NodeState == 5; ++pass) {
+            chain->step(110ms);
+            monitor::devicePoll().PollDevice(false);
+        }
+        ASSERT_NE(shell::shared().NodeState, 5);
+    }
+
 protected:
     // Start queued for the node, then the program's polls until node guarding reports it operational.
     void startNode()
@@ -133,21 +148,15 @@ protected:
     }
 };
 
-class ProcessDataTakenTest;
-
 // The roads that take the start-up window's process data from an axis.
 struct Road {
     const char* name;
-    std::function<void(ProcessDataTakenTest&, VOKStartupFrm&)> take;
+    std::function<void(ProcessDataHandoverTest&, VOKStartupFrm&)> take;
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
-class ProcessDataTakenTest : public ProcessDataHandoverTest, public testing::WithParamInterface<Road> {
-public:
-    using ProcessDataHandoverTest::kAxis;
-    TuningFrm& openTuning() { return openTuningWindow(); }
-};
+class ProcessDataTakenTest : public ProcessDataHandoverTest, public testing::WithParamInterface<Road> {};
 
 TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonReleased)
 {
@@ -192,16 +201,86 @@ TEST_P(ProcessDataTakenTest, AnEnabledAxisIsSwitchedOffOnTheBusAndItsOnButtonRel
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, ProcessDataTakenTest,
-    testing::Values(Road{"TxPdoButtonReleased", [](ProcessDataTakenTest&, VOKStartupFrm& w) {
-                             w.PDOOnChk(ProcessDataTakenTest::kAxis)->click();
+    testing::Values(Road{"TxPdoButtonReleased", [](ProcessDataHandoverTest&, VOKStartupFrm& w) {
+                             w.PDOOnChk(ProcessDataHandoverTest::kAxis)->click();
                          }},
-                    Road{"TuningWindowOpenedFromTheViewMenu", [](ProcessDataTakenTest& t, VOKStartupFrm& w) {
+                    Road{"TuningWindowOpenedFromTheViewMenu", [](ProcessDataHandoverTest& t, VOKStartupFrm& w) {
                              t.openTuning();
                              // The start-up window's refresh finds the tuning window open.
                              w.RefreshTimer_Timer();
-                             EXPECT_TRUE(w.PDOOnChk(ProcessDataTakenTest::kAxis)->isHidden());
+                             EXPECT_TRUE(w.PDOOnChk(ProcessDataHandoverTest::kAxis)->isHidden());
                          }}),
     [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// The roads above and the node leaving operational, with the protection
+// switched off in the start-up window and a module that answers its writes or not.
+struct ProtectionCase {
+    Road road;
+    bool moduleSilent;
+};
+
+void PrintTo(const ProtectionCase& c, std::ostream* out) { *out << c.road.name << (c.moduleSilent ? "Silent" : ""); }
+
+class ProtectionGivenBackTest : public ProcessDataHandoverTest, public testing::WithParamInterface<ProtectionCase> {};
+
+TEST_P(ProtectionGivenBackTest, AnAxisGivenUpWithoutClosingGetsItsProtectionBackWithoutABox)
+{
+    connectModule();
+    startNode();
+    VOKStartupFrm& w = startupWindowFromMenu();
+    w.RefreshTimer_Timer();
+    w.AxisTxt(kBase + 1)->setText(QStringLiteral("300"));
+    w.AxisTxt_LostFocus(kBase + 1);
+    w.LoadLevelProtectionChk(kBase)->click();
+    ASSERT_EQ(odNumber(kSetIndex, 0x16), -1000) << "protection off";
+    w.PDOOnChk(kAxis)->click();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+    ASSERT_TRUE(moduleEnabled());
+    if (GetParam().moduleSilent) {
+        setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
+        setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
+    }
+    ui.clear();
+
+    GetParam().road.take(*this, w);
+    chain->settle();
+    EXPECT_FALSE(w.LoadLevelProtectionChk(kBase)->isChecked()) << "(D)isabled unticked";
+    EXPECT_TRUE(ui.messages().empty()) << "no box";
+    if (GetParam().moduleSilent) {
+        const std::vector<comm::SdoErrorEntry> listed = errors();
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
+            return e.Kind == shell::SdoErrorWrite && e.ObjectKey == 0x201016;
+        })) << "the failed write is in the SDO error list";
+    } else {
+        EXPECT_TRUE(protectionOn());
+    }
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+const Road kTxPdoReleased{"TxPdoButtonReleased", [](ProcessDataHandoverTest&, VOKStartupFrm& w) {
+                              w.PDOOnChk(ProcessDataHandoverTest::kAxis)->click();
+                          }};
+const Road kTuningOpened{"TuningWindowOpenedFromTheViewMenu", [](ProcessDataHandoverTest& t, VOKStartupFrm& w) {
+                             t.openTuning();
+                             w.RefreshTimer_Timer();
+                         }};
+// Init: pre-operational, where the module still answers SDO requests.
+const Road kNodeLeftOperational{"NodeLeftOperational", [](ProcessDataHandoverTest& t, VOKStartupFrm& w) {
+                                    w.ModeBtn(3)->click();
+                                    t.pollUntilNotOperational();
+                                    w.RefreshTimer_Timer();
+                                }};
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProtectionGivenBackTest,
+                         testing::Values(ProtectionCase{kTxPdoReleased, false}, ProtectionCase{kTxPdoReleased, true},
+                                         ProtectionCase{kTuningOpened, false}, ProtectionCase{kTuningOpened, true},
+                                         ProtectionCase{kNodeLeftOperational, false},
+                                         ProtectionCase{kNodeLeftOperational, true}),
+                         [](const testing::TestParamInfo<ProtectionCase>& info) {
+                             return std::string(info.param.road.name) + (info.param.moduleSilent ? "Silent" : "");
+                         });
 
 TEST_F(ProcessDataHandoverTest, TheStartupWindowWritesNoModeForAnAxisItsTuningWindowDrives)
 {

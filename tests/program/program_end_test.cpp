@@ -7,17 +7,24 @@
 
 #include "comm/can_adapter.h"
 #include "comm/device_commands.h"
+#include "comm/tavlink_api.h"
+#include "platform/user/clock.h"
+#include "shell/core/text_tables.h"
 #include "shell/core/user_settings.h"
 #include "shell/forms/device_commands.h"
 #include "shell/startup/start_procedure.h"
 #include "shell/windows/global_error_dialog.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane::test {
 namespace {
@@ -145,6 +152,161 @@ TEST_F(ProgramEndTest, ATuningWindowsDisableLeavesABusyBusBeforeTheConnectionClo
     chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());
 }
+
+// A module that does not answer the protection writes: the disable is on
+// the wire before them, no box holds the end, and the failed writes are listed.
+TEST_F(ProgramEndTest, ASignalSendsTheDisableBeforeProtectionWritesTheModuleDoesNotAnswer)
+{
+    const int result = runSwitchingOnThen([this] {
+        ui.clear();
+        setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
+        setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no box on a road that asks nothing";
+    std::optional<std::size_t> disable;
+    std::optional<std::size_t> protectionWrite;
+    const std::vector<WireEntry> wire = chain->wire();
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const auto& d = wire[i].frame.data;
+        if (!disable && wire[i].fromAdapter && wire[i].frame.id == kCommandId && (d[0] & kEnableBit) == 0)
+            disable = i;
+        if (!protectionWrite && wire[i].fromAdapter && wire[i].frame.id == 0x601 && d[1] == 0x10 && d[2] == 0x20
+            && d[3] == 0x16)
+            protectionWrite = i;
+    }
+    ASSERT_TRUE(disable && protectionWrite);
+    EXPECT_LT(*disable, *protectionWrite) << "the disable first";
+    EXPECT_EQ(commands(), (std::vector<Command>{{0, 25, 300}}));
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [](const comm::SdoErrorEntry& e) { return e.Kind == shell::SdoErrorWrite && e.ObjectKey == 0x201016; }))
+        << "the failed write is in the SDO error list";
+    EXPECT_TRUE(lastReplyShowsTheAxisOff());
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+// A module that another station has stopped sends no reply: the switch-off
+// is not seen, the ending goes on without a box and names the axis in the
+// SDO error list.
+TEST_F(ProgramEndTest, ASignalNamesAnAxisNotSeenOffInTheErrorList)
+{
+    const int result = runSwitchingOnThen([this] {
+        ui.clear();
+        sim::TrafficStream stop;
+        stop.id = 0;
+        stop.dlc = 2;
+        stop.count = 1;
+        stop.bytes = {0x02, 1};
+        chain->addTraffic(stop);
+        chain->step(1ms);
+        host.busyChanges.clear();
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no box on a road that asks nothing";
+    EXPECT_FALSE(comm::CanIsOpen());
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    const auto named = std::find_if(listed.begin(), listed.end(),
+                                    [](const comm::SdoErrorEntry& e) { return e.Kind == shell::SdoErrorSwitchOff; });
+    ASSERT_NE(named, listed.end()) << "the axis is in the SDO error list";
+    EXPECT_EQ(named->Value, kAxis + 1);
+    EXPECT_EQ(shell::sdoErrorCodeText(named->Kind, named->Code, named->Value),
+              QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module."));
+    EXPECT_TRUE(std::find(host.busyChanges.begin(), host.busyChanges.end(), true) != host.busyChanges.end())
+        << "the busy pointer while waiting";
+}
+
+// A termination signal while the run-time error dialog is open answers it
+// as Esc does and ends the program: the axis is switched off and its
+// protection put back without a question.
+TEST_F(ProgramEndTest, ASignalClosesTheOpenErrorDialogAndEndsWithoutAsking)
+{
+    bool openAfterTheSignal = true;
+    int shown = 0;
+    ui.answerDialog([&](QDialog& dialog) {
+        ++shown;
+        std::raise(SIGTERM);
+        QCoreApplication::processEvents();
+        openAfterTheSignal = dialog.isVisible();
+    });
+    const int result = runSwitchingOnThen([this] {
+        ui.clear();
+        poll.armed = true;
+    });
+    EXPECT_FALSE(openAfterTheSignal) << "closed by the signal";
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+    EXPECT_EQ(ui.messages().size(), 0u) << "no question";
+    expectSwitchedOffBeforeTheConnectionClosed();
+}
+
+// A run-time error raised inside an SDO wait while the start-up window drives
+// axis 1, answered "Try again" or "Resume next": the transfer it left gives
+// its channel up, the axis runs on as the window shows it, and File > Exit
+// then switches it off, puts the protection back and ends the program at once.
+class ErrorInsideAnSdoWaitTest : public ProgramEndTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ErrorInsideAnSdoWaitTest, TheDriveAndTheWindowsStayAndExitEndsAtOnce)
+{
+    const int choice = GetParam();
+    startup_tuning::VOKStartupFrm* w = nullptr;
+    bool armed = false;
+    host.onPause = [&armed] {
+        if (std::exchange(armed, false))
+            throw std::runtime_error("raised inside an SDO wait");
+    };
+    int shown = 0;
+    bool exited = false;
+    double exitAt = 0;
+    ui.answerDialog([&](QDialog& dialog) {
+        ++shown;
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(choice))->click();
+        QTimer::singleShot(0, [&] {
+            // The drive and the window as they were, the device reachable.
+            runStartupTimers(*chain, *w, 3);
+            monitor::devicePoll().PollDevice(true);
+            EXPECT_EQ(comm::tavlink()->StatusSDOchannel(1, nullptr), 0) << "the channel is free";
+            EXPECT_TRUE(shell::shared().Online);
+            EXPECT_TRUE(w->Active());
+            EXPECT_EQ(w->cycle().axis(kAxis).AxisState, startup_tuning::AxisOn);
+            EXPECT_TRUE(w->OnChk(kBase)->isChecked());
+            EXPECT_TRUE(w->LoadLevelProtectionChk(kBase)->isChecked());
+            EXPECT_EQ(odNumber(kSetIndex, 0x16), -1000);
+            EXPECT_TRUE(moduleEnabled());
+            EXPECT_EQ(w->cycle().commandFrame()[0] & kEnableBit, kEnableBit);
+            // File > Exit: no to saving, OK at the start-up window.
+            ui.clear();
+            chain->clearWire();
+            ui.answerMessage(shell::MsgResult::No);
+            ui.answerMessage(shell::MsgResult::Ok);
+            exitAt = platform::clockSeconds();
+            exited = true;
+            window->menuEntry(QStringLiteral("FileExit"))->trigger();
+        });
+    });
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            armed = true;
+        },
+        [&] { w = &axisOnInStartupWindow(); });
+    host.onPause = nullptr;
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(result, shell::kEndedNormally);
+    EXPECT_LT(platform::clockSeconds() - exitAt, 1.0) << "ends at once";
+    EXPECT_EQ(messageTitles(), (std::vector<QString>{QStringLiteral("Save Workspace?"),
+                                                     QStringLiteral("Close Startup window")}));
+    expectSwitchedOffBeforeTheConnectionClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ErrorInsideAnSdoWaitTest, testing::Values(shell::kTryAgain, shell::kResumeNext),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == shell::kTryAgain ? "TryAgain" : "ResumeNext");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {

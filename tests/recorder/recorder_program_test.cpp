@@ -135,15 +135,17 @@ protected:
 };
 
 // A workspace whose recording is another one (still there, or gone since it
-// was saved) loaded with File > Load while a take runs: the take stays the
-// window's recording and Save Record afterwards saves the take's data; the
-// workspace's recording that is there is named as not loaded.
+// was saved) or the take's own (saved while the take runs) loaded with
+// File > Load while a take runs: the take stays the window's recording, its
+// setup and definitions unchanged, and Save Record afterwards saves the take's
+// data; another recording that is there is named as not loaded, the take's
+// own loads silently as nothing.
 TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording)
 {
     connect();
     RecGraphicFrm* w = openRecorder();
     ASSERT_NE(w, nullptr) << "the recorder window is the real one";
-    for (const QString& run : {QStringLiteral("there"), QStringLiteral("gone")}) {
+    for (const QString& run : {QStringLiteral("there"), QStringLiteral("gone"), QStringLiteral("own")}) {
         SCOPED_TRACE(run.toStdString());
         const QString other = folder(run + QStringLiteral("/other"));
         const QString takes = folder(run + QStringLiteral("/takes"));
@@ -151,14 +153,18 @@ TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording
         writeRecording(other + QStringLiteral("other.grh"), {91, 92, 93, 94, 95});
         writeRecording(takes + QStringLiteral("base.grh"));
 
+        const QString workspace = work + QStringLiteral("ws/ws.vok");
+        const auto saveWorkspace = [&] {
+            shell::shared().WorkDir = work.chopped(1);
+            ui.answerFile(work + QStringLiteral("ws.vok"));
+            window->menuEntry(shell::MenuFileSave)->trigger();
+            ASSERT_TRUE(QFileInfo::exists(workspace));
+        };
         // The workspace is saved naming the other recording.
         loadRecord(*w, other + QStringLiteral("other.grh"));
         ASSERT_EQ(recording(*w).RecordDir, other);
-        shell::shared().WorkDir = work.chopped(1);
-        ui.answerFile(work + QStringLiteral("ws.vok"));
-        window->menuEntry(shell::MenuFileSave)->trigger();
-        const QString workspace = work + QStringLiteral("ws/ws.vok");
-        ASSERT_TRUE(QFileInfo::exists(workspace));
+        if (run != QStringLiteral("own"))
+            saveWorkspace();
         if (run == QStringLiteral("gone")) {
             for (const char* ext : {"grh", "mdf", "rec"})
                 ASSERT_TRUE(QFile::remove(other + QStringLiteral("other.") + QLatin1String(ext)));
@@ -177,6 +183,10 @@ TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording
         const QString takeFile = takes + QStringLiteral("RECORD.rec");
         w->RefreshTimer_Timer();
         ASSERT_EQ(w->recordInfo().fileName.toStdString(), "RECORD.rec");
+        if (run == QStringLiteral("own"))
+            saveWorkspace();
+        const recorder::RecordSetup setupBefore = recording(*w).Setup;
+        const recorder::RecMsgDefList definitionsBefore = recording(*w).definitions.RecMsgDefs;
 
         ui.clear();
         ASSERT_FALSE(shell::shared().WorkspaceChanged);
@@ -194,6 +204,9 @@ TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording
         w->RefreshTimer_Timer();
         EXPECT_EQ(w->recordInfo().fileName.toStdString(), "RECORD.rec") << "the window shows the take";
         EXPECT_EQ(recording(*w).RecordDir.toStdString(), takes.toStdString());
+        EXPECT_EQ(recording(*w).Setup.RecordTime, setupBefore.RecordTime) << "the take's setup";
+        EXPECT_EQ(recording(*w).Setup.Records, setupBefore.Records);
+        EXPECT_TRUE(recording(*w).definitions.RecMsgDefs == definitionsBefore) << "the take's definitions";
 
         // The take goes on into its own file and ends with a frame past its time.
         put(4);
@@ -213,6 +226,55 @@ TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording
         EXPECT_EQ(w->recordInfo().fileName.toStdString(), "mine.grh");
         EXPECT_TRUE(messageTexts(QStringLiteral("Save Record")).isEmpty());
     }
+}
+
+// Save Record's dialog may give the name with an upper-case extension while
+// the files are written in lower case: a workspace naming `take1.GRH` loads
+// the recording `take1.grh` with File > Load, its setup and its definitions,
+// and keeps the name as it was given.
+TEST_F(RecorderProgramTest, AWorkspaceNamingItsRecordingInAnotherCaseLoadsIt)
+{
+    const QString takes = folder(QStringLiteral("takes"));
+    const QString work = folder(QStringLiteral("Work"));
+    writeRecording(takes + QStringLiteral("base.grh"));
+    {
+        recorder::RecorderState files;
+        files.Setup.Records = 2;
+        files.Setup.RecordTime = 60000;
+        files.definitions.RecMsgDefs = {recorder::RecMsgDef{0x181, QStringLiteral("axis one"),
+                                                            {variable(QStringLiteral("speed"), 16, 31)}}};
+        recorder::SaveRecording(files, takes + QStringLiteral("take1.grh"));
+        RecordingBuilder().take({{0, {7, 0, 0, 0}}}).summary(1, 1, 36526, 50000).write(takes + QStringLiteral("take1.rec"));
+    }
+    ASSERT_TRUE(QFileInfo(takes + QStringLiteral("take1.grh")).isFile());
+    ASSERT_FALSE(QFileInfo::exists(takes + QStringLiteral("take1.GRH")));
+
+    RecGraphicFrm* w = openRecorder();
+    ASSERT_NE(w, nullptr) << "the recorder window is the real one";
+    loadRecord(*w, takes + QStringLiteral("take1.GRH"));
+    ASSERT_EQ(recording(*w).RecordFileName, QStringLiteral("take1.GRH"));
+    shell::shared().WorkDir = work.chopped(1);
+    ui.answerFile(work + QStringLiteral("ws.vok"));
+    window->menuEntry(shell::MenuFileSave)->trigger();
+    const QString workspace = work + QStringLiteral("ws/ws.vok");
+    ASSERT_TRUE(QFileInfo::exists(workspace));
+
+    // Another recording is the current one when the workspace is loaded.
+    loadRecord(*w, takes + QStringLiteral("base.grh"));
+    ASSERT_EQ(recording(*w).Setup.RecordTime, kRecordTime);
+    ui.clear();
+    ui.answerFile(workspace);
+    window->menuEntry(shell::MenuFileLoad)->trigger();
+    ASSERT_EQ(window->SavePath, workspace) << "the workspace was loaded";
+    EXPECT_TRUE(ui.messages().empty()) << (ui.messages().empty() ? "" : ui.messages()[0].text.toStdString());
+    const recorder::RecorderState& loaded = recording(*w);
+    EXPECT_EQ(loaded.RecordDir, takes);
+    EXPECT_EQ(loaded.RecordFileName, QStringLiteral("take1.GRH")) << "the name as given";
+    EXPECT_EQ(loaded.Setup.Records, 2);
+    EXPECT_EQ(loaded.Setup.RecordTime, 60000);
+    ASSERT_EQ(loaded.definitions.RecMsgDefs.size(), 1u);
+    EXPECT_EQ(loaded.definitions.RecMsgDefs[0].Name, QStringLiteral("axis one"));
+    EXPECT_EQ(loaded.definitions.RecMsgDefs[0].ID, 0x181);
 }
 
 // The recorder window's Print Graph through the program's page header: the

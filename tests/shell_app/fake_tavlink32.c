@@ -19,6 +19,7 @@ int16_t StatusCANnode(int16_t node, tCANnodeStat* stat) { (void)node; (void)stat
 int16_t GetCANmsgTm(int16_t object, tCANmsg* msg) { (void)object; (void)msg; return 0; }
 int16_t ClearCANfifo(int16_t object) { (void)object; return 0; }
 int16_t LevelCANfifo(int16_t object) { (void)object; return 0; }
+int16_t CancelCANmsg(int16_t object, tCANmsg* msg) { (void)object; (void)msg; return 0; }
 int16_t StatusCANobj(int16_t object, tCANobjStat* stat) { (void)object; (void)stat; return 0; }
 int16_t OpenSDOchannel(int16_t channel, tSDOchannel* param) { (void)channel; (void)param; return 0; }
 int16_t CloseSDOchannel(int16_t channel) { (void)channel; return 0; }

@@ -24,8 +24,15 @@ TEST(ScriptedUi, AnswersInOrderThenWithTheEscapeAnswer)
     ScriptedUi script;
     script.answerMessage(MsgResult::Yes);
     script.answerMessage(MsgResult::No);
+    QString seen;
+    script.answerMessage([&seen](const MessageRequest& request) {
+        seen = request.text;
+        return MsgResult::Ignore;
+    });
     EXPECT_EQ(showMessage("a", "t", MsgIcon::Question, MsgButtons::YesNoCancel), MsgResult::Yes);
     EXPECT_EQ(showMessage("b", "t", MsgIcon::Question, MsgButtons::YesNoCancel), MsgResult::No);
+    EXPECT_EQ(showMessage("c", "t", MsgIcon::Exclamation, MsgButtons::RetryIgnoreCancel), MsgResult::Ignore);
+    EXPECT_EQ(seen, "c") << "the handler runs while its box is shown";
 
     struct Case { MsgButtons buttons; MsgResult escape; };
     const Case cases[] = {
@@ -35,12 +42,13 @@ TEST(ScriptedUi, AnswersInOrderThenWithTheEscapeAnswer)
         {MsgButtons::YesNoCancel, MsgResult::Cancel},
         {MsgButtons::RetryCancel, MsgResult::Cancel},
         {MsgButtons::AbortRetryIgnore, MsgResult::Abort},
+        {MsgButtons::RetryIgnoreCancel, MsgResult::Cancel},
     };
     for (const Case& c : cases)
         EXPECT_EQ(showMessage("x", "t", MsgIcon::None, c.buttons), c.escape);
 
     const auto messages = script.messages();
-    ASSERT_EQ(messages.size(), 8u);
+    ASSERT_EQ(messages.size(), 10u);
     EXPECT_EQ(messages[0].text, "a");
     EXPECT_EQ(messages[1].text, "b");
     EXPECT_EQ(messages[0].icon, MsgIcon::Question);

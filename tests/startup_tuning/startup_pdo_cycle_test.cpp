@@ -229,26 +229,53 @@ TEST_F(StartupPdoCycleTest, ACommandTheAdapterRefusedGoesOutInTheNextCycle)
     EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
 }
 
+// A withdrawal the adapter refuses stays pending: it goes out once the
+// adapter takes frames again, unless process data came back on meanwhile,
+// when it must never follow the new command.
 TEST_F(StartupPdoCycleTest, ProcessDataOffWithdrawsAnEnablingCommandAgainUntilTheAdapterTakesIt)
 {
-    settings[0].Values[startup_tuning::VelocitySetValue] = 800;
-    switchOn(0, startup_tuning::VelocityMode);
-    switchOn(1, startup_tuning::VelocityMode);
-    cycle.axis(1).AxisState = startup_tuning::AxisOff;
-    cycles(5);
-    ASSERT_TRUE(cycle.axis(0).EnabledFlag);
-    EXPECT_FALSE(cycle.processDataOff(1)) << "its last command did not enable";
-    comm::CloseCan();
-    EXPECT_TRUE(cycle.processDataOff(0));   // the withdrawal is refused
-    EXPECT_EQ(cycle.axis(0).AxisState, startup_tuning::AxisOff);
-    ASSERT_TRUE(comm::OpenCan());
-    ASSERT_GE(comm::PutNmtFrame(0x01, 1), 0);   // reopening the adapter
-    cycles(3);
-    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 800}, {0x00, 800}}));
-    EXPECT_EQ(commands(1), (std::vector<std::pair<int, int>>{{0x00, 0}}));
-    cycles(10);
-    EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
-    EXPECT_EQ(commands(0).size(), 2u);
+    struct Case {
+        const char* what;
+        bool onAgain;   // process data and the axis on again at 900 rpm before the adapter reopens
+        std::vector<std::pair<int, int>> sent;
+        bool enabledAtEnd;
+    };
+    const Case cases[] = {
+        {"the adapter reopens", false, {{0x80, 800}, {0x00, 800}}, false},
+        {"process data back on first", true, {{0x80, 800}, {0x80, 900}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings[0].Values[startup_tuning::VelocitySetValue] = 800;
+        switchOn(0, startup_tuning::VelocityMode);
+        switchOn(1, startup_tuning::VelocityMode);
+        cycle.axis(1).AxisState = startup_tuning::AxisOff;
+        cycles(5);
+        ASSERT_TRUE(cycle.axis(0).EnabledFlag);
+        EXPECT_FALSE(cycle.processDataOff(1)) << "its last command did not enable";
+        comm::CloseCan();
+        EXPECT_TRUE(cycle.processDataOff(0));   // the withdrawal is refused
+        EXPECT_EQ(cycle.axis(0).AxisState, startup_tuning::AxisOff);
+        if (c.onAgain) {
+            settings[0].Values[startup_tuning::VelocitySetValue] = 900;
+            switchOn(0, startup_tuning::VelocityMode);
+        }
+        ASSERT_TRUE(comm::OpenCan());
+        ASSERT_GE(comm::PutNmtFrame(0x01, 1), 0);   // reopening the adapter
+        cycles(3);
+        EXPECT_EQ(commands(0), c.sent);
+        EXPECT_EQ(commands(1), (std::vector<std::pair<int, int>>{{0x00, 0}}));
+        cycles(10);
+        EXPECT_EQ(cycle.axis(0).EnabledFlag, c.enabledAtEnd);
+        EXPECT_EQ(commands(0), c.sent) << "nothing more";
+
+        // The next row starts from an axis that is off.
+        cycle.axis(0).AxisState = startup_tuning::AxisOff;
+        cycles(3);
+        cycle.axis(0).PdoOn = false;
+        cycle.axis(1).PdoOn = false;
+        chain->clearWire();
+    }
 }
 
 // A mode the drive was not given holds every command of the axis, enabling

@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        startup_tuning::installTuningWindows(monitorState.Cycles);
+        startup_tuning::installTuningWindows(monitorState.Cycles, shell::shared());
         startup_tuning::installStartupWindow(
             shell::model(), shell::shared(), actual(), comm::commState().NmtQueue, monitorState.Cycles,
             program::startupWindowLinks(comm::nodeList(), shell::model(), shell::shared()));

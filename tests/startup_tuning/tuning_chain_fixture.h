@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         MonitorChainTest::SetUp();
-        startup_tuning::installTuningWindows(monitorState.Cycles);
+        startup_tuning::installTuningWindows(monitorState.Cycles, shell::shared());
         monitor::installDisplayRefresh(actual(), shell::model(), shell::shared());
         window->show();
     }

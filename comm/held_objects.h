@@ -1,0 +1,57 @@
+#pragma once
+// What a window that drives an axis holds of that axis's objects: the
+// parameter transfers neither overwrite, nor store, nor copy them while it
+// does. The tuning window holds the values it copies into the device image
+// each tick; the start-up window the VelocityTorqueMode of an axis it has on
+// and the load-level scales of an axis whose protection it holds off. The
+// composition root installs the windows' answer; until then a stand-in
+// holds nothing.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace korvane::comm {
+
+enum class HeldBy {
+    TuningWindow,        // copied into the device image each tick
+    StartupMode,         // the mode of an axis the start-up window has on
+    StartupProtection,   // a load-level scale while the start-up window holds the protection off
+};
+
+struct HeldObject {
+    std::int32_t key = 0;
+    HeldBy by = HeldBy::TuningWindow;
+    bool operator==(const HeldObject&) const = default;
+};
+
+class HeldObjects {
+public:
+    virtual ~HeldObjects() = default;
+    // What the windows hold of axis `axis` (0 the first) now.
+    virtual std::vector<HeldObject> heldOf(int axis) const = 0;
+};
+
+// nullptr puts the stand-in back.
+void installHeldObjects(const HeldObjects* objects);
+const HeldObjects& heldObjects();
+
+// The axes a window can hold objects of.
+inline constexpr int HeldAxes = 4;
+
+// Who holds the object `key` of any axis, if anyone.
+std::optional<HeldBy> holderOf(std::int32_t key);
+// Whether the start-up window holds the load-level protection of axis `axis` off.
+bool protectionHeldOff(int axis);
+
+// A store of the parameters of `axes` (0 the first) would keep their
+// temporary negative load-level scales for good: the message that refuses it.
+void refuseStoreWithProtectionOff(const std::vector<int>& axes);
+
+// Codes of the SDO error list for a row the download kept from the device.
+inline constexpr std::int32_t KeptForTuningWindow = 0x1001;
+inline constexpr std::int32_t KeptForStartupMode = 0x1002;
+inline constexpr std::int32_t KeptForStartupProtection = 0x1003;
+std::int32_t keptCode(HeldBy by);
+
+} // namespace korvane::comm

@@ -1,0 +1,320 @@
+// The commands that move the connection (another node, a bus search, another
+// bit rate or port, Offline, a receive-PDO COB-ID that takes the commands
+// away) while a window of the composed program drives axis 1 of the simulated
+// module at node 1: the drive is switched off at the node it was switched on
+// at before the connection moves, no other node's axis is switched on, and a
+// Cancel leaves the node, the rate, the port, the Offline box and the drive as
+// they were. Process data never leaves while the adapter is open elsewhere.
+#include "driven_axis_fixture.h"
+
+#include "comm/can_adapter.h"
+#include "comm/com_setup.h"
+#include "comm/node_list.h"
+#include "parameters/com_commands.h"
+#include "shell/ui/choice_combo_box.h"
+#include "startup_tuning/startup_pdo_cycle.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::MsgResult;
+using startup_tuning::VOKStartupFrm;
+
+enum class Road { NodeBox, DeviceList, SearchDevices, BitRate, Port, ReceivePdoCobId, Offline };
+
+std::string roadName(Road road)
+{
+    switch (road) {
+    case Road::NodeBox: return "NodeBox";
+    case Road::DeviceList: return "DeviceList";
+    case Road::SearchDevices: return "SearchDevices";
+    case Road::BitRate: return "BitRate";
+    case Road::Port: return "Port";
+    case Road::ReceivePdoCobId: return "ReceivePdoCobId";
+    case Road::Offline: return "Offline";
+    }
+    return {};
+}
+
+struct Row {
+    Road road;
+    MsgResult answer;   // at "Close Startup window"; Offline asks nothing
+};
+
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << roadName(row.road) << (row.answer == MsgResult::Ok ? "Ok" : "Cancel");
+}
+
+class ConnectionRoadsTest : public DrivenAxisTest {
+protected:
+    static constexpr int kOtherNode = 2;
+
+    void SetUp() override
+    {
+        DrivenAxisTest::SetUp();
+        otherModules = {ModuleDescription{.node = kOtherNode, .options = {"PdoPeriodMs=10"}}};
+        shell::shared().Settings.MaxNumOfNodes = 3;   // node 2 may be typed, and a bus search is short
+    }
+
+    QWidget& communicationWindow()
+    {
+        window->ShowForm(shell::FormId::VOKComFrm, true);
+        QApplication::processEvents();
+        return *window->form(shell::FormId::VOKComFrm)->widget();
+    }
+    QWidget& communicationSetup() { return *window->ensureForm(shell::FormId::ComFrm).widget(); }
+    template <typename T>
+    static T& control(QWidget& parent, const QString& name)
+    {
+        T* found = parent.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return *found;
+    }
+    static void leave(QWidget& w)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&w, &out);
+    }
+    static void choose(shell::ChoiceComboBox& box, int index)
+    {
+        box.setCurrentIndex(index);
+        emit box.choiceTaken(index);
+    }
+
+    // The command by `road`, through the control the user takes.
+    void take(Road road)
+    {
+        QWidget& com = communicationWindow();
+        switch (road) {
+        case Road::NodeBox: {
+            auto& id = control<QLineEdit>(com, QStringLiteral("IDTxt"));
+            id.setText(QString::number(kOtherNode));
+            leave(id);
+            break;
+        }
+        case Road::DeviceList: {
+            // Listed as a bus search lists them.
+            for (int node : {1, kOtherNode}) {
+                comm::nodeList().add(node, QStringLiteral("Nerx"));
+                comm::nodeList().countOne();
+            }
+            window->form(shell::FormId::VOKComFrm)->Refresh_Form();
+            auto& list = control<QComboBox>(com, QStringLiteral("AllDevicesCbo"));
+            const int entry = list.findData(kOtherNode);
+            ASSERT_GE(entry, 0);
+            list.setCurrentIndex(entry);
+            emit list.activated(entry);
+            break;
+        }
+        case Road::SearchDevices:
+            control<QPushButton>(com, QStringLiteral("SearchAllBtn")).click();
+            break;
+        case Road::BitRate:
+            choose(control<shell::ChoiceComboBox>(communicationSetup(), QStringLiteral("CANBaudrateCbo")),
+                   comm::BaudEntryOf(250));
+            break;
+        case Road::Port:
+            choose(control<shell::ChoiceComboBox>(communicationSetup(), QStringLiteral("CANPortCbo")), 1);
+            break;
+        case Road::ReceivePdoCobId:
+            control<QTabWidget>(com, QStringLiteral("SSTab1")).setCurrentIndex(parameters::TabRxPdo);
+            control<QCheckBox>(com, QStringLiteral("RxPDO11ValidChk(0)")).setChecked(false);
+            control<QPushButton>(com, QStringLiteral("SendCOBIDBtn")).click();
+            break;
+        case Road::Offline:
+            control<QCheckBox>(com, QStringLiteral("OfflineChk")).click();
+            break;
+        }
+        QApplication::processEvents();
+    }
+
+    // The program's poll and display refresh, and the start-up window's timers while it is open.
+    void runProgram(VOKStartupFrm& w, int passes)
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            chain->step(100ms);
+            monitor::devicePoll().PollDevice(true);
+            window->RefreshMonitor();
+            if (w.Active()) {
+                if (w.cycleRunning())
+                    w.PLCTimer_Timer();
+                w.RefreshTimer_Timer();
+            }
+        }
+    }
+
+    // Commands that enable an axis, sent to any node but the driven one.
+    std::vector<std::uint32_t> enablingFramesToOtherNodes()
+    {
+        std::vector<std::uint32_t> ids;
+        for (const WireEntry& e : chain->wire()) {
+            const std::uint32_t id = e.frame.id;
+            const bool command = id > 0x200 && id < 0x480 && (id & 0x7F) != 0 && (id & 0x7F) != 1;
+            if (e.fromAdapter && !e.frame.remote && command && (e.frame.data[0] & kEnableBit))
+                ids.push_back(id);
+        }
+        return ids;
+    }
+    static std::uint32_t receivePdoCobId(const shell::CommData& comm) { return comm.ReceivePdo[0].COBIDusedByPDO; }
+};
+
+class ConnectionRoadTest : public ConnectionRoadsTest, public testing::WithParamInterface<Row> {};
+
+TEST_P(ConnectionRoadTest, TheDriveIsSwitchedOffAtItsNodeFirstOrNothingChanges)
+{
+    const Row row = GetParam();
+    VOKStartupFrm& w = axisOnInStartupWindow();
+    comm::ComSetup& setup = comm::commState().ComFrm;
+    setup.Baudrate = 500;
+    setup.Port = 0;
+    QWidget& com = communicationWindow();
+    shell::shared().WorkspaceChanged = false;
+    const std::int16_t baudIndex = comm::adapter().CanBaudIndex;
+    const std::uint32_t deviceCobId = receivePdoCobId(shell::model().DeviceComm);
+    const std::int64_t moduleCobId = odNumber(0x1400, 1);
+    chain->clearWire();
+    ui.clear();
+    const bool asks = row.road != Road::Offline;
+    if (asks)
+        ui.answerMessage(row.answer);
+
+    take(row.road);
+    runProgram(w, 3);
+
+    if (asks) {
+        ASSERT_FALSE(messageTitles().empty());
+        EXPECT_EQ(messageTitles().front(), QStringLiteral("Close Startup window"));
+    }
+    EXPECT_EQ(enablingFramesToOtherNodes(), std::vector<std::uint32_t>{}) << "no other node's axis switched on";
+    if (row.answer == MsgResult::Cancel) {
+        EXPECT_TRUE(w.Active());
+        EXPECT_EQ(w.cycle().axis(kAxis).AxisState, startup_tuning::AxisOn);
+        EXPECT_TRUE(moduleEnabled()) << "the drive keeps the window's command";
+        for (const Command& c : commands())
+            EXPECT_EQ(c.control & kEnableBit, kEnableBit) << "no disable sent";
+        EXPECT_EQ(w.cycle().commandFrame()[0] & kEnableBit, kEnableBit);
+        EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 1);
+        EXPECT_EQ(control<QLineEdit>(com, QStringLiteral("IDTxt")).text(), QStringLiteral("1"));
+        if (row.road == Road::NodeBox || row.road == Road::DeviceList) {
+            EXPECT_FALSE(shell::shared().WorkspaceChanged) << "put back as before the node was typed";
+        }
+        EXPECT_EQ(setup.Baudrate, 500);
+        EXPECT_EQ(setup.Port, 0);
+        EXPECT_EQ(comm::adapter().CanBaudIndex, baudIndex);
+        EXPECT_EQ(comm::adapter().CanNodeId, 1);
+        EXPECT_FALSE(control<QCheckBox>(com, QStringLiteral("OfflineChk")).isChecked());
+        EXPECT_EQ(shell::shared().Settings.Offline, 0);
+        EXPECT_EQ(receivePdoCobId(shell::model().DeviceComm), deviceCobId) << "no COB-ID sent";
+        EXPECT_EQ(odNumber(0x1400, 1), moduleCobId);
+        return;
+    }
+    EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "switched off at node 1";
+    EXPECT_EQ(lastCommand().control & kEnableBit, 0) << "the last command to node 1 is the disable";
+    EXPECT_FALSE(moduleEnabled());
+    if (row.road == Road::Offline) {
+        // The start-up window lets go of process data as its button's release does, and stays open.
+        EXPECT_TRUE(w.Active());
+        EXPECT_FALSE(w.PDOOnChk(kAxis)->isChecked());
+    } else {
+        EXPECT_FALSE(w.Active()) << "closed through its closing steps";
+    }
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ConnectionRoadTest,
+    testing::Values(Row{Road::NodeBox, MsgResult::Ok}, Row{Road::NodeBox, MsgResult::Cancel},
+                    Row{Road::DeviceList, MsgResult::Ok}, Row{Road::DeviceList, MsgResult::Cancel},
+                    Row{Road::SearchDevices, MsgResult::Ok}, Row{Road::SearchDevices, MsgResult::Cancel},
+                    Row{Road::BitRate, MsgResult::Ok}, Row{Road::BitRate, MsgResult::Cancel},
+                    Row{Road::Port, MsgResult::Ok}, Row{Road::Port, MsgResult::Cancel},
+                    Row{Road::ReceivePdoCobId, MsgResult::Ok}, Row{Road::ReceivePdoCobId, MsgResult::Cancel},
+                    Row{Road::Offline, MsgResult::Ok}),
+    [](const testing::TestParamInfo<Row>& info) {
+        return roadName(info.param.road) + (info.param.answer == MsgResult::Ok ? "Ok" : "Cancel");
+    });
+
+// A tuning window asks nothing: the node box takes it through its disable first.
+TEST_F(ConnectionRoadsTest, ANewNodeTakesTheTuningWindowsDisableFirst)
+{
+    startup_tuning::TuningFrm& w = axisOnInTuningWindow();
+    ASSERT_TRUE(window->SendProcessData());
+    chain->clearWire();
+    ui.clear();
+    take(Road::NodeBox);
+    chain->step(100ms);
+    EXPECT_EQ(messageTitles(), std::vector<QString>{QStringLiteral("New connection")})
+        << "the tuning window asks nothing; the connection to node 2 asks its own question";
+    EXPECT_FALSE(w.Active());
+    EXPECT_TRUE(lastReplyShowsTheAxisOff());
+    EXPECT_FALSE(moduleEnabled());
+    EXPECT_EQ(enablingFramesToOtherNodes(), std::vector<std::uint32_t>{});
+}
+
+// The connection's commands are refused while an axis auto-phases, as New and Load are.
+TEST_F(ConnectionRoadsTest, TheNodeBoxAndTheSearchAreRefusedWhileAnAxisAutoPhases)
+{
+    VOKStartupFrm& w = axisOnInStartupWindow();
+    shell::shared().AutoPhaseAxis = kAxis + 1;   // as the axis window's start sets it
+    chain->clearWire();
+    ui.clear();
+    for (Road road : {Road::NodeBox, Road::SearchDevices, Road::BitRate}) {
+        SCOPED_TRACE(roadName(road));
+        take(road);
+        EXPECT_TRUE(ui.interactions().empty()) << "nothing asked";
+        EXPECT_TRUE(w.Active());
+        EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 1);
+        EXPECT_EQ(comm::adapter().CanNodeId, 1);
+    }
+    for (double rate : chain->adapterRates())
+        EXPECT_EQ(rate, 500000.0) << "the adapter did not move";
+    shell::shared().AutoPhaseAxis = 0;
+}
+
+// F7 Receive while the driven module is silent: the bit-rate detection walks
+// the rates, the second module answers at 250 kbit/s, and the start-up
+// window's cycle, which goes on meanwhile, sends nothing at that rate.
+TEST_F(ConnectionRoadsTest, NoProcessDataLeavesWhileTheAdapterSearchesAnotherRate)
+{
+    otherModules = {ModuleDescription{.node = kOtherNode, .bitRate = 250}};
+    VOKStartupFrm& w = axisOnInStartupWindow();
+    chain->module().powerOff();
+    chain->clearWire();
+    ui.clear();
+    // The window's cycle runs with every pass of the events, each time with a
+    // new set value, so that it has a command to send whenever it runs.
+    int setValue = 300;
+    int cycles = 0;
+    host.onEvents = [&] {
+        if (!w.cycleRunning())
+            return;
+        shell::model().StartupSettings.at(kAxis).Values[startup_tuning::VelocitySetValue] = ++setValue;
+        w.PLCTimer_Timer();
+        ++cycles;
+    };
+    window->menuEntry(shell::MenuReceive)->trigger();
+    host.onEvents = nullptr;
+
+    ASSERT_GT(cycles, 0);
+    const std::vector<double> rates = chain->adapterRates();
+    ASSERT_NE(std::find(rates.begin(), rates.end(), 250000.0), rates.end()) << "the detection reached 250 k";
+    // Node 1 is silent, so what the wire holds was acknowledged by node 2 at 250 kbit/s.
+    std::vector<std::uint32_t> processData;
+    for (const WireEntry& e : chain->wire())
+        if (e.fromAdapter && !e.frame.remote && e.frame.id >= 0x200 && e.frame.id < 0x480 && (e.frame.id & 0x7F) != 0)
+            processData.push_back(e.frame.id);
+    EXPECT_EQ(processData, std::vector<std::uint32_t>{}) << "no process data at another rate";
+}
+
+} // namespace
+} // namespace korvane::test

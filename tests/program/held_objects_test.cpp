@@ -1,0 +1,452 @@
+// The parameter transfers of the composed program while a window drives an
+// axis of the simulated module: what that window holds for the axis (the
+// tuning window's values, the start-up window's mode of an axis it has on
+// and its load-level scales while it holds the protection off) is neither
+// overwritten by Update > Send, nor stored by a Store, nor taken from an
+// upload with the window's temporary sign.
+#include "driven_axis_fixture.h"
+
+#include "comm/device_commands.h"
+#include "comm/held_objects.h"
+#include "comm/sdo_error_list.h"
+#include "shell/core/option_flags.h"
+#include "shell/forms/device_commands.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::MsgResult;
+using startup_tuning::TuningFrm;
+using startup_tuning::VOKStartupFrm;
+
+using ObjectRef = std::pair<int, int>;   // index, subindex
+using Memory = std::map<std::uint32_t, sim::vok::Bytes>;
+
+constexpr int kTorqueBox = 10;   // the torque set value of axis 1's start-up frame
+constexpr int kModeSub = 0x15;
+constexpr int kPGainSub = 0x0C;
+constexpr int kDriveScaleSub = 0x16;
+constexpr int kMotorScaleSub = 0x17;
+constexpr int kBrakeOpenSub = 0x18;
+constexpr std::uint16_t kNextAxisSetIndex = 0x2020;
+
+ObjectRef objectOf(std::int32_t key) { return {(key >> 8) & 0xFFFF, key & 0xFF}; }
+
+class HeldObjectsTest : public DrivenAxisTest {
+protected:
+    void SetUp() override
+    {
+        DrivenAxisTest::SetUp();
+        shell::installDeviceCommands(&comm::deviceCommands());
+    }
+    void TearDown() override
+    {
+        shell::installDeviceCommands(nullptr);
+        DrivenAxisTest::TearDown();
+    }
+
+    // Axis 1 on in the start-up window's torque mode at 1 %, its load-level
+    // protection off ("(D)isabled" ticked), process data on.
+    VOKStartupFrm& torqueUnprotectedInStartupWindow()
+    {
+        VOKStartupFrm& w = openStartupWindow();
+        start(w);
+        w.AxisOpt(kBase)->click();   // torque mode
+        type(w, kTorqueBox, QStringLiteral("1"));
+        w.LoadLevelProtectionChk(kBase)->click();
+        w.PDOOnChk(kAxis)->click();
+        w.OnChk(kBase)->click();
+        runStartupTimers(*chain, w, 5);
+        EXPECT_TRUE(moduleEnabled());
+        EXPECT_EQ(odNumber(kSetIndex, kModeSub), 1) << "torque mode";
+        EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "protection off";
+        return w;
+    }
+    // Axis 1 driven by its tuning window in a torque command of 1 % with P-gain 20.
+    TuningFrm& torqueInTuningWindow()
+    {
+        TuningFrm& w = axisOnInTuningWindow();
+        w.Mode0VelTrqCbo()->setCurrentIndex(1);
+        emit w.Mode0VelTrqCbo()->activated(1);
+        w.Txt(4)->setText(QStringLiteral("1"));
+        w.Txt_LostFocus(4);
+        w.Txt(2)->setText(QStringLiteral("20"));
+        w.Txt_LostFocus(2);
+        for (int tick = 0; tick < 2; ++tick) {
+            chain->step(200ms);
+            w.PLCTimer_Timer();
+        }
+        chain->settle();
+        EXPECT_TRUE(moduleEnabled());
+        EXPECT_EQ(odNumber(kSetIndex, kModeSub), 1) << "torque command";
+        EXPECT_EQ(odNumber(kSetIndex, kPGainSub), 20);
+        return w;
+    }
+
+    // Update > Send (F5) and Update > Receive (F7).
+    void send() { window->menuEntry(shell::MenuSend)->trigger(); }
+    void receive() { window->menuEntry(shell::MenuReceive)->trigger(); }
+
+    // The objects the adapter began to write since the wire was cleared, with the value of an expedited write.
+    std::vector<std::pair<ObjectRef, std::int32_t>> sdoWrites()
+    {
+        std::vector<std::pair<ObjectRef, std::int32_t>> writes;
+        for (const WireEntry& e : chain->wire()) {
+            const auto& d = e.frame.data;
+            if (e.fromAdapter && !e.frame.remote && e.frame.id == 0x601 && (d[0] & 0xE0) == 0x20)
+                writes.push_back({{d[1] | d[2] << 8, d[3]},
+                                  static_cast<std::int32_t>(d[4] | d[5] << 8 | d[6] << 16 | std::uint32_t(d[7]) << 24)});
+        }
+        return writes;
+    }
+    bool written(const ObjectRef& object)
+    {
+        for (const auto& [ref, value] : sdoWrites())
+            if (ref == object)
+                return true;
+        return false;
+    }
+    Memory memory()
+    {
+        Memory held;
+        chain->node().withModule([&](ServoModule& m) { held = m.memory().parameters; });
+        return held;
+    }
+    static std::optional<std::int32_t> stored(const Memory& memory, std::uint16_t index, std::uint8_t sub)
+    {
+        const auto it = memory.find(sim::vok::objectKey(index, sub));
+        if (it == memory.end() || it->second.empty())
+            return std::nullopt;
+        // Little-endian, signed at its own width.
+        const sim::vok::Bytes& b = it->second;
+        std::uint32_t raw = 0;
+        for (std::size_t i = 0; i < b.size() && i < 4; ++i)
+            raw |= std::uint32_t(b[i]) << (8 * i);
+        if (b.size() == 2)
+            return static_cast<std::int16_t>(raw);
+        return static_cast<std::int32_t>(raw);
+    }
+    // The texts of the message boxes shown since the UI was cleared.
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& m : ui.messages())
+            texts.push_back(m.text);
+        return texts;
+    }
+    static bool refusesTheStoreOfAxis1(const QString& text)
+    {
+        return text.contains(QStringLiteral("Axis 1")) && text.contains(QStringLiteral("Switch it on first"));
+    }
+};
+
+// --- Send under a driving window -----------------------------------------
+
+enum class Driver { TuningWindow, StartupWindowTorqueUnprotected };
+enum class Image { EqualToWorkspace, UploadedWithoutActualize };
+
+struct SendCase {
+    Driver driver;
+    Image image;
+};
+
+std::string caseName(const SendCase& c)
+{
+    return std::string(c.driver == Driver::TuningWindow ? "TuningWindow" : "StartupWindowTorqueUnprotected")
+        + (c.image == Image::EqualToWorkspace ? "_WorkspaceEqualToTheDeviceImage" : "_DeviceImageUploadedWithoutActualize");
+}
+
+void PrintTo(const SendCase& c, std::ostream* os) { *os << caseName(c); }
+
+class SendUnderDriveTest : public HeldObjectsTest, public testing::WithParamInterface<SendCase> {};
+
+TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowIsWritten)
+{
+    const SendCase c = GetParam();
+    TuningFrm* tuning = nullptr;
+    VOKStartupFrm* startup = nullptr;
+    if (c.driver == Driver::TuningWindow)
+        tuning = &torqueInTuningWindow();
+    else
+        startup = &torqueUnprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+
+    // Edits of the axis window: the driven axis's load scales and brake time, the next axis's P-gain.
+    shell::AxisData& driven = shell::model().WorkspaceAxes[kAxis];
+    driven.DriveLLScaleFactor = 1200;
+    driven.MotorLLScaleFactor = 1200;
+    driven.BrakeReleaseOpenTime = 50;
+    shell::model().WorkspaceAxes[kAxis + 1].VelocityControlPGain = 7;
+    // The user value rows written at the download's end: the driven axis's mode and the next axis's brake time.
+    shell::ModelData& m = shell::model();
+    m.UserParReWrite.renew(2);
+    m.UserParReWriteDevice.renew(2);
+    const std::pair<std::int32_t, double> userRows[] = {{0x201015, 0.0}, {0x202018, 30.0}};
+    for (int i = 0; i < 2; ++i) {
+        m.UserParReWrite[i].Index = userRows[i].first;
+        m.UserParReWrite[i].Safety = 1;
+        m.UserParReWrite[i].Value = userRows[i].second;
+        m.UserParReWriteDevice[i].Value = static_cast<double>(odNumber(
+            static_cast<std::uint16_t>(objectOf(userRows[i].first).first), static_cast<std::uint8_t>(userRows[i].first & 0xFF)));
+    }
+    if (c.image == Image::UploadedWithoutActualize) {
+        receive();
+        ASSERT_TRUE(shell::shared().Online);
+        EXPECT_EQ(shell::model().DeviceAxes[kAxis].VelocityTorqueMode, 1) << "the module's mode in the device image";
+    }
+    window->RefreshMonitor();   // a display tick: the tuning window's values into the device image
+
+    const std::vector<comm::HeldObject> held = comm::heldObjects().heldOf(kAxis);
+    std::map<std::int32_t, std::int64_t> before;
+    for (const comm::HeldObject& h : held)
+        before[h.key] = odNumber(static_cast<std::uint16_t>(objectOf(h.key).first),
+                                 static_cast<std::uint8_t>(objectOf(h.key).second));
+    EXPECT_TRUE(before.count(kSetIndex << 8 | kModeSub)) << "the mode is the window's";
+    EXPECT_EQ(comm::heldObjects().heldOf(kAxis + 1), std::vector<comm::HeldObject>{}) << "nothing drives axis 2";
+    comm::ClearSdoErrorList();
+    ui.clear();
+    chain->clearWire();
+
+    send();
+    chain->settle();
+
+    for (const auto& [key, value] : before) {
+        SCOPED_TRACE(key);
+        const ObjectRef object = objectOf(key);
+        EXPECT_EQ(odNumber(static_cast<std::uint16_t>(object.first), static_cast<std::uint8_t>(object.second)), value);
+        EXPECT_FALSE(written(object)) << "not overwritten";
+    }
+    EXPECT_EQ(odNumber(kSetIndex, kModeSub), 1) << "the torque command runs on";
+    if (tuning) {
+        EXPECT_EQ(odNumber(kSetIndex, kPGainSub), 20);
+        EXPECT_EQ(tuning->Mode0VelTrqCbo()->currentText(), QStringLiteral("Torque command"));
+        EXPECT_EQ(tuning->Txt(2)->text(), QStringLiteral("20"));
+        EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), 1200) << "the load scales are not the tuning window's";
+    } else {
+        EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the protection stays off, as the window shows";
+        EXPECT_EQ(odNumber(kSetIndex, kMotorScaleSub), -1000);
+        EXPECT_TRUE(startup->LoadLevelProtectionChk(kBase)->isChecked());
+        EXPECT_TRUE(startup->AxisOpt(kBase)->isChecked());
+        EXPECT_TRUE(startup->OnChk(kBase)->isChecked());
+    }
+    EXPECT_EQ(odNumber(kSetIndex, kBrakeOpenSub), 50) << "the driven axis's other rows are written";
+    EXPECT_EQ(odNumber(kNextAxisSetIndex, kPGainSub), 7) << "the other axes are written";
+    EXPECT_EQ(odNumber(kNextAxisSetIndex, kBrakeOpenSub), 30) << "so are the other user value rows";
+    EXPECT_TRUE(moduleEnabled());
+
+    // The error list names each row kept, with the reason of its window.
+    std::set<std::int32_t> kept;
+    for (const comm::SdoErrorEntry& e : errors()) {
+        if (e.Code < comm::KeptForTuningWindow || e.Code > comm::KeptForStartupProtection)
+            continue;
+        kept.insert(e.ObjectKey);
+        const auto it = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.key == e.ObjectKey; });
+        ASSERT_NE(it, held.end()) << std::hex << e.ObjectKey << " is listed but not held";
+        EXPECT_EQ(e.Code, comm::keptCode(it->by)) << std::hex << e.ObjectKey;
+        EXPECT_EQ(e.Kind, shell::SdoErrorWrite);
+    }
+    if (tuning) {
+        // Among the rows differing from the window's values: its command choice and P-gain.
+        const std::set<std::int32_t> commandAndGain{0x201015, 0x20100C};
+        EXPECT_TRUE(std::includes(kept.begin(), kept.end(), commandAndGain.begin(), commandAndGain.end()));
+    } else {
+        // The mode at least as the user value row; the scales as the axis window edited them.
+        EXPECT_EQ(kept, (std::set<std::int32_t>{0x201015, 0x201016, 0x201017}));
+    }
+    EXPECT_EQ(messageTexts(), std::vector<QString>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DriversAndImages, SendUnderDriveTest,
+    testing::Values(SendCase{Driver::TuningWindow, Image::EqualToWorkspace},
+                    SendCase{Driver::TuningWindow, Image::UploadedWithoutActualize},
+                    SendCase{Driver::StartupWindowTorqueUnprotected, Image::EqualToWorkspace},
+                    SendCase{Driver::StartupWindowTorqueUnprotected, Image::UploadedWithoutActualize}),
+    [](const testing::TestParamInfo<SendCase>& info) { return caseName(info.param); });
+
+// --- Store with the protection held off ----------------------------------
+
+enum class Button { Store, StoreAll, Restore };
+
+struct StoreCase {
+    const char* name;
+    const char* item;   // the entry of "Select Parameter"; none for Store All
+    Button button;
+    bool protectionOff;
+    bool refused;
+    ObjectRef signature;   // written when not refused
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreWithProtectionOffTest : public HeldObjectsTest, public testing::WithParamInterface<StoreCase> {};
+
+TEST_P(StoreWithProtectionOffTest, WhatHoldsTheNegativeScalesIsRefusedAndWritesNothing)
+{
+    const StoreCase c = GetParam();
+    VOKStartupFrm& startup = openStartupWindow();
+    start(startup);
+    if (c.protectionOff) {
+        startup.LoadLevelProtectionChk(kBase)->click();
+        ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000);
+    }
+    window->menuEntry(shell::MenuCommunication)->trigger();
+    QApplication::processEvents();   // its activation fills the list
+    QWidget* com = window->form(shell::FormId::VOKComFrm)->widget();
+    if (c.item) {
+        auto* list = com->findChild<QComboBox*>(QStringLiteral("StoreRestoreCbo"));
+        ASSERT_NE(list, nullptr);
+        const int entry = list->findText(QString::fromLatin1(c.item));
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        ASSERT_GE(entry, 0) << c.item << " among " << offered.join(u'|').toStdString();
+        list->setCurrentIndex(entry);
+        emit list->activated(entry);
+    }
+    const char* button = c.button == Button::Store ? "StoreBtn" : c.button == Button::StoreAll ? "StoreAllBtn" : "RestoreBtn";
+    auto* pressed = com->findChild<QPushButton*>(QString::fromLatin1(button));
+    ASSERT_NE(pressed, nullptr);
+    const Memory memoryBefore = memory();
+    const std::int64_t dateBefore = odNumber(0x1020, 1);
+    const std::int64_t timeBefore = odNumber(0x1020, 2);
+    ui.clear();
+    chain->clearWire();
+
+    pressed->click();
+    chain->settle();
+
+    if (c.refused) {
+        EXPECT_EQ(sdoWrites().size(), 0u) << "no date, no time, no signature";
+        EXPECT_EQ(memory(), memoryBefore);
+        EXPECT_EQ(odNumber(0x1020, 1), dateBefore);
+        EXPECT_EQ(odNumber(0x1020, 2), timeBefore);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(refusesTheStoreOfAxis1(ui.messages()[0].text)) << ui.messages()[0].text.toStdString();
+    } else {
+        EXPECT_TRUE(written(c.signature));
+        EXPECT_EQ(messageTexts(), std::vector<QString>{});
+        if (c.button == Button::Store && c.item && std::string(c.item) == "all parameters")
+            EXPECT_EQ(stored(memory(), kSetIndex, kDriveScaleSub), 1000) << "the module keeps its protection";
+    }
+    EXPECT_FALSE(stored(memory(), kSetIndex, kDriveScaleSub).value_or(0) < 0) << "no negative scale in the memory";
+    EXPECT_EQ(startup.LoadLevelProtectionChk(kBase)->isChecked(), c.protectionOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, StoreWithProtectionOffTest,
+    testing::Values(
+        StoreCase{"StoreAll", nullptr, Button::StoreAll, true, true, {}},
+        StoreCase{"AllParameters", "all parameters", Button::Store, true, true, {}},
+        StoreCase{"ApplicationParameters", "application parameters", Button::Store, true, true, {}},
+        StoreCase{"Axis1Parameters", "  Axis1 parameters", Button::Store, true, true, {}},
+        StoreCase{"CommunicationParameters", "communication parameters", Button::Store, true, false, {0x1010, 2}},
+        StoreCase{"ModulParameters", "  Modul parameters", Button::Store, true, false, {0x1010, 4}},
+        StoreCase{"Axis2Parameters", "  Axis2 parameters", Button::Store, true, false, {0x1010, 6}},
+        StoreCase{"RestoreAllParameters", "all parameters", Button::Restore, true, false, {0x1011, 1}},
+        StoreCase{"AllParametersWithTheProtectionOn", "all parameters", Button::Store, false, false, {0x1010, 1}}),
+    [](const testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HeldObjectsTest, SendSkipsTheStoreOfANewTypeOnAnAxisWhoseProtectionIsHeldOff)
+{
+    comm::installTypeFileDownloads({});   // the module takes no type file
+    VOKStartupFrm& startup = openStartupWindow();
+    start(startup);
+    startup.LoadLevelProtectionChk(kBase)->click();
+    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000);
+    shell::model().WorkspaceAxes[kAxis].MotorType = QStringLiteral("Another motor");
+    shell::model().WorkspaceAxes[kAxis + 1].MotorType = QStringLiteral("Another motor");
+    const Memory memoryBefore = memory();
+    ui.clear();
+    chain->clearWire();
+
+    send();
+    chain->settle();
+
+    EXPECT_FALSE(written({0x1010, 5})) << "axis 1 holds its protection off";
+    EXPECT_TRUE(written({0x1010, 6})) << "axis 2's type is stored";
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(refusesTheStoreOfAxis1(ui.messages()[0].text)) << ui.messages()[0].text.toStdString();
+    const Memory memoryAfter = memory();
+    for (std::uint8_t sub = 1; sub <= 0x1C; ++sub)
+        EXPECT_EQ(stored(memoryAfter, kSetIndex, sub), stored(memoryBefore, kSetIndex, sub)) << "axis 1's sub " << int(sub);
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the window still holds it off";
+}
+
+// --- Receive with the protection held off ----------------------------------
+
+// The load scales of each axis ("AxesSet<n>") as a workspace file holds them.
+std::map<QString, std::vector<int>> savedScales(const QString& path)
+{
+    std::map<QString, std::vector<int>> scales;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+    QTextStream in(&file);
+    QString section;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(u'['))
+            section = line.mid(1, line.size() - 2);
+        else if (line.startsWith(QStringLiteral("DriveLLScaleFactor=")) || line.startsWith(QStringLiteral("MotorLLScaleFactor=")))
+            scales[section].push_back(line.section(u'=', 1).toInt());
+    }
+    return scales;
+}
+
+TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScalesThemselvesIntoTheWorkspaceAndTheFile)
+{
+    shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionAutoActualize;
+    VOKStartupFrm& startup = axisOnInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+
+    receive();
+    ASSERT_TRUE(shell::shared().Online);
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the window still holds the protection off";
+    for (const shell::AxisData* axis : {&shell::model().DeviceAxes[kAxis], &shell::model().WorkspaceAxes[kAxis]}) {
+        EXPECT_EQ(axis->DriveLLScaleFactor, 1000);
+        EXPECT_EQ(axis->MotorLLScaleFactor, 1000);
+    }
+
+    // The window closed (the protection back on), then File > Save.
+    ui.answerMessage(MsgResult::Ok);
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    ASSERT_TRUE(protectionOn());
+    ui.answerFile(QString::fromStdString((env.root() / "Received.vok").string()));
+    window->menuEntry(shell::MenuFileSave)->trigger();
+    const QString saved = window->SavePath;
+    ASSERT_TRUE(saved.endsWith(QStringLiteral("Received.vok"))) << saved.toStdString();
+    EXPECT_EQ(savedScales(saved)[QStringLiteral("AxesSet1")], (std::vector<int>{1000, 1000}));
+
+    // Another receive, File > Load of the saved workspace and Send: no negative scale goes out.
+    receive();
+    ui.clear();
+    ui.answerMessage(MsgResult::No);   // the workspace the receive actualized is not saved
+    ui.answerFile(saved);
+    window->menuEntry(shell::MenuFileLoad)->trigger();
+    ASSERT_EQ(window->SavePath, saved);
+    chain->clearWire();
+    send();
+    chain->settle();
+    for (const auto& [object, value] : sdoWrites()) {
+        if (object.second == kDriveScaleSub || object.second == kMotorScaleSub) {
+            EXPECT_GE(value, 0) << std::hex << object.first << ":" << object.second;
+        }
+    }
+    EXPECT_TRUE(protectionOn());
+}
+
+} // namespace
+} // namespace korvane::test

@@ -1,0 +1,214 @@
+// NMT commands sent while a window drives an axis, in the composed program
+// over the simulated module: a command that takes the node out of
+// operational (stop, pre-operational, either reset), from the start-up
+// window's buttons or the NMT dialog, to the node or to every node, first
+// withdraws the axis on the bus and releases the window's on switch; the
+// windows take the node as not operational until the poll shows its state
+// again, and a later Start switches nothing on. After a reset node the
+// start-up window shows the protection the module took from its memory.
+#include "driven_axis_fixture.h"
+
+#include "comm/windows/nmt_command_window.h"
+#include "monitor/device_poll.h"
+#include "shell/core/nmt_commands.h"
+#include "startup_tuning/windows/startup_window.h"
+#include "startup_tuning/windows/tuning_window.h"
+#include "support/startup_timers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using startup_tuning::TuningFrm;
+using startup_tuning::VOKStartupFrm;
+
+enum class Driver { StartupWindow, TuningWindow };
+enum class Road { StartupButton, NmtDialog, NmtDialogAllNodes };
+
+struct NmtCase {
+    const char* name;
+    Driver driver;
+    Road road;
+    int button;   // ModeBtn of the start-up window, or OPBtn of the NMT dialog
+    std::uint8_t command;
+};
+
+void PrintTo(const NmtCase& c, std::ostream* os) { *os << c.name; }
+
+const NmtCase kCases[] = {
+    {"StartupStop", Driver::StartupWindow, Road::StartupButton, 1, shell::NmtStopNode},
+    {"StartupReset", Driver::StartupWindow, Road::StartupButton, 2, shell::NmtResetNode},
+    {"StartupInit", Driver::StartupWindow, Road::StartupButton, 3, shell::NmtEnterPreOperational},
+    {"DialogStopAllNodes", Driver::StartupWindow, Road::NmtDialogAllNodes, 1, shell::NmtStopNode},
+    {"DialogResetCommunication", Driver::StartupWindow, Road::NmtDialog, 4, shell::NmtResetCommunication},
+    {"DialogPreOperationalUnderTuning", Driver::TuningWindow, Road::NmtDialog, 2, shell::NmtEnterPreOperational},
+    {"DialogResetNodeAllNodesUnderTuning", Driver::TuningWindow, Road::NmtDialogAllNodes, 3, shell::NmtResetNode},
+    {"StartupStopUnderTuning", Driver::TuningWindow, Road::StartupButton, 1, shell::NmtStopNode},
+};
+
+class NmtUnderDriveTest : public DrivenAxisTest, public ::testing::WithParamInterface<NmtCase> {
+protected:
+    static constexpr int kOtherBase = 20;   // axis 2's start-up frame
+
+    VOKStartupFrm* startupWindow() const
+    {
+        return dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+    }
+    // The road's button; the command waits in the queue for the poll.
+    void queueCommand(const NmtCase& c)
+    {
+        if (c.road == Road::StartupButton) {
+            if (!startupWindow())
+                window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+            startupWindow()->ModeBtn(c.button)->click();
+            return;
+        }
+        window->menuEntry(QStringLiteral("OPMODE"))->trigger();
+        QApplication::processEvents();
+        auto* dialog = dynamic_cast<comm::OPModeFrm*>(window->form(shell::FormId::OPModeFrm));
+        ASSERT_NE(dialog, nullptr) << "the NMT dialog is the real one";
+        dialog->AllNodeChk()->setChecked(c.road == Road::NmtDialogAllNodes);
+        if (c.road == Road::NmtDialogAllNodes)
+            ui.answerMessage(shell::MsgResult::Yes);
+        dialog->OPBtn(c.button)->click();
+    }
+    // Where the NMT frame stands among the adapter's frames on the wire; -1 when it is not there.
+    int nmtFrameAt(std::uint8_t command)
+    {
+        int at = 0;
+        for (const WireEntry& e : chain->wire()) {
+            if (!e.fromAdapter)
+                continue;
+            if (e.frame.id == 0 && e.frame.data[0] == command)
+                return at;
+            ++at;
+        }
+        return -1;
+    }
+    // The commands to axis 1 before and after the adapter's frame number `at`.
+    std::pair<std::vector<Command>, std::vector<Command>> commandsAround(int at)
+    {
+        std::pair<std::vector<Command>, std::vector<Command>> split;
+        int i = 0;
+        for (const WireEntry& e : chain->wire()) {
+            if (!e.fromAdapter)
+                continue;
+            if (!e.frame.remote && e.frame.id == kCommandId)
+                (i < at ? split.first : split.second)
+                    .push_back({e.frame.data[0], e.frame.data[1],
+                                static_cast<std::int16_t>(e.frame.data[2] | e.frame.data[3] << 8)});
+            ++i;
+        }
+        return split;
+    }
+    static bool anyEnables(const std::vector<Command>& commands)
+    {
+        for (const Command& c : commands)
+            if (c.control & kEnableBit)
+                return true;
+        return false;
+    }
+};
+
+TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackOn)
+{
+    const NmtCase c = GetParam();
+    VOKStartupFrm* startup = nullptr;
+    TuningFrm* tuning = nullptr;
+    if (c.driver == Driver::StartupWindow) {
+        startup = &axisOnInStartupWindow();
+        // Another axis's protection off, the axis not on.
+        startup->LoadLevelProtectionChk(kOtherBase)->click();
+        ASSERT_EQ(odNumber(0x2020, 0x16), -1000);
+    } else {
+        tuning = &axisOnInTuningWindow();
+    }
+    chain->clearWire();
+    queueCommand(c);
+
+    // What the windows show while the command settles.
+    struct Seen {
+        bool on = true;
+        bool processData = true;
+        QString state;
+        bool processDataEnabled = true;
+    };
+    std::optional<Seen> meanwhile;
+    host.onEvents = [&] {
+        if (meanwhile || nmtFrameAt(c.command) < 0)
+            return;
+        Seen seen;
+        if (startup) {
+            startup->RefreshTimer_Timer();
+            seen = {startup->OnChk(kBase)->isChecked(), startup->PDOOnChk(kAxis)->isChecked(),
+                    startup->ModeLbl()->text(), startup->PDOOnChk(kAxis)->isEnabled()};
+        } else {
+            window->RefreshMonitor();
+            tuning->PLCTimer_Timer();
+            seen = {tuning->OnChk()->isChecked(), tuning->TxPDOon()->isChecked(), QString(),
+                    tuning->TxPDOon()->isEnabled()};
+        }
+        meanwhile = seen;
+    };
+    chain->step(110ms);
+    monitor::devicePoll().PollDevice(false);
+    host.onEvents = nullptr;
+
+    const int at = nmtFrameAt(c.command);
+    ASSERT_GE(at, 0) << "the command went out";
+    const auto [before, after] = commandsAround(at);
+    ASSERT_FALSE(before.empty()) << "a withdrawal before the command";
+    EXPECT_EQ(before.back().control & kEnableBit, 0) << "the last command before it disables";
+    EXPECT_FALSE(anyEnables(after)) << "nothing enables the settling node";
+    ASSERT_TRUE(meanwhile.has_value()) << "the windows were seen during the wait";
+    EXPECT_FALSE(meanwhile->on) << "(O)n / Motor ON released";
+    EXPECT_FALSE(meanwhile->processData);
+    EXPECT_FALSE(meanwhile->processDataEnabled) << "the node counts as not operational";
+    if (startup)
+        EXPECT_NE(meanwhile->state, QStringLiteral("Operational"));
+    if (startup && c.command == shell::NmtResetNode) {
+        EXPECT_FALSE(startup->LoadLevelProtectionChk(kOtherBase)->isChecked()) << "the module took its protection";
+        EXPECT_EQ(odNumber(0x2020, 0x16), 1000);
+    }
+
+    // Start again: nothing switches the axis back on.
+    chain->clearWire();
+    if (startup) {
+        start(*startup);
+        runStartupTimers(*chain, *startup, 5);
+        EXPECT_FALSE(startup->OnChk(kBase)->isChecked());
+    } else {
+        comm::SendNmtCommand(comm::NmtModeStart);
+        for (int pass = 0; pass < 100 && shell::shared().NodeState != 5; ++pass) {
+            chain->step(110ms);
+            monitor::devicePoll().PollDevice(false);
+        }
+        ASSERT_EQ(shell::shared().NodeState, 5);
+        for (int tick = 0; tick < 5; ++tick) {
+            window->RefreshMonitor();
+            chain->step(200ms);
+            tuning->PLCTimer_Timer();
+            chain->settle();
+        }
+        EXPECT_FALSE(tuning->OnChk()->isChecked());
+    }
+    EXPECT_FALSE(anyEnables(commands())) << "no enabling command after Start";
+    EXPECT_FALSE(moduleEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, NmtUnderDriveTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace korvane::test

@@ -1,0 +1,259 @@
+// The switch-off of a driven axis in the composed program over the
+// simulated module: on the roads that ask, an axis whose reply does not show
+// it off is asked about (Retry, Ignore, Cancel) instead of being taken for
+// off, and the disable goes out before the protection writes.
+#include "driven_axis_fixture.h"
+
+#include "shell/windows/main_window.h"
+#include "shell/windows/status_panel.h"
+#include "support/startup_timers.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::MsgResult;
+using startup_tuning::TuningFrm;
+using startup_tuning::VOKStartupFrm;
+
+constexpr std::uint32_t kSdoRequestId = 0x601;
+
+enum class Driver { StartupWindow, TuningWindow };
+
+std::string driverName(Driver d) { return d == Driver::StartupWindow ? "StartupWindow" : "TuningWindow"; }
+
+class SwitchOffTest : public DrivenAxisTest {
+protected:
+    // NMT Stop or Start sent to the module by another station: a stopped
+    // module switches its axes off and sends no process-data reply, so the
+    // program does not see the switch-off.
+    void nmtFromElsewhere(std::uint8_t command)
+    {
+        sim::TrafficStream nmt;
+        nmt.id = 0;
+        nmt.dlc = 2;
+        nmt.count = 1;
+        nmt.bytes = {command, 1};
+        chain->addTraffic(nmt);
+        chain->step(1ms);
+    }
+    void stopReplies() { nmtFromElsewhere(0x02); }
+    void startReplies() { nmtFromElsewhere(0x01); }
+
+    // Axis 1 on at 300 rpm in the start-up window or 200 rpm in the tuning
+    // window, nothing left to ask about the workspace.
+    void switchOn(Driver d)
+    {
+        if (d == Driver::StartupWindow)
+            startup_ = &axisOnInStartupWindow();
+        else
+            tuning_ = &axisOnInTuningWindow();
+        shell::shared().WorkspaceChanged = false;
+        chain->clearWire();
+        ui.clear();
+    }
+    // A new set value in the driving window, handed to the adapter by its next cycle.
+    void setValue(int rpm)
+    {
+        if (startup_) {
+            type(*startup_, kVelocityBox, QString::number(rpm));
+            runStartupTimers(*chain, *startup_, 1);
+        } else {
+            tuning_->Txt(4)->setText(QString::number(rpm));
+            tuning_->Txt_LostFocus(4);
+            chain->step(200ms);
+            tuning_->PLCTimer_Timer();
+        }
+    }
+    void tick(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (startup_) {
+                runStartupTimers(*chain, *startup_, 1);
+            } else {
+                chain->step(200ms);
+                tuning_->PLCTimer_Timer();
+            }
+        }
+        chain->settle();
+    }
+    bool windowActive() const { return startup_ ? startup_->Active() : tuning_->Active(); }
+    bool onReleased() const
+    {
+        return startup_ ? !startup_->OnChk(kBase)->isChecked() : !tuning_->OnChk()->isChecked();
+    }
+    // The axis's lamp tells the switch-off is not confirmed.
+    QString lampTip() const { return startup_ ? startup_->LED(kBase)->toolTip() : tuning_->LED(0)->toolTip(); }
+    QString statusLine() const { return window->panel(QStringLiteral("Status"))->text(); }
+
+    // The adapter's SDO requests writing object 0x2010 sub `sub`, by their place on the wire.
+    std::vector<std::size_t> writesOf(std::uint8_t sub)
+    {
+        std::vector<std::size_t> at;
+        const std::vector<WireEntry> wire = chain->wire();
+        for (std::size_t i = 0; i < wire.size(); ++i) {
+            const auto& d = wire[i].frame.data;
+            if (wire[i].fromAdapter && wire[i].frame.id == kSdoRequestId && (d[0] & 0xE0) == 0x20 && d[1] == 0x10
+                && d[2] == 0x20 && d[3] == sub)
+                at.push_back(i);
+        }
+        return at;
+    }
+    // The place of the first command to axis 1 without its enable.
+    std::optional<std::size_t> firstDisable()
+    {
+        const std::vector<WireEntry> wire = chain->wire();
+        for (std::size_t i = 0; i < wire.size(); ++i)
+            if (wire[i].fromAdapter && !wire[i].frame.remote && wire[i].frame.id == kCommandId
+                && (wire[i].frame.data[0] & kEnableBit) == 0)
+                return i;
+        return std::nullopt;
+    }
+
+    VOKStartupFrm* startup_ = nullptr;
+    TuningFrm* tuning_ = nullptr;
+};
+
+// File > Exit and File > New under a driving window of a module that has
+// stopped replying: the switch-off is not seen, and the user is told.
+enum class Road { Exit, New };
+
+struct NotSeenCase {
+    Driver driver;
+    Road road;
+    MsgResult answer;
+};
+
+void PrintTo(const NotSeenCase& c, std::ostream* os)
+{
+    *os << driverName(c.driver) << (c.road == Road::Exit ? "Exit" : "New") << int(c.answer);
+}
+
+class SwitchOffNotSeenTest : public SwitchOffTest, public testing::WithParamInterface<NotSeenCase> {
+protected:
+    // The road taken: true when it went through (the program ends, the workspace is replaced).
+    bool take(Road road)
+    {
+        if (road == Road::Exit)
+            return window->close();
+        const QString before = window->SavePath;
+        window->SavePath = QStringLiteral("Kept.vok");
+        window->menuEntry(shell::MenuFileNew)->trigger();
+        QApplication::processEvents();
+        const bool replaced = window->SavePath != QStringLiteral("Kept.vok");
+        if (!replaced)
+            window->SavePath = before;
+        return replaced;
+    }
+};
+
+TEST_P(SwitchOffNotSeenTest, TheUserIsToldAndChoosesWhatFollows)
+{
+    const NotSeenCase c = GetParam();
+    switchOn(c.driver);
+    stopReplies();
+    if (startup_) {
+        ui.answerMessage(MsgResult::Ok);   // "Close Startup window"
+        ui.answerMessage(MsgResult::Ok);   // the stopped module answers no protection write
+    }
+    int boxes = 0;
+    ui.answerMessage([&](const shell::MessageRequest& box) {
+        ++boxes;
+        EXPECT_EQ(box.text, QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module."));
+        EXPECT_EQ(box.buttons, shell::MsgButtons::RetryIgnoreCancel);
+        if (c.answer == MsgResult::Retry)
+            startReplies();   // the next reply shows the axis off at the second wait
+        return c.answer;
+    });
+    host.busyChanges.clear();
+
+    const bool wentThrough = take(c.road);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(std::find(host.busyChanges.begin(), host.busyChanges.end(), true) != host.busyChanges.end())
+        << "the busy pointer while waiting";
+    EXPECT_TRUE(onReleased());
+    switch (c.answer) {
+    case MsgResult::Retry:
+        EXPECT_TRUE(wentThrough);
+        EXPECT_FALSE(windowActive());
+        EXPECT_TRUE(lastReplyShowsTheAxisOff()) << "seen off at the second wait";
+        chain->step(50ms);
+        EXPECT_FALSE(moduleEnabled());
+        break;
+    case MsgResult::Ignore:
+        EXPECT_TRUE(wentThrough);
+        EXPECT_FALSE(windowActive());
+        EXPECT_FALSE(lastReplyShowsTheAxisOff()) << "not seen: what the user was told";
+        break;
+    default: {
+        EXPECT_FALSE(wentThrough) << "Cancel keeps the program and the workspace";
+        EXPECT_TRUE(windowActive());
+        EXPECT_FALSE(shell::shared().ExitRequested);
+        const QString notConfirmed = QStringLiteral("Axis 1: switch-off not confirmed");
+        EXPECT_EQ(lampTip(), notConfirmed);
+        tick(1);
+        EXPECT_EQ(statusLine(), notConfirmed);
+        // The disable goes out again each cycle until a reply shows the axis off.
+        const std::size_t before = commands().size();
+        tick(2);
+        EXPECT_GT(commands().size(), before);
+        startReplies();
+        tick(3);
+        EXPECT_TRUE(lastReplyShowsTheAxisOff());
+        EXPECT_EQ(commands().back().control & kEnableBit, 0) << "the last command is the disable";
+        chain->step(50ms);
+        EXPECT_FALSE(moduleEnabled());
+        tick(1);
+        EXPECT_NE(lampTip(), notConfirmed);
+        EXPECT_EQ(statusLine(), QString());
+        const std::size_t sent = commands().size();
+        tick(3);
+        EXPECT_EQ(commands().size(), sent) << "confirmed: no disable goes out any more";
+        break;
+    }
+    }
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SwitchOffNotSeenTest,
+                         testing::Values(NotSeenCase{Driver::StartupWindow, Road::Exit, MsgResult::Cancel},
+                                         NotSeenCase{Driver::StartupWindow, Road::Exit, MsgResult::Retry},
+                                         NotSeenCase{Driver::StartupWindow, Road::New, MsgResult::Ignore},
+                                         NotSeenCase{Driver::TuningWindow, Road::Exit, MsgResult::Cancel},
+                                         NotSeenCase{Driver::TuningWindow, Road::New, MsgResult::Retry},
+                                         NotSeenCase{Driver::TuningWindow, Road::Exit, MsgResult::Ignore}));
+
+// File > Exit with a module that does not answer the protection writes: the
+// disable is on the wire before them, and the box about them comes after.
+TEST_F(SwitchOffTest, OnARoadThatAsksTheProtectionBoxComesAfterTheDisable)
+{
+    switchOn(Driver::StartupWindow);
+    setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
+    setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
+    ui.answerMessage(MsgResult::Ok);   // "Close Startup window"
+    std::optional<std::size_t> disableAtTheBox;
+    ui.answerMessage([&](const shell::MessageRequest& box) {
+        EXPECT_EQ(box.text, QStringLiteral("Could not set the Load Level Protection!"));
+        disableAtTheBox = firstDisable();
+        return MsgResult::Ok;
+    });
+
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(disableAtTheBox.has_value()) << "the disable on the wire when the box came";
+    const std::vector<std::size_t> writes = writesOf(0x16);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_LT(*disableAtTheBox, writes.front()) << "before the protection writes";
+    EXPECT_TRUE(lastReplyShowsTheAxisOff());
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+} // namespace
+} // namespace korvane::test
