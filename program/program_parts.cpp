@@ -41,6 +41,10 @@ HeldObjectsOfWindows heldObjectsOfWindows;
 
 void installSubsystemParts()
 {
+    // A run starts from nothing read of a module: values of a former run (a
+    // program started again in the same process) would steer the windows
+    // before the first poll.
+    monitorState = monitor::MonitorState{};
     comm::installComm(commState, shell::model(), shell::shared());
     monitor::installMonitor(monitorState, comm::errorHistories()[comm::EmergencyHistory], shell::model(),
                             shell::shared(), commState);

@@ -679,10 +679,20 @@ void VOKStartupFrm::RefreshTimer_Timer()
         // it, so that an axis left on does not run on with nothing to stop it.
         // A module merely silent keeps its axes as they were, as the drive does.
         if (shared_.Settings.Offline != 0) {
+            const std::vector<int> driven = activeAxes();
             for (QPushButton* pdo : pdoButtons_) {
                 pdo->setEnabled(false);
                 pdo->setChecked(false);
             }
+            // Offline asks nothing, and the stopped cycle reads no reply: an
+            // axis not seen off now stays switching off, shown as not
+            // confirmed, until a reply shows it off.
+            for (int a : driven)
+                if (!awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
+                                       [this, a] { cycle_.retryWithdrawal(a); })) {
+                    cycle_.keepSwitchingOff(a);
+                    showLamps(a);
+                }
         }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {
@@ -762,8 +772,6 @@ bool VOKStartupFrm::switchAxesOff(const std::vector<int>& axes, bool ask)
     }
     for (int a : axes)
         restoreProtection(a, ask);
-    if (!comm::CanIsOpen())
-        return true;
     for (std::size_t i = 0; i < axes.size(); ++i)
         if (!awaitOff(axes[i], ask)) {
             // Kept: the axes not yet seen off go on being switched off.
@@ -779,8 +787,10 @@ bool VOKStartupFrm::switchAxesOff(const std::vector<int>& axes, bool ask)
 bool VOKStartupFrm::awaitOff(int axis, bool ask)
 {
     for (;;) {
-        if (awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + axis), AxisOffReplySeconds,
-                              [this, axis] { cycle_.retryWithdrawal(axis); })) {
+        // With the adapter closed no reply can show the axis off: it is named.
+        if (comm::CanIsOpen()
+            && awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + axis), AxisOffReplySeconds,
+                                 [this, axis] { cycle_.retryWithdrawal(axis); })) {
             cycle_.axis(axis).OffUnconfirmed = false;
             return true;
         }

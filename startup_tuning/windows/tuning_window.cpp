@@ -372,16 +372,15 @@ bool TuningFrm::switchOff(bool ask)
 {
     // The axis keeps its last command: one left on would run undriven. The
     // disable goes out while the adapter is open, also when the module no
-    // longer counts as connected (a node dropped, a workspace replaced).
-    if (!comm::CanIsOpen())
-        return true;
+    // longer counts as connected (a node dropped, a workspace replaced); with
+    // the adapter closed no reply can show the axis off, so it is named.
     if (!withdrawEnable()) {
         if (!offUnconfirmed_)
             return true;
         processData_.repeatDisable(static_cast<std::int16_t>(TxPDO));
     }
     for (;;) {
-        if (awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
+        if (comm::CanIsOpen() && awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
                               [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); })) {
             setOffUnconfirmed(false);
             return true;
@@ -521,8 +520,15 @@ void TuningFrm::PLCTimer_Timer()
     const bool connected = CommOK || heldCommOk_;
     const bool operational = connected && OPMODE == kOperational && !nodeLeaving_;
     txPdoOn_->setEnabled(operational);
-    if (!operational && txPdoOn_->isChecked())
-        txPdoOn_->setChecked(false);
+    if (!operational && txPdoOn_->isChecked()) {
+        // Taken off with no reply to come (the module out of reach or out of
+        // operational): the axis counts off only once a reply shows it, so
+        // until then the window says so and the disable goes out each cycle.
+        bool wasOn = false;
+        setBox(txPdoOn_, false, [&wasOn, this] { wasOn = withdrawEnable(); });
+        if (wasOn)
+            setOffUnconfirmed(true);
+    }
     const int mode = settings_.SelectedMode;
     if (mode >= 0 && mode < ModePageCount) {
         const int loaded = stepCycle(settings_, mode, cycles_[static_cast<std::size_t>(mode)], comm::host().now(),
@@ -1092,8 +1098,15 @@ void TuningFrm::OnChk_Click()
             {autoPhasingRefusal(Axis), windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
     }
     settings_.OnState = on_->isChecked() ? 1 : 0;
-    // Switched on again, the axis runs as the user asks.
-    if (settings_.OnState != 0 && offUnconfirmed_)
+    takeOverFromUnconfirmedOff();
+}
+
+void TuningFrm::takeOverFromUnconfirmedOff()
+{
+    // Switched on again with process data on, the axis runs as the user asks;
+    // without process data no command of the user's goes out, so the disable
+    // not yet seen goes on.
+    if (settings_.OnState != 0 && txPdoOn_->isChecked() && offUnconfirmed_)
         setOffUnconfirmed(false);
 }
 
@@ -1114,6 +1127,8 @@ void TuningFrm::TxPDOon_Click()
     // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.
     if (!txPdoOn_->isChecked())
         withdrawEnable();
+    else
+        takeOverFromUnconfirmedOff();
 }
 
 bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked(); }

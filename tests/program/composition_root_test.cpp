@@ -67,5 +67,28 @@ TEST_F(CompositionRootTest, TheActualValuesTheProgramReadsReachTheWindowsAndTheW
         << text;
 }
 
+// A program started anew (as each walk of the random walk does in one
+// process) starts from no actual values: what the former run read of its
+// module must not show, nor steer what the new run does before its first poll.
+TEST_F(CompositionRootTest, AProgramStartedAgainKeepsNothingTheFormerRunRead)
+{
+    connect();
+    shell::model().DeviceComm.NodeID = 1;
+    chain->node().withModule([&](ServoModule& m) { m.dictionary().find(0x2007, 2)->setNumber(0x40000010u); });
+    comm::UploadAllParameters();
+    monitor::DevicePoll& poll = monitor::devicePoll();
+    do
+        poll.PollDevice(true);
+    while (poll.PollCounter() != 0);
+    ASSERT_TRUE(open<parameters::DOFrm>(FormId::DOFrm).DOChk(1, 4)->isChecked()) << "the poll's configuration word";
+
+    TearDown();
+    SetUp();
+    auto& outputs = open<parameters::DOFrm>(FormId::DOFrm);
+    window->RefreshMonitor();
+    EXPECT_FALSE(outputs.DOChk(1, 4)->isChecked()) << "nothing read yet in this run";
+    EXPECT_FALSE(outputs.DOinvChk(1)->isChecked());
+}
+
 } // namespace
 } // namespace korvane::test

@@ -20,6 +20,7 @@
 #include "driven_axis_fixture.h"
 
 #include "comm/can_adapter.h"
+#include "comm/can_is_open.h"
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/nmt_command.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QTimer>
 
 #include <array>
@@ -117,6 +119,7 @@ std::vector<MsgResult> buttonsOf(MsgButtons b)
     case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
     case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
     case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    case MsgButtons::RetryIgnoreCancel: return {MsgResult::Retry, MsgResult::Ignore, MsgResult::Cancel};
     }
     return {MsgResult::Ok};
 }
@@ -541,16 +544,18 @@ protected:
         out << "      (node " << adapterNode() << "/" << shell::model().WorkspaceComm.NodeID
             << (shell::shared().Online ? " online" : " not online")
             << (shell::shared().Settings.Offline ? " Offline" : "") << ", NMT state " << shell::shared().NodeState
-            << (shell::shared().DeviceProfile ? "" : ", no module") << ";";
+            << (shell::shared().DeviceProfile ? "" : ", no module") << (comm::CanIsOpen() ? "" : ", adapter closed")
+            << ", rate row " << comm::adapter().CanBaudIndex << ";";
         if (VOKStartupFrm* s = startup(); s && s->Active()) {
             out << " start-up window:";
             for (int a = 0; a < 3; ++a)
-                out << " " << (s->PDOOnChk(a)->isChecked() ? "P" : "-") << (s->OnChk(10 * (a + 1))->isChecked() ? "O" : "-");
+                out << " " << (s->PDOOnChk(a)->isChecked() ? "P" : "-") << (s->OnChk(10 * (a + 1))->isChecked() ? "O" : "-")
+                    << (s->cycle().axis(a).OffUnconfirmed ? "U" : "");
         }
         for (int a = 0; a < 3; ++a)
             if (tuningOpen(a))
                 out << " tuning " << a + 1 << ": " << (tuning(a)->OnChk()->isChecked() ? "M" : "-")
-                    << (tuning(a)->TxPDOon()->isChecked() ? "P" : "-");
+                    << (tuning(a)->TxPDOon()->isChecked() ? "P" : "-") << (offUnconfirmedIn(*tuning(a)) ? "U" : "");
         out << "; enabled:";
         for (int m = 0; m < kModules; ++m)
             for (int a = 0; a < kAxesOf[m]; ++a)
@@ -559,6 +564,8 @@ protected:
         out << ")\n";
         return out.str();
     }
+    // The tuning window's lamp tells a switch-off not confirmed.
+    static bool offUnconfirmedIn(TuningFrm& t) { return t.LED(0)->toolTip().contains(QStringLiteral("not confirmed")); }
     static std::string axisName(int a) { return "Axis " + std::to_string(a + 1); }
 
     // A user presses only what is shown and enabled; the step says when the

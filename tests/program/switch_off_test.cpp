@@ -4,6 +4,7 @@
 // off, and the disable goes out before the protection writes.
 #include "driven_axis_fixture.h"
 
+#include "comm/can_is_open.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
 #include "support/startup_timers.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -83,6 +85,15 @@ protected:
             }
         }
         chain->settle();
+    }
+    // The program's device poll and the driving window's cycles, until `done`.
+    void pollUntil(const std::function<bool()>& done)
+    {
+        for (int pass = 0; pass < 20 && !done(); ++pass) {
+            monitor::devicePoll().PollDevice(false);
+            window->RefreshMonitor();
+            tick(1);
+        }
     }
     bool windowActive() const { return startup_ ? startup_->Active() : tuning_->Active(); }
     bool onReleased() const
@@ -254,6 +265,97 @@ TEST_F(SwitchOffTest, OnARoadThatAsksTheProtectionBoxComesAfterTheDisable)
     chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());
 }
+
+// A tuning window whose module falls silent takes its process data off by
+// itself. Another module on the bus acknowledges the disable, but the silent
+// one never sees it: the window must say the switch-off is not confirmed and
+// keep sending it, also when Motor ON is pressed again without process data,
+// so that the module takes it when it answers again.
+class ModuleSilentUnderTuningTest : public SwitchOffTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ModuleSilentUnderTuningTest, TheWindowKeepsSendingTheDisableUntilTheModuleIsBack)
+{
+    const bool motorOnAgain = GetParam();
+    otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+    switchOn(Driver::TuningWindow);
+    chain->node(0).setSilent(true);
+    pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
+    ASSERT_FALSE(tuning_->TxPDOon()->isChecked()) << "process data taken off with the module gone";
+    EXPECT_TRUE(moduleEnabled()) << "the silent module keeps its axis";
+    if (motorOnAgain)
+        tuning_->OnChk()->click();
+    EXPECT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
+
+    chain->node(0).setSilent(false);
+    tick(3);
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled()) << "the disable reached the module once it answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(MotorOnAgain, ModuleSilentUnderTuningTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "MotorOnPressedAgain" : "NothingPressed"; });
+
+// Offline ticked while another station holds the bus: the start-up window
+// lets go of process data, but no reply can show the axis off, so the window
+// says so instead of counting it off.
+TEST_F(SwitchOffTest, OfflineOnAHeldBusLeavesTheStartupWindowShowingTheSwitchOffNotConfirmed)
+{
+    switchOn(Driver::StartupWindow);
+    window->menuEntry(shell::MenuCommunication)->trigger();
+    QApplication::processEvents();
+    auto* offline = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
+    ASSERT_NE(offline, nullptr);
+    chain->bus().hold(true);
+    offline->click();
+    pollUntil([this] { return !startup_->PDOOnChk(kAxis)->isChecked(); });
+    ASSERT_FALSE(startup_->PDOOnChk(kAxis)->isChecked()) << "process data let go";
+    EXPECT_TRUE(moduleEnabled()) << "nothing reached the module";
+    EXPECT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
+
+    chain->bus().hold(false);
+    offline->click();
+    pollUntil([this] { return !moduleEnabled() && lampTip() != QStringLiteral("Axis 1: switch-off not confirmed"); });
+    EXPECT_FALSE(moduleEnabled());
+    EXPECT_NE(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "a reply showed the axis off";
+}
+
+// Update > Receive on a held bus finds no bit rate and leaves the adapter
+// closed, while the module keeps its axis on. The driving window's close
+// then cannot send the disable nor see a reply: it must name the axis
+// instead of counting it off, also after the bus is free again.
+class ClosedAdapterTest : public SwitchOffTest, public testing::WithParamInterface<Driver> {};
+
+TEST_P(ClosedAdapterTest, TheExitNamesTheAxisItCouldNotSeeOff)
+{
+    switchOn(GetParam());
+    // Every box answered as a user who goes on: Ignore, No to saving, OK.
+    for (int i = 0; i < 20; ++i)
+        ui.answerMessage([](const shell::MessageRequest& box) {
+            switch (box.buttons) {
+            case shell::MsgButtons::RetryIgnoreCancel:
+            case shell::MsgButtons::AbortRetryIgnore: return MsgResult::Ignore;
+            case shell::MsgButtons::YesNo:
+            case shell::MsgButtons::YesNoCancel: return MsgResult::No;
+            default: return MsgResult::Ok;
+            }
+        });
+    chain->bus().hold(true);
+    window->menuEntry(shell::MenuReceive)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(comm::CanIsOpen()) << "no bit rate found on the held bus";
+    chain->bus().hold(false);
+    ASSERT_TRUE(moduleEnabled());
+    ui.clear();
+
+    EXPECT_TRUE(window->close());
+    int named = 0;
+    for (const auto& m : ui.messages())
+        named += m.text == QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module.") ? 1 : 0;
+    EXPECT_GE(named, 1) << "the ending names the axis it could not see off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ClosedAdapterTest, testing::Values(Driver::StartupWindow, Driver::TuningWindow),
+                         [](const testing::TestParamInfo<Driver>& i) { return driverName(i.param); });
 
 } // namespace
 } // namespace korvane::test
