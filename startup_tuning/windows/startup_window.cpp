@@ -519,8 +519,15 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
 void VOKStartupFrm::giveUpAxis(int axis)
 {
     // The drive keeps the last command it took: an axis left enabled would run on with nothing to stop it.
-    if (cycle_.processDataOff(axis))
+    if (cycle_.processDataOff(axis)) {
         onBoxes_[base(axis)]->setChecked(false);
+        // With the cycle stopped (no module known) no reply can show the
+        // axis off: it stays switching off, shown as not confirmed, until one does.
+        if (!cycleRunning()) {
+            cycle_.keepSwitchingOff(axis);
+            showLamps(axis);
+        }
+    }
     // What takes the axis over next (a tuning window, the user after a Start)
     // must not find it unprotected without showing it.
     restoreProtection(axis, false);

@@ -24,7 +24,11 @@
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
 #include "comm/nmt_command.h"
+#include "comm/sdo_error_list.h"
+#include "shell/core/sdo_error_kinds.h"
+#include "shell/core/text_tables.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/core/option_flags.h"
 #include "shell/core/workspace_file.h"
 #include "shell/forms/device_commands.h"
 #include "shell/windows/main_window.h"
@@ -41,6 +45,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -77,7 +82,7 @@ enum class Kind {
     StartupOpen, StartupClose, StartupStart, StartupPdo, StartupMode, StartupValue, StartupOn,
     StartupProtection, StartupNmtButton, TuningOpen, TuningClose, TuningMotorOn, TuningPdo, TuningCommand,
     TuningValue, FileNew, FileLoad, FileSave, NodeBox, SearchDevices, Store, Offline, Master, Nmt, Send, Receive, BusHold,
-    BusRelease, ModuleSilent, ModuleBack, Exit, Count
+    BusRelease, ModuleSilent, ModuleBack, Exit, ReceiveActualizing, Actualize, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -85,10 +90,10 @@ const std::array<const char*, kKinds> kKindNames{
     "(D)isabled", "Stop/Reset/Init", "tuning window opened", "tuning window closed", "Motor ON",
     "tuning TxPDO on", "command choice", "tuning value", "File > New", "File > Load", "File > Save",
     "node box", "Search devices", "Store", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
-    "module silent", "module back", "File > Exit"};
+    "module silent", "module back", "File > Exit", "Receive with actualize", "Actualize"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                       1, 3, 1, 3, 1};
+                                       1, 3, 1, 3, 1, 1, 1};
 // Kinds that every fixed walk together must have drawn while an axis was on.
 const std::array<Kind, 20> kNeededWhileOn{
     Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
@@ -145,6 +150,9 @@ public:
         const MsgResult answer = offered[draw(static_cast<unsigned>(offered.size()))];
         cancelled = cancelled || answer == MsgResult::Cancel;
         savedOnRequest = savedOnRequest || (answer == MsgResult::Yes && r.title.startsWith(QStringLiteral("Save Workspace")));
+        for (int a = 0; a < 3; ++a)
+            if (answer == MsgResult::Ignore && r.text == shell::axisMayStillBeEnabledText(a + 1))
+                ignoredAxes.push_back(a);
         asked.push_back(r);
         said << " [\"" << (r.title.isEmpty() ? r.text : r.title).left(60).toStdString() << "\": "
              << answerName(answer) << "]";
@@ -186,12 +194,15 @@ public:
     {
         cancelled = false;
         savedOnRequest = false;
+        ignoredAxes.clear();
         asked.clear();
         said.str({});
     }
     bool cancelled = false;
     bool savedOnRequest = false;
     std::vector<shell::MessageRequest> asked;
+    // Axes (0..2) the user let go as possibly still enabled (Ignore).
+    std::vector<int> ignoredAxes;
     std::ostringstream said;
     QString folder;
     std::vector<QString> saved;
@@ -369,6 +380,9 @@ protected:
     struct ShownOn {
         std::string by;
         int mode = -1;
+        // Shown as "switch-off not confirmed": the axis may be on or off
+        // until a reply shows it off.
+        bool unconfirmed = false;
     };
     // Per axis 0..2, the windows that show it on now, whatever node they drive.
     std::array<std::vector<ShownOn>, 3> shownNow() const
@@ -381,6 +395,10 @@ protected:
                 // switches the axis off with (O)n kept pressed: both as the window
                 // is meant to behave, so only an axis with both buttons pressed
                 // and not switched off by an error counts as shown on.
+                if (s->cycle().axis(a).OffUnconfirmed) {
+                    shown[a].push_back({"the start-up window", -1, true});
+                    continue;
+                }
                 if (!s->OnChk(b)->isChecked() || !s->PDOOnChk(a)->isChecked()
                     || s->cycle().axis(a).AxisState == startup_tuning::AxisOff)
                     continue;
@@ -390,6 +408,10 @@ protected:
         }
         for (int a = 0; a < 3; ++a) {
             TuningFrm* t = tuning(a);
+            if (t && t->Active() && offUnconfirmedIn(*t)) {
+                shown[a].push_back({"tuning window " + std::to_string(a + 1), -1, true});
+                continue;
+            }
             // Only modes 0 to 2 send a process-data command; it needs Motor ON and TxPDO on.
             if (!t || !t->Active() || !t->OnChk()->isChecked() || !t->TxPDOon()->isChecked()
                 || t->settings().SelectedMode > 2)
@@ -491,6 +513,8 @@ protected:
         case Kind::Nmt:
         case Kind::Send:
         case Kind::Receive:
+        case Kind::ReceiveActualizing:
+        case Kind::Actualize:
         case Kind::BusHold:
         case Kind::ModuleSilent: return true;
         case Kind::NodeBox: return shell::shared().DeviceProfile != 0;
@@ -727,6 +751,16 @@ protected:
         }
         case Kind::Send: window->menuEntry(shell::MenuSend)->trigger(); return "Update > Send (F5)";
         case Kind::Receive: window->menuEntry(shell::MenuReceive)->trigger(); return "Update > Receive (F7)";
+        case Kind::ReceiveActualizing: {
+            // The options' automatic actualize, for this Receive only.
+            std::int32_t& flags = shell::shared().Settings.OptionMasks.OptionFlags;
+            const std::int32_t before = flags;
+            flags |= shell::OptionAutoActualize;
+            window->menuEntry(shell::MenuReceive)->trigger();
+            flags = before;
+            return "Options: automatic actualize ticked; Update > Receive (F7)";
+        }
+        case Kind::Actualize: window->menuEntry(shell::MenuActualize)->trigger(); return "Update > Actualize";
         case Kind::BusHold:
             chain->bus().hold(true);   // no frame starts, as on a bus another station keeps busy
             held_ = true;
@@ -805,6 +839,23 @@ protected:
         return out.str();
     }
 
+    // Axes a step named as possibly still enabled (a box let go with Ignore,
+    // or a switch-off entry in the SDO error list since `sequenceBefore`)
+    // while their module could not be reached: the module silent or the bus held.
+    void noteNamedAxes(const RandomUser& user, std::int32_t sequenceBefore)
+    {
+        std::vector<int> named = user.ignoredAxes;
+        const std::vector<comm::SdoErrorEntry> held = errors();
+        const auto added = static_cast<std::size_t>(std::max(0, comm::SdoErrorSequence() - sequenceBefore));
+        for (std::size_t i = held.size() - std::min(added, held.size()); i < held.size(); ++i)
+            if (held[i].Kind == shell::SdoErrorSwitchOff)
+                named.push_back(held[i].Value - 1);
+        for (int a : named)
+            for (int m = 0; m < kModules; ++m)
+                if (a >= 0 && a < kAxesOf[m] && chain->module(m).axisView(a).enabled && (silent_[m] || held_))
+                    namedOff_[m][a] = true;
+    }
+
     // Parts 1 to 3 of the rule after a step; what is broken, empty when nothing.
     std::vector<std::string> check(const std::vector<std::pair<int, int>>& drivenBefore)
     {
@@ -830,6 +881,21 @@ protected:
                 // (O)n is greyed, as the window is meant to behave: it cannot
                 // switch an axis on then, and resumes when the module is back.
                 // Only the other way (an axis on that no window shows) counts.
+                // A road that could not reach the module named the axis as
+                // possibly still enabled, and the user let it go: as an
+                // ending that names what it could not see off, it is no break
+                // until a window drives the axis again.
+                if (namedOff_[m][a]) {
+                    if (by.empty())
+                        continue;
+                    namedOff_[m][a] = false;
+                }
+                // A window that told the user the switch-off may not have
+                // reached the module shows it as "switch-off not confirmed":
+                // the axis counts as shown until a reply shows it off, so it
+                // may be on or off meanwhile.
+                if (!by.empty() && std::all_of(by.begin(), by.end(), [](const ShownOn& s) { return s.unconfirmed; }))
+                    continue;
                 const bool cycleStopped = shell::shared().DeviceProfile == 0;
                 if (!view.enabled && by.size() == 1 && cycleStopped)
                     continue;
@@ -888,9 +954,12 @@ protected:
             for (int a = 0; a < kAxesOf[m]; ++a) {
                 if (!chain->module(m).axisView(a).enabled)
                     continue;
-                bool named = false;
+                bool named = namedOff_[m][a];
                 for (const shell::MessageRequest& r : user.asked)
                     named = named || r.text.contains(QString::fromStdString(axisName(a)));
+                // Named earlier by the road that ended its drive, when the module could not be reached.
+                if (namedOff_[m][a])
+                    continue;
                 if (held_ || silent_[m]) {
                     if (!named)
                         broken.push_back("rule 4: after the ending node " + std::to_string(kNodes[m]) + " "
@@ -942,6 +1011,7 @@ public:
         held_ = false;
         silent_ = {false, false};
         onThroughSilence_ = {};
+        namedOff_ = {};
         ended_ = false;
         for (auto& nodes : drivenNode_)
             nodes.clear();
@@ -963,7 +1033,9 @@ public:
                              + ", under way)",
                          std::chrono::seconds(realLimitSeconds));
             const double began = platform::clockSeconds();
+            const std::int32_t sequenceBefore = comm::SdoErrorSequence();
             const std::string did = perform(k, user);
+            noteNamedAxes(user, sequenceBefore);
             const double took = platform::clockSeconds() - began;
             story << "  " << step << ". " << did << user.said.str() << "\n";
             std::vector<std::string> broken;
@@ -1054,6 +1126,7 @@ private:
     bool held_ = false;
     std::array<bool, kModules> silent_{};
     std::array<std::array<bool, 3>, kModules> onThroughSilence_{};
+    std::array<std::array<bool, 3>, kModules> namedOff_{};
     bool ended_ = false;
     bool axisOnNow_ = false;
     int axis_ = 0;

@@ -295,29 +295,64 @@ TEST_P(ModuleSilentUnderTuningTest, TheWindowKeepsSendingTheDisableUntilTheModul
 INSTANTIATE_TEST_SUITE_P(MotorOnAgain, ModuleSilentUnderTuningTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "MotorOnPressedAgain" : "NothingPressed"; });
 
-// Offline ticked while another station holds the bus: the start-up window
-// lets go of process data, but no reply can show the axis off, so the window
-// says so instead of counting it off.
-TEST_F(SwitchOffTest, OfflineOnAHeldBusLeavesTheStartupWindowShowingTheSwitchOffNotConfirmed)
+// The start-up window lets go of process data where no reply can show the
+// axis off: Offline ticked while another station holds the bus, or "TxPDO
+// On" released while the module is silent (another module on the bus
+// acknowledges the withdrawal, which the silent one never sees). The window
+// must say the switch-off is not confirmed instead of counting the axis off,
+// and send the withdrawal again once the module can be reached.
+enum class LetGo { OfflineOnAHeldBus, TxPdoReleasedWhileTheModuleIsSilent };
+
+class StartupLetGoTest : public SwitchOffTest, public testing::WithParamInterface<LetGo> {
+protected:
+    QCheckBox& offlineBox()
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
+        EXPECT_NE(box, nullptr);
+        return *box;
+    }
+};
+
+TEST_P(StartupLetGoTest, TheSwitchOffStaysNotConfirmedUntilAReplyShowsIt)
 {
+    const LetGo road = GetParam();
+    if (road == LetGo::TxPdoReleasedWhileTheModuleIsSilent)
+        otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
     switchOn(Driver::StartupWindow);
-    window->menuEntry(shell::MenuCommunication)->trigger();
-    QApplication::processEvents();
-    auto* offline = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
-    ASSERT_NE(offline, nullptr);
-    chain->bus().hold(true);
-    offline->click();
-    pollUntil([this] { return !startup_->PDOOnChk(kAxis)->isChecked(); });
+    if (road == LetGo::OfflineOnAHeldBus) {
+        chain->bus().hold(true);
+        offlineBox().click();
+        pollUntil([this] { return !startup_->PDOOnChk(kAxis)->isChecked(); });
+    } else {
+        chain->node(0).setSilent(true);
+        pollUntil([this] { return !startup_->cycleRunning(); });
+        ASSERT_FALSE(startup_->cycleRunning()) << "no module known";
+        startup_->PDOOnChk(kAxis)->click();
+    }
     ASSERT_FALSE(startup_->PDOOnChk(kAxis)->isChecked()) << "process data let go";
     EXPECT_TRUE(moduleEnabled()) << "nothing reached the module";
     EXPECT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
 
-    chain->bus().hold(false);
-    offline->click();
+    if (road == LetGo::OfflineOnAHeldBus) {
+        chain->bus().hold(false);
+        offlineBox().click();
+    } else {
+        chain->node(0).setSilent(false);
+        window->menuEntry(shell::MenuReceive)->trigger();   // found again
+        QApplication::processEvents();
+    }
     pollUntil([this] { return !moduleEnabled() && lampTip() != QStringLiteral("Axis 1: switch-off not confirmed"); });
     EXPECT_FALSE(moduleEnabled());
     EXPECT_NE(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "a reply showed the axis off";
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, StartupLetGoTest,
+                         testing::Values(LetGo::OfflineOnAHeldBus, LetGo::TxPdoReleasedWhileTheModuleIsSilent),
+                         [](const testing::TestParamInfo<LetGo>& i) {
+                             return i.param == LetGo::OfflineOnAHeldBus ? "OfflineOnAHeldBus" : "TxPdoReleasedWhileTheModuleIsSilent";
+                         });
 
 // Update > Receive on a held bus finds no bit rate and leaves the adapter
 // closed, while the module keeps its axis on. The driving window's close
