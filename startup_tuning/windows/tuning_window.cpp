@@ -520,13 +520,13 @@ void TuningFrm::PLCTimer_Timer()
     const bool connected = CommOK || heldCommOk_;
     const bool operational = connected && OPMODE == kOperational && !nodeLeaving_;
     txPdoOn_->setEnabled(operational);
+    bool withdrawn = false;
     if (!operational && txPdoOn_->isChecked()) {
         // Taken off with no reply to come (the module out of reach or out of
         // operational): the axis counts off only once a reply shows it, so
         // until then the window says so and the disable goes out each cycle.
-        bool wasOn = false;
-        setBox(txPdoOn_, false, [&wasOn, this] { wasOn = withdrawEnable(); });
-        if (wasOn)
+        setBox(txPdoOn_, false, [&withdrawn, this] { withdrawn = withdrawEnable(); });
+        if (withdrawn)
             setOffUnconfirmed(true);
     }
     const int mode = settings_.SelectedMode;
@@ -537,7 +537,7 @@ void TuningFrm::PLCTimer_Timer()
             SelectGridRow(grids_[static_cast<std::size_t>(mode)], loaded);
     }
     PutTxPDO();
-    if (offUnconfirmed_)
+    if (offUnconfirmed_ && !withdrawn)   // the withdrawal of this tick went out above
         processData_.repeatDisable(static_cast<std::int16_t>(TxPDO));
     else
         processData_.retryDisable(static_cast<std::int16_t>(TxPDO));   // one the adapter refused

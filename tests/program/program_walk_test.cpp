@@ -579,7 +579,8 @@ protected:
         for (int a = 0; a < 3; ++a)
             if (tuningOpen(a))
                 out << " tuning " << a + 1 << ": " << (tuning(a)->OnChk()->isChecked() ? "M" : "-")
-                    << (tuning(a)->TxPDOon()->isChecked() ? "P" : "-") << (offUnconfirmedIn(*tuning(a)) ? "U" : "");
+                    << (tuning(a)->TxPDOon()->isChecked() ? "P" : "-") << (offUnconfirmedIn(*tuning(a)) ? "U" : "")
+                    << (tuning(a)->settings().RxPdoReply.Error != 0 ? "E" : "");
         out << "; enabled:";
         for (int m = 0; m < kModules; ++m)
             for (int a = 0; a < kAxesOf[m]; ++a)
@@ -896,6 +897,11 @@ protected:
                 // may be on or off meanwhile.
                 if (!by.empty() && std::all_of(by.begin(), by.end(), [](const ShownOn& s) { return s.unconfirmed; }))
                     continue;
+                // The module stopped the axis itself (a load-level stop sets
+                // the axis's error word): the windows keep their switches and
+                // light the error lamp, as they are meant to.
+                if (!view.enabled && chain->module(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0)
+                    continue;
                 const bool cycleStopped = shell::shared().DeviceProfile == 0;
                 if (!view.enabled && by.size() == 1 && cycleStopped)
                     continue;
@@ -1136,7 +1142,7 @@ private:
 
 // The fixed walks: seeds that together draw every listed kind while an axis
 // is on, among them the walks that found the faults noted in the change.
-constexpr std::array<unsigned, 8> kFixedSeeds{3, 12, 21, 35, 39, 41, 56, 59};
+constexpr std::array<unsigned, 9> kFixedSeeds{3, 12, 21, 35, 39, 41, 56, 59, 1027};
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kFixedSteps = 40;   // the same seeds, shorter, in the sanitizer suites
 #else

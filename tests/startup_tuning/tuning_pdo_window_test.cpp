@@ -349,11 +349,12 @@ TEST_F(TuningProcessDataTest, ALampsStyleIsSetOnlyWhenItsColourChanges)
         EXPECT_EQ(changes[std::size_t(lamp)]->count, 0) << "lamp " << lamp;
     EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,255,0)"));
 
-    // The device gone: the lit lamp goes dark once, the dark ones are left.
+    // The device gone: the lit lamp changes once, to the switch-off no reply
+    // can confirm (the axis was on), the dark ones are left.
     w.CommOK = false;
     w.PLCTimer_Timer();
     w.PLCTimer_Timer();
-    EXPECT_TRUE(lampColour(w, 0).contains("rgb(0,64,0)"));
+    EXPECT_TRUE(lampColour(w, 0).contains("rgb(255,160,0)"));
     EXPECT_GE(changes[0]->count, 1);
     EXPECT_EQ(changes[1]->count, 0);
     EXPECT_TRUE(lampColour(w, 1).contains("rgb(64,0,0)"));
