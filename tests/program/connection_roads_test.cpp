@@ -13,9 +13,11 @@
 #include "databases/windows/hardware_definition_window.h"
 #include "parameters/com_commands.h"
 #include "shell/ui/choice_combo_box.h"
+#include "shell/ui/color_code.h"
 #include "startup_tuning/startup_pdo_cycle.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFocusEvent>
 #include <QTabWidget>
 
@@ -239,6 +241,7 @@ TEST_P(ConnectionRoadTest, TheDriveIsSwitchedOffAtItsNodeFirstOrNothingChanges)
         // The start-up window lets go of process data as its button's release does, and stays open.
         EXPECT_TRUE(w.Active());
         EXPECT_FALSE(w.PDOOnChk(kAxis)->isChecked());
+        EXPECT_EQ(shell::BackgroundCode(*w.LED(kBase)), 0x00004000u) << "the axis's lamp no longer lit";
     } else {
         EXPECT_FALSE(w.Active()) << "closed through its closing steps";
     }
