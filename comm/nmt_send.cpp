@@ -38,7 +38,7 @@ void SendNmtCommand(std::int16_t mode)
     const auto node = static_cast<std::uint8_t>(adapter().CanNodeId);
     if (LeavesOperational(command, node))
         nmtWindows().NodeLeavingOperational();
-    const bool taken = PutNmtFrame(command, node) >= 0;
+    const bool taken = PutNmtFrame(command, node) > 0;   // 0: refused, the object's FIFO was full
     if (mode == NmtModeResetNode) {
         waitProcessingEvents(7.0);
         if (taken)

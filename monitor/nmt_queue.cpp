@@ -44,8 +44,10 @@ comm::NmtQueue NmtQueueSender::SendPendingNMT()
         shell::SetStatusText(resetNode ? QStringLiteral("Please wait a moment during resting NODE")
                                        : QStringLiteral("Please wait a moment during sending NMT-message"));
         lastSendResult_ = comm::PutNmtFrame(c, sent.NmtNode);
-        if (lastSendResult_ < 0) {
-            comm::AddSdoError(0, lastSendResult_, shell::SdoErrorWrite);
+        // 0: the object's FIFO was full and the frame was not queued.
+        if (lastSendResult_ <= 0) {
+            comm::AddSdoError(0, lastSendResult_ < 0 ? lastSendResult_ : std::int16_t{SDO_ERR_NOT_SENT},
+                              shell::SdoErrorWrite);
         } else {
             delivered = sent;
             comm::waitProcessingEvents(resetNode ? settings_.NMTTimeOutReset : settings_.NMTTimeOut);

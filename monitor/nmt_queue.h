@@ -22,8 +22,8 @@ public:
     comm::NmtQueue SendPendingNMT();
 
     bool NmtBusy() const { return busy_; }
-    // The adapter's answer to the last frame sent (free FIFO entries, or a
-    // negative error).
+    // The adapter's answer to the last frame sent (free FIFO entries before
+    // it, 0 when it was refused, or a negative error).
     std::int16_t LastSendResult() const { return lastSendResult_; }
 
 private:

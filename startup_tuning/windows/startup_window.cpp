@@ -700,6 +700,13 @@ void VOKStartupFrm::RefreshTimer_Timer()
                     cycle_.keepSwitchingOff(a);
                     showLamps(a);
                 }
+            // Offline shows no actual value, and no lamp lit from the last
+            // reply either: an axis it showed on has just been switched off, or
+            // shows its switch-off not confirmed.
+            for (int a = 0; a < AxisCount; ++a) {
+                cycle_.axis(a).EnabledFlag = false;
+                cycle_.axis(a).ErrorFlag = false;
+            }
         }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {

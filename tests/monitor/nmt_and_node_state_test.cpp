@@ -1,6 +1,10 @@
 #include "monitor_chain_fixture.h"
 
+#include "comm/can_adapter.h"
+#include "comm/can_messages.h"
 #include "comm/error_history.h"
+#include "comm/nmt_send.h"
+#include "comm/sdo_error_list.h"
 #include "monitor/emergency_intake.h"
 #include "monitor/node_state.h"
 #include "shell/core/nmt_commands.h"
@@ -243,26 +247,90 @@ TEST_F(NmtQueueTest, ACommandQueuedDuringTheWaitIsSentByTheNextPass)
     EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
 }
 
-TEST_F(NmtQueueTest, ARefusedFrameIsRecordedAndNothingWaitsForIt)
+// The adapter refuses the frame: closed, or with the NMT object's one-entry
+// FIFO full behind the controller's frame on a held bus (the library's 0).
+enum class Refusal { AdapterClosed, FifoFull };
+
+void PrintTo(Refusal r, std::ostream* os) { *os << (r == Refusal::AdapterClosed ? "AdapterClosed" : "FifoFull"); }
+
+// Fills the NMT object on a held bus: one frame in the controller, one in its FIFO.
+void fillTheNmtObject(SimulatedChain& chain)
 {
+    chain.bus().hold(true);
+    ASSERT_GT(comm::PutNmtFrame(shell::NmtStartNode, 1), 0);
+    ASSERT_GT(comm::PutNmtFrame(shell::NmtStartNode, 1), 0);
+}
+
+class NmtRefusalTest : public NmtQueueTest, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(NmtRefusalTest, ARefusedFrameIsRecordedAndNothingWaitsForIt)
+{
+    const Refusal refusal = GetParam();
     attach();
-    comm::CloseCan();
+    if (refusal == Refusal::AdapterClosed)
+        comm::CloseCan();
+    else
+        fillTheNmtObject(*chain);
     shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionAutoActualize;
     comm::commState().NmtQueue = {shell::NmtResetNode, 1};
     chain->step(std::chrono::milliseconds(110));
     const double start = host.now();
     poll.PollDevice(false);
     EXPECT_LT(host.now() - start, 1.0);
-    EXPECT_LT(poll.nmtQueue().LastSendResult(), 0);
-    EXPECT_TRUE(nmtFrames().empty());
+    const std::int16_t result = poll.nmtQueue().LastSendResult();
+    if (refusal == Refusal::AdapterClosed)
+        EXPECT_LT(result, 0);
+    else
+        EXPECT_EQ(result, 0);
     EXPECT_TRUE(searches().empty());
     EXPECT_EQ(commands.actualizeCount, 0);
     EXPECT_EQ(comm::commState().NmtQueue.NmtCommand, 0);
+    const std::int32_t code = result < 0 ? result : SDO_ERR_NOT_SENT;
     bool recorded = false;
     for (const auto& e : errors())
-        recorded = recorded || (e.Kind == shell::SdoErrorWrite && e.Code == poll.nmtQueue().LastSendResult());
+        recorded = recorded || (e.Kind == shell::SdoErrorWrite && e.Code == code);
     EXPECT_TRUE(recorded);
+    chain->bus().hold(false);
+    const std::vector<std::pair<int, int>> started(refusal == Refusal::FifoFull ? 2 : 0, {0x01, 1});
+    EXPECT_EQ(nmtFrames(), started) << "no reset reached the wire";
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, NmtRefusalTest, testing::Values(Refusal::AdapterClosed, Refusal::FifoFull),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param == Refusal::AdapterClosed ? "AdapterClosed" : "FifoFull");
+                         });
+
+// The windows are told of a node reset only when its frame was taken.
+class NmtSendResetTest : public NmtQueueTest, public testing::WithParamInterface<bool> {
+protected:
+    struct ResetCounter final : comm::NmtWindows {
+        void NodeReset() override { ++resets; }
+        int resets = 0;
+    };
+    void TearDown() override
+    {
+        comm::installNmtWindows(nullptr);
+        NmtQueueTest::TearDown();
+    }
+    ResetCounter windows;
+};
+
+TEST_P(NmtSendResetTest, OnlyAResetTheAdapterTookResetsTheWindows)
+{
+    const bool full = GetParam();
+    attach();
+    comm::installNmtWindows(&windows);
+    if (full)
+        fillTheNmtObject(*chain);
+    comm::SendNmtCommand(comm::NmtModeResetNode);
+    EXPECT_EQ(windows.resets, full ? 0 : 1);
+    chain->bus().hold(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifo, NmtSendResetTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Full" : "Free");
+                         });
 
 TEST_F(NmtQueueTest, AWaitAcrossMidnightEnds)
 {
