@@ -683,6 +683,12 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 pdo->setEnabled(false);
                 pdo->setChecked(false);
             }
+            // Offline shows no actual value, and no lamp lit from the last
+            // reply either: an axis it showed on has just been switched off.
+            for (int a = 0; a < AxisCount; ++a) {
+                cycle_.axis(a).EnabledFlag = false;
+                cycle_.axis(a).ErrorFlag = false;
+            }
         }
         stopCycle();
         for (int a = 0; a < AxisCount; ++a) {

@@ -10,11 +10,14 @@
 #include "comm/can_adapter.h"
 #include "comm/com_setup.h"
 #include "comm/node_list.h"
+#include "databases/windows/hardware_definition_window.h"
 #include "parameters/com_commands.h"
 #include "shell/ui/choice_combo_box.h"
+#include "shell/ui/color_code.h"
 #include "startup_tuning/startup_pdo_cycle.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFocusEvent>
 #include <QTabWidget>
 
@@ -29,7 +32,7 @@ using namespace std::chrono_literals;
 using shell::MsgResult;
 using startup_tuning::VOKStartupFrm;
 
-enum class Road { NodeBox, DeviceList, SearchDevices, BitRate, Port, ReceivePdoCobId, Offline };
+enum class Road { NodeBox, DeviceList, SearchDevices, BitRate, Port, ReceivePdoCobId, HardwareDefinitionSend, Offline };
 
 std::string roadName(Road road)
 {
@@ -40,6 +43,7 @@ std::string roadName(Road road)
     case Road::BitRate: return "BitRate";
     case Road::Port: return "Port";
     case Road::ReceivePdoCobId: return "ReceivePdoCobId";
+    case Road::HardwareDefinitionSend: return "HardwareDefinitionSend";
     case Road::Offline: return "Offline";
     }
     return {};
@@ -131,6 +135,18 @@ protected:
             control<QCheckBox>(com, QStringLiteral("RxPDO11ValidChk(0)")).setChecked(false);
             control<QPushButton>(com, QStringLiteral("SendCOBIDBtn")).click();
             break;
+        case Road::HardwareDefinitionSend: {
+            // Its Send resets the node and may connect to another node or rate.
+            auto* startup = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+            ASSERT_NE(startup, nullptr);
+            ui.answerDialog([](QDialog& dialog) {
+                auto* definition = dynamic_cast<databases::HWdefineFrm*>(&dialog);
+                ASSERT_NE(definition, nullptr);
+                definition->SendBtn()->click();
+            });
+            startup->HWdefineBtn()->click();
+            break;
+        }
         case Road::Offline:
             control<QCheckBox>(com, QStringLiteral("OfflineChk")).click();
             break;
@@ -225,6 +241,7 @@ TEST_P(ConnectionRoadTest, TheDriveIsSwitchedOffAtItsNodeFirstOrNothingChanges)
         // The start-up window lets go of process data as its button's release does, and stays open.
         EXPECT_TRUE(w.Active());
         EXPECT_FALSE(w.PDOOnChk(kAxis)->isChecked());
+        EXPECT_EQ(shell::BackgroundCode(*w.LED(kBase)), 0x00004000u) << "the axis's lamp no longer lit";
     } else {
         EXPECT_FALSE(w.Active()) << "closed through its closing steps";
     }
@@ -239,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{Road::BitRate, MsgResult::Ok}, Row{Road::BitRate, MsgResult::Cancel},
                     Row{Road::Port, MsgResult::Ok}, Row{Road::Port, MsgResult::Cancel},
                     Row{Road::ReceivePdoCobId, MsgResult::Ok}, Row{Road::ReceivePdoCobId, MsgResult::Cancel},
+                    Row{Road::HardwareDefinitionSend, MsgResult::Ok},
+                    Row{Road::HardwareDefinitionSend, MsgResult::Cancel},
                     Row{Road::Offline, MsgResult::Ok}),
     [](const testing::TestParamInfo<Row>& info) {
         return roadName(info.param.road) + (info.param.answer == MsgResult::Ok ? "Ok" : "Cancel");

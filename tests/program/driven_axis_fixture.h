@@ -172,6 +172,15 @@ protected:
                 state = e.frame.data[0];
         return state && (*state & kEnableBit) == 0;
     }
+    // A stream of frames that win the bus over every command, back to back
+    // (about 25 ms at 500 kbit/s).
+    void holdTheBusAhead()
+    {
+        sim::TrafficStream ahead;
+        ahead.id = 0x100;
+        ahead.count = 100;
+        chain->addTraffic(ahead);
+    }
     // The module's digital outputs are active low.
     bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }
     bool protectionOn() { return odNumber(kSetIndex, 0x16) == 1000 && odNumber(kSetIndex, 0x17) == 1000; }

@@ -77,14 +77,6 @@ protected:
         });
         return shell::StartProcedure().Run();
     }
-    // A stream of frames that win the bus over every command, back to back.
-    void holdTheBusAhead()
-    {
-        sim::TrafficStream ahead;
-        ahead.id = 0x100;
-        ahead.count = 100;
-        chain->addTraffic(ahead);
-    }
     // The axis is off, its protection back, and then the adapter closed.
     void expectSwitchedOffBeforeTheConnectionClosed()
     {

@@ -4,6 +4,9 @@
 // off, and the disable goes out before the protection writes.
 #include "driven_axis_fixture.h"
 
+#include "comm/can_adapter.h"
+#include "comm/can_messages.h"
+#include "comm/tavlink_api.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
 #include "support/startup_timers.h"
@@ -251,6 +254,110 @@ TEST_F(SwitchOffTest, OnARoadThatAsksTheProtectionBoxComesAfterTheDisable)
     ASSERT_FALSE(writes.empty());
     EXPECT_LT(*disableAtTheBox, writes.front()) << "before the protection writes";
     EXPECT_TRUE(lastReplyShowsTheAxisOff());
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+// A switch-off handed over while the bus is held with two new set values
+// still waiting for it (one loaded in the controller, one in the command
+// object's FIFO): the enabling commands are taken back, so none reaches the
+// wire, and the disable is the last command the drive takes.
+enum class Release { ProcessData, On };
+
+struct HeldBusCase {
+    Driver driver;
+    Release release;
+};
+
+void PrintTo(const HeldBusCase& c, std::ostream* os)
+{
+    *os << driverName(c.driver) << (c.release == Release::ProcessData ? "ProcessDataOff" : "OnReleased");
+}
+
+class HeldBusSwitchOffTest : public SwitchOffTest, public testing::WithParamInterface<HeldBusCase> {
+protected:
+    // The commands to axis 1 the adapter offered since the wire was cleared, taken or not.
+    std::vector<Command> offeredCommands()
+    {
+        std::vector<Command> offered;
+        for (const SimulatedChain::Offered& o : chain->adapterFrames())
+            if (!o.frame.remote && o.frame.id == kCommandId)
+                offered.push_back({o.frame.data[0], o.frame.data[1],
+                                   static_cast<std::int16_t>(o.frame.data[2] | o.frame.data[3] << 8)});
+        return offered;
+    }
+};
+
+TEST_P(HeldBusSwitchOffTest, TheEnablingCommandsWaitingNeverReachTheWire)
+{
+    const HeldBusCase c = GetParam();
+    switchOn(c.driver);
+    chain->bus().hold(true);
+    setValue(400);
+    setValue(500);
+    const comm::TavlinkApi* api = comm::tavlink();
+    ASSERT_NE(api, nullptr);
+    ASSERT_EQ(api->LevelCANfifo(comm::ObjRxPdo1), 1) << "a second command waits behind the controller's";
+
+    if (c.release == Release::ProcessData) {
+        if (startup_)
+            startup_->PDOOnChk(kAxis)->click();
+        else
+            tuning_->TxPDOon()->click();
+    } else {
+        if (startup_)
+            startup_->OnChk(kBase)->click();
+        else
+            tuning_->OnChk()->click();
+        tick(1);
+    }
+    chain->bus().hold(false);
+    tick(3);
+
+    const std::vector<Command> offered = offeredCommands();
+    ASSERT_FALSE(offered.empty());
+    for (const Command& o : offered)
+        EXPECT_EQ(o.control & kEnableBit, 0) << "an enabling command reached the wire: " << o;
+    EXPECT_EQ(lastCommand().control & kEnableBit, 0) << "the last command is the disable";
+    EXPECT_TRUE(lastReplyShowsTheAxisOff());
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, HeldBusSwitchOffTest,
+                         testing::Values(HeldBusCase{Driver::StartupWindow, Release::ProcessData},
+                                         HeldBusCase{Driver::StartupWindow, Release::On},
+                                         HeldBusCase{Driver::TuningWindow, Release::ProcessData},
+                                         HeldBusCase{Driver::TuningWindow, Release::On}));
+
+// The adapter's close waits for the axis commands still waiting for a held
+// bus, and lets only disabling ones leave: enabling commands queued ahead of
+// a disable the full FIFO refused are taken back, and the disable is handed
+// over again.
+TEST_F(SwitchOffTest, TheClosesWaitLetsOnlyTheDisableLeave)
+{
+    switchOn(Driver::StartupWindow);
+    chain->bus().hold(true);
+    std::uint8_t at400[8]{kEnableBit, 25, 0x90, 0x01};
+    std::uint8_t at500[8]{kEnableBit, 25, 0xF4, 0x01};
+    std::uint8_t off[8]{0, 25, 0xF4, 0x01};
+    ASSERT_GT(comm::WriteCanObject(comm::ObjRxPdo1, at400), 0);
+    ASSERT_GT(comm::WriteCanObject(comm::ObjRxPdo1, at500), 0);
+    ASSERT_EQ(comm::WriteCanObject(comm::ObjRxPdo1, off), 0) << "refused: the FIFO is full";
+    // The bus comes free 10 ms into the close's wait.
+    int pauses = 0;
+    host.onPause = [&] {
+        if (++pauses == 10)
+            chain->bus().hold(false);
+    };
+
+    comm::CloseCan();
+    host.onPause = nullptr;
+    chain->bus().hold(false);
+
+    EXPECT_FALSE(comm::CanIsOpen());
+    EXPECT_GE(pauses, 10) << "the close waited for the bus";
+    EXPECT_EQ(commands(), (std::vector<Command>{{0, 25, 500}})) << "only the disable left, before the close";
     chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());
 }
