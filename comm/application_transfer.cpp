@@ -38,8 +38,8 @@ std::int32_t guardedTransfer(std::int32_t key, const QString& fileName, float ti
     CommHost& h = host();
     const auto channel = static_cast<std::int16_t>(shell::channelOf(key));
     double deadline = h.now() + timeout;
-    while (api->StatusSDOchannel(channel, nullptr) > 0)
-        h.processEvents();
+    if (!WaitForSdoChannel(channel, timeout))
+        return SdoChannelBusy;
     if (read)
         deadline = h.now() + timeout;
     SdoChannelHold hold(channel);
@@ -49,23 +49,28 @@ std::int32_t guardedTransfer(std::int32_t key, const QString& fileName, float ti
     std::int32_t total = 0;
     std::int32_t result = 0;
     tSDOchannelStat status{};
-    do {
-        result = api->SDOclientHandler(channel, key, read ? SDO_UPLOAD_FILE : SDO_DOWNLOAD_FILE, &size, nullptr,
-                                       name.constData());
-        if (size != previous) {
-            deadline = h.now() + timeout;
-        } else if (result == 0 && (h.now() > deadline || transferStopped())) {
-            result = SdoTimeout;
-            api->SDOabortHandler(channel, key, SdoTimeout);
-        } else {
-            h.processEvents();
-        }
-        previous = size;
-        if (total == 0)
-            total = size;
-        else if (result == 0 && progress)
-            progress((static_cast<double>(total) - size) * 100.0 / total);
-    } while (api->StatusSDOchannel(channel, &status) > 0);
+    const std::int16_t type = read ? SDO_UPLOAD_FILE : SDO_DOWNLOAD_FILE;
+    try {
+        do {
+            result = api->SDOclientHandler(channel, key, type, &size, nullptr, name.constData());
+            if (size != previous) {
+                deadline = h.now() + timeout;
+            } else if (result == 0 && (h.now() > deadline || transferStopped())) {
+                result = SdoTimeout;
+                api->SDOabortHandler(channel, key, SdoTimeout);
+            } else {
+                h.processEvents();
+            }
+            previous = size;
+            if (total == 0)
+                total = size;
+            else if (result == 0 && progress)
+                progress((static_cast<double>(total) - size) * 100.0 / total);
+        } while (api->StatusSDOchannel(channel, &status) > 0);
+    } catch (...) {
+        AbandonLeftTransfer(channel, key, type);
+        throw;
+    }
     if (progress)
         progress(0);
     if (commState().shared().TransferStop)

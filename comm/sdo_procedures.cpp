@@ -109,13 +109,19 @@ std::int32_t abandonedOnException(const TavlinkApi& api, std::int32_t channel, s
     try {
         return steps();
     } catch (...) {
-        if (api.StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0)
-            abandonTransfer(api, channel, key, type);
+        AbandonLeftTransfer(channel, key, type);
         throw;
     }
 }
 
 } // namespace
+
+void AbandonLeftTransfer(std::int32_t channel, std::int32_t key, std::int16_t type)
+{
+    const TavlinkApi* api = tavlink();
+    if (api && api->StatusSDOchannel(static_cast<std::int16_t>(channel), nullptr) > 0)
+        abandonTransfer(*api, channel, key, type);
+}
 
 bool WaitForSdoChannel(std::int32_t channel, double timeout)
 {

@@ -42,6 +42,10 @@ void ForgetAnswerTimes();
 // false after `timeout` seconds when one that was left holds it; false when
 // the program is to end.
 bool WaitForSdoChannel(std::int32_t channel, double timeout);
+// For a transfer that an exception leaves half-way (thrown by what runs in
+// its pauses), which would hold the channel for good: when the channel is
+// still busy, its request is taken back or aborted.
+void AbandonLeftTransfer(std::int32_t channel, std::int32_t key, std::int16_t type);
 // Inactivity time-out: only a step that moved nothing is tested.
 std::int32_t ReadSdoFile(std::int32_t key, const QString& fileName, float timeout);
 std::int32_t WriteSdoFile(std::int32_t key, const QString& fileName, float timeout);

@@ -4,12 +4,14 @@
 #include "shell/ui/window_services.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSinglePointEvent>
 #include <QTimer>
@@ -272,6 +274,39 @@ void ChildWindow::unload(bool asked)
         loaded_ = false;
     }
     windowActive_ = false;
+}
+
+void ChildWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!loaded_)
+        leaveFocus();
+}
+
+void ChildWindow::leaveFocus()
+{
+    QWidget* main = window();
+    const auto inside = [this](const QWidget* w) { return w != nullptr && (w == this || isAncestorOf(w)); };
+    // With the main window active, Qt moves the focus on from a hidden control
+    // itself, through the controls' own focus events; moving it here as well
+    // would run another window's focus rules in the middle of a close. Only
+    // the focus the inactive main window keeps is left.
+    if (main == this || !inside(main->focusWidget()) || inside(QApplication::focusWidget()))
+        return;
+    QWidget* next = main;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea()) {
+        const auto frames = frame->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+            QWidget* other = (*it)->widget();
+            if (*it != frame && (*it)->isVisible() && other != nullptr) {
+                next = other->focusWidget() != nullptr ? other->focusWidget() : other;
+                break;
+            }
+        }
+    }
+    // The main window is not active: this only changes what its next
+    // activation focuses, and no control sees a focus event now.
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event)

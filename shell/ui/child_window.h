@@ -6,7 +6,8 @@
 // window; it sees Escape before its controls and closes on it; a text box's
 // leave rule runs when the focus leaves the box; the control under the mouse
 // writes its hint into the status panel. A window that is not loaded takes
-// no key or click, so that a closed window never acts on the keyboard.
+// no key or click, and its unload takes the focus the main window keeps out
+// of it, so that a closed window never acts on the keyboard.
 // A window derives from it and fills in the steps it needs.
 
 #include <QWidget>
@@ -83,6 +84,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Watcher;
@@ -94,6 +96,9 @@ private:
     };
 
     void setWindowActive(bool active);
+    // After the unload's hide: the focus the main window keeps for its next
+    // activation goes to the next child window shown, else to the main window.
+    void leaveFocus();
     void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void applyFrame();
     // Sees the keys of the window's controls before they do.

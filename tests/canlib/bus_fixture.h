@@ -5,6 +5,7 @@
 
 #include "library_fixture.h"
 
+#include "platform/kernel/interrupt_lines.h"
 #include "sim/bus_tap.h"
 #include "sim/world.h"
 #include "support/two_adapters.h"
@@ -59,6 +60,11 @@ protected:
 
     sim::CanBus& bus() { return sim::world().bus(); }
 
+    // The bus is idle and every frame it carried has reached its driver's FIFO:
+    // an interrupt routine the raising thread left to the line's dispatcher
+    // may still run after the bus went idle.
+    bool settled() { return bus().waitIdle() && kernel::waitInterruptLinesIdle(); }
+
     // Polls `done` (bounded in real time) until it holds; the bus and the
     // interrupt routine run in their own threads.
     static bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
@@ -87,7 +93,7 @@ protected:
         frame.dlc = 8;
         frame.data = data;
         tap->send(frame);
-        ASSERT_TRUE(bus().waitIdle());
+        ASSERT_TRUE(settled());
     }
 
     std::unique_ptr<Tavlink32Library> library;

@@ -148,7 +148,7 @@ TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
             noise(0x601, static_cast<std::uint32_t>(mux));
         std::int32_t result =
             library->SDOclientHandler(1, mux, upload ? SDO_UPLOAD_VALUE : SDO_DOWNLOAD_VALUE, &size, nullptr, nullptr);
-        ASSERT_TRUE(bus().waitIdle());
+        ASSERT_TRUE(settled());
         for (unsigned i = rng() % 6; i > 3; --i)
             noise(0x581, static_cast<std::uint32_t>(mux));
         const bool ended = eventually([&] {
@@ -168,11 +168,14 @@ TEST_F(TwoAdaptersTest, RandomFramesFromAThirdStationNeverPassAsData)
             else
                 EXPECT_EQ(data.value, static_cast<std::uint32_t>(value));
         }
-        // Whatever is still on its way is served before the next transfer.
-        ASSERT_TRUE(bus().waitIdle());
+        // Whatever is still on its way is served before the next transfer, and
+        // the server's late answers reach the client's FIFO before its next
+        // start drains it: a late "download done" for the same object would
+        // complete the next download before the server has its value.
+        ASSERT_TRUE(settled());
         for (int i = 0; i < 8; ++i)
             library->SDOserverHandler(2, korvane::test::SdoTestStore::callback);
-        ASSERT_TRUE(bus().waitIdle());
+        ASSERT_TRUE(settled());
     }
     EXPECT_GT(successes, 100);
 }

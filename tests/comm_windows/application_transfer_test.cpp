@@ -3,11 +3,17 @@
 
 #include "comm/application_transfer.h"
 #include "comm/project_list.h"
+#include "comm/sdo_procedures.h"
+#include "comm/tavlink_api.h"
+#include "platform/user/clock.h"
 #include "sim/module/sdo_server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <stdexcept>
+#include <utility>
 
 namespace korvane::test {
 namespace {
@@ -155,6 +161,46 @@ TEST_F(ApplicationTransferTest, StopAbortsTheFileInTransferAndEndsTheLoop)
     EXPECT_FALSE(t.DownloadOk);
     EXPECT_TRUE(errors().empty());   // a stop is not a failure
     EXPECT_GT(chain->sentCount(0x601, 0x80), 0u);   // the abort went out
+}
+
+// A channel that another transfer left busy is waited for, with window
+// events running, up to the file's time-out only, then the file gives up.
+TEST_F(ApplicationTransferTest, AChannelLeftBusyIsGivenUpAtTheTimeOut)
+{
+    const comm::TavlinkApi& api = *comm::tavlink();
+    setFault(0x1008, 0, {sim::vok::SdoFault::Kind::Silence});
+    std::int32_t cap = 255;
+    QByteArray buffer(255, ' ');
+    ASSERT_EQ(api.SDOclientHandler(1, 0x100800, SDO_UPLOAD_BUFFER, &cap, buffer.data(), nullptr), 0);
+    const double start = platform::clockSeconds();
+    const int passesBefore = host.eventPasses;
+    EXPECT_EQ(comm::WriteSDOfilesafety_(comm::ApplicationFilesKey | 2, QDir(project).filePath("a.bin"), 0.5f, {}),
+              comm::SdoChannelBusy);
+    const double took = platform::clockSeconds() - start;
+    EXPECT_GT(took, 0.5);
+    EXPECT_LT(took, 0.55);
+    EXPECT_GT(host.eventPasses, passesBefore);
+    api.SDOabortHandler(1, 0x100800, 0x08000000);
+}
+
+// A file transfer that an exception leaves (thrown by what runs between its
+// steps) gives its channel up on the way out, so the next transfer runs.
+TEST_F(ApplicationTransferTest, AFileLeftByAnExceptionGivesItsChannelUp)
+{
+    setFault(0x1F50, 2, {sim::vok::SdoFault::Kind::SegmentInterval, 50ms});
+    bool armed = true;
+    host.onEvents = [&armed] {
+        if (std::exchange(armed, false))
+            throw std::runtime_error("raised between a transfer's steps");
+    };
+    EXPECT_THROW(comm::WriteSDOfilesafety_(comm::ApplicationFilesKey | 2, QDir(project).filePath("a.bin"), 5.0f, {}),
+                 std::runtime_error);
+    host.onEvents = nullptr;
+    EXPECT_EQ(comm::tavlink()->StatusSDOchannel(1, nullptr), 0) << "the channel is free";
+    EXPECT_GT(chain->sentCount(0x601, 0x80), 0u) << "the abort went out";
+    chain->step(100ms);
+    store(3, files[2].second);
+    EXPECT_EQ(device(3), files[2].second) << "the next transfer runs";
 }
 
 TEST_F(ApplicationTransferTest, FailedBackupKeepsThePreviousCopy)

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,16 @@ using startup_tuning::VOKStartupFrm;
 
 enum class Close { EscapeKey, CloseBox };
 
-class ClosedWindowKeysTest : public DrivenAxisTest, public ::testing::WithParamInterface<Close> {
+struct CloseCase {
+    Close close;
+    bool comWindowOpen;   // the communication window open beside the start-up window
+};
+
+class ClosedWindowKeysTest : public DrivenAxisTest, public ::testing::WithParamInterface<CloseCase> {
 protected:
     // A key typed by the user to `target`; none: to the control that has the
     // focus, else to the main window.
-    void typeKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    void typeKey(QObject* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                  const QString& text = {})
     {
         if (target == nullptr)
@@ -46,11 +52,27 @@ protected:
     {
         return control != nullptr && (control == &w || w.isAncestorOf(control));
     }
+    int framesFromAdapter()
+    {
+        chain->settle();
+        int count = 0;
+        for (const WireEntry& e : chain->wire())
+            count += e.fromAdapter ? 1 : 0;
+        chain->clearWire();
+        return count;
+    }
 };
 
 TEST_P(ClosedWindowKeysTest, AClosedStartupWindowTakesNoKeys)
 {
+    const CloseCase c = GetParam();
     VOKStartupFrm& w = axisOnInStartupWindow();
+    QWidget* com = nullptr;
+    if (c.comWindowOpen) {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        com = window->form(shell::FormId::VOKComFrm)->widget();
+    }
     window->activateWindow();
     QApplication::processEvents();
     QWidget* control = w.OnChk(kBase);
@@ -69,49 +91,64 @@ TEST_P(ClosedWindowKeysTest, AClosedStartupWindowTakesNoKeys)
             box.setFocus(Qt::ActiveWindowFocusReason);
             QApplication::processEvents();
         });
-        if (GetParam() == Close::EscapeKey)
+        if (c.close == Close::EscapeKey)
             typeKey(nullptr, Qt::Key_Escape);
         else
             w.closeWindow();
     }
-    // The main window active again after the question.
-    window->activateWindow();
-    QApplication::processEvents();
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages().front().title, QStringLiteral("Close Startup window"));
     ASSERT_FALSE(w.loaded());
     ASSERT_FALSE(w.isVisible());
-    EXPECT_FALSE(inside(w, QApplication::focusWidget())) << "the focus left the closed window";
-    EXPECT_FALSE(inside(w, window->focusWidget())) << "the main window does not hand it back";
+    // No window is active once the question has gone, until the window
+    // system activates the main window again (under X with no window manager
+    // that may never come): a key it hands to the main window meanwhile goes
+    // to the control the main window keeps as its focus.
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_FALSE(inside(w, qobject_cast<QWidget*>(window->windowHandle()->focusObject())))
+        << "the main window keeps no control of the closed window";
+    if (com != nullptr)
+        EXPECT_TRUE(inside(*com, window->focusWidget())) << "the next child window shown keeps it";
     ASSERT_TRUE(protectionOn()) << "put back at the close";
-    chain->settle();
-    chain->clearWire();
+    framesFromAdapter();
 
-    // The keys the user types next; under X without a window manager the
-    // window system has been seen to hand them to the control that had the
-    // focus before the question, so they go there too.
-    for (QWidget* target : {static_cast<QWidget*>(nullptr), control}) {
+    // The keys the user types next: through the main window before it is
+    // active again, to the focus once it is, and to the control that had the
+    // focus before the question, where a window system has been seen to
+    // hand them.
+    const auto typeAll = [&](QObject* target) {
         typeKey(target, Qt::Key_F1, Qt::AltModifier);
         typeKey(target, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
         typeKey(target, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
         typeKey(target, Qt::Key_V, Qt::NoModifier, QStringLiteral("v"));
         typeKey(target, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
-    }
+    };
+    typeAll(window->windowHandle());
     chain->step(300ms);
-    chain->settle();
+    EXPECT_EQ(framesFromAdapter(), 0) << "no frame leaves for the keys the main window took";
 
-    int fromAdapter = 0;
-    for (const WireEntry& e : chain->wire())
-        fromAdapter += e.fromAdapter ? 1 : 0;
-    EXPECT_EQ(fromAdapter, 0) << "no frame leaves";
+    // The activation may refresh the window that takes the focus; only the
+    // keys typed after it count.
+    window->activateWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(inside(w, QApplication::focusWidget())) << "the focus left the closed window";
+    EXPECT_FALSE(inside(w, window->focusWidget())) << "the main window does not hand it back";
+    framesFromAdapter();
+    for (QObject* target : {static_cast<QObject*>(nullptr), static_cast<QObject*>(control)})
+        typeAll(target);
+    chain->step(300ms);
+    EXPECT_EQ(framesFromAdapter(), 0) << "no frame leaves";
     EXPECT_TRUE(protectionOn());
     EXPECT_FALSE(w.OnChk(kBase)->isChecked());
     EXPECT_FALSE(w.LoadLevelProtectionChk(kBase)->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Closes, ClosedWindowKeysTest, ::testing::Values(Close::EscapeKey, Close::CloseBox),
+INSTANTIATE_TEST_SUITE_P(Closes, ClosedWindowKeysTest,
+                         ::testing::Values(CloseCase{Close::EscapeKey, false}, CloseCase{Close::CloseBox, false},
+                                           CloseCase{Close::EscapeKey, true}, CloseCase{Close::CloseBox, true}),
                          [](const auto& info) {
-                             return std::string(info.param == Close::EscapeKey ? "EscapeKey" : "CloseBox");
+                             return std::string(info.param.close == Close::EscapeKey ? "EscapeKey" : "CloseBox")
+                                  + (info.param.comWindowOpen ? "WithTheCommunicationWindowOpen" : "");
                          });
 
 } // namespace
