@@ -1143,11 +1143,7 @@ private:
 // The fixed walks: seeds that together draw every listed kind while an axis
 // is on, among them the walks that found the faults noted in the change.
 constexpr std::array<unsigned, 9> kFixedSeeds{3, 12, 21, 35, 39, 41, 56, 59, 1027};
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kFixedSteps = 40;   // the same seeds, shorter, in the sanitizer suites
-#else
-constexpr int kFixedSteps = 100;
-#endif
+constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks draw too few kinds while on
 
 TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
 {
