@@ -696,10 +696,8 @@ void VOKStartupFrm::RefreshTimer_Timer()
             // confirmed, until a reply shows it off.
             for (int a : driven)
                 if (!awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
-                                       [this, a] { cycle_.retryWithdrawal(a); })) {
+                                       [this, a] { cycle_.retryWithdrawal(a); }))
                     cycle_.keepSwitchingOff(a);
-                    showLamps(a);
-                }
             // Offline shows no actual value, and no lamp lit from the last
             // reply either: an axis it showed on has just been switched off, or
             // shows its switch-off not confirmed.
