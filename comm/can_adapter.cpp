@@ -200,7 +200,7 @@ bool CanIsOpen()
     return adapter().CanAdapterOpen;
 }
 
-std::int16_t DetectBaudrate()
+std::int16_t DetectBaudrate(const std::function<bool()>& mayLeaveRate)
 {
     CanAdapter& a = adapter();
     shell::SharedState& s = commState().shared();
@@ -208,21 +208,42 @@ std::int16_t DetectBaudrate()
     s.PollEnabled = false;
     const SearchOpenings search;
 
+    // Where the adapter was open: a window may drive axes there.
+    const bool wasOpen = a.CanAdapterOpen;
+    const std::int16_t nodeBefore = a.CanNodeId;
+    const std::int16_t rateBefore = a.CanBaudIndex;
+    bool mayLeave = !wasOpen || !mayLeaveRate;
+    const std::int16_t lastGoodBefore = a.LastGoodBaudIndex;
+
     if (a.LastGoodBaudIndex > 7)
         a.LastGoodBaudIndex = 0;
+    // Where windows may drive axes, that rate is tried first: only when it
+    // finds no answer does the search ask to leave it.
+    if (!mayLeave && rateBefore >= 0 && rateBefore <= 7)
+        a.LastGoodBaudIndex = rateBefore;
     a.CanNodeId = static_cast<std::int16_t>(commState().model().WorkspaceComm.NodeID);
     a.CanBaudIndex = a.LastGoodBaudIndex;
 
     std::int16_t result = 0;
     bool found = false;
     bool failed = false;
+    bool kept = false;
+    bool openWhereBefore = false;
     while (a.CanBaudIndex <= 7) {
+        if (!mayLeave && (a.CanBaudIndex != rateBefore || a.CanNodeId != nodeBefore)) {
+            mayLeave = mayLeaveRate();
+            if (!mayLeave) {
+                kept = true;
+                break;
+            }
+        }
         tCANnode scratch{};
         const std::int16_t rate = GetBaudTiming(a.CanBaudIndex, scratch);
         if (!OpenCan()) {
             failed = true;
             break;
         }
+        openWhereBefore = a.CanBaudIndex == rateBefore && a.CanNodeId == nodeBefore;
         const TavlinkApi* api = tavlink();
         api->RestartCANnode(a.CanNodeHandle);
         waitProcessingEvents(0.1);
@@ -247,6 +268,17 @@ std::int16_t DetectBaudrate()
         } else {
             ++a.CanBaudIndex;
         }
+    }
+    if (kept) {
+        // The search had opened the adapter only at the rate it was at, or
+        // not at all; either way it is open there again, for the same node.
+        a.CanNodeId = nodeBefore;
+        a.CanBaudIndex = rateBefore;
+        a.LastGoodBaudIndex = lastGoodBefore;
+        if (!openWhereBefore || !a.CanAdapterOpen)
+            OpenCan();
+        s.PollEnabled = pollWas;
+        return RateSearchKept;
     }
     if (failed) {
         a.CanNodeId = 0;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace korvane::comm {
 
@@ -50,7 +51,10 @@ bool OpenCan();
 void CloseCan();
 
 // The rate in kBaud at which another node acknowledged or sent a frame, 0
-// when none answered.
-std::int16_t DetectBaudrate();
+// when none answered. `mayLeaveRate`, when given, is asked once before the
+// search leaves the node and rate the adapter was open at; when it says no,
+// the adapter is open there again and the result is RateSearchKept.
+inline constexpr std::int16_t RateSearchKept = -1;
+std::int16_t DetectBaudrate(const std::function<bool()>& mayLeaveRate = {});
 
 } // namespace korvane::comm

@@ -124,19 +124,21 @@ bool NodeConnection::openOrGoOffline() const
     return false;
 }
 
-void NodeConnection::connectWorkspaceNode()
+bool NodeConnection::connectWorkspaceNode()
 {
     if (busy_)
-        return;
+        return true;
     const shell::BusyFlag busy(busy_);
     if (shared_.Settings.OptionMasks.OptionFlags & shell::OptionAutoActualize) {
-        connect(true);
+        if (!connect(true))
+            return false;
         comm::ActualizeWorkspace();
-    } else {
-        connect(false);
+    } else if (!connect(false)) {
+        return false;
     }
     if (shared_.DeviceProfile != 0)
         shell::monitorServices().CheckDeviceClock();
+    return true;
 }
 
 bool NodeConnection::Online() const { return shared_.Online; }
@@ -153,26 +155,33 @@ void NodeConnection::SearchDevice(bool withoutquestion)
     connect(withoutquestion);
 }
 
-void NodeConnection::connect(bool withoutquestion)
+bool NodeConnection::connect(bool withoutquestion)
 {
     shell::SharedState& s = shared_;
     shell::ModelData& m = model_;
     if (s.Settings.Offline != 0)
-        return;
+        return true;
     const std::int32_t node = m.WorkspaceComm.NodeID;
     if (!ValidNodeNumber(node)) {
         // No such node: nothing is probed or connected.
         s.Online = false;
         s.ProfilesInDevice = 0;
         refresh();
-        return;
+        return true;
     }
 
+    // A node that does not answer at the rate windows drive axes at (a busy
+    // bus, a module switched off) is searched at other rates only once those
+    // windows have closed: process data never moves to another rate.
+    const std::int16_t rate = comm::DetectBaudrate(shell::MayMoveConnection);
+    if (rate == comm::RateSearchKept) {
+        refresh();
+        return false;
+    }
     // The I/O words count as the module's again only once the poll has read them.
     reads_.forget();
     bool found = false;
     QString name;
-    const std::int16_t rate = comm::DetectBaudrate();
     if (rate == 0) {
         comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
     } else {
@@ -207,6 +216,7 @@ void NodeConnection::connect(bool withoutquestion)
             forgetDevice(model_);
     }
     refresh();
+    return true;
 }
 
 void NodeConnection::SearchAllBtn_Click()
@@ -283,7 +293,7 @@ void NodeConnection::IDTxt_LostFocus()
     const std::optional<NodeBeforeEdit> before = std::exchange(nodeBeforeEdit_, std::nullopt);
     const bool toAnotherNode = !busy_ && s.Settings.Offline == 0 && ValidNodeNumber(m.WorkspaceComm.NodeID)
                                && m.WorkspaceComm.NodeID != m.DeviceComm.NodeID;
-    if (toAnotherNode && !shell::MayMoveConnection()) {
+    const auto keepAsBefore = [&] {
         if (before) {
             m.WorkspaceComm.NodeID = before->node;
             s.WorkspaceChanged = before->workspaceChanged;
@@ -291,12 +301,18 @@ void NodeConnection::IDTxt_LostFocus()
         if (showNodeText)
             showNodeText(QString::number(m.WorkspaceComm.NodeID));
         refresh();
+    };
+    if (toAnotherNode && !shell::MayMoveConnection()) {
+        keepAsBefore();
         return;
     }
     if (showNodeText)
         showNodeText(QString::number(m.WorkspaceComm.NodeID));
     if (!busy_ && !comm::CheckDevice() && s.Settings.Offline == 0) {
-        connectWorkspaceNode();
+        if (!connectWorkspaceNode()) {
+            keepAsBefore();
+            return;
+        }
         // The next poll sets it again from its presence check.
         s.Online = false;
     }

@@ -113,7 +113,9 @@ public:
     // connection to another node first takes the windows that drive the
     // device through their closing steps (shell::MayMoveConnection); when
     // that is cancelled or refused, the node number, its text and the changed
-    // flag are put back as they were before the box was edited.
+    // flag are put back as they were before the box was edited. So are they
+    // when reconnecting the same node would search the bit rate away from
+    // the one those windows drive at, and their closing is cancelled.
     void IDTxt_LostFocus();
 
     // Set by the window's Refresh_Form around its selections in the list and by
@@ -142,12 +144,14 @@ private:
     void showBaudrate(std::int16_t rate) const;
     // OpenCan for the node in the adapter; Online false when it fails.
     bool openOrGoOffline() const;
-    // SearchDevice without the guard.
-    void connect(bool withoutquestion);
+    // SearchDevice without the guard. False when the rate search would have
+    // left the rate that windows drive axes at and their closing was
+    // cancelled or refused: then nothing changed.
+    bool connect(bool withoutquestion);
     // Connects the way the options ask (actualized without a question, or
     // asked), then checks the device clock; nothing while a connection or a
-    // search runs.
-    void connectWorkspaceNode();
+    // search runs. False as connect.
+    bool connectWorkspaceNode();
 
     comm::NodeList& nodes_;
     shell::ModelData& model_;

@@ -35,7 +35,8 @@ public:
     // Set while the window is the active child window.
     bool HasFocus = false;
     // Whether the window sends process data to the connected device now
-    // (the windows that drive it).
+    // (the windows that drive it), or still has to see a switch-off
+    // confirmed there: both need the node, rate and port to stay.
     virtual bool SendsProcessData() const { return false; }
 };
 

@@ -213,7 +213,14 @@ bool ChildWindow::watched(QObject* object, QEvent* event)
         // Another window taking the activation, or a menu, is no leaving;
         // neither is the window's own unloading.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool left = loaded_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        bool left = loaded_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        // Nor is another child window of the frame taking the activation
+        // (the focus goes to it, or is cleared as this one's frame is
+        // deactivated), nor this one minimised.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); left && frame) {
+            const QWidget* next = QApplication::focusWidget();
+            left = !frame->isMinimized() && (next ? isAncestorOf(next) : frame->windowState().testFlag(Qt::WindowActive));
+        }
         if (const auto leave = leaveRules_.find(object); left && leave != leaveRules_.end())
             leave->second.rule();
         break;

@@ -788,7 +788,11 @@ void MainFrm::focusForm(SubsystemForm& f)
         mdi_->setActiveSubWindow(sub);
     else
         window->activateWindow();
-    window->setFocus();
+    // A field of the window that has the focus keeps it: taking it to the
+    // window would leave that field and run its leave rule (the node box's
+    // connects).
+    if (!window->isAncestorOf(QApplication::focusWidget()))
+        window->setFocus();
 }
 
 void MainFrm::onSubWindowActivated(QMdiSubWindow* window)

@@ -743,7 +743,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
 bool VOKStartupFrm::SendsProcessData() const
 {
     for (int a = 0; a < AxisCount; ++a)
-        if (cycle_.axis(a).PdoOn)
+        if (cycle_.axis(a).PdoOn || cycle_.axis(a).OffUnconfirmed)
             return true;
     return false;
 }

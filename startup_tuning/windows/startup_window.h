@@ -58,7 +58,7 @@ public:
 
     QWidget* widget() override { return this; }
     bool Active() const override { return loaded(); }
-    // Any axis's process data on.
+    // Any axis's process data on, or its switch-off not confirmed.
     bool SendsProcessData() const override;
     void Refresh_Form() override {}
 

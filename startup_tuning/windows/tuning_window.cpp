@@ -1131,7 +1131,7 @@ void TuningFrm::TxPDOon_Click()
         takeOverFromUnconfirmedOff();
 }
 
-bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked(); }
+bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked() || offUnconfirmed_; }
 
 bool TuningFrm::withdrawEnable()
 {

@@ -52,7 +52,7 @@ public:
     QWidget* widget() override { return this; }
     // From the end of the first activation to the unload.
     bool Active() const override { return active_; }
-    // Its "TxPDO on" pressed.
+    // Its "TxPDO on" pressed, or its switch-off not confirmed.
     bool SendsProcessData() const override;
     void Refresh_Form() override {}
     // The members take effect at the window's next activation.

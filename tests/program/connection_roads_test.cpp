@@ -8,6 +8,7 @@
 #include "driven_axis_fixture.h"
 
 #include "comm/can_adapter.h"
+#include "comm/can_is_open.h"
 #include "comm/com_setup.h"
 #include "comm/node_list.h"
 #include "databases/windows/hardware_definition_window.h"
@@ -300,32 +301,99 @@ TEST_F(ConnectionRoadsTest, TheNodeBoxAndTheSearchAreRefusedWhileAnAxisAutoPhase
     shell::shared().AutoPhaseAxis = 0;
 }
 
-// F7 Receive while the driven module is silent: the bit-rate detection walks
-// the rates, the second module answers at 250 kbit/s, and the start-up
-// window's cycle, which goes on meanwhile, sends nothing at that rate.
-TEST_F(ConnectionRoadsTest, NoProcessDataLeavesWhileTheAdapterSearchesAnotherRate)
+// A field keeps the focus while another window takes the activation, or
+// while the menu activates its own window again: neither leaves the field,
+// so its leave rule runs not. (Left, the node box would reconnect a node
+// that does not answer on a held bus, and the start-up window's set value
+// box would mark the workspace changed.)
+TEST_F(ConnectionRoadsTest, ActivatingAWindowLeavesNoField)
+{
+    VOKStartupFrm& w = axisOnInStartupWindow();
+    QWidget& com = communicationWindow();
+    auto& id = control<QLineEdit>(com, QStringLiteral("IDTxt"));
+    chain->bus().hold(true);
+    shell::shared().WorkspaceChanged = false;
+    chain->clearWire();
+    ui.clear();
+
+    // The node box focused, then View > Communication again.
+    id.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(id.hasFocus());
+    window->menuEntry(shell::MenuCommunication)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.messages().empty()) << "no connection, so no question";
+    EXPECT_TRUE(comm::CanIsOpen());
+    for (double rate : chain->adapterRates())
+        EXPECT_EQ(rate, 500000.0) << "no rate searched";
+
+    // A set value box of the start-up window focused, then the communication window activated.
+    window->ShowForm(shell::FormId::VOKStartupFrm, true);
+    QApplication::processEvents();
+    w.AxisTxt(kBase + 1)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.AxisTxt(kBase + 1)->hasFocus());
+    shell::shared().WorkspaceChanged = false;
+    window->menuEntry(shell::MenuCommunication)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(shell::shared().WorkspaceChanged) << "the set value box was not left";
+    EXPECT_TRUE(ui.messages().empty());
+    chain->bus().hold(false);
+}
+
+// F7 Receive while the driven module is silent: the bit-rate detection would
+// walk the rates, and the second module answers at 250 kbit/s. Before it
+// leaves 500 kbit/s it takes the start-up window through its closing steps;
+// the window's cycle, run with every pass of the events, sends nothing at
+// another rate. A Cancel keeps the window, the drive and the rate.
+class ReceiveWithTheModuleSilentTest : public ConnectionRoadsTest, public testing::WithParamInterface<MsgResult> {};
+
+TEST_P(ReceiveWithTheModuleSilentTest, TheSearchLeavesTheRateOnlyOnceTheWindowsClosed)
 {
     otherModules = {ModuleDescription{.node = kOtherNode, .bitRate = 250}};
     VOKStartupFrm& w = axisOnInStartupWindow();
     chain->module().powerOff();
     chain->clearWire();
     ui.clear();
-    // The window's cycle runs with every pass of the events, each time with a
-    // new set value, so that it has a command to send whenever it runs.
+    std::vector<double> ratesWhenAsked;
+    ui.answerMessage([&](const shell::MessageRequest&) {
+        ratesWhenAsked = chain->adapterRates();
+        return GetParam();
+    });
+    // Powered off, the module takes neither the protection back nor the
+    // switch-off: the window says so and names the axis.
+    if (GetParam() == MsgResult::Ok) {
+        ui.answerMessage(MsgResult::Ok);
+        ui.answerMessage(MsgResult::Ignore);
+    }
     int setValue = 300;
-    int cycles = 0;
     host.onEvents = [&] {
         if (!w.cycleRunning())
             return;
         shell::model().StartupSettings.at(kAxis).Values[startup_tuning::VelocitySetValue] = ++setValue;
         w.PLCTimer_Timer();
-        ++cycles;
     };
     window->menuEntry(shell::MenuReceive)->trigger();
     host.onEvents = nullptr;
 
-    ASSERT_GT(cycles, 0);
+    ASSERT_FALSE(messageTitles().empty());
+    EXPECT_EQ(messageTitles().front(), QStringLiteral("Close Startup window"));
+    EXPECT_TRUE(ui.allAnswersUsed());
     const std::vector<double> rates = chain->adapterRates();
+    if (GetParam() == MsgResult::Cancel) {
+        EXPECT_TRUE(w.Active());
+        EXPECT_EQ(w.cycle().axis(kAxis).AxisState, startup_tuning::AxisOn);
+        EXPECT_TRUE(w.PDOOnChk(kAxis)->isChecked());
+        for (double rate : rates)
+            EXPECT_EQ(rate, 500000.0) << "the adapter stayed at the rate the window drives at";
+        EXPECT_TRUE(comm::CanIsOpen());
+        EXPECT_EQ(comm::adapter().CanNodeId, 1);
+        return;
+    }
+    EXPECT_FALSE(w.Active()) << "closed through its closing steps";
+    EXPECT_FALSE(ratesWhenAsked.empty());
+    for (double rate : ratesWhenAsked)
+        EXPECT_EQ(rate, 500000.0) << "asked before the adapter left the window's rate";
     ASSERT_NE(std::find(rates.begin(), rates.end(), 250000.0), rates.end()) << "the detection reached 250 k";
     // Node 1 is silent, so what the wire holds was acknowledged by node 2 at 250 kbit/s.
     std::vector<std::uint32_t> processData;
@@ -334,6 +402,11 @@ TEST_F(ConnectionRoadsTest, NoProcessDataLeavesWhileTheAdapterSearchesAnotherRat
             processData.push_back(e.frame.id);
     EXPECT_EQ(processData, std::vector<std::uint32_t>{}) << "no process data at another rate";
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReceiveWithTheModuleSilentTest, testing::Values(MsgResult::Ok, MsgResult::Cancel),
+                         [](const testing::TestParamInfo<MsgResult>& info) {
+                             return info.param == MsgResult::Ok ? "Ok" : "Cancel";
+                         });
 
 } // namespace
 } // namespace korvane::test

@@ -357,13 +357,14 @@ INSTANTIATE_TEST_SUITE_P(Roads, StartupLetGoTest,
                              return i.param == LetGo::OfflineOnAHeldBus ? "OfflineOnAHeldBus" : "TxPdoReleasedWhileTheModuleIsSilent";
                          });
 
-// Update > Receive on a held bus finds no bit rate and leaves the adapter
-// closed, while the module keeps its axis on. The driving window's close
-// then cannot send the disable nor see a reply: it must name the axis
-// instead of counting it off, also after the bus is free again.
+// Update > Receive on a held bus finds no bit rate at the driving window's
+// rate, and would leave the adapter closed while the module keeps its axis
+// on. The window is closed first: it cannot see a reply on the held bus and
+// must name the axis instead of counting it off; the ending after it, with
+// the bus free again, has no window left to name it.
 class ClosedAdapterTest : public SwitchOffTest, public testing::WithParamInterface<Driver> {};
 
-TEST_P(ClosedAdapterTest, TheExitNamesTheAxisItCouldNotSeeOff)
+TEST_P(ClosedAdapterTest, TheWindowClosedBeforeTheSearchNamesTheAxisItCouldNotSeeOff)
 {
     switchOn(GetParam());
     // Every box answered as a user who goes on: Ignore, No to saving, OK.
@@ -381,15 +382,16 @@ TEST_P(ClosedAdapterTest, TheExitNamesTheAxisItCouldNotSeeOff)
     window->menuEntry(shell::MenuReceive)->trigger();
     QApplication::processEvents();
     ASSERT_FALSE(comm::CanIsOpen()) << "no bit rate found on the held bus";
+    EXPECT_FALSE(window->SendProcessData()) << "the driving window closed before the search";
     chain->bus().hold(false);
     ASSERT_TRUE(moduleEnabled());
-    ui.clear();
-
-    EXPECT_TRUE(window->close());
     int named = 0;
     for (const auto& m : ui.messages())
         named += m.text == QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module.") ? 1 : 0;
-    EXPECT_GE(named, 1) << "the ending names the axis it could not see off";
+    EXPECT_GE(named, 1) << "the close names the axis it could not see off";
+
+    ui.clear();
+    EXPECT_TRUE(window->close());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedAdapterTest, testing::Values(Driver::StartupWindow, Driver::TuningWindow),
