@@ -948,5 +948,70 @@ TEST_P(CancelHold, NextFrameWaitsForTheCancelledFramesEnd)
             }
 }
 
+// Whatever ends the object's frames ends its hold: the next frame goes out at
+// once, a borrowed transmit interrupt is given back, and the timer, still
+// armed, finds nothing to do. A driver that is closed and unloaded leaves no
+// timer behind that would call into it.
+TEST_P(CancelHold, EndingTheObjectsFramesEndsTheHold)
+{
+    const DriverClient can = open();
+    LateArbiter tap(bus(), kBitRate);
+    platform::useVirtualClock(10s);
+    const tCANobj polled = object(0x601, true, 8, 0, 1);
+    const auto startHold = [&] {
+        bus().hold(true);
+        ASSERT_TRUE(bus().waitIdle());
+        ASSERT_EQ(can.putMsg(2, message(1)), 1);
+        ASSERT_EQ(can.cancelMsg(2, message(1)), 1);
+        ASSERT_EQ(can.putMsg(2, message(2)), 1);
+        ASSERT_EQ(can.level(2), 1) << "held";
+    };
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"SetCANobjID", [&] { EXPECT_EQ(can.setObjId(2, 0x601), 0); }},
+        {"ClearCANfifo", [&] { EXPECT_EQ(can.word(IOCTL_CAN_CLEAR_FIFO, 2), 0); }},
+        {"CloseCANobj",
+         [&] {
+             EXPECT_EQ(can.closeObj(2), 0);
+             EXPECT_EQ(can.openObj(2, polled), 0);
+         }},
+        {"CloseCANnode",
+         [&] {
+             EXPECT_EQ(can.closeNode(1), 0);
+             openNode(can, 1);
+             EXPECT_EQ(can.openObj(2, polled), 0);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        tap.clearReceived();
+        openNode(can, 1);
+        ASSERT_EQ(can.openObj(2, polled), 0);
+        startHold();
+        ending.end();
+        EXPECT_EQ(can.level(2), 0);
+        EXPECT_EQ(can.putMsg(2, message(3)), 1);
+        EXPECT_EQ(can.level(2), 0) << "loaded at once";
+        bus().hold(false);
+        settle();
+        platform::advanceVirtualClock(kPastTheHold);
+        settle();
+        EXPECT_EQ(firstBytes(tap), std::vector<std::uint8_t>{3});
+        EXPECT_EQ(can.inpReg(0x20) & 0x30, 0x10) << "transmit interrupt off";
+        EXPECT_EQ(can.closeNode(1), 0);
+    }
+
+    openNode(can, 1);
+    ASSERT_EQ(can.openObj(2, polled), 0);
+    startHold();
+    kernel::closeHandle(can.handle());
+    kernel::shutdownKernel();
+    platform::advanceVirtualClock(kPastTheHold);
+    EXPECT_TRUE(kernel::waitInterruptLinesIdle());
+}
+
 INSTANTIATE_TEST_SUITE_P(FrontEnds, CancelHold, ::testing::Values(FrontEnd::Nt, FrontEnd::Vxd),
                          [](const auto& info) { return info.param == FrontEnd::Nt ? "Nt" : "Vxd"; });
