@@ -93,6 +93,12 @@ void I82527::reset()
     updateLine(lock);
 }
 
+void I82527::setFault(Fault fault)
+{
+    std::lock_guard lock(mutex_);
+    fault_ = fault;
+}
+
 std::uint8_t I82527::read(std::uint8_t address)
 {
     std::unique_lock lock(mutex_);
@@ -305,8 +311,9 @@ void I82527::transmitted(int tag, Nanoseconds)
     if (n >= 1 && n <= 14) {
         MessageObject& o = objects_[n];
         // The CPU may have reset the request while the frame was on the wire
-        // and set a new one for the next frame: that one is still to go.
-        if (tag == transmitTag(static_cast<unsigned>(n), o.requests))
+        // and set a new one for the next frame: that one is still to go,
+        // unless the chip forgets it.
+        if (fault_ == Fault::ClearsRequestAtFrameEnd || tag == transmitTag(static_cast<unsigned>(n), o.requests))
             o.txRqst = false;
         if (o.transmits())
             o.rmtPnd = false;

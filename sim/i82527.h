@@ -35,7 +35,11 @@ public:
     };
     static constexpr double crystalHz = 16e6;
 
-    enum class Fault { None, BadControlReadback };
+    // ClearsRequestAtFrameEnd: the end of a frame clears the object's
+    // transmit request even when the CPU set it anew during the frame (a
+    // chip that keeps no count of its requests), so a frame loaded while
+    // the one before was still on the wire is never sent.
+    enum class Fault { None, BadControlReadback, ClearsRequestAtFrameEnd };
 
     // `seed` makes the junk after reset repeatable.
     I82527(CanBus& bus, std::uint32_t seed = 0x82527, Fault fault = Fault::None);
@@ -47,6 +51,8 @@ public:
     void write(std::uint8_t address, std::uint8_t value);
     // Hardware reset: registers to their reset state, message RAM to junk.
     void reset();
+    // For tests that look past the port: the chip behaves from now on as `fault` says.
+    void setFault(Fault fault);
 
     // The INT output: asserted while IE is set and the interrupt register is
     // not 0. `onChange` is called with the new level after every change,
@@ -89,8 +95,8 @@ private:
     void updateLine(std::unique_lock<std::mutex>& lock);
 
     CanBus& bus_;
-    const Fault fault_;
     mutable std::mutex mutex_;
+    Fault fault_; // under mutex_
     std::uint32_t junk_;
     std::array<std::uint8_t, 256> plain_{};  // registers without behaviour of their own
     std::uint8_t control_ = 0x01;

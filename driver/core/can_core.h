@@ -35,6 +35,12 @@ struct tobj {
     std::int16_t overflow;  // 4 after a FIFO overflow
     std::uint8_t regs[16];  // shadow of the message object's registers
     bool txWake;            // polled transmit object: transmit interrupt on while a frame waits
+    // After a cancel reset the request of a frame that may be on the wire: the
+    // next frame waits for that frame's end (its transmit interrupt) or for
+    // `holdTicks` from `holdSince`, the longest frame at the node's bit rate.
+    bool txHold;
+    std::uint32_t holdSince;
+    std::uint32_t holdTicks;
 };
 
 struct tnode {
@@ -69,6 +75,10 @@ struct CoreHost {
     // the open. Null: the controller starts at once (the 9x build).
     bool (*acquireInterrupt)(int adapter);
     void (*releaseInterrupt)(int adapter);
+    // Arms the core's one-shot timer, replacing what it was armed with, to
+    // call ServiceCANtimer with the interrupt lock held after `ticks` or later.
+    // The front end disarms it, waiting for a running call, before the state goes.
+    void (*armTimer)(std::uint32_t ticks);
 };
 
 void installHost(const CoreHost& host);
@@ -122,6 +132,12 @@ std::int16_t LevelCANfifo(std::int16_t handle);
 // Interrupt service: the node loop and the steps it shares with the request
 // path. Called with the interrupt lock held.
 void ServiceCANnodes();
+// Holds the next frame of a transmit object whose loaded frame's request a
+// cancel reset (see tobj::txHold); the node gives the bit timing.
+void HoldCANobj(tobj* obj, const tCANnode& node);
+// The core's timer: ends the transmit holds whose time is up and arms the
+// timer again for the others.
+void ServiceCANtimer();
 void TransmitCANobj(tobj* obj);
 std::int16_t ReceiveCANobj(tobj* obj);
 std::int16_t ReceiveCANobj15(tobj* obj);

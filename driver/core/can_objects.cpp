@@ -278,6 +278,7 @@ std::int16_t SetCANobjID(std::int16_t handle, std::uint32_t id)
         obj->lost = obj->overflow = obj->used = 0;
         obj->timeout = obj->lastTime = 0;
         obj->fifoRead = obj->fifoWrite = obj->fifoBegin;
+        obj->txHold = false; // the object starts afresh
     }
     if (handle > 0 && install(obj, 1) != 0)
         return CAN_ERR_OBJ_INSTALL;
@@ -360,7 +361,7 @@ std::int16_t PutCANmsg(std::int16_t handle, const tCANmsg* msg)
 
 std::int16_t CancelCANmsg(std::int16_t handle, const tCANmsg* msg)
 {
-    return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
+    return withOpenObject(handle, [&](tobj* obj, const ObjectRef& ref) -> std::int16_t {
         if (!obj->param.direction)
             return CAN_ERR_NOT_TRANSMIT;
         if (!msg)
@@ -382,11 +383,21 @@ std::int16_t CancelCANmsg(std::int16_t handle, const tCANmsg* msg)
         obj->used = static_cast<std::int16_t>(obj->used - withdrawn);
         obj->fifoWrite = kept;
         // Resetting the transmit request stops a frame that has not won the
-        // bus yet; one on the wire ends normally.
+        // bus yet; one on the wire ends normally, and a request set before it
+        // ends may be cleared by its end. Nothing tells the two apart but the
+        // transmit interrupt at the end, so the next frame is held until that
+        // interrupt or until the longest frame has had its time; the transmit
+        // interrupt goes on first, so that no end slips by unseen.
         const std::uint16_t reg = obj->regBase;
         if ((InpCANreg(reg + chip::kMsgCtrl1) & chip::kCtrl1TxRqstMask) == chip::kCtrl1TxRqstSet
             && loadedIn(obj, raw)) {
+            const tCANnode& node = nodeOf(ref)->param;
+            if (obj->param.fifoMode == 0 && node.intMode != 0 && !obj->txWake) {
+                OutCANreg(reg + chip::kMsgCtrl0, chip::kCtrl0TxInterruptOn);
+                obj->txWake = true;
+            }
             OutCANreg(reg + chip::kMsgCtrl1, chip::kCtrl1CancelTransmit);
+            HoldCANobj(obj, node);
             ++withdrawn;
         }
         TransmitCANobj(obj);
@@ -433,6 +444,12 @@ std::int16_t ClearCANfifo(std::int16_t handle)
     return withOpenObject(handle, [&](tobj* obj, const ObjectRef&) -> std::int16_t {
         obj->used = 0;
         obj->fifoRead = obj->fifoWrite = obj->fifoBegin;
+        // Nothing is left to hold; the transmit step puts a borrowed transmit
+        // interrupt back.
+        if (obj->txHold) {
+            obj->txHold = false;
+            TransmitCANobj(obj);
+        }
         return 0;
     });
 }

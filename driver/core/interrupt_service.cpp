@@ -19,6 +19,45 @@ constexpr int kMaxInterruptReads = 100;
 constexpr int kMaxRereads = 4;
 constexpr int kMaxMessage15Frames = 8;
 
+// The longest frame on the wire: 29-bit identifier, 8 data bytes, every stuff
+// bit it can take, and the intermission after it.
+constexpr std::uint64_t kLongestFrameBits = 160;
+// The adapter's 82527 runs off a 16 MHz crystal.
+constexpr std::uint64_t kCrystalHz = 16000000;
+constexpr std::uint64_t kTicksPerSecond = 10000;
+// A hold also outlasts one step of the coarsest time base (1 ms on 9x), so a
+// frame that started just before the cancel has surely ended when it runs out.
+constexpr std::uint32_t kHoldMarginTicks = 10;
+
+std::uint32_t longestFrameTicks(const tCANnode& p)
+{
+    const std::uint64_t systemClockDivider = (p.clkDiv & 2) ? 2 : 1; // DSC
+    const std::uint64_t crystalPeriodsPerBit
+        = systemClockDivider * static_cast<std::uint64_t>(p.brp + 1) * static_cast<std::uint64_t>(p.tseg1 + p.tseg2 + 3);
+    const std::uint64_t ticks
+        = (kLongestFrameBits * crystalPeriodsPerBit * kTicksPerSecond + kCrystalHz - 1) / kCrystalHz;
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(ticks, 1)) + kHoldMarginTicks;
+}
+
+// Arms the timer for the hold that runs out first; none held: left as it is,
+// it finds nothing to do.
+void armHoldTimer(std::uint32_t now)
+{
+    std::uint32_t first = 0;
+    bool any = false;
+    for (const tobj* obj : can->obj) {
+        if (!obj || !obj->txHold)
+            continue;
+        const std::uint32_t elapsed = now - obj->holdSince;
+        const std::uint32_t left = elapsed < obj->holdTicks ? obj->holdTicks - elapsed : 0;
+        if (!any || left < first)
+            first = left;
+        any = true;
+    }
+    if (any)
+        host().armTimer(std::max<std::uint32_t>(first, 1));
+}
+
 int dataLength(std::uint8_t config)
 {
     return std::min(config >> 4, static_cast<int>(CAN_MAX_DATA));
@@ -105,10 +144,42 @@ void ServiceCANnodes()
             serviceNode(node, now);
 }
 
+void HoldCANobj(tobj* obj, const tCANnode& node)
+{
+    const std::uint32_t now = BTICKS();
+    obj->txHold = true;
+    obj->holdSince = now;
+    obj->holdTicks = longestFrameTicks(node);
+    armHoldTimer(now);
+}
+
+void ServiceCANtimer()
+{
+    if (!can)
+        return;
+    const std::uint32_t now = BTICKS();
+    for (tobj* obj : can->obj) {
+        if (!obj || !obj->txHold || now - obj->holdSince < obj->holdTicks)
+            continue;
+        obj->txHold = false;
+        TransmitCANobj(obj);
+    }
+    armHoldTimer(now);
+}
+
 void TransmitCANobj(tobj* obj)
 {
     const std::uint32_t now = BTICKS();
     const std::uint16_t reg = obj->regBase;
+    // Held after a cancel: the cancelled frame may still be on the wire, and
+    // a request set before it ends may end with it. Only its transmit
+    // interrupt tells that it ended (a frame that never started gives none),
+    // so that stays pending until it is seen here.
+    if (obj->txHold) {
+        if ((InpCANreg(reg + chip::kMsgCtrl0) & chip::kCtrl0IntPndMask) != chip::kCtrl0IntPndSet)
+            return;
+        obj->txHold = false;
+    }
     // A polled object has no transmit interrupt of its own; it borrows one
     // only while a frame waits behind a transmission (see below).
     const bool polled = obj->param.fifoMode == 0;

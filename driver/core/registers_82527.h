@@ -82,6 +82,9 @@ inline constexpr std::uint8_t kCtrl1TxRqstMask = 0x30;
 inline constexpr std::uint8_t kCtrl1TxRqstSet = 0x20;
 inline constexpr std::uint8_t kCtrl1NewData = 0x02;
 inline constexpr std::uint8_t kCtrl1MessageLost = 0x08;
+// Read back: the interrupt pending pair of message control 0.
+inline constexpr std::uint8_t kCtrl0IntPndMask = 0x03;
+inline constexpr std::uint8_t kCtrl0IntPndSet = 0x02;
 
 // Interrupt register: 0 none, 1 status change, 2 message 15, 3..16 messages 1..14.
 inline constexpr std::uint8_t kIntStatusChange = 1;

@@ -78,6 +78,9 @@ public:
 
 TAVDR32 theDriver;
 TAVDR32Device* pTAVDR32Device = nullptr;
+// The core's timer.
+KTIMER coreTimer;
+KDPC coreTimerDpc;
 
 // ---- time base and memory for the core -------------------------------------
 
@@ -97,6 +100,19 @@ void releaseLINK(int adapter)
 {
     if (pTAVDR32Device)
         pTAVDR32Device->releaseInterrupt(adapter);
+}
+
+// The DPC runs synchronised with the interrupt (kernel stand-in), as the
+// core's steps must.
+void coreTimerDpcLINK(KDPC*, void*)
+{
+    ServiceCANtimer();
+}
+
+void armTimerLINK(std::uint32_t ticks)
+{
+    constexpr std::int64_t kHundredNsPerTick = 1000;
+    keSetTimer(&coreTimer, -static_cast<std::int64_t>(ticks) * kHundredNsPerTick, &coreTimerDpc);
 }
 
 // ---- device -----------------------------------------------------------------
@@ -144,8 +160,10 @@ NTSTATUS TAVDR32Device::Close(Irp& irp)
 {
     TRACE("Entering Close, IRP_MJ_CLOSE\n");
     // Every node, object and FIFO goes before the state: controllers back in
-    // initialisation, adapters reset, interrupts disconnected.
+    // initialisation, adapters reset, interrupts disconnected, and the core's
+    // timer neither armed nor running.
     destroyState();
+    keCancelTimer(&coreTimer);
     Init_HWInt(-1);
     irp.status = STATUS_SUCCESS;
     return irp.status;
@@ -316,7 +334,9 @@ NTSTATUS TAVDR32::DriverEntry(DriverObject* driver, const char* registryPath)
     if (registryKeyExists(parametersKey))
         LoadRegistryParameters(parametersKey);
 
-    installHost(CoreHost{ntTicks, exAllocatePool, exFreePool, acquireLINK, releaseLINK});
+    installHost(CoreHost{ntTicks, exAllocatePool, exFreePool, acquireLINK, releaseLINK, armTimerLINK});
+    keInitializeTimer(&coreTimer);
+    keInitializeDpc(&coreTimerDpc, coreTimerDpcLINK, nullptr);
     pTAVDR32Device = new (std::nothrow) TAVDR32Device(driver, 0);
     if (!pTAVDR32Device)
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -341,6 +361,7 @@ void TAVDR32::Unload()
 {
     TRACE("Unload called\n");
     destroyState();
+    keCancelTimer(&coreTimer);
     if (pTAVDR32Device) {
         pTAVDR32Device->Init_HWInt(-1);
         delete pTAVDR32Device;

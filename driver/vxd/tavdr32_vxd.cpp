@@ -7,6 +7,7 @@
 #include "driver/core/device_control.h"
 #include "driver/core/device_requests.h"
 
+#include "platform/kernel/interrupt_lock.h"
 #include "platform/kernel/vxd_kernel.h"
 
 #include <cstring>
@@ -21,6 +22,7 @@ constexpr std::uint32_t kRequestFailed = 0xFFFFFFFFu;
 constexpr std::uint32_t kInterruptTimeoutMs = 500;
 
 IrqHandle installedIrq = nullptr;
+TimeOutHandle coreTimeOut = 0; // changed with interrupts disabled
 
 std::uint32_t vxdTicks()
 {
@@ -33,6 +35,29 @@ void LPTInt_Handler(IrqHandle irq, void* /*can*/)
     vpicdPhysicalEoi(irq);
     ServiceCANnodes();
     vpicdPhysicallyUnmask(irq);
+}
+
+// Time-outs run synchronised with the interrupt (kernel stand-in), as the
+// core's steps must.
+void coreTimeOutLINK(void*)
+{
+    coreTimeOut = 0;
+    ServiceCANtimer();
+}
+
+// Called by the core with interrupts disabled.
+void armTimerLINK(std::uint32_t ticks)
+{
+    constexpr std::uint32_t kTicksPerMs = 10;
+    cancelTimeOut(coreTimeOut);
+    coreTimeOut = setGlobalTimeOut((ticks + kTicksPerMs - 1) / kTicksPerMs, coreTimeOutLINK, nullptr);
+}
+
+void cancelCoreTimeOut()
+{
+    kernel::InterruptsDisabled disabled;
+    cancelTimeOut(coreTimeOut);
+    coreTimeOut = 0;
 }
 
 // 0 done or nothing to do, 1 refused by VPICD.
@@ -63,7 +88,7 @@ std::uint32_t installInterrupt(std::uint16_t irq)
 
 void dynamicInit()
 {
-    installHost(CoreHost{vxdTicks, heapAllocate, heapFree, nullptr, nullptr});
+    installHost(CoreHost{vxdTicks, heapAllocate, heapFree, nullptr, nullptr, armTimerLINK});
     createState();
     LPT_Count = 0;
     bool leading = true;
@@ -79,6 +104,7 @@ void dynamicExit()
 {
     installInterrupt(0);
     destroyState();
+    cancelCoreTimeOut();
 }
 
 std::uint32_t deviceIoControl(DiocParams& p)

@@ -1,6 +1,7 @@
 #include "platform/kernel/interrupt_lines.h"
 
 #include "platform/kernel/interrupt_lock.h"
+#include "platform/kernel/kernel_timers.h"
 #include "platform/kernel/machine.h"
 #include "platform/ports/port_io.h"
 #include "platform/user/process_threads.h"
@@ -361,6 +362,10 @@ bool interruptLineConnected(unsigned irq)
 
 bool waitInterruptLinesIdle(std::chrono::milliseconds limit)
 {
+    // A timer routine due on a stepped clock is work of the same kind: it
+    // may load a frame the way a routine of a line does.
+    if (!waitTimersIdle(limit))
+        return false;
     std::vector<std::shared_ptr<Line>> all;
     {
         auto& l = lines();

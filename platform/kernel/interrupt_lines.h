@@ -23,7 +23,8 @@ void disconnectInterruptLine(InterruptConnection connection);
 void maskInterruptLine(unsigned irq, bool masked);
 bool interruptLineConnected(unsigned irq);
 // Returns once no connected line has an unmasked edge pending or a routine
-// running (for tests that step a virtual clock); false after `limit` of real time.
+// running and no kernel timer is due or running (for tests that step a virtual
+// clock); false after `limit` of real time.
 bool waitInterruptLinesIdle(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 } // namespace korvane::kernel

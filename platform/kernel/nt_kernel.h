@@ -105,6 +105,27 @@ std::optional<std::uint32_t> registryQueryDword(std::string_view keyPath, std::s
 
 std::int64_t keQueryPerformanceCounter(std::int64_t* frequency);
 
+// Timers and deferred procedure calls. A timer that expires runs its DPC on
+// the kernel's timer thread with the interrupt lock held, as though the DPC
+// synchronised itself with the driver's interrupt (kernel_timers.h).
+struct KDPC;
+using DeferredRoutine = void (*)(KDPC* dpc, void* context);
+struct KDPC {
+    DeferredRoutine routine = nullptr;
+    void* context = nullptr;
+};
+struct KTIMER {
+    std::uint64_t key = 0;
+};
+void keInitializeDpc(KDPC* dpc, DeferredRoutine routine, void* context);
+void keInitializeTimer(KTIMER* timer);
+// `dueTime` in 100 ns units, negative as NT takes a time relative to now (0 or
+// more: at once). True when the timer was set already; setting replaces it.
+bool keSetTimer(KTIMER* timer, std::int64_t dueTime, KDPC* dpc);
+// True when the timer was set. Unlike NT's, it also waits for a DPC of the
+// timer that is running, so that the driver can go at once afterwards.
+bool keCancelTimer(KTIMER* timer);
+
 void* exAllocatePool(std::size_t bytes); // zeroed, non-pageable
 void exFreePool(void* block);
 

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/interrupt_lines.h"
+#include "platform/kernel/kernel_timers.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/pool.h"
 #include "platform/user/clock.h"
@@ -61,6 +62,28 @@ std::int64_t keQueryPerformanceCounter(std::int64_t* frequency)
         *frequency = kFrequency;
     const auto ns = static_cast<__int128>(platform::clockNow().count());
     return static_cast<std::int64_t>(ns * kFrequency / 1000000000);
+}
+
+void keInitializeDpc(KDPC* dpc, DeferredRoutine routine, void* context)
+{
+    dpc->routine = routine;
+    dpc->context = context;
+}
+
+void keInitializeTimer(KTIMER* timer)
+{
+    timer->key = newTimerKey();
+}
+
+bool keSetTimer(KTIMER* timer, std::int64_t dueTime, KDPC* dpc)
+{
+    const auto after = platform::Nanoseconds(dueTime < 0 ? -dueTime * 100 : 0);
+    return armTimer(timer->key, platform::clockNow() + after, [dpc] { dpc->routine(dpc, dpc->context); });
+}
+
+bool keCancelTimer(KTIMER* timer)
+{
+    return disarmTimer(timer->key);
 }
 
 void* exAllocatePool(std::size_t bytes)

@@ -66,6 +66,16 @@ void vpicdPhysicalEoi(IrqHandle irq);
 void vpicdForceDefaultBehavior(IrqHandle irq);
 bool vpicdIrqVirtualized(unsigned irqNumber);
 
+// Global time-outs: the callback runs once, on the kernel's timer thread with
+// the interrupt lock held (kernel_timers.h). A handle is never 0 and never
+// reused, so cancelling one that has run does nothing.
+using TimeOutHandle = std::uint64_t;
+using TimeOutCallback = void (*)(void* referenceData);
+TimeOutHandle setGlobalTimeOut(std::uint32_t milliseconds, TimeOutCallback callback, void* referenceData);
+// After it returns the callback is not running (unless it is the callback
+// cancelling) and never runs.
+void cancelTimeOut(TimeOutHandle handle);
+
 void outDebugString(std::string_view text);
 
 } // namespace korvane::kernel::vxd

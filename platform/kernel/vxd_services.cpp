@@ -3,6 +3,7 @@
 
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/interrupt_lines.h"
+#include "platform/kernel/kernel_timers.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/pool.h"
 #include "platform/user/clock.h"
@@ -114,6 +115,20 @@ bool vpicdIrqVirtualized(unsigned irqNumber)
     auto& v = vpicd();
     std::lock_guard lock(v.mutex);
     return v.byIrq.count(irqNumber) != 0;
+}
+
+TimeOutHandle setGlobalTimeOut(std::uint32_t milliseconds, TimeOutCallback callback, void* referenceData)
+{
+    const TimerKey key = newTimerKey();
+    armTimer(key, platform::clockNow() + std::chrono::milliseconds(milliseconds),
+             [callback, referenceData] { callback(referenceData); });
+    return key;
+}
+
+void cancelTimeOut(TimeOutHandle handle)
+{
+    if (handle != 0)
+        disarmTimer(handle);
 }
 
 void outDebugString(std::string_view text)

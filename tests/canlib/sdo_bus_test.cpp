@@ -325,6 +325,9 @@ protected:
     std::vector<Frame> freeTheBus()
     {
         traffic->stop();
+        // After a cancel the next frame waits in the driver for as long as the
+        // cancelled one could have been on the wire.
+        EXPECT_TRUE(eventually([&] { return library->LevelCANfifo(kClientTx) == 0; }));
         EXPECT_TRUE(bus().waitIdle());
         std::vector<Frame> ours;
         for (const auto& tapped : tap->received())

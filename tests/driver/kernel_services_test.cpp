@@ -420,3 +420,99 @@ TEST_F(KernelTest, VpicdVirtualisesEachIrqOnce)
     EXPECT_FALSE(vxd::vpicdIrqVirtualized(7));
     EXPECT_FALSE(lpt1->connected());
 }
+
+// The NT timer with its DPC and the 9x global time-out fire once the virtual
+// clock passes their deadlines (the idle wait counts a due timer as work), under
+// the interrupt lock, once; setting a timer again replaces its deadline, and a
+// cancel under the interrupt lock, even of a due timer, is final at once.
+TEST_F(KernelTest, TimersFireOnceTheClockPassesTheirDeadline)
+{
+    platform::useVirtualClock(10s);
+    RunCounter dpcRuns;
+    RunCounter timeOutRuns;
+    nt::KTIMER timer;
+    nt::KDPC dpc;
+    nt::keInitializeTimer(&timer);
+    nt::keInitializeDpc(&dpc, [](nt::KDPC*, void* counter) { static_cast<RunCounter*>(counter)->hit(); }, &dpcRuns);
+    EXPECT_FALSE(nt::keSetTimer(&timer, -5000, &dpc)); // 500 us
+    EXPECT_TRUE(nt::keSetTimer(&timer, -10000, &dpc)) << "set again: 1 ms";
+    const vxd::TimeOutHandle timeOut = vxd::setGlobalTimeOut(
+        2, [](void* counter) { static_cast<RunCounter*>(counter)->hit(); }, &timeOutRuns);
+    EXPECT_NE(timeOut, 0u);
+
+    struct Step {
+        std::chrono::microseconds advance;
+        int dpcs;
+        int timeOuts;
+    };
+    const Step steps[] = {{600us, 0, 0}, {400us, 1, 0}, {999us, 1, 0}, {1us, 1, 1}, {10ms, 1, 1}};
+    for (const Step& step : steps) {
+        platform::advanceVirtualClock(step.advance);
+        ASSERT_TRUE(waitInterruptLinesIdle());
+        EXPECT_EQ(dpcRuns.count(), step.dpcs) << step.advance.count();
+        EXPECT_EQ(timeOutRuns.count(), step.timeOuts) << step.advance.count();
+    }
+    vxd::cancelTimeOut(timeOut); // has run: nothing to do
+    EXPECT_FALSE(nt::keCancelTimer(&timer));
+
+    // Due while interrupts are disabled: held off, and a cancel then is final.
+    nt::keSetTimer(&timer, -10000, &dpc);
+    {
+        InterruptsDisabled disabled;
+        platform::advanceVirtualClock(1ms);
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(dpcRuns.count(), 1);
+        nt::keSetTimer(&timer, 0, &dpc);
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(dpcRuns.count(), 1);
+        EXPECT_TRUE(nt::keCancelTimer(&timer));
+    }
+    ASSERT_TRUE(waitInterruptLinesIdle());
+    EXPECT_EQ(dpcRuns.count(), 1);
+    nt::keSetTimer(&timer, 0, &dpc);
+    ASSERT_TRUE(dpcRuns.waitFor(2));
+}
+
+// A cancel from outside waits for a routine that is running, so a driver may
+// go at once afterwards; the routine may cancel or set its own timer.
+TEST_F(KernelTest, TimerCancelWaitsForItsRunningRoutine)
+{
+    struct Routine {
+        nt::KTIMER timer;
+        nt::KDPC dpc;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool running = false;
+        bool release = false;
+        bool cancelledItself = true;
+        bool setItselfAgain = true;
+    } r;
+    nt::keInitializeTimer(&r.timer);
+    nt::keInitializeDpc(&r.dpc, [](nt::KDPC*, void* context) {
+        auto& routine = *static_cast<Routine*>(context);
+        routine.cancelledItself = nt::keCancelTimer(&routine.timer);
+        routine.setItselfAgain = nt::keSetTimer(&routine.timer, -10'000'000, &routine.dpc); // 1 s
+        std::unique_lock lock(routine.mutex);
+        routine.running = true;
+        routine.changed.notify_all();
+        routine.changed.wait(lock, [&] { return routine.release; });
+        routine.running = false;
+    }, &r);
+    nt::keSetTimer(&r.timer, 0, &r.dpc);
+    {
+        std::unique_lock lock(r.mutex);
+        ASSERT_TRUE(r.changed.wait_for(lock, 5s, [&] { return r.running; }));
+    }
+    EXPECT_FALSE(r.cancelledItself) << "claimed before it ran";
+    EXPECT_FALSE(r.setItselfAgain);
+    auto cancel = std::async(std::launch::async, [&] { return nt::keCancelTimer(&r.timer); });
+    EXPECT_EQ(cancel.wait_for(20ms), std::future_status::timeout);
+    {
+        std::lock_guard lock(r.mutex);
+        r.release = true;
+    }
+    r.changed.notify_all();
+    EXPECT_TRUE(cancel.get()) << "the routine had set it again";
+    std::lock_guard lock(r.mutex);
+    EXPECT_FALSE(r.running);
+}

@@ -757,7 +757,9 @@ TEST_F(SimInterrupts, TakenBackFramesNeverReachTheBus)
     EXPECT_EQ(can.putMsg(2, msg(2)), 1); // queued behind it
     EXPECT_EQ(can.cancelMsg(2, msg(7)), 0) << "never given";
     EXPECT_EQ(can.cancelMsg(2, msg(1)), 1) << "the controller's request";
-    EXPECT_EQ(can.level(2), 0) << "the queued frame took the controller";
+    // The queued frame waits as long as the cancelled one could still be on
+    // the wire, then takes the controller by itself.
+    ASSERT_TRUE(eventually([&] { return can.level(2) == 0; })) << "the queued frame took the controller";
     EXPECT_EQ(can.putMsg(2, msg(3)), 1);
     EXPECT_EQ(can.cancelMsg(2, msg(3)), 1) << "withdrawn from the FIFO";
     EXPECT_EQ(can.level(2), 0);
@@ -771,3 +773,245 @@ TEST_F(SimInterrupts, TakenBackFramesNeverReachTheBus)
     EXPECT_EQ(got[1].frame.data[0], 4);
     EXPECT_EQ(can.cancelMsg(2, msg(4)), 0) << "carried: nothing to take back";
 }
+
+namespace {
+
+// A tap that the bus asks after the adapter's chip in every arbitration (it
+// attaches once the chip is there): an action it runs when next asked finds
+// the chip's frame already taken into that arbitration, so a frame the chip
+// offered then is on the wire while the action runs.
+class LateArbiter : public sim::BusTap {
+public:
+    LateArbiter(sim::CanBus& bus, double bitRate)
+        : BusTap(bus, bitRate, Unattached{})
+    {
+        attach();
+    }
+    ~LateArbiter() override { detach(); }
+
+    void atNextArbitration(std::function<void()> action)
+    {
+        std::lock_guard lock(mutex_);
+        action_ = std::move(action);
+    }
+
+    std::optional<sim::OutgoingFrame> nextTransmission() override
+    {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(mutex_);
+            action = std::exchange(action_, {});
+        }
+        if (action)
+            action();
+        return BusTap::nextTransmission();
+    }
+
+private:
+    std::mutex mutex_;
+    std::function<void()> action_;
+};
+
+enum class FrontEnd { Nt, Vxd };
+
+class CancelHold : public SimAdapterTest, public ::testing::WithParamInterface<FrontEnd> {
+protected:
+    DriverClient open() { return GetParam() == FrontEnd::Nt ? nt() : vxd(); }
+
+    // An interrupt-mode node on the 9x build needs its interrupt installed.
+    static void openNode(const DriverClient& can, std::int16_t intMode)
+    {
+        ASSERT_EQ(can.openNode(1, node500k(0, intMode)), 0);
+        if (intMode != 0 && GetParam() == FrontEnd::Vxd) {
+            ASSERT_EQ(can.interrupt(7), 0u);
+        }
+    }
+
+    // Whatever the bus, the interrupt routine and the driver's timer have to
+    // do at the present time of the virtual clock is done: each may hand work
+    // to the next, so until a round moved no frame.
+    void settle()
+    {
+        for (;;) {
+            const std::uint64_t before = bus().transferCount();
+            ASSERT_TRUE(bus().waitIdle(5000ms));
+            ASSERT_TRUE(kernel::waitInterruptLinesIdle());
+            if (bus().transferCount() == before)
+                return;
+        }
+    }
+
+    static tCANmsg message(std::uint8_t first)
+    {
+        tCANmsg m{};
+        m.id = 0x601;
+        m.length = 8;
+        m.data[0] = first;
+        return m;
+    }
+
+    static std::vector<std::uint8_t> firstBytes(const sim::BusTap& tap)
+    {
+        std::vector<std::uint8_t> firsts;
+        for (const auto& got : tap.received())
+            firsts.push_back(got.frame.data[0]);
+        return firsts;
+    }
+};
+
+// At 500 kbit/s the longest frame takes 160 bits, 320 us; the hold adds a
+// millisecond of margin to that.
+constexpr auto kLongestFrame = 320us;
+constexpr auto kPastTheHold = 2ms;
+
+} // namespace
+
+// A cancel resets the transmit request of the frame in the controller, but a
+// frame already on the wire ends normally, and a chip may clear a request set
+// while it runs as it ends. So the frame put after the cancel waits until the
+// transmit interrupt shows the cancelled frame's end or, as a frame that never
+// started shows nothing, until the longest frame has had its time; the driver's
+// timer ends that wait by itself.
+TEST_P(CancelHold, NextFrameWaitsForTheCancelledFramesEnd)
+{
+    const DriverClient can = open();
+    sim::I82527& chip = *sim::world().adapter(0)->chip();
+    LateArbiter tap(bus(), kBitRate);
+    platform::useVirtualClock(10s);
+
+    using Fault = sim::I82527::Fault;
+    struct Node {
+        const char* what;
+        std::int16_t intMode;
+        std::int16_t fifoDepth;
+    };
+    const Node nodes[] = {
+        {"interrupt-mode node, FIFO object", 1, 4},
+        {"interrupt-mode node, polled object", 1, 0},
+        {"polled node", 0, 0},
+    };
+    for (const Fault fault : {Fault::None, Fault::ClearsRequestAtFrameEnd})
+        for (const bool onWire : {true, false})
+            for (const Node& node : nodes) {
+                const std::string row = std::string(node.what) + (onWire ? ", on the wire" : ", not started")
+                                      + (fault == Fault::None ? "" : ", chip clears the request at frame end");
+                SCOPED_TRACE(row);
+                openNode(can, node.intMode);
+                ASSERT_EQ(can.openObj(2, object(0x601, true, 8, node.fifoDepth, 1)), 0);
+                chip.setFault(fault);
+                tap.clearReceived();
+
+                bus().hold(true);
+                ASSERT_TRUE(bus().waitIdle());
+                ASSERT_GT(can.putMsg(2, message(1)), 0);
+                std::int16_t cancelled = -1;
+                std::int16_t put = -1;
+                const auto cancelAndPut = [&] {
+                    cancelled = can.cancelMsg(2, message(1));
+                    put = can.putMsg(2, message(2));
+                };
+                if (onWire) {
+                    tap.atNextArbitration(cancelAndPut);
+                    bus().hold(false);
+                } else {
+                    cancelAndPut();
+                    bus().hold(false);
+                }
+                settle();
+                EXPECT_EQ(cancelled, 1) << "the controller's request was reset";
+                EXPECT_GT(put, 0) << "the next frame was taken";
+                // Only an interrupt-mode node hears of the frame's end at once.
+                const bool endHeard = onWire && node.intMode != 0;
+                std::vector<std::uint8_t> expected;
+                if (onWire)
+                    expected.push_back(1);
+                if (endHeard)
+                    expected.push_back(2);
+                EXPECT_EQ(firstBytes(tap), expected);
+
+                // A frame's time is not enough to give up on its end.
+                platform::advanceVirtualClock(kLongestFrame);
+                settle();
+                EXPECT_EQ(firstBytes(tap), expected);
+
+                // The hold's time-out loads the frame with no further call.
+                platform::advanceVirtualClock(kPastTheHold);
+                settle();
+                if (!endHeard)
+                    expected.push_back(2);
+                EXPECT_TRUE(tapGets(tap, expected.size()));
+                settle();
+                EXPECT_EQ(firstBytes(tap), expected);
+                EXPECT_EQ(can.level(2), 0);
+                EXPECT_EQ(can.closeNode(1), 0);
+                chip.setFault(Fault::None);
+            }
+}
+
+// Whatever ends the object's frames ends its hold: the next frame goes out at
+// once, a borrowed transmit interrupt is given back, and the timer, still
+// armed, finds nothing to do. A driver that is closed and unloaded leaves no
+// timer behind that would call into it.
+TEST_P(CancelHold, EndingTheObjectsFramesEndsTheHold)
+{
+    const DriverClient can = open();
+    LateArbiter tap(bus(), kBitRate);
+    platform::useVirtualClock(10s);
+    const tCANobj polled = object(0x601, true, 8, 0, 1);
+    const auto startHold = [&] {
+        bus().hold(true);
+        ASSERT_TRUE(bus().waitIdle());
+        ASSERT_EQ(can.putMsg(2, message(1)), 1);
+        ASSERT_EQ(can.cancelMsg(2, message(1)), 1);
+        ASSERT_EQ(can.putMsg(2, message(2)), 1);
+        ASSERT_EQ(can.level(2), 1) << "held";
+    };
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"SetCANobjID", [&] { EXPECT_EQ(can.setObjId(2, 0x601), 0); }},
+        {"ClearCANfifo", [&] { EXPECT_EQ(can.word(IOCTL_CAN_CLEAR_FIFO, 2), 0); }},
+        {"CloseCANobj",
+         [&] {
+             EXPECT_EQ(can.closeObj(2), 0);
+             EXPECT_EQ(can.openObj(2, polled), 0);
+         }},
+        {"CloseCANnode",
+         [&] {
+             EXPECT_EQ(can.closeNode(1), 0);
+             openNode(can, 1);
+             EXPECT_EQ(can.openObj(2, polled), 0);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        tap.clearReceived();
+        openNode(can, 1);
+        ASSERT_EQ(can.openObj(2, polled), 0);
+        startHold();
+        ending.end();
+        EXPECT_EQ(can.level(2), 0);
+        EXPECT_EQ(can.putMsg(2, message(3)), 1);
+        EXPECT_EQ(can.level(2), 0) << "loaded at once";
+        bus().hold(false);
+        settle();
+        platform::advanceVirtualClock(kPastTheHold);
+        settle();
+        EXPECT_EQ(firstBytes(tap), std::vector<std::uint8_t>{3});
+        EXPECT_EQ(can.inpReg(0x20) & 0x30, 0x10) << "transmit interrupt off";
+        EXPECT_EQ(can.closeNode(1), 0);
+    }
+
+    openNode(can, 1);
+    ASSERT_EQ(can.openObj(2, polled), 0);
+    startHold();
+    kernel::closeHandle(can.handle());
+    kernel::shutdownKernel();
+    platform::advanceVirtualClock(kPastTheHold);
+    EXPECT_TRUE(kernel::waitInterruptLinesIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnds, CancelHold, ::testing::Values(FrontEnd::Nt, FrontEnd::Vxd),
+                         [](const auto& info) { return info.param == FrontEnd::Nt ? "Nt" : "Vxd"; });
