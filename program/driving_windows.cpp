@@ -37,6 +37,9 @@ void DrivingWindows::NodeReset()
 {
     if (startup_tuning::VOKStartupFrm* startup = startupWindow())
         startup->NodeReset();
+    for (int a = 0; a < kAxes; ++a)
+        if (startup_tuning::TuningFrm* tuning = tuningWindow(a))
+            tuning->NodeReset();
 }
 
 void DrivingWindows::NodeStateShown()

@@ -1122,6 +1122,8 @@ void TuningFrm::NodeLeavingOperational()
                           [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); });
 }
 
+void TuningFrm::NodeReset() { processData_.commandInDrive(std::nullopt); }
+
 void TuningFrm::TxPDOon_Click()
 {
     // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.

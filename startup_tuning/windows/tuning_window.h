@@ -69,6 +69,10 @@ public:
     // is withdrawn as process data going off does and Motor ON released, and
     // the node counts as not operational until NodeStateShown.
     void NodeLeavingOperational();
+    // The node took a reset node: the drive runs the velocity or torque
+    // command of its memory, so the window's is written again before its
+    // next command.
+    void NodeReset();
     void NodeStateShown() { nodeLeaving_ = false; }
 
     // The tuning site file last loaded or saved.

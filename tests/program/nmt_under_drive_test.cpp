@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -209,6 +210,41 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
 
 INSTANTIATE_TEST_SUITE_P(Roads, NmtUnderDriveTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After a reset node the drive runs the velocity or torque command of its
+// memory: the tuning window's torque command is written again before its
+// next command enables the axis, which must not run the torque value as a
+// speed.
+TEST_F(NmtUnderDriveTest, AfterAResetNodeTheTuningWindowsCommandIsWrittenBeforeItRunsAgain)
+{
+    TuningFrm& tuning = axisOnInTuningWindow();
+    tuning.Mode0VelTrqCbo()->setCurrentIndex(1);
+    emit tuning.Mode0VelTrqCbo()->activated(1);
+    ASSERT_EQ(chain->module().axisView(kAxis).velocityTorqueMode, 1) << "the torque command in the drive";
+    queueCommand({"DialogResetNode", Driver::TuningWindow, Road::NmtDialog, 3, shell::NmtResetNode});
+    chain->step(110ms);
+    monitor::devicePoll().PollDevice(false);
+    ASSERT_EQ(chain->module().axisView(kAxis).velocityTorqueMode, 0) << "the drive took its memory's command";
+    EXPECT_EQ(tuning.Mode0VelTrqCbo()->currentIndex(), 1) << "the window keeps the torque command";
+
+    comm::SendNmtCommand(comm::NmtModeStart);
+    for (int pass = 0; pass < 100 && shell::shared().NodeState != 5; ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(false);
+    }
+    ASSERT_EQ(shell::shared().NodeState, 5);
+    tuning.OnChk()->click();
+    tuning.PLCTimer_Timer();
+    tuning.TxPDOon()->click();
+    for (int tick = 0; tick < 3; ++tick) {
+        window->RefreshMonitor();
+        chain->step(200ms);
+        tuning.PLCTimer_Timer();
+        chain->settle();
+    }
+    EXPECT_TRUE(moduleEnabled());
+    EXPECT_EQ(chain->module().axisView(kAxis).velocityTorqueMode, 1) << "the command runs as the window shows it";
+}
 
 } // namespace
 } // namespace korvane::test
