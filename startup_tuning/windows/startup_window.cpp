@@ -730,9 +730,11 @@ void VOKStartupFrm::RefreshTimer_Timer()
         QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
         const bool tuning = tuningDrives(a);
         if (tuning) {
-            pdo->setChecked(false);
+            // The tuning window writes the drive's velocity or torque command
+            // itself: (O)n, kept, would enable the axis in whatever command
+            // the drive has once process data came back here.
+            switchOffForMode(a);
             restoreProtection(a, false);
-            // The tuning window writes the drive's velocity or torque command itself.
             cycle_.axis(a).ModeInDrive.reset();
         }
         pdo->setVisible(!tuning);

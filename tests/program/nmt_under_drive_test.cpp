@@ -228,11 +228,15 @@ TEST_F(NmtUnderDriveTest, AfterAResetNodeTheTuningWindowsCommandIsWrittenBeforeI
     EXPECT_EQ(tuning.Mode0VelTrqCbo()->currentIndex(), 1) << "the window keeps the torque command";
 
     comm::SendNmtCommand(comm::NmtModeStart);
-    for (int pass = 0; pass < 100 && shell::shared().NodeState != 5; ++pass) {
+    // Until the window offers its switches again: the node operational and known to the display.
+    for (int pass = 0; pass < 100 && !(shell::shared().NodeState == 5 && tuning.TxPDOon()->isEnabled()); ++pass) {
         chain->step(110ms);
         monitor::devicePoll().PollDevice(false);
+        window->RefreshMonitor();
+        tuning.PLCTimer_Timer();
     }
     ASSERT_EQ(shell::shared().NodeState, 5);
+    ASSERT_TRUE(tuning.TxPDOon()->isEnabled());
     tuning.OnChk()->click();
     tuning.PLCTimer_Timer();
     tuning.TxPDOon()->click();

@@ -313,6 +313,33 @@ TEST_F(ProcessDataHandoverTest, TheStartupWindowWritesNoModeForAnAxisItsTuningWi
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// (O)n pressed before the axis's process data, then the axis's tuning window
+// opened and closed: the tuning window wrote the drive's command meanwhile,
+// so (O)n is released when it takes the axis, and "TxPDO On" afterwards
+// shows no axis on that the drive does not run.
+TEST_F(ProcessDataHandoverTest, ATuningWindowTakingTheAxisReleasesTheStartupWindowsOnButton)
+{
+    connectModule();
+    startNode();
+    VOKStartupFrm& w = startupWindowFromMenu();
+    w.RefreshTimer_Timer();
+    w.OnChk(kBase)->click();
+    ASSERT_TRUE(w.OnChk(kBase)->isChecked());
+    ASSERT_FALSE(w.PDOOnChk(kAxis)->isChecked());
+
+    TuningFrm& tuning = openTuningWindow();
+    w.RefreshTimer_Timer();
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked()) << "the axis is the tuning window's";
+    tuning.closeWindow();
+    QApplication::processEvents();
+    w.RefreshTimer_Timer();
+
+    w.PDOOnChk(kAxis)->click();
+    runStartupTimers(*chain, w, 5);
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked());
+    EXPECT_FALSE(moduleEnabled());
+}
+
 TEST_F(ProcessDataHandoverTest, ReleasingTheTuningWindowsTxPdoSwitchesAnAxisThatIsOnOffFirst)
 {
     TuningFrm& tuning = tuningDrivesTorque();
