@@ -335,7 +335,7 @@ std::vector<comm::HeldObject> VOKStartupFrm::heldObjects(int axis) const
         return held;
     if (cycle_.axis(axis).AxisState != AxisOff)
         held.push_back({shell::axisKey(VelocityTorqueModeKey, axis), comm::HeldBy::StartupMode});
-    if (protectionBoxes_.at(base(axis))->isChecked())
+    if (protectionBoxes_.at(base(axis))->isChecked() || protectionPending_.at(static_cast<std::size_t>(axis)))
         for (std::int32_t key : {DriveLoadScaleKey, MotorLoadScaleKey})
             held.push_back({shell::axisKey(key, axis), comm::HeldBy::StartupProtection});
     return held;
@@ -485,12 +485,15 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
         return;
     switch (writeLoadLevelProtection(a, box->isChecked(), model_.DeviceAxes[static_cast<std::size_t>(a)])) {
     case ProtectionResult::Written:
+        protectionPending_[static_cast<std::size_t>(a)] = false;
         break;
     case ProtectionResult::ScaleIsZero:
         setQuietly(box, false);
         showError(QStringLiteral("The load level protection cannot be disabled while a load level scale factor is 0!"));
         break;
     case ProtectionResult::WriteFailed:
+        // Not taken back, the protection stays held off.
+        protectionPending_[static_cast<std::size_t>(a)] = !box->isChecked();
         showError(QStringLiteral("Could not set the Load Level Protection!"));
         break;
     }
@@ -499,12 +502,27 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
 void VOKStartupFrm::restoreProtection(int axis, bool showFailure)
 {
     QCheckBox* box = protectionBoxes_[base(axis)];
-    if (!box->isChecked())
+    bool& pending = protectionPending_[static_cast<std::size_t>(axis)];
+    if (!box->isChecked() && !pending)
         return;
     setQuietly(box, false);
-    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)]) != ProtectionResult::Written
-        && showFailure)
+    pending = writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)])
+              != ProtectionResult::Written;
+    if (pending && showFailure)
         showError(QStringLiteral("Could not set the Load Level Protection!"));
+}
+
+void VOKStartupFrm::retryPendingProtection()
+{
+    constexpr double kRetrySeconds = 2.0;
+    const double now = comm::host().now();
+    if (!knownModule() || now - protectionTriedAt_ < kRetrySeconds)
+        return;
+    for (int a = 0; a < AxisCount; ++a)
+        if (protectionPending_[static_cast<std::size_t>(a)]) {
+            protectionTriedAt_ = now;
+            restoreProtection(a, false);
+        }
 }
 
 void VOKStartupFrm::PDOOnChk_Click(int axis)
@@ -558,8 +576,10 @@ void VOKStartupFrm::NodeLeavingOperational()
 void VOKStartupFrm::NodeReset()
 {
     // No write: the module took its protection from its memory.
-    for (int a = 0; a < AxisCount; ++a)
+    for (int a = 0; a < AxisCount; ++a) {
         setQuietly(protectionBoxes_[base(a)], false);
+        protectionPending_[static_cast<std::size_t>(a)] = false;
+    }
 }
 
 void VOKStartupFrm::LED_Click(int index)
@@ -650,6 +670,7 @@ void VOKStartupFrm::RefreshTimer_Timer()
     if (knownModule()) {
         if (!plcTimer_.isActive())
             startCycle();
+        retryPendingProtection();
         for (int a = 0; a < deviceAxes(); ++a) {
             const int b = base(a);
             const int n = a + 1;
@@ -734,7 +755,8 @@ void VOKStartupFrm::RefreshTimer_Timer()
             // itself: (O)n, kept, would enable the axis in whatever command
             // the drive has once process data came back here.
             switchOffForMode(a);
-            restoreProtection(a, false);
+            if (protectionBoxes_[base(a)]->isChecked())   // a pending one is tried again below
+                restoreProtection(a, false);
             cycle_.axis(a).ModeInDrive.reset();
         }
         pdo->setVisible(!tuning);
@@ -848,6 +870,7 @@ void VOKStartupFrm::unloading()
         const int b = base(a);
         cycle_.axis(a).OffUnconfirmed = false;
         restoreProtection(a, ask);
+        protectionPending_[static_cast<std::size_t>(a)] = false;   // closed, the window holds nothing
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;

@@ -165,9 +165,13 @@ private:
     void switchOffForMode(int axis);
     // Sets a box from code without running its handler.
     static void setQuietly(QAbstractButton* box, bool checked);
-    // Puts the load-level protection of an axis back on; a failure is in the
-    // SDO error list and, with `showFailure`, in a box.
+    // Puts the load-level protection of an axis back on and unticks its
+    // "(D)isabled"; a failure is in the SDO error list and, with
+    // `showFailure`, in a box, and leaves the protection pending.
     void restoreProtection(int axis, bool showFailure);
+    // A pending protection is tried again, at most every few seconds while
+    // the module is known.
+    void retryPendingProtection();
     // The status line while an axis's switch-off is not confirmed.
     void showUnconfirmed();
     void showCaptionColor(int n, shell::ColorCode code);
@@ -189,6 +193,11 @@ private:
     bool nodeLeaving_ = false;
     int lastAxesNum_ = 0;
     bool unconfirmedShown_ = false;
+    // Per axis: the protection this window switched off, given back
+    // unticked but not yet taken by the module. It stays held (a Store
+    // refuses to keep it) until a write of it succeeds or the module reloads it.
+    std::array<bool, AxisCount> protectionPending_{};
+    double protectionTriedAt_ = 0;
     QTimer plcTimer_;
     QTimer refreshTimer_;
 

@@ -7,6 +7,7 @@
 #include "driven_axis_fixture.h"
 
 #include "comm/comm_state.h"
+#include "comm/held_objects.h"
 #include "comm/parameter_map.h"
 #include "comm/nmt_command.h"
 #include "monitor/device_poll.h"
@@ -252,6 +253,19 @@ TEST_P(ProtectionGivenBackTest, AnAxisGivenUpWithoutClosingGetsItsProtectionBack
         EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
             return e.Kind == shell::SdoErrorWrite && e.ObjectKey == 0x201016;
         })) << "the failed write is in the SDO error list";
+        // Still off in the module: held, so that a Store keeps nothing of it,
+        // until the module answers and takes it back.
+        EXPECT_TRUE(comm::protectionHeldOff(kAxis));
+        setFault(kSetIndex, 0x16, {});
+        setFault(kSetIndex, 0x17, {});
+        for (int pass = 0; pass < 40 && !protectionOn(); ++pass) {
+            chain->step(110ms);
+            monitor::devicePoll().PollDevice(false);
+            w.RefreshTimer_Timer();
+        }
+        EXPECT_TRUE(protectionOn()) << "given back once the module answers";
+        EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+        EXPECT_FALSE(w.LoadLevelProtectionChk(kBase)->isChecked());
     } else {
         EXPECT_TRUE(protectionOn());
     }
