@@ -73,10 +73,12 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
             axis.AxisState = AxisStepping;
             enable = true;
         } else {
+            // A step goes out when it begins, and once more when process data
+            // comes back in the middle of one (nothing was sent since).
             const auto step = axis.Step.advance(setting.Values, platform::clockSeconds());
-            if (!step)
+            if (!step && axis.LastSent && axis.PdoOn)
                 return;
-            setValue = *step;
+            setValue = step ? *step : axis.Step.current(setting.Values);
             enable = true;
         }
         break;

@@ -22,4 +22,9 @@ std::optional<std::int32_t> StepResponse::advance(const Values& values, double n
     return std::nullopt;
 }
 
+std::int32_t StepResponse::current(const Values& values) const
+{
+    return index_ >= FirstStep && index_ <= LastStep ? values[static_cast<std::size_t>(index_)] : 0;
+}
+
 } // namespace korvane::startup_tuning

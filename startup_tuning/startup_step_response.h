@@ -30,6 +30,8 @@ public:
     // step, starts its time and gives its set value. Nothing while the step
     // lasts or when no step is used.
     std::optional<std::int32_t> advance(const Values& values, double now);
+    // The set value of the current step: 0 while starting.
+    std::int32_t current(const Values& values) const;
 
 private:
     int index_ = 0;

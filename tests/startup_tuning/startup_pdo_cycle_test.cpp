@@ -344,6 +344,27 @@ TEST_F(StartupPdoCycleTest, ProcessDataOffSendsNothingAndOnAgainSendsTheSameComm
     EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 0}, {0x80, 0}}));
 }
 
+// A step response switched on before its process data, or given its process
+// data back in the middle of a step: the step it is at goes out at once,
+// not only when the next step begins.
+TEST_F(StartupPdoCycleTest, ProcessDataOnInTheMiddleOfAStepSendsThatStep)
+{
+    settings[0].Values = stepValues({600, -600, -1, -1, -1, -1}, 100);   // 10 s per step
+    switchOn(0, startup_tuning::StepResponseMode);
+    cycle.axis(0).PdoOn = false;
+    cycles(3);
+    ASSERT_EQ(cycle.axis(0).Step.index(), 2) << "the first step runs, unsent";
+    EXPECT_TRUE(commands(0).empty());
+    cycle.axis(0).PdoOn = true;
+    cycles(2);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 600}}));
+    cycle.axis(0).PdoOn = false;
+    cycles(1);
+    cycle.axis(0).PdoOn = true;
+    cycles(1);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 600}, {0x80, 600}}));
+}
+
 TEST_F(StartupPdoCycleTest, ALoadLevelTripStopsTheAxisAndTheCycleSwitchesItOff)
 {
     settings[1].Values[startup_tuning::TorqueSetValue] = 1000;
