@@ -19,6 +19,12 @@
 // steps per walk, KORVANE_WALK_SEED=s walks that one seed only.
 #include "driven_axis_fixture.h"
 
+#include "axes/windows/axes_window.h"
+#include "axes/windows/profile_page.h"
+#include "axes/windows/up_down_profile_window.h"
+#include "comm/com_setup.h"
+#include "comm/windows/nmt_command_window.h"
+#include "shell/ui/choice_combo_box.h"
 #include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
 #include "comm/comm_state.h"
@@ -42,6 +48,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -82,7 +89,8 @@ enum class Kind {
     StartupOpen, StartupClose, StartupStart, StartupPdo, StartupMode, StartupValue, StartupOn,
     StartupProtection, StartupNmtButton, TuningOpen, TuningClose, TuningMotorOn, TuningPdo, TuningCommand,
     TuningValue, FileNew, FileLoad, FileSave, NodeBox, SearchDevices, Store, Offline, Master, Nmt, Send, Receive, BusHold,
-    BusRelease, ModuleSilent, ModuleBack, Exit, ReceiveActualizing, Actualize, Count
+    BusRelease, ModuleSilent, ModuleBack, Exit, ReceiveActualizing, Actualize, BitRate, Port, KeysAfterClose,
+    NmtDialog, AxisField, AutoPhasing, ProfileDownload, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -90,16 +98,18 @@ const std::array<const char*, kKinds> kKindNames{
     "(D)isabled", "Stop/Reset/Init", "tuning window opened", "tuning window closed", "Motor ON",
     "tuning TxPDO on", "command choice", "tuning value", "File > New", "File > Load", "File > Save",
     "node box", "Search devices", "Store", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
-    "module silent", "module back", "File > Exit", "Receive with actualize", "Actualize"};
+    "module silent", "module back", "File > Exit", "Receive with actualize", "Actualize", "a bit rate", "a port",
+    "keys after a close", "NMT dialog", "axis window field", "auto-phasing Start/Abort", "profile download"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                       1, 3, 1, 3, 1, 1, 1};
+                                       1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1};
 // Kinds that every fixed walk together must have drawn while an axis was on.
-const std::array<Kind, 20> kNeededWhileOn{
+const std::array<Kind, 27> kNeededWhileOn{
     Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
     Kind::StartupProtection, Kind::TuningClose, Kind::TuningMotorOn, Kind::FileNew, Kind::FileLoad,
     Kind::FileSave, Kind::NodeBox, Kind::SearchDevices, Kind::Store, Kind::Offline, Kind::Send, Kind::Receive,
-    Kind::BusHold, Kind::ModuleSilent, Kind::Exit};
+    Kind::BusHold, Kind::ModuleSilent, Kind::Exit, Kind::BitRate, Kind::Port, Kind::KeysAfterClose,
+    Kind::NmtDialog, Kind::AxisField, Kind::AutoPhasing, Kind::ProfileDownload};
 
 const char* answerName(MsgResult r)
 {
@@ -185,6 +195,14 @@ public:
     void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }
     int execDialog(QDialog& d) override
     {
+        if (auto* transfer = dynamic_cast<axes::UpDownProfileFrm*>(&d); transfer && draw(3) != 0) {
+            said << " [" << transfer->windowTitle().toStdString() << ": Start]";
+            transfer->StartStopBtn()->click();
+            const bool closed = !transfer->isVisible();
+            if (!closed)
+                said << " [" << transfer->windowTitle().toStdString() << ": Esc]";
+            return closed ? 1 : 0;
+        }
         said << " [" << d.objectName().toStdString() << ": Esc]";
         return 0;
     }
@@ -482,6 +500,7 @@ protected:
         // Every walk ends with File > Exit; on the way the ending is tried only
         // with an axis on, else it would end most walks before anything moved.
         case Kind::Exit: return axisOnNow_;
+        case Kind::KeysAfterClose: return startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
         default: return true;
         }
     }
@@ -516,8 +535,28 @@ protected:
         case Kind::ReceiveActualizing:
         case Kind::Actualize:
         case Kind::BusHold:
-        case Kind::ModuleSilent: return true;
+        case Kind::ModuleSilent:
+        case Kind::BitRate:
+        case Kind::Port:
+        case Kind::KeysAfterClose:
+        case Kind::NmtDialog:
+        case Kind::AutoPhasing:
+        case Kind::ProfileDownload: return true;
         case Kind::NodeBox: return shell::shared().DeviceProfile != 0;
+        default: return false;
+        }
+    }
+    // Whether a kind is the road back to the modules: the module's rate, the
+    // adapter's port, Offline unticked, the bus free.
+    bool leadsBack(Kind k) const
+    {
+        switch (k) {
+        case Kind::BitRate: return comm::commState().ComFrm.Baudrate != kModuleRate / 1000;
+        case Kind::Port: return comm::commState().ComFrm.Port != adapterPort_;
+        case Kind::Offline: return shell::shared().Settings.Offline != 0;
+        case Kind::BusRelease: return held_;
+        // A stopped node answers again after Start or a reset.
+        case Kind::NmtDialog: return shell::shared().DeviceProfile == 0 && !shell::shared().Settings.Offline;
         default: return false;
         }
     }
@@ -530,6 +569,8 @@ protected:
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
             return 8;
+        if (leadsBack(kind))
+            return kind == Kind::Offline || kind == Kind::BusRelease ? 4 : 8;
         return kWeights[static_cast<std::size_t>(k)];
     }
     // A kind the program offers now, with the axis it acts on: axis 1 more often than the others.
@@ -556,7 +597,7 @@ protected:
                 continue;
             // The roads that take a drive away are what the walk is for; drawn
             // mostly while an axis is on, so that walks reach one.
-            if (!axisOnNow_ && disrupts(kind) && user.draw(4) != 0)
+            if (!axisOnNow_ && disrupts(kind) && !leadsBack(kind) && user.draw(4) != 0)
                 continue;
             return kind;
         }
@@ -609,6 +650,39 @@ protected:
         for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget())
             if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0)
                 tabs->setCurrentWidget(w);
+    }
+
+    // Extras > Communication Setup...; null when the program does not offer it.
+    QWidget* comSetup()
+    {
+        window->menuEntry(QStringLiteral("ComSetup"))->trigger();
+        QApplication::processEvents();
+        shell::SubsystemForm* f = window->form(FormId::ComFrm);
+        return f && f->widget()->isVisible() ? f->widget() : nullptr;
+    }
+    // View > Nerx-Axes > Axis n, on `page`; null when the program does not open it.
+    axes::NerxAxesFrm* axisWindow(int axis, int page)
+    {
+        window->menuEntry(QStringLiteral("Axis(%1)").arg(axis))->trigger();
+        QApplication::processEvents();
+        auto* w = dynamic_cast<axes::NerxAxesFrm*>(window->form(FormId::NerxAxesFrm));
+        if (!w || !w->isVisible())
+            return nullptr;
+        w->SSTab1()->setCurrentIndex(page);
+        QApplication::processEvents();
+        return w;
+    }
+    // A key typed by the user to the control that has the focus, else to the main window.
+    void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        QObject* target = QApplication::focusWidget();
+        if (target == nullptr)
+            target = window;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &release);
+        QApplication::processEvents();
     }
 
     // Runs one command; returns what the user did, in the program's words.
@@ -787,6 +861,133 @@ protected:
             }
             return "module at node " + std::to_string(kNodes[m]) + (silence ? " falls silent" : " answers again");
         }
+        case Kind::BitRate:
+        case Kind::Port: {
+            const bool rate = k == Kind::BitRate;
+            QWidget* setup = comSetup();
+            auto* box = setup ? setup->findChild<shell::ChoiceComboBox*>(rate ? QStringLiteral("CANBaudrateCbo")
+                                                                                 : QStringLiteral("CANPortCbo"))
+                              : nullptr;
+            const std::string what = rate ? "Communication Setup: bit rate" : "Communication Setup: port";
+            if (!box || !offered(box))
+                return what + " (not offered)";
+            // The module's rate as often as the others together; another port than the one taken, or
+            // back to the adapter's port, as a user does who finds the bus gone.
+            const int kBaud = std::array{500, 500, 500, 250, 125, 1000}[user.draw(6)];
+            const int rateTaken = comm::commState().ComFrm.Baudrate != kModuleRate / 1000 && user.draw(2) == 0
+                                      ? static_cast<int>(kModuleRate / 1000)
+                                      : kBaud;
+            const int other = (box->currentIndex() + 1 + static_cast<int>(user.draw(3))) % box->count();
+            const int index = rate ? comm::BaudEntryOf(rateTaken)
+                                   : box->currentIndex() != adapterPort_ && user.draw(2) == 0 ? adapterPort_ : other;
+            box->setCurrentIndex(index);
+            emit box->choiceTaken(index);
+            QApplication::processEvents();
+            return what + " := \"" + box->itemText(index).toStdString() + "\"";
+        }
+        case Kind::KeysAfterClose: {
+            std::string did;
+            bool closed = false;
+            if (startupOpen() && (a < 0 || user.draw(2) == 0)) {
+                startup()->closeWindow();
+                QApplication::processEvents();
+                closed = !startupOpen();
+                did = "close the start-up window (Esc)";
+            } else {
+                tuning(a)->closeWindow();
+                QApplication::processEvents();
+                closed = !tuningOpen(a);
+                did = "close tuning window " + std::to_string(a + 1);
+            }
+            // Keys typed to a window that stayed open are its own commands, not the ones meant here.
+            if (!closed)
+                return did + " (the window stays)";
+            struct Key {
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+                const char* text;
+                const char* name;
+            };
+            const std::array<Key, 6> keys{{{Qt::Key_O, Qt::NoModifier, "o", "o"},
+                                           {Qt::Key_D, Qt::NoModifier, "d", "d"},
+                                           {Qt::Key_T, Qt::NoModifier, "t", "t"},
+                                           {Qt::Key_V, Qt::NoModifier, "v", "v"},
+                                           {Qt::Key_F1, Qt::AltModifier, "", "Alt+F1"},
+                                           {Qt::Key_Return, Qt::NoModifier, "\r", "Return"}}};
+            did += "; keys typed:";
+            for (unsigned n = 1 + user.draw(4); n > 0; --n) {
+                const Key& key = keys[user.draw(keys.size())];
+                QWidget* focus = QApplication::focusWidget();
+                did += std::string(" ") + key.name + " (to "
+                       + (focus ? focus->objectName().toStdString() : std::string("the main window")) + ")";
+                typeKey(key.key, key.modifiers, QString::fromLatin1(key.text));
+            }
+            return did;
+        }
+        case Kind::NmtDialog: {
+            window->menuEntry(QStringLiteral("OPMODE"))->trigger();
+            QApplication::processEvents();
+            auto* dialog = dynamic_cast<comm::OPModeFrm*>(window->form(FormId::OPModeFrm));
+            if (!dialog || !dialog->isVisible())
+                return "Extras > Operational Mode (not offered)";
+            const bool all = user.draw(3) == 0;
+            if (all != dialog->AllNodeChk()->isChecked())
+                press(dialog->AllNodeChk());
+            // With no module in sight mostly Start or Reset Node, as a user does to get it back.
+            const unsigned button = leadsBack(Kind::NmtDialog) && user.draw(4) != 0 ? std::array{0u, 3u}[user.draw(2)]
+                                                                                    : user.draw(5);
+            const std::string pressed = press(dialog->OPBtn(static_cast<int>(button)));
+            QApplication::processEvents();
+            return std::string("NMT dialog") + (all ? " (all nodes)" : "") + ": \""
+                   + dialog->OPBtn(static_cast<int>(button))->text().remove(QLatin1Char('&')).toStdString() + "\""
+                   + pressed;
+        }
+        case Kind::AxisField: {
+            struct Field {
+                int index;
+                const char* name;
+                int low, high;
+            };
+            // Fields that matter to a driven axis, a value sometimes beyond the field's limits.
+            const std::array<Field, 4> fields{{{11, "Velocity P-Gain", 0, 40},
+                                               {20, "VelocityTorqueMode", 0, 2},
+                                               {21, "Drive load scale", 40, 220},
+                                               {22, "Motor load scale", 40, 220}}};
+            const Field& f = fields[user.draw(fields.size())];
+            const int value = f.low + static_cast<int>(user.draw(static_cast<unsigned>(f.high - f.low + 1)));
+            axes::NerxAxesFrm* w = axisWindow(axis, axes::NerxAxesFrm::ParameterPage);
+            const std::string what = "axis window " + std::to_string(axis + 1) + ": " + f.name;
+            if (!w || !offered(w->ParamTxt(f.index)))
+                return what + " (not offered)";
+            QLineEdit* field = w->ParamTxt(f.index);
+            field->setFocus(Qt::MouseFocusReason);
+            field->setText(QString::number(value));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(field, &enter);
+            QApplication::processEvents();
+            return what + " := " + std::to_string(value) + " (Return)";
+        }
+        case Kind::AutoPhasing: {
+            axes::NerxAxesFrm* w = axisWindow(axis, axes::NerxAxesFrm::AutoPhasingPage);
+            // Abort more often while a measurement runs.
+            const int button = shell::shared().AutoPhaseAxis != 0 ? (user.draw(4) != 0 ? 1 : 0) : static_cast<int>(user.draw(2));
+            const std::string what = "axis window " + std::to_string(axis + 1) + ": auto-phasing "
+                                     + (button == 0 ? "Start" : "Abort");
+            if (!w)
+                return what + " (not offered)";
+            const std::string pressed = press(w->AutoPhaseBtn(button));
+            QApplication::processEvents();
+            return what + pressed;
+        }
+        case Kind::ProfileDownload: {
+            axes::NerxAxesFrm* w = axisWindow(axis, axes::NerxAxesFrm::ProfilePage);
+            const std::string what = "axis window " + std::to_string(axis + 1) + ": Download profiles";
+            if (!w || !w->profilePage())
+                return what + " (not offered)";
+            const std::string pressed = press(w->profilePage()->ProfileBtn(axes::ProfilePage::DownloadProfiles));
+            QApplication::processEvents();
+            return what + pressed;
+        }
         case Kind::Exit: {
             ended_ = window->close();
             return std::string("File > Exit") + (ended_ ? " (the program ends)" : " (the program stays)");
@@ -800,7 +1001,7 @@ protected:
 
     // What a Cancel must leave as it was.
     struct Kept {
-        int adapterNode = 0, workspaceNode = 0, baud = 0, offline = 0;
+        int adapterNode = 0, workspaceNode = 0, baud = 0, port = 0, offline = 0;
         bool changed = false;
         std::vector<bool> windows;
         std::vector<std::int64_t> drives;
@@ -812,6 +1013,7 @@ protected:
         k.adapterNode = adapterNode();
         k.workspaceNode = shell::model().WorkspaceComm.NodeID;
         k.baud = comm::adapter().CanBaudIndex;
+        k.port = comm::commState().ComFrm.Port;
         k.offline = shell::shared().Settings.Offline;
         k.changed = shell::shared().WorkspaceChanged;
         k.windows = {startupOpen(), tuningOpen(0), tuningOpen(1), tuningOpen(2)};
@@ -830,7 +1032,8 @@ protected:
     static std::string describe(const Kept& k)
     {
         std::ostringstream out;
-        out << "node " << k.adapterNode << "/" << k.workspaceNode << ", rate row " << k.baud << ", Offline "
+        out << "node " << k.adapterNode << "/" << k.workspaceNode << ", rate row " << k.baud << ", port " << k.port
+            << ", Offline "
             << k.offline << ", changed " << k.changed << ", windows";
         for (bool w : k.windows)
             out << " " << w;
@@ -1015,6 +1218,7 @@ public:
         user.saved.push_back(user.folder + QStringLiteral("/start.vok"));
         EXPECT_TRUE(shell::WriteWorkspaceFile(user.saved.back()).ok);
         held_ = false;
+        adapterPort_ = comm::commState().ComFrm.Port;
         silent_ = {false, false};
         onThroughSilence_ = {};
         namedOff_ = {};
@@ -1130,6 +1334,7 @@ public:
 private:
     PeriodicTimersHeld timers_;
     bool held_ = false;
+    int adapterPort_ = 0;   // the port the simulated adapter is at
     std::array<bool, kModules> silent_{};
     std::array<std::array<bool, 3>, kModules> onThroughSilence_{};
     std::array<std::array<bool, 3>, kModules> namedOff_{};
