@@ -1103,7 +1103,7 @@ protected:
                 // The module stopped the axis itself (a load-level stop sets
                 // the axis's error word): the windows keep their switches and
                 // light the error lamp, as they are meant to.
-                if (!view.enabled && chain->module(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0)
+                if (stoppedByModule(m, a))
                     continue;
                 const bool cycleStopped = shell::shared().DeviceProfile == 0;
                 if (!view.enabled && by.size() == 1 && cycleStopped)
@@ -1144,6 +1144,12 @@ protected:
             }
         }
         return broken;
+    }
+    // The module stopped the axis itself: off, with its error word set.
+    bool stoppedByModule(int m, int a)
+    {
+        return !chain->module(m).axisView(a).enabled
+               && chain->module(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0;
     }
     std::vector<std::pair<int, int>> drivenNow() const
     {
@@ -1267,6 +1273,12 @@ public:
                     // a Yes there saves, as asked, whatever is cancelled after it.
                     if (user.savedOnRequest)
                         after.changed = before.changed;
+                    // An axis the module stopped itself meanwhile (a load-level
+                    // stop, as rule 1 lets pass) was not stopped by the step.
+                    for (int m = 0, d = 0; m < kModules; ++m)
+                        for (int a = 0; a < kAxesOf[m]; ++a, d += 3)
+                            if (stoppedByModule(m, a))
+                                std::copy_n(before.drives.begin() + d, 3, after.drives.begin() + d);
                     if (!(after == before))
                         broken.push_back("rule 5: a Cancel changed the program or a drive: before " + describe(before)
                                          + "; after " + describe(after));
@@ -1346,8 +1358,9 @@ private:
 };
 
 // The fixed walks: seeds that together draw every listed kind while an axis
-// is on, among them the walks that found the faults noted in the change.
-constexpr std::array<unsigned, 9> kFixedSeeds{3, 12, 21, 35, 39, 41, 56, 59, 1027};
+// is on, among them the walks that found the faults noted in the change
+// (54 and 106 for the connection and window roads).
+constexpr std::array<unsigned, 11> kFixedSeeds{3, 12, 21, 35, 39, 41, 54, 56, 59, 106, 1027};
 constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks draw too few kinds while on
 
 TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
