@@ -22,6 +22,7 @@
 #include "axes/windows/axes_window.h"
 #include "axes/windows/profile_page.h"
 #include "axes/windows/up_down_profile_window.h"
+#include "axes/profile_records.h"
 #include "comm/com_setup.h"
 #include "comm/windows/nmt_command_window.h"
 #include "shell/ui/choice_combo_box.h"
@@ -969,8 +970,9 @@ protected:
         }
         case Kind::AutoPhasing: {
             axes::NerxAxesFrm* w = axisWindow(axis, axes::NerxAxesFrm::AutoPhasingPage);
-            // Abort more often while a measurement runs.
-            const int button = shell::shared().AutoPhaseAxis != 0 ? (user.draw(4) != 0 ? 1 : 0) : static_cast<int>(user.draw(2));
+            // Abort mostly while a measurement runs, Start mostly while none does.
+            const bool running = shell::shared().AutoPhaseAxis != 0;
+            const int button = (user.draw(4) != 0) == running ? 1 : 0;
             const std::string what = "axis window " + std::to_string(axis + 1) + ": auto-phasing "
                                      + (button == 0 ? "Start" : "Abort");
             if (!w)
@@ -1221,6 +1223,9 @@ public:
         user.folder = QString::fromStdString((env.root() / ("walk" + std::to_string(seed))).string());
         QDir().mkpath(user.folder);
         connectBothModules();
+        // A profile of the user's own on each axis, for the profile download to send.
+        for (int a = 0; a < kAxesOf[0]; ++a)
+            shell::model().WorkspaceAxes[a].Profile[0].Points = threePoints();
         user.saved.push_back(user.folder + QStringLiteral("/start.vok"));
         EXPECT_TRUE(shell::WriteWorkspaceFile(user.saved.back()).ok);
         held_ = false;
