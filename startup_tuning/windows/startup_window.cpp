@@ -566,11 +566,18 @@ void VOKStartupFrm::NodeLeavingOperational()
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[base(a)]->setChecked(false);
     }
-    // The command reaches the drives after they were seen off.
-    if (comm::CanIsOpen())
-        for (int a : driven)
-            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
-                              [this, a] { cycle_.retryWithdrawal(a); });
+    // The command reaches the drives after they were seen off. One not seen
+    // off (a busy bus, a silent module) stays switching off, shown as not
+    // confirmed and named in the SDO error list, as the roads that ask nothing do.
+    for (int a : driven)
+        if (!comm::CanIsOpen()
+            || !awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
+                                  [this, a] { cycle_.retryWithdrawal(a); })) {
+            cycle_.keepSwitchingOff(a);
+            listAxisMayStillBeEnabled(a);
+            showLamps(a);
+        }
+    showUnconfirmed();
 }
 
 void VOKStartupFrm::NodeReset()
