@@ -1,6 +1,8 @@
 #include "startup_tuning/windows/startup_window.h"
 
+#include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
+#include "comm/held_objects.h"
 #include "comm/comm_host.h"
 #include "comm/nmt_command.h"
 #include "shell/core/can_objects.h"
@@ -877,7 +879,13 @@ void VOKStartupFrm::unloading()
         const int b = base(a);
         cycle_.axis(a).OffUnconfirmed = false;
         restoreProtection(a, ask);
-        protectionPending_[static_cast<std::size_t>(a)] = false;   // closed, the window holds nothing
+        // Closed, the window holds nothing: what the module did not take back is owed to it.
+        if (std::exchange(protectionPending_[static_cast<std::size_t>(a)], false)) {
+            const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(a)];
+            comm::oweProtection({comm::adapter().CanNodeId, a,
+                                 {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
+                                  {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}}});
+        }
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;
