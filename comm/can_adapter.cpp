@@ -3,6 +3,7 @@
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/comm_state.h"
+#include "comm/held_objects.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
@@ -82,6 +83,7 @@ void resetAdapter()
 {
     adapter() = CanAdapter{};
     resetProcessDataGuard();
+    forgetOwedProtection(0);   // owed to modules of the run before
 }
 
 std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvane::comm {
@@ -43,6 +44,23 @@ inline constexpr int HeldAxes = 4;
 std::optional<HeldBy> holderOf(std::int32_t key);
 // Whether the start-up window holds the load-level protection of axis `axis` off.
 bool protectionHeldOff(int axis);
+
+// A load-level protection the start-up window switched off and could not put
+// back when it let the axis go (a busy bus, a silent module): the writes that
+// put it back, owed to the node it was switched off at. A store of that
+// axis's parameters first makes them; a reset node forgets them, as the
+// module then takes its protection from its memory.
+struct OwedProtection {
+    std::int16_t node = 0;
+    int axis = 0;
+    std::vector<std::pair<std::int32_t, double>> writes;   // object key, value
+};
+// Replaces what was owed for the same node and axis.
+void oweProtection(OwedProtection owed);
+void forgetOwedProtection(std::int16_t node);
+// Makes the writes owed for `axis` at the node the adapter talks to; true
+// when nothing is owed there any more.
+bool payOwedProtection(int axis);
 
 // A store of the parameters of `axes` (0 the first) would keep their
 // temporary negative load-level scales for good: the message that refuses it.

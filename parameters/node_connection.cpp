@@ -357,8 +357,15 @@ void NodeConnection::OfflineChk_Click(int value)
     shared_.Settings.Offline = value;
     if (enableSearchButton)
         enableSearchButton(value == 0);
-    if (value == 0)
-        connectWorkspaceNode();
+    // Going online again would search the bit rate away from the one windows
+    // drive axes at, and their closing was cancelled: still offline.
+    if (value == 0 && !connectWorkspaceNode()) {
+        shared_.Settings.Offline = 1;
+        if (enableSearchButton)
+            enableSearchButton(false);
+        if (showOffline)
+            showOffline(true);
+    }
 }
 
 void NodeConnection::MasterChk_Click(bool checked)

@@ -72,6 +72,8 @@ public:
     std::function<void(bool)> enableSearchButton;               // SearchAllBtn enabled
     // IDTxt shows this text (without running its change handler).
     std::function<void(const QString&)> showNodeText;
+    // OfflineChk shows this (without running its click handler).
+    std::function<void(bool)> showOffline;
     // Gives the focus back to the communication window (after opening the decoder).
     std::function<void()> focusWindow;
     // Status-bar panels "Status" and "Baudrate"; preset to the window services.

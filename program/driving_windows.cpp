@@ -1,5 +1,8 @@
 #include "program/driving_windows.h"
 
+#include "comm/can_adapter.h"
+#include "comm/held_objects.h"
+
 #include "shell/windows/main_window.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_window.h"
@@ -35,6 +38,7 @@ void DrivingWindows::NodeLeavingOperational()
 
 void DrivingWindows::NodeReset()
 {
+    comm::forgetOwedProtection(comm::adapter().CanNodeId);
     if (startup_tuning::VOKStartupFrm* startup = startupWindow())
         startup->NodeReset();
     for (int a = 0; a < kAxes; ++a)

@@ -6,6 +6,7 @@
 #include "shell/ui/window_services.h"
 
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -55,6 +56,10 @@ VOKComFrm::VOKComFrm(comm::NodeList& nodes, comm::ErrorHistories& histories, she
     connection_.showSearchButton = [this](const ButtonTexts& texts) { showSearchButton(texts); };
     connection_.enableSearchButton = [this](bool enabled) { SearchAllBtn->setEnabled(enabled); };
     connection_.showNodeText = [this](const QString& text) { showText(IDTxt, text); };
+    connection_.showOffline = [this](bool offline) {
+        const QScopedValueRollback<bool> showing(showing_, true);
+        OfflineChk->setChecked(offline);
+    };
     connection_.focusWindow = [this] {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea())
             frame->mdiArea()->setActiveSubWindow(frame);

@@ -1,6 +1,8 @@
 #include "startup_tuning/windows/startup_window.h"
 
+#include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
+#include "comm/held_objects.h"
 #include "comm/comm_host.h"
 #include "comm/nmt_command.h"
 #include "shell/core/can_objects.h"
@@ -566,11 +568,18 @@ void VOKStartupFrm::NodeLeavingOperational()
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[base(a)]->setChecked(false);
     }
-    // The command reaches the drives after they were seen off.
-    if (comm::CanIsOpen())
-        for (int a : driven)
-            awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
-                              [this, a] { cycle_.retryWithdrawal(a); });
+    // The command reaches the drives after they were seen off. One not seen
+    // off (a busy bus, a silent module) stays switching off, shown as not
+    // confirmed and named in the SDO error list, as the roads that ask nothing do.
+    for (int a : driven)
+        if (!comm::CanIsOpen()
+            || !awaitAxisOffReply(static_cast<std::int16_t>(shell::ObjTxPdo1 + a), AxisOffReplySeconds,
+                                  [this, a] { cycle_.retryWithdrawal(a); })) {
+            cycle_.keepSwitchingOff(a);
+            listAxisMayStillBeEnabled(a);
+            showLamps(a);
+        }
+    showUnconfirmed();
 }
 
 void VOKStartupFrm::NodeReset()
@@ -870,7 +879,13 @@ void VOKStartupFrm::unloading()
         const int b = base(a);
         cycle_.axis(a).OffUnconfirmed = false;
         restoreProtection(a, ask);
-        protectionPending_[static_cast<std::size_t>(a)] = false;   // closed, the window holds nothing
+        // Closed, the window holds nothing: what the module did not take back is owed to it.
+        if (std::exchange(protectionPending_[static_cast<std::size_t>(a)], false)) {
+            const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(a)];
+            comm::oweProtection({comm::adapter().CanNodeId, a,
+                                 {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
+                                  {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}}});
+        }
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;

@@ -1113,13 +1113,18 @@ void TuningFrm::takeOverFromUnconfirmedOff()
 void TuningFrm::NodeLeavingOperational()
 {
     nodeLeaving_ = true;
-    const bool driving = txPdoOn_->isChecked();
+    const bool driving = txPdoOn_->isChecked() && switchedOn();
     setBox(txPdoOn_, false, [this] { TxPDOon_Click(); });
     setBox(on_, false, [this] { OnChk_Click(); });
-    // The command reaches the drive after it was seen off.
-    if (driving && comm::CanIsOpen())
-        awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
-                          [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); });
+    // The command reaches the drive after it was seen off; one not seen off
+    // stays shown as not confirmed and is named in the SDO error list.
+    if (driving
+        && (!comm::CanIsOpen()
+            || !awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
+                                  [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); }))) {
+        setOffUnconfirmed(true);
+        listAxisMayStillBeEnabled(Axis);
+    }
 }
 
 void TuningFrm::NodeReset() { processData_.commandInDrive(std::nullopt); }

@@ -358,6 +358,59 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"AllParametersWithTheProtectionOn", "all parameters", Button::Store, false, false, {0x1010, 1}}),
     [](const testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
+// The start-up window closed while another station holds the bus cannot put
+// a protection it switched off back, and says so. Once the bus is free, a
+// store of that axis's parameters first gives the module its protection back,
+// so its memory keeps no negative scale; while the module still cannot be
+// reached, the store is refused.
+class OwedProtectionTest : public HeldObjectsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OwedProtectionTest, AStoreAfterAClosedWindowLeftTheProtectionOffGivesItBackFirst)
+{
+    const bool moduleAnswers = GetParam();
+    VOKStartupFrm& startup = openStartupWindow();
+    start(startup);
+    startup.LoadLevelProtectionChk(kBase)->click();
+    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000);
+    chain->bus().hold(true);
+    ui.answerMessage(MsgResult::Ok);   // "Could not set the Load Level Protection!"
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    chain->bus().hold(false);
+    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the module still has it off";
+    if (!moduleAnswers) {
+        setFault(kSetIndex, kDriveScaleSub, {sim::vok::SdoFault::Kind::Silence});
+        setFault(kSetIndex, kMotorScaleSub, {sim::vok::SdoFault::Kind::Silence});
+    }
+
+    window->menuEntry(shell::MenuCommunication)->trigger();
+    QApplication::processEvents();
+    QWidget* com = window->form(shell::FormId::VOKComFrm)->widget();
+    auto* list = com->findChild<QComboBox*>(QStringLiteral("StoreRestoreCbo"));
+    ASSERT_NE(list, nullptr);
+    const int entry = list->findText(QStringLiteral("  Axis1 parameters"));
+    ASSERT_GE(entry, 0);
+    list->setCurrentIndex(entry);
+    emit list->activated(entry);
+    ui.clear();
+    com->findChild<QPushButton*>(QStringLiteral("StoreBtn"))->click();
+    chain->settle();
+
+    EXPECT_FALSE(stored(memory(), kSetIndex, kDriveScaleSub).value_or(0) < 0) << "no negative scale in the memory";
+    if (moduleAnswers) {
+        EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), 1000) << "given back before the store";
+        EXPECT_EQ(odNumber(kSetIndex, kMotorScaleSub), 1000);
+        EXPECT_TRUE(written({0x1010, 5})) << "then stored";
+    } else {
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(refusesTheStoreOfAxis1(ui.messages()[0].text)) << ui.messages()[0].text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, OwedProtectionTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Answers" : "Silent"; });
+
 TEST_F(HeldObjectsTest, SendSkipsTheStoreOfANewTypeOnAnAxisWhoseProtectionIsHeldOff)
 {
     comm::installTypeFileDownloads({});   // the module takes no type file

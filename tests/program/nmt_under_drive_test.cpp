@@ -8,7 +8,11 @@
 // start-up window shows the protection the module took from its memory.
 #include "driven_axis_fixture.h"
 
+#include "comm/comm_state.h"
+#include "comm/nmt_command.h"
+#include "comm/sdo_error_list.h"
 #include "comm/windows/nmt_command_window.h"
+#include "shell/core/sdo_error_kinds.h"
 #include "monitor/device_poll.h"
 #include "shell/core/nmt_commands.h"
 #include "startup_tuning/windows/startup_window.h"
@@ -209,6 +213,62 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, NmtUnderDriveTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stop queued while another station holds the bus: no reply can show the
+// axis off before the command goes out, so the window shows the switch-off
+// as not confirmed and the SDO error list names the axis; the disable keeps
+// going out until, the bus free and the node started again, a reply shows
+// the axis off.
+class NmtOnAHeldBusTest : public NmtUnderDriveTest {};
+
+TEST_P(NmtOnAHeldBusTest, TheAxisNotSeenOffIsNamedAndShownNotConfirmed)
+{
+    const NmtCase c = GetParam();
+    VOKStartupFrm* startup = c.driver == Driver::StartupWindow ? &axisOnInStartupWindow() : nullptr;
+    TuningFrm* tuning = startup ? nullptr : &axisOnInTuningWindow();
+    chain->bus().hold(true);
+    const std::int32_t sequence = comm::SdoErrorSequence();
+    queueCommand(c);
+    chain->step(110ms);
+    monitor::devicePoll().PollDevice(false);
+
+    EXPECT_TRUE(moduleEnabled()) << "nothing reached the module";
+    const QString notConfirmed = QStringLiteral("Axis 1: switch-off not confirmed");
+    const auto lampTip = [&] { return startup ? startup->LED(kBase)->toolTip() : tuning->LED(0)->toolTip(); };
+    EXPECT_EQ(lampTip(), notConfirmed);
+    bool named = false;
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    const auto added = static_cast<std::size_t>(std::max(0, comm::SdoErrorSequence() - sequence));
+    for (std::size_t i = listed.size() - std::min(added, listed.size()); i < listed.size(); ++i)
+        named = named || (listed[i].Kind == shell::SdoErrorSwitchOff && listed[i].Value == kAxis + 1);
+    EXPECT_TRUE(named) << "the SDO error list names the axis";
+    EXPECT_TRUE(window->SendProcessData()) << "the window still needs its connection";
+
+    // The stopped node sends no reply: only once it runs again can one show the axis off.
+    chain->bus().hold(false);
+    comm::QueueNodeCommand(comm::commState().NmtQueue, shell::NmtStartNode);
+    for (int pass = 0; pass < 40 && (moduleEnabled() || lampTip() == notConfirmed); ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(false);
+        window->RefreshMonitor();
+        if (startup) {
+            if (startup->cycleRunning())
+                startup->PLCTimer_Timer();
+            startup->RefreshTimer_Timer();
+        } else {
+            tuning->PLCTimer_Timer();
+        }
+    }
+    EXPECT_FALSE(moduleEnabled());
+    EXPECT_NE(lampTip(), notConfirmed) << "a reply showed the axis off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, NmtOnAHeldBusTest,
+                         ::testing::Values(NmtCase{"StartupStop", Driver::StartupWindow, Road::StartupButton, 1,
+                                                   shell::NmtStopNode},
+                                           NmtCase{"DialogStopUnderTuning", Driver::TuningWindow, Road::NmtDialog, 1,
+                                                   shell::NmtStopNode}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // After a reset node the drive runs the velocity or torque command of its

@@ -160,6 +160,12 @@ public:
         const std::vector<MsgResult> offered = buttonsOf(r.buttons);
         const MsgResult answer = offered[draw(static_cast<unsigned>(offered.size()))];
         cancelled = cancelled || answer == MsgResult::Cancel;
+        // Cancel on the box that says a switch-off did not reach the module
+        // keeps the window open; the disable sent before the box stays sent.
+        bool offNotSeen = false;
+        for (int a = 0; a < 3; ++a)
+            offNotSeen = offNotSeen || r.text == shell::axisMayStillBeEnabledText(a + 1);
+        cancelledElsewhere = cancelledElsewhere || (answer == MsgResult::Cancel && !offNotSeen);
         savedOnRequest = savedOnRequest || (answer == MsgResult::Yes && r.title.startsWith(QStringLiteral("Save Workspace")));
         for (int a = 0; a < 3; ++a)
             if (answer == MsgResult::Ignore && r.text == shell::axisMayStillBeEnabledText(a + 1))
@@ -212,12 +218,14 @@ public:
     void beginStep()
     {
         cancelled = false;
+        cancelledElsewhere = false;
         savedOnRequest = false;
         ignoredAxes.clear();
         asked.clear();
         said.str({});
     }
     bool cancelled = false;
+    bool cancelledElsewhere = false;   // a Cancel on another box than "may still be enabled"
     bool savedOnRequest = false;
     std::vector<shell::MessageRequest> asked;
     // Axes (0..2) the user let go as possibly still enabled (Ignore).
@@ -1269,8 +1277,17 @@ public:
             } else {
                 const Kept windowsAfter = kept();
                 settlePeriods();
+                // A road that ran in the periods (the NMT queue's) may have named an axis too.
+                noteNamedAxes(user, sequenceBefore);
                 if (user.cancelled) {
                     Kept after = kept();
+                    // Only "may still be enabled" cancelled: an axis its window's
+                    // disable switched off before the box is no change of the Cancel.
+                    if (!user.cancelledElsewhere)
+                        for (std::size_t i = 0; i + 2 < after.drives.size(); i += 3)
+                            if (before.drives[i] == 1 && after.drives[i] == 0)
+                                std::copy_n(before.drives.begin() + static_cast<std::ptrdiff_t>(i), 3,
+                                            after.drives.begin() + static_cast<std::ptrdiff_t>(i));
                     // Windows, workspace and connection as right after the step; drives once their periods passed.
                     after.windows = windowsAfter.windows;
                     after.changed = windowsAfter.changed;

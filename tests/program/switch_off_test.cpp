@@ -357,6 +357,34 @@ INSTANTIATE_TEST_SUITE_P(Roads, StartupLetGoTest,
                              return i.param == LetGo::OfflineOnAHeldBus ? "OfflineOnAHeldBus" : "TxPdoReleasedWhileTheModuleIsSilent";
                          });
 
+// Offline unticked again while the bus is still held: going online would
+// search other bit rates, so the window whose switch-off is not confirmed is
+// closed first; its "may still be enabled" answered Cancel keeps it, the
+// rate, and the program offline.
+TEST_F(StartupLetGoTest, GoingOnlineCancelledAtTheUnconfirmedSwitchOffStaysOffline)
+{
+    switchOn(Driver::StartupWindow);
+    chain->bus().hold(true);
+    QCheckBox& offline = offlineBox();
+    offline.click();
+    pollUntil([this] { return !startup_->PDOOnChk(kAxis)->isChecked(); });
+    ASSERT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
+    ui.clear();
+    ui.answerMessage([](const shell::MessageRequest& box) {
+        return box.buttons == shell::MsgButtons::RetryIgnoreCancel ? MsgResult::Cancel : MsgResult::Ok;
+    });
+
+    offline.click();
+    QApplication::processEvents();
+    EXPECT_TRUE(offline.isChecked()) << "still offline";
+    EXPECT_EQ(shell::shared().Settings.Offline, 1);
+    EXPECT_TRUE(startup_->Active());
+    EXPECT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
+    for (double rate : chain->adapterRates())
+        EXPECT_EQ(rate, 500000.0) << "the adapter stayed at the window's rate";
+    chain->bus().hold(false);
+}
+
 // Update > Receive on a held bus finds no bit rate at the driving window's
 // rate, and would leave the adapter closed while the module keeps its axis
 // on. The window is closed first: it cannot see a reply on the held bus and
