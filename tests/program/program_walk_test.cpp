@@ -1340,6 +1340,13 @@ public:
                         silent_[m] = false;
                         story << "  module at node " << kNodes[m] << " answers again\n";
                     }
+                // The program does not end under a running auto-phasing: the user aborts it first.
+                if (const int phased = shell::shared().AutoPhaseAxis; phased != 0) {
+                    axes::NerxAxesFrm* w = axisWindow(phased - 1, axes::NerxAxesFrm::AutoPhasingPage);
+                    story << "  axis window " << phased << ": auto-phasing Abort"
+                          << (w ? press(w->AutoPhaseBtn(1)) : std::string(" (not offered)")) << "\n";
+                    settlePeriods();
+                }
                 user.beginStep();
                 const std::string did = perform(Kind::Exit, user);
                 story << "  " << did << user.said.str() << "\n";
