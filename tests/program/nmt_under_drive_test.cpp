@@ -167,7 +167,8 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
             window->RefreshMonitor();
             tuning->PLCTimer_Timer();
             seen = {tuning->OnChk()->isChecked(), tuning->TxPDOon()->isChecked(), QString(),
-                    tuning->TxPDOon()->isEnabled()};
+                    tuning->TxPDOon()->isEnabled(), tuning->LED(0)->styleSheet().contains(QStringLiteral("rgb(0,255,0)")),
+                    QString()};
         }
         meanwhile = seen;
     };
@@ -185,9 +186,9 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
     EXPECT_FALSE(meanwhile->on) << "(O)n / Motor ON released";
     EXPECT_FALSE(meanwhile->processData);
     EXPECT_FALSE(meanwhile->processDataEnabled) << "the node counts as not operational";
+    EXPECT_FALSE(meanwhile->lampLit) << "no lamp lit from before the command";
     if (startup) {
         EXPECT_NE(meanwhile->state, QStringLiteral("Operational"));
-        EXPECT_FALSE(meanwhile->lampLit) << "no lamp lit from before the command";
         EXPECT_EQ(meanwhile->velocity, QString()) << "no velocity from before the command";
     }
     if (startup && c.command == shell::NmtResetNode) {
