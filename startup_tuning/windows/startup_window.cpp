@@ -692,6 +692,16 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 setText(labels_[b + kVelocityLbl], QString::number(state.ActualVelocity));
                 pdo->setEnabled(true);
                 showCaptionColor(n, state.PdoOn ? kCaptionPdoOn : kCaptionPdoOff);
+            } else if (nodeLeaving_) {
+                // An NMT command settles (a reset takes seconds): the poll's
+                // last values and lamps are from before it, when the axes ran.
+                for (int k = 0; k < 5; ++k)
+                    setText(labels_[b + k], QString());
+                pdo->setEnabled(false);
+                pdo->setChecked(false);
+                showCaptionColor(n, kCaptionPlain);
+                state.EnabledFlag = false;
+                state.ErrorFlag = false;
             } else {
                 setText(labels_[b + kPositionLbl], QString::number(polled.Position));
                 setText(labels_[b + kTorqueLbl], tenths(polled.Torque));
@@ -704,8 +714,10 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 state.ErrorFlag = (actual_.DigitalOutValue >> (a + 3) & 1) == 0;
             }
             showLamps(a);
-            setText(labels_[b + kDriveLoadLbl], tenths(polled.PWRSectionDriveLoadLevel));
-            setText(labels_[b + kMotorLoadLbl], tenths(polled.MotorLoadLevel));
+            if (!nodeLeaving_) {
+                setText(labels_[b + kDriveLoadLbl], tenths(polled.PWRSectionDriveLoadLevel));
+                setText(labels_[b + kMotorLoadLbl], tenths(polled.MotorLoadLevel));
+            }
             onBoxes_[b]->setEnabled(true);
             protectionBoxes_[b]->setEnabled(operational);
             for (int k = StepResponse::FirstStep; k <= StepResponse::LastStep; ++k)

@@ -1118,13 +1118,18 @@ void TuningFrm::NodeLeavingOperational()
     setBox(on_, false, [this] { OnChk_Click(); });
     // The command reaches the drive after it was seen off; one not seen off
     // stays shown as not confirmed and is named in the SDO error list.
-    if (driving
-        && (!comm::CanIsOpen()
-            || !awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
-                                  [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); }))) {
-        setOffUnconfirmed(true);
-        listAxisMayStillBeEnabled(Axis);
+    if (!driving)
+        return;
+    if (comm::CanIsOpen()
+        && awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
+                             [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); })) {
+        // That reply was the last: a node out of operational sends none.
+        settings_.RxPdoReply.AxisOn = 0;
+        showReply();
+        return;
     }
+    setOffUnconfirmed(true);
+    listAxisMayStillBeEnabled(Axis);
 }
 
 void TuningFrm::NodeReset() { processData_.commandInDrive(std::nullopt); }

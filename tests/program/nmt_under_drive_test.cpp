@@ -15,6 +15,7 @@
 #include "shell/core/sdo_error_kinds.h"
 #include "monitor/device_poll.h"
 #include "shell/core/nmt_commands.h"
+#include "shell/ui/color_code.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_window.h"
 #include "support/startup_timers.h"
@@ -64,6 +65,7 @@ const NmtCase kCases[] = {
 
 class NmtUnderDriveTest : public DrivenAxisTest, public ::testing::WithParamInterface<NmtCase> {
 protected:
+    static constexpr std::uint32_t kLampDark = 0x00004000;   // "Axis enabled" unlit
     static constexpr int kOtherBase = 20;   // axis 2's start-up frame
 
     VOKStartupFrm* startupWindow() const
@@ -148,6 +150,8 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
         bool processData = true;
         QString state;
         bool processDataEnabled = true;
+        bool lampLit = true;
+        QString velocity;
     };
     std::optional<Seen> meanwhile;
     host.onEvents = [&] {
@@ -157,12 +161,14 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
         if (startup) {
             startup->RefreshTimer_Timer();
             seen = {startup->OnChk(kBase)->isChecked(), startup->PDOOnChk(kAxis)->isChecked(),
-                    startup->ModeLbl()->text(), startup->PDOOnChk(kAxis)->isEnabled()};
+                    startup->ModeLbl()->text(), startup->PDOOnChk(kAxis)->isEnabled(),
+                    shell::BackgroundCode(*startup->LED(kBase)) != kLampDark, startup->AxisLbl(kBase + 1)->text()};
         } else {
             window->RefreshMonitor();
             tuning->PLCTimer_Timer();
             seen = {tuning->OnChk()->isChecked(), tuning->TxPDOon()->isChecked(), QString(),
-                    tuning->TxPDOon()->isEnabled()};
+                    tuning->TxPDOon()->isEnabled(), tuning->LED(0)->styleSheet().contains(QStringLiteral("rgb(0,255,0)")),
+                    QString()};
         }
         meanwhile = seen;
     };
@@ -180,8 +186,11 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
     EXPECT_FALSE(meanwhile->on) << "(O)n / Motor ON released";
     EXPECT_FALSE(meanwhile->processData);
     EXPECT_FALSE(meanwhile->processDataEnabled) << "the node counts as not operational";
-    if (startup)
+    EXPECT_FALSE(meanwhile->lampLit) << "no lamp lit from before the command";
+    if (startup) {
         EXPECT_NE(meanwhile->state, QStringLiteral("Operational"));
+        EXPECT_EQ(meanwhile->velocity, QString()) << "no velocity from before the command";
+    }
     if (startup && c.command == shell::NmtResetNode) {
         EXPECT_FALSE(startup->LoadLevelProtectionChk(kOtherBase)->isChecked()) << "the module took its protection";
         EXPECT_EQ(odNumber(0x2020, 0x16), 1000);

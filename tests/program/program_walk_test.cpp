@@ -1144,6 +1144,10 @@ protected:
             const int m = moduleOf(node);
             if (m >= 0)
                 allowed = allowed || !drivers(m, a).empty();
+            // The start-up window sent it with both its buttons pressed; a drive
+            // error reported since switched the axis off with (O)n kept pressed.
+            if (VOKStartupFrm* s = startup(); s && s->Active() && a >= 0 && a < 3 && node == adapterNode())
+                allowed = allowed || (s->OnChk(10 * (a + 1))->isChecked() && s->PDOOnChk(a)->isChecked());
             if (!allowed || f.bitRate != kModuleRate) {
                 std::ostringstream out;
                 out << "rule 2: an enabling command " << std::hex << id << "#" << int(f.frame.data[0]) << std::dec
