@@ -254,11 +254,17 @@ void NodeConnection::SearchAllBtn_Click()
     }
 
     // The probes left the adapter on the last node they tried: Send and Store
-    // must reach the connected node again.
+    // must reach the connected node again. A workspace node the search found
+    // gets the adapter too, so that the poll finds it connected, and process
+    // data, which never leaves an adapter a search opened, can drive it.
     if (wasConnected) {
         comm::SelectCanNode(static_cast<std::int16_t>(workspaceNode));
         openOrGoOffline();
     } else {
+        if (rate != 0 && ValidNodeNumber(workspaceNode) && list.listed(workspaceNode)) {
+            comm::SelectCanNode(static_cast<std::int16_t>(workspaceNode));
+            openOrGoOffline();
+        }
         s.Online = false;
     }
     if (showSearchButton)

@@ -301,6 +301,37 @@ TEST_F(ConnectionRoadsTest, TheNodeBoxAndTheSearchAreRefusedWhileAnAxisAutoPhase
     shell::shared().AutoPhaseAxis = 0;
 }
 
+// A bit rate at which nothing answers, then Search devices: the search finds
+// the module at its rate again, and the adapter it leaves is the connection
+// to the workspace node, so the start-up window's process data drives it.
+TEST_F(ConnectionRoadsTest, AfterASearchFoundTheModuleAgainProcessDataDrivesIt)
+{
+    connectModule();
+    comm::ComSetup& setup = comm::commState().ComFrm;
+    setup.Baudrate = 500;
+    choose(control<shell::ChoiceComboBox>(communicationSetup(), QStringLiteral("CANBaudrateCbo")),
+           comm::BaudEntryOf(1000));
+    QApplication::processEvents();
+    ASSERT_EQ(setup.Baudrate, 1000);
+    QWidget& com = communicationWindow();
+    control<QPushButton>(com, QStringLiteral("SearchAllBtn")).click();
+    QApplication::processEvents();
+    for (int pass = 0; pass < 5; ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(false);
+    }
+
+    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+    auto* w = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+    ASSERT_NE(w, nullptr);
+    start(*w);
+    w->PDOOnChk(kAxis)->click();
+    w->OnChk(kBase)->click();
+    runStartupTimers(*chain, *w, 5);
+    EXPECT_TRUE(moduleEnabled()) << "the command reached the module";
+    EXPECT_EQ(lastCommand().control & kEnableBit, kEnableBit);
+}
+
 // A field keeps the focus while another window takes the activation, or
 // while the menu activates its own window again: neither leaves the field,
 // so its leave rule runs not. (Left, the node box would reconnect a node
