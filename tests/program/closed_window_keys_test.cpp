@@ -33,21 +33,6 @@ struct CloseCase {
 
 class ClosedWindowKeysTest : public DrivenAxisTest, public ::testing::WithParamInterface<CloseCase> {
 protected:
-    // A key typed by the user to `target`; none: to the control that has the
-    // focus, else to the main window.
-    void typeKey(QObject* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                 const QString& text = {})
-    {
-        if (target == nullptr)
-            target = QApplication::focusWidget();
-        if (target == nullptr)
-            target = window;
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
-    }
     bool inside(const QWidget& w, const QWidget* control) const
     {
         return control != nullptr && (control == &w || w.isAncestorOf(control));

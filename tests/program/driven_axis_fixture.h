@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,6 +101,22 @@ protected:
     {
         w.AxisTxt(box)->setText(text);
         w.AxisTxt_LostFocus(box);
+    }
+
+    // A key typed by the user to `target`; none: to the control that has the
+    // focus, else to the main window.
+    void typeKey(QObject* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                 const QString& text = {})
+    {
+        if (target == nullptr)
+            target = QApplication::focusWidget();
+        if (target == nullptr)
+            target = window;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &release);
+        QApplication::processEvents();
     }
 
     // Axis 1's tuning window opened from the View menu on an operational

@@ -681,19 +681,6 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    // A key typed by the user to the control that has the focus, else to the main window.
-    void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
-    {
-        QObject* target = QApplication::focusWidget();
-        if (target == nullptr)
-            target = window;
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
-    }
-
     // Runs one command; returns what the user did, in the program's words.
     std::string perform(Kind k, RandomUser& user)
     {
@@ -929,7 +916,7 @@ protected:
                 QWidget* focus = QApplication::focusWidget();
                 did += std::string(" ") + key.name + " (to "
                        + (focus ? focus->objectName().toStdString() : std::string("the main window")) + ")";
-                typeKey(key.key, key.modifiers, QString::fromLatin1(key.text));
+                typeKey(nullptr, key.key, key.modifiers, QString::fromLatin1(key.text));
             }
             return did;
         }
