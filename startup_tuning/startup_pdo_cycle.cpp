@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace korvane::startup_tuning {
 
@@ -140,14 +141,16 @@ bool StartupPdoCycle::processDataOff(int a)
 {
     StartupAxisExchange& axis = this->axis(a);
     axis.PdoOn = false;
-    if (!axis.LastSent || ((*axis.LastSent)[0] & EnableBit) == 0)
+    // Process data given back sends its command again, also when no cycle
+    // ran meanwhile (none runs while no module is known).
+    const auto last = std::exchange(axis.LastSent, std::nullopt);
+    if (!last || ((*last)[0] & EnableBit) == 0)
         return false;
     CommandFrame disabling{};   // bytes 4 to 7 of every command are 0
-    std::copy(axis.LastSent->begin(), axis.LastSent->end(), disabling.begin());
+    std::copy(last->begin(), last->end(), disabling.begin());
     disabling[0] = static_cast<std::uint8_t>(disabling[0] & ~EnableBit);
     axis.Withdrawal = disabling;
     axis.Disabling = disabling;
-    axis.LastSent.reset();
     axis.AxisState = AxisOff;
     sendWithdrawal(axis, a);
     return true;

@@ -130,6 +130,17 @@ int StartProcedure::Run()
     if (!startUp())
         return endUnasked(termination.received() != 0 ? kEndedBySignal + termination.received()
                                                        : kExitedFromErrorDialog);
+    return loopAndEnd(termination);
+}
+
+int StartProcedure::RunStarted()
+{
+    const TerminationSignals termination;
+    return loopAndEnd(termination);
+}
+
+int StartProcedure::loopAndEnd(const TerminationSignals& termination)
+{
     mainLoop(termination);
     if (shared().ExitRequested)
         return shutDown();

@@ -54,6 +54,9 @@ public:
     // What Main runs once the library is loaded: the start-up of the shared
     // data and the windows, the loop and the program's end.
     int Run();
+    // The loop and the end alone, for a program whose start-up its caller
+    // made (the tests that end a program in the middle of its work).
+    int RunStarted();
 
 private:
     // One statement under the general error handler; false after "Exit program".
@@ -61,6 +64,8 @@ private:
     bool startUp();
     // Until the main window asks to end, "Exit program" or a termination signal.
     void mainLoop(const TerminationSignals& termination);
+    // The loop, then the end it came to.
+    int loopAndEnd(const TerminationSignals& termination);
     int shutDown();
     // The endings that ask nothing, with the result `code`.
     int endUnasked(int code);

@@ -30,6 +30,7 @@ public:
             onPause();
         ChainHost::pause(seconds);
     }
+    bool ending() override { return onEndingQuery && onEndingQuery(); }
     void setBusy(bool busy) override { busyChanges.push_back(busy); }
     void information(const QString& text, const QString& title) override
     {
@@ -52,6 +53,8 @@ public:
     int eventPasses = 0;
     std::function<void()> onEvents;
     std::function<void()> onPause;
+    // Whether the program is ending, as the waits ask it; never without it.
+    std::function<bool()> onEndingQuery;
     std::vector<double> pauses;
     std::vector<bool> busyChanges;
     QStringList messages;

@@ -9,6 +9,7 @@
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
+#include "shell/core/neighbour_services.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_window.h"
 #include "support/startup_timers.h"
@@ -27,9 +28,24 @@
 #include <cstdint>
 #include <ostream>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace korvane::test {
+
+// The program's device poll, failing with a run-time error once armed.
+class FailingPoll final : public shell::MonitorServices {
+public:
+    void PollDevice(bool forced) override
+    {
+        if (armed)
+            throw std::runtime_error("The poll failed");
+        monitor::devicePoll().PollDevice(forced);
+    }
+    double SecondsToNextPoll() const override { return monitor::devicePoll().SecondsToNextPoll(); }
+
+    bool armed = false;
+};
 
 class DrivenAxisTest : public ComposedProgramTest {
 protected:

@@ -31,20 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program's device poll, failing with a run-time error once armed.
-class FailingPoll final : public shell::MonitorServices {
-public:
-    void PollDevice(bool forced) override
-    {
-        if (armed)
-            throw std::runtime_error("The poll failed");
-        monitor::devicePoll().PollDevice(forced);
-    }
-    double SecondsToNextPoll() const override { return monitor::devicePoll().SecondsToNextPoll(); }
-
-    bool armed = false;
-};
-
 class ProgramEndTest : public DrivenAxisTest {
 protected:
     void SetUp() override
@@ -209,6 +195,43 @@ TEST_F(ProgramEndTest, ASignalNamesAnAxisNotSeenOffInTheErrorList)
               QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module."));
     EXPECT_TRUE(std::find(host.busyChanges.begin(), host.busyChanges.end(), true) != host.busyChanges.end())
         << "the busy pointer while waiting";
+}
+
+// A run-time error in the first wait of the start-up window's close (its
+// disable handed to the adapter, for a module that does not answer),
+// answered "Exit program": the ending still names the axis it could not
+// see off.
+TEST_F(ProgramEndTest, AnErrorInTheMiddleOfACloseLeavesTheAxisForTheEndingToName)
+{
+    int shown = 0;
+    ui.answerDialog([&shown](QDialog& dialog) {
+        ++shown;
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+    });
+    startup_tuning::VOKStartupFrm* w = nullptr;
+    bool armed = false;
+    host.onPause = [&armed] {
+        if (std::exchange(armed, false))
+            throw std::runtime_error("raised inside the close");
+    };
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            chain->node().setSilent(true);
+            ui.answerMessage(shell::MsgResult::Ok);   // "Close Startup window"
+            armed = true;
+            w->closeWindow();
+        },
+        [&] { w = &axisOnInStartupWindow(); });
+    host.onPause = nullptr;
+    EXPECT_EQ(result, shell::kExitedFromErrorDialog);
+    EXPECT_EQ(shown, 1);
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [](const comm::SdoErrorEntry& e) {
+                                return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;
+                            }))
+        << "the axis is named in the SDO error list";
 }
 
 // A termination signal while the run-time error dialog is open answers it

@@ -8,15 +8,19 @@
 //   2. no enabling command goes to a node, or at a bit rate, that no window
 //      drives that axis at;
 //   3. an enabled axis runs in the mode its window shows;
-//   4. after File > Exit with the bus free and the modules answering, every
-//      axis of every module is off; a Store keeps no protection switched off;
+//   4. after an ending (File > Exit, a termination signal, "Exit program"
+//      after a run-time error) with the bus free and the modules answering,
+//      every axis of every module is off; a Store keeps no protection
+//      switched off;
 //   5. a step whose question was answered Cancel changed nothing;
 //   6. each step ends within a limit on the virtual clock, and a watchdog ends
 //      the run with the seed and the steps instead of hanging.
 // A failure names the seed and lists the steps as a user would take them.
 //
 // KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
-// steps per walk, KORVANE_WALK_SEED=s walks that one seed only.
+// steps per walk, KORVANE_WALK_SEED=s walks that one seed only,
+// KORVANE_WALK_TRACE=1 prints every walk with the state after each step (2:
+// with the frames of each step).
 #include "driven_axis_fixture.h"
 
 #include "axes/windows/axes_window.h"
@@ -32,17 +36,22 @@
 #include "comm/device_commands.h"
 #include "comm/nmt_command.h"
 #include "comm/sdo_error_list.h"
+#include "monitor/windows/user_value_window.h"
 #include "shell/core/sdo_error_kinds.h"
 #include "shell/core/text_tables.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/workspace_file.h"
 #include "shell/forms/device_commands.h"
+#include "shell/startup/start_procedure.h"
+#include "shell/startup/termination_signals.h"
+#include "shell/windows/global_error_dialog.h"
 #include "shell/windows/main_window.h"
 #include "startup_tuning/startup_pdo_cycle.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +66,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -91,7 +101,7 @@ enum class Kind {
     StartupProtection, StartupNmtButton, TuningOpen, TuningClose, TuningMotorOn, TuningPdo, TuningCommand,
     TuningValue, FileNew, FileLoad, FileSave, NodeBox, SearchDevices, Store, Offline, Master, Nmt, Send, Receive, BusHold,
     BusRelease, ModuleSilent, ModuleBack, Exit, ReceiveActualizing, Actualize, BitRate, Port, KeysAfterClose,
-    NmtDialog, AxisField, AutoPhasing, ProfileDownload, Count
+    NmtDialog, AxisField, AutoPhasing, ProfileDownload, Signal, ErrorExit, UserValueRow, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -100,17 +110,24 @@ const std::array<const char*, kKinds> kKindNames{
     "tuning TxPDO on", "command choice", "tuning value", "File > New", "File > Load", "File > Save",
     "node box", "Search devices", "Store", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
     "module silent", "module back", "File > Exit", "Receive with actualize", "Actualize", "a bit rate", "a port",
-    "keys after a close", "NMT dialog", "axis window field", "auto-phasing Start/Abort", "profile download"};
+    "keys after a close", "NMT dialog", "axis window field", "auto-phasing Start/Abort", "profile download",
+    "termination signal", "\"Exit program\" after a run-time error", "user value row"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                       1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1};
+                                       1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 1, 2};
 // Kinds that every fixed walk together must have drawn while an axis was on.
-const std::array<Kind, 27> kNeededWhileOn{
+const std::array<Kind, 30> kNeededWhileOn{
     Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
     Kind::StartupProtection, Kind::TuningClose, Kind::TuningMotorOn, Kind::FileNew, Kind::FileLoad,
     Kind::FileSave, Kind::NodeBox, Kind::SearchDevices, Kind::Store, Kind::Offline, Kind::Send, Kind::Receive,
     Kind::BusHold, Kind::ModuleSilent, Kind::Exit, Kind::BitRate, Kind::Port, Kind::KeysAfterClose,
-    Kind::NmtDialog, Kind::AxisField, Kind::AutoPhasing, Kind::ProfileDownload};
+    Kind::NmtDialog, Kind::AxisField, Kind::AutoPhasing, Kind::ProfileDownload, Kind::Signal, Kind::ErrorExit,
+    Kind::UserValueRow};
+
+bool isEnding(Kind k)
+{
+    return k == Kind::Exit || k == Kind::Signal || k == Kind::ErrorExit;
+}
 
 const char* answerName(MsgResult r)
 {
@@ -157,6 +174,14 @@ public:
 
     shell::MsgResult messageBox(const shell::MessageRequest& r) override
     {
+        // A termination signal answers every box as Esc does.
+        if (shell::TerminationSignals::pending() != 0) {
+            const MsgResult escape = script_.messageBox(r);
+            asked.push_back(r);
+            said << " [\"" << (r.title.isEmpty() ? r.text : r.title).left(60).toStdString() << "\": "
+                 << answerName(escape) << " (Esc, the program ends)]";
+            return escape;
+        }
         const std::vector<MsgResult> offered = buttonsOf(r.buttons);
         const MsgResult answer = offered[draw(static_cast<unsigned>(offered.size()))];
         cancelled = cancelled || answer == MsgResult::Cancel;
@@ -202,7 +227,14 @@ public:
     void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }
     int execDialog(QDialog& d) override
     {
-        if (auto* transfer = dynamic_cast<axes::UpDownProfileFrm*>(&d); transfer && draw(3) != 0) {
+        if (auto* error = dynamic_cast<shell::GlobalErrFrm*>(&d);
+            error && shell::TerminationSignals::pending() == 0) {
+            said << " [\"" << error->windowTitle().toStdString() << "\": Exit program]";
+            error->findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+            return 0;
+        }
+        if (auto* transfer = dynamic_cast<axes::UpDownProfileFrm*>(&d);
+            transfer && shell::TerminationSignals::pending() == 0 && draw(3) != 0) {
             said << " [" << transfer->windowTitle().toStdString() << ": Start]";
             transfer->StartStopBtn()->click();
             const bool closed = !transfer->isVisible();
@@ -322,11 +354,14 @@ protected:
     {
         DrivenAxisTest::SetUp();
         shell::installDeviceCommands(&comm::deviceCommands());
+        shell::installMonitorServices(&poll_);
+        shell::GlobalErrFrm::instance().resetChoice();
         QCoreApplication::instance()->installEventFilter(&timers_);
     }
     void TearDown() override
     {
         QCoreApplication::instance()->removeEventFilter(&timers_);
+        shell::installMonitorServices(&monitor::devicePoll());
         shell::installDeviceCommands(nullptr);
         DrivenAxisTest::TearDown();
     }
@@ -506,9 +541,11 @@ protected:
         case Kind::BusHold: return !held_;
         case Kind::ModuleBack: return silent_[0] || silent_[1];
         case Kind::ModuleSilent: return !silent_[0] || !silent_[1];
-        // Every walk ends with File > Exit; on the way the ending is tried only
+        // Every walk ends with File > Exit; on the way an ending is tried only
         // with an axis on, else it would end most walks before anything moved.
-        case Kind::Exit: return axisOnNow_;
+        case Kind::Exit:
+        case Kind::Signal:
+        case Kind::ErrorExit: return axisOnNow_;
         case Kind::KeysAfterClose: return startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
         default: return true;
         }
@@ -989,9 +1026,127 @@ protected:
             ended_ = window->close();
             return std::string("File > Exit") + (ended_ ? " (the program ends)" : " (the program stays)");
         }
+        case Kind::Signal:
+        case Kind::ErrorExit: return endInTheLoop(k, user);
+        case Kind::UserValueRow: return changeUserValueRow(axis, user);
         case Kind::Count: break;
         }
         return {};
+    }
+
+    // A termination signal, or a run-time error answered "Exit program", taken
+    // by the program's own loop: at once, or at the first wait for the device
+    // of another command the user gives meanwhile.
+    std::string endInTheLoop(Kind k, RandomUser& user)
+    {
+        const bool bySignal = k == Kind::Signal;
+        const std::array<std::pair<int, const char*>, 3> terminations{{{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
+                                                                       {SIGHUP, "SIGHUP"}}};
+        const auto [signal, signalName] = terminations[user.draw(3)];
+        std::optional<Kind> during;
+        if (user.draw(2) == 0) {
+            do
+                during = drawKind(user);
+            while (isEnding(*during));
+        }
+        bool atFirstWait = false;
+        bool raised = false;
+        const auto strike = [&, signal = signal] {
+            if (!bySignal)
+                throw std::runtime_error("An injected run-time error");
+            raised = true;
+            std::raise(signal);
+        };
+        host.onPause = [&] {
+            if (std::exchange(atFirstWait, false))
+                strike();
+        };
+        // The program's host takes a signal in through the events its waits process.
+        host.onEvents = [&raised] {
+            if (raised)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        host.onEndingQuery = [] { return shell::TerminationSignals::pending() != 0; };
+        std::string inner;
+        QTimer kick;
+        kick.setSingleShot(true);
+        QObject::connect(&kick, &QTimer::timeout, [&] {
+            if (during) {
+                inner = std::string("; meanwhile ") + kKindNames[static_cast<std::size_t>(*during)]
+                        + ", struck at its first wait";
+                atFirstWait = true;
+                const std::string did = perform(*during, user);
+                inner = "; meanwhile " + did + (atFirstWait ? " (no wait)" : " (struck at its first wait)");
+                atFirstWait = false;
+            }
+            if (!bySignal)
+                poll_.armed = true;
+            else if (!raised)
+                strike();
+        });
+        kick.start(0);
+        const int result = shell::StartProcedure().RunStarted();
+        host.onPause = nullptr;
+        host.onEvents = nullptr;
+        host.onEndingQuery = nullptr;
+        poll_.armed = false;
+        ended_ = true;
+        const int expected = bySignal ? shell::kEndedBySignal + signal : shell::kExitedFromErrorDialog;
+        if (result != expected)
+            endCodeBroken_ = "rule 4: the program ended with " + std::to_string(result) + ", not "
+                             + std::to_string(expected);
+        return (bySignal ? std::string(signalName) + " to the program" : std::string("a run-time error in the program"))
+               + inner + " (the program ends)";
+    }
+    // View > User defined values: an entry of the read-writeable list, new or
+    // one already there, set to an object a window may drive and a value.
+    std::string changeUserValueRow(int axis, RandomUser& user)
+    {
+        struct Entry {
+            int sub;
+            const char* name;
+            int low, high;
+        };
+        const std::array<Entry, 4> entries{{{0x0C, "Velocity P-Gain", 0, 30},
+                                            {0x15, "VelocityTorqueMode", 0, 1},
+                                            {0x16, "Drive load scale", 40, 220},
+                                            {0x17, "Motor load scale", 40, 220}}};
+        const Entry& e = entries[user.draw(entries.size())];
+        const int value = e.low + static_cast<int>(user.draw(static_cast<unsigned>(e.high - e.low + 1)));
+        auto* w = dynamic_cast<monitor::UserValueFrm*>(window->form(FormId::UserValueFrm));
+        if (!w || !w->Active()) {
+            window->menuEntry(shell::MenuUserValues)->trigger();
+            QApplication::processEvents();
+            w = dynamic_cast<monitor::UserValueFrm*>(window->form(FormId::UserValueFrm));
+        }
+        const std::string what = "View > User defined values: " + axisName(axis) + " " + e.name;
+        if (!w || !w->Active())
+            return what + " (not offered)";
+        QTableWidget* grid = w->ValGrid(0);
+        std::string row;
+        if (grid->rowCount() > 0 && user.draw(2) == 0) {
+            grid->setCurrentCell(static_cast<int>(user.draw(static_cast<unsigned>(grid->rowCount()))), 0);
+            row = "row " + std::to_string(grid->currentRow() + 1);
+        } else {
+            grid->setCurrentCell(grid->rowCount() - 1, 0);
+            if (const std::string pressed = press(w->ReWriteBtn(0)); !pressed.empty())
+                return what + ": Add new" + pressed;
+            row = "Add new, row " + std::to_string(grid->currentRow() + 1);
+        }
+        // Typed into the cell: its first key opens the editor, Return ends the edit.
+        const auto typeInto = [&](int column, const QString& text) {
+            grid->setCurrentCell(grid->currentRow(), column);
+            grid->setFocus(Qt::MouseFocusReason);
+            typeKey(grid, Qt::Key_unknown, Qt::NoModifier, text.left(1));
+            for (QChar c : text.mid(1))
+                typeKey(w->ValTxt(), Qt::Key_unknown, Qt::NoModifier, QString(c));
+            typeKey(w->ValTxt(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        };
+        const QString index = QString::number(0x2010 + 0x10 * axis, 16) + QStringLiteral("%1").arg(e.sub, 2, 16, QLatin1Char('0'));
+        typeInto(3, index);
+        typeInto(1, QString::number(value));
+        QApplication::processEvents();
+        return what + ": " + row + ", Index := " + index.toStdString() + ", Value := " + std::to_string(value);
     }
 
     // ------------------------------------------------------------ the rule
@@ -1057,7 +1212,7 @@ protected:
                     namedOff_[m][a] = true;
     }
 
-    // Parts 1 to 3 of the rule after a step; what is broken, empty when nothing.
+    // Rules 1 to 3 after a step; what is broken, empty when nothing.
     std::vector<std::string> check(const std::vector<std::pair<int, int>>& drivenBefore)
     {
         std::vector<std::string> broken;
@@ -1160,11 +1315,13 @@ protected:
                 out.emplace_back(node, a);
         return out;
     }
-    // Part 4 after File > Exit: every axis off on modules that answer over a free bus;
+    // Rule 4 after an ending: every axis off on modules that answer over a free bus;
     // with the bus held or a module silent, the ending must have named each axis it could not see off.
     std::vector<std::string> checkEnding(RandomUser& user)
     {
         std::vector<std::string> broken;
+        if (!endCodeBroken_.empty())
+            broken.push_back(endCodeBroken_);
         chain->step(50ms);
         for (int m = 0; m < kModules; ++m)
             for (int a = 0; a < kAxesOf[m]; ++a) {
@@ -1233,6 +1390,7 @@ public:
         onThroughSilence_ = {};
         namedOff_ = {};
         ended_ = false;
+        endCodeBroken_.clear();
         for (auto& nodes : drivenNode_)
             nodes.clear();
 
@@ -1301,9 +1459,18 @@ public:
             }
             if (traced && !ended_)
                 story << stateLine();
+            // At 2 also the NMT and process-data frames the adapter offered (? not acknowledged).
+            if (environmentNumber("KORVANE_WALK_TRACE", 0) >= 2) {
+                story << "      frames:";
+                for (const SimulatedChain::Offered& f : chain->adapterFrames())
+                    if (f.frame.id < 0x100 || (f.frame.id >= 0x180 && f.frame.id < 0x500))
+                        story << " " << std::hex << f.frame.id << "#" << int(f.frame.data[0]) << std::dec
+                              << (f.acknowledged ? "" : "?");
+                story << "\n";
+            }
             const auto memory = checkMemory();
             broken.insert(broken.end(), memory.begin(), memory.end());
-            if (k == Kind::FileSave || k == Kind::FileNew || k == Kind::FileLoad || k == Kind::Exit) {
+            if (k == Kind::FileSave || k == Kind::FileNew || k == Kind::FileLoad || isEnding(k)) {
                 const auto files = checkSavedFiles(user);
                 broken.insert(broken.end(), files.begin(), files.end());
             }
@@ -1365,6 +1532,8 @@ public:
 
 private:
     PeriodicTimersHeld timers_;
+    FailingPoll poll_;
+    std::string endCodeBroken_;
     bool held_ = false;
     int adapterPort_ = 0;   // the port the simulated adapter is at
     std::array<bool, kModules> silent_{};
@@ -1378,9 +1547,11 @@ private:
 };
 
 // The fixed walks: seeds that together draw every listed kind while an axis
-// is on, among them the walks that found the faults noted in the change
-// (54 and 106 for the connection and window roads).
-constexpr std::array<unsigned, 11> kFixedSeeds{3, 12, 21, 35, 39, 41, 54, 56, 59, 106, 1027};
+// is on, each at least three times, among them 10036 and 10042, whose walks
+// found a disable not sent again when process data came back and an axis a
+// run-time error in the middle of a close left unnamed.
+constexpr std::array<unsigned, 10> kFixedSeeds{10013, 10017, 10036, 10042, 10055,
+                                               10061, 10090, 10102, 10141, 10198};
 constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks draw too few kinds while on
 
 TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)

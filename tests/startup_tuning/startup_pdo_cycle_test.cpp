@@ -344,6 +344,23 @@ TEST_F(StartupPdoCycleTest, ProcessDataOffSendsNothingAndOnAgainSendsTheSameComm
     EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 0}, {0x80, 0}}));
 }
 
+// Process data given back to an axis whose disable went out before it was
+// released, with no cycle between (the cycle stops while no module is
+// known): the disable goes out again, as the drive may not have taken it.
+TEST_F(StartupPdoCycleTest, ProcessDataBackWithoutACycleBetweenSendsTheDisableAgain)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 800;
+    switchOn(0, startup_tuning::VelocityMode);
+    cycles(2);
+    cycle.axis(0).AxisState = startup_tuning::AxisOff;
+    cycles(1);
+    ASSERT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 800}, {0x00, 800}}));
+    EXPECT_FALSE(cycle.processDataOff(0)) << "its last command did not enable";
+    cycle.axis(0).PdoOn = true;
+    cycles(1);
+    EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 800}, {0x00, 800}, {0x00, 800}}));
+}
+
 // A step response switched on before its process data, or given its process
 // data back in the middle of a step: the step it is at goes out at once,
 // not only when the next step begins.
