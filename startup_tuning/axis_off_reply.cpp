@@ -6,6 +6,8 @@
 #include "shell/core/text_tables.h"
 
 #include <array>
+#include <exception>
+#include <utility>
 
 namespace korvane::startup_tuning {
 
@@ -52,5 +54,17 @@ QString axisMayStillBeEnabled(int axis) { return shell::axisMayStillBeEnabledTex
 QString switchOffNotConfirmed(int axis) { return QStringLiteral("Axis %1: switch-off not confirmed").arg(axis + 1); }
 
 void listAxisMayStillBeEnabled(int axis) { comm::AddSdoError(0, TimedOut, shell::SdoErrorSwitchOff, 0, axis + 1); }
+
+SwitchOffBrokenByError::SwitchOffBrokenByError(std::function<void()> unseen)
+    : unseen_(std::move(unseen))
+    , exceptions_(std::uncaught_exceptions())
+{
+}
+
+SwitchOffBrokenByError::~SwitchOffBrokenByError()
+{
+    if (std::uncaught_exceptions() > exceptions_)
+        unseen_();
+}
 
 } // namespace korvane::startup_tuning

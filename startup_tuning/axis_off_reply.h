@@ -29,4 +29,20 @@ QString switchOffNotConfirmed(int axis);
 // The roads that ask nothing name the axis in the SDO error list instead.
 void listAxisMayStillBeEnabled(int axis);
 
+// Lives through a switch-off: when a run-time error breaks it off (a wait
+// of it raised one), `unseen` keeps the axes not yet seen off shown as
+// such, so that the road after the error (the program's end among them)
+// still sees them off or names them.
+class SwitchOffBrokenByError {
+public:
+    explicit SwitchOffBrokenByError(std::function<void()> unseen);
+    ~SwitchOffBrokenByError();
+    SwitchOffBrokenByError(const SwitchOffBrokenByError&) = delete;
+    SwitchOffBrokenByError& operator=(const SwitchOffBrokenByError&) = delete;
+
+private:
+    std::function<void()> unseen_;
+    int exceptions_;
+};
+
 } // namespace korvane::startup_tuning

@@ -35,7 +35,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <initializer_list>
 #include <utility>
 
@@ -828,22 +827,11 @@ bool VOKStartupFrm::switchAxesOff(const std::vector<int>& axes, bool ask)
         setQuietly(pdoButtons_[static_cast<std::size_t>(a)], false);
         cycle_.processDataOff(a);   // a disable the adapter refused stays pending
     }
-    // A run-time error in the waits below leaves the axes not yet seen off
-    // switching off, for the road after the error (the program's end) to see
-    // them off or name them.
     std::size_t seenOff = 0;
-    struct KeptOnError {
-        StartupPdoCycle& cycle;
-        const std::vector<int>& axes;
-        const std::size_t& seenOff;
-        const int exceptions = std::uncaught_exceptions();
-        ~KeptOnError()
-        {
-            if (std::uncaught_exceptions() > exceptions)
-                for (std::size_t j = seenOff; j < axes.size(); ++j)
-                    cycle.keepSwitchingOff(axes[j]);
-        }
-    } keptOnError{cycle_, axes, seenOff};
+    const SwitchOffBrokenByError broken([&] {
+        for (std::size_t j = seenOff; j < axes.size(); ++j)
+            cycle_.keepSwitchingOff(axes[j]);
+    });
     for (int a : axes)
         restoreProtection(a, ask);
     for (std::size_t i = 0; i < axes.size(); ++i, ++seenOff)

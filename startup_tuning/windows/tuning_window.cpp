@@ -379,6 +379,7 @@ bool TuningFrm::switchOff(bool ask)
             return true;
         processData_.repeatDisable(static_cast<std::int16_t>(TxPDO));
     }
+    const SwitchOffBrokenByError broken([this] { setOffUnconfirmed(true); });
     for (;;) {
         if (comm::CanIsOpen() && awaitAxisOffReply(static_cast<std::int16_t>(RxPDO), AxisOffReplySeconds,
                               [this] { processData_.retryDisable(static_cast<std::int16_t>(TxPDO)); })) {

@@ -234,6 +234,36 @@ TEST_F(ProgramEndTest, AnErrorInTheMiddleOfACloseLeavesTheAxisForTheEndingToName
         << "the axis is named in the SDO error list";
 }
 
+// The same in the tuning window's close.
+TEST_F(ProgramEndTest, AnErrorInTheMiddleOfATuningWindowsCloseLeavesTheAxisForTheEndingToName)
+{
+    ui.answerDialog([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+    });
+    startup_tuning::TuningFrm* w = nullptr;
+    bool armed = false;
+    host.onPause = [&armed] {
+        if (std::exchange(armed, false))
+            throw std::runtime_error("raised inside the close");
+    };
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            chain->node().setSilent(true);
+            armed = true;
+            w->closeWindow();
+        },
+        [&] { w = &axisOnInTuningWindow(); });
+    host.onPause = nullptr;
+    EXPECT_EQ(result, shell::kExitedFromErrorDialog);
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [](const comm::SdoErrorEntry& e) {
+                                return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;
+                            }))
+        << "the axis is named in the SDO error list";
+}
+
 // A termination signal while the run-time error dialog is open answers it
 // as Esc does and ends the program: the axis is switched off and its
 // protection put back without a question.
