@@ -197,18 +197,21 @@ TEST_F(ProgramEndTest, ASignalNamesAnAxisNotSeenOffInTheErrorList)
         << "the busy pointer while waiting";
 }
 
-// A run-time error in the first wait of the start-up window's close (its
+// A run-time error in the first wait of a driving window's close (its
 // disable handed to the adapter, for a module that does not answer),
 // answered "Exit program": the ending still names the axis it could not
-// see off.
-TEST_F(ProgramEndTest, AnErrorInTheMiddleOfACloseLeavesTheAxisForTheEndingToName)
+// see off. true: the start-up window's close, false: the tuning window's.
+class ErrorInTheMiddleOfACloseTest : public ProgramEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ErrorInTheMiddleOfACloseTest, LeavesTheAxisForTheEndingToName)
 {
+    const bool startupWindow = GetParam();
     int shown = 0;
     ui.answerDialog([&shown](QDialog& dialog) {
         ++shown;
         dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
     });
-    startup_tuning::VOKStartupFrm* w = nullptr;
+    shell::ChildWindow* w = nullptr;
     bool armed = false;
     host.onPause = [&armed] {
         if (std::exchange(armed, false))
@@ -218,11 +221,15 @@ TEST_F(ProgramEndTest, AnErrorInTheMiddleOfACloseLeavesTheAxisForTheEndingToName
         [&] {
             ui.clear();
             chain->node().setSilent(true);
-            ui.answerMessage(shell::MsgResult::Ok);   // "Close Startup window"
+            if (startupWindow)
+                ui.answerMessage(shell::MsgResult::Ok);   // "Close Startup window"
             armed = true;
             w->closeWindow();
         },
-        [&] { w = &axisOnInStartupWindow(); });
+        [&] {
+            w = startupWindow ? static_cast<shell::ChildWindow*>(&axisOnInStartupWindow())
+                              : static_cast<shell::ChildWindow*>(&axisOnInTuningWindow());
+        });
     host.onPause = nullptr;
     EXPECT_EQ(result, shell::kExitedFromErrorDialog);
     EXPECT_EQ(shown, 1);
@@ -234,35 +241,10 @@ TEST_F(ProgramEndTest, AnErrorInTheMiddleOfACloseLeavesTheAxisForTheEndingToName
         << "the axis is named in the SDO error list";
 }
 
-// The same in the tuning window's close.
-TEST_F(ProgramEndTest, AnErrorInTheMiddleOfATuningWindowsCloseLeavesTheAxisForTheEndingToName)
-{
-    ui.answerDialog([](QDialog& dialog) {
-        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
-    });
-    startup_tuning::TuningFrm* w = nullptr;
-    bool armed = false;
-    host.onPause = [&armed] {
-        if (std::exchange(armed, false))
-            throw std::runtime_error("raised inside the close");
-    };
-    const int result = runSwitchingOnThen(
-        [&] {
-            ui.clear();
-            chain->node().setSilent(true);
-            armed = true;
-            w->closeWindow();
-        },
-        [&] { w = &axisOnInTuningWindow(); });
-    host.onPause = nullptr;
-    EXPECT_EQ(result, shell::kExitedFromErrorDialog);
-    const std::vector<comm::SdoErrorEntry> listed = errors();
-    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
-                            [](const comm::SdoErrorEntry& e) {
-                                return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;
-                            }))
-        << "the axis is named in the SDO error list";
-}
+INSTANTIATE_TEST_SUITE_P(Windows, ErrorInTheMiddleOfACloseTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "StartupWindow" : "TuningWindow");
+                         });
 
 // A termination signal while the run-time error dialog is open answers it
 // as Esc does and ends the program: the axis is switched off and its
