@@ -83,7 +83,7 @@ void resetAdapter()
 {
     adapter() = CanAdapter{};
     resetProcessDataGuard();
-    forgetOwedProtection(0);   // owed to modules of the run before
+    forgetOwedProtections();   // owed to modules of the run before
 }
 
 std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node)

@@ -62,10 +62,7 @@ void oweProtection(OwedProtection owed)
     all.push_back(std::move(owed));
 }
 
-void forgetOwedProtection(std::int16_t node)
-{
-    std::erase_if(owedProtections(), [node](const OwedProtection& o) { return node == 0 || o.node == node; });
-}
+void forgetOwedProtections() { owedProtections().clear(); }
 
 bool payOwedProtection(int axis)
 {
@@ -81,6 +78,18 @@ bool payOwedProtection(int axis)
     if (paid)
         all.erase(owed);
     return paid;
+}
+
+std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey)
+{
+    const std::int32_t sub = signatureKey & 0xFF;
+    std::vector<int> axes;
+    for (int axis = 0; axis < HeldAxes; ++axis) {
+        const bool stored = sub == 1 || sub == 3 || sub == 5 + axis;
+        if (stored && (protectionHeldOff(axis) || !payOwedProtection(axis)))
+            axes.push_back(axis);
+    }
+    return axes;
 }
 
 void refuseStoreWithProtectionOff(const std::vector<int>& axes)

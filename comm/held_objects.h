@@ -48,8 +48,8 @@ bool protectionHeldOff(int axis);
 // A load-level protection the start-up window switched off and could not put
 // back when it let the axis go (a busy bus, a silent module): the writes that
 // put it back, owed to the node it was switched off at. A store of that
-// axis's parameters first makes them; a reset node forgets them, as the
-// module then takes its protection from its memory.
+// axis's parameters first makes them. A reset node forgets nothing: the
+// adapter taking its frame does not show that the module reset.
 struct OwedProtection {
     std::int16_t node = 0;
     int axis = 0;
@@ -57,10 +57,21 @@ struct OwedProtection {
 };
 // Replaces what was owed for the same node and axis.
 void oweProtection(OwedProtection owed);
-void forgetOwedProtection(std::int16_t node);
+// What a run owed, forgotten with its adapter.
+void forgetOwedProtections();
 // Makes the writes owed for `axis` at the node the adapter talks to; true
 // when nothing is owed there any more.
 bool payOwedProtection(int axis);
+
+// What written to 0x1010 sub n makes the module store its parameters.
+inline constexpr std::int32_t StoreSignature = 0x65766173;   // "save"
+
+// The axes whose load-level protection the start-up window holds off, or
+// left off and cannot put back now (what is owed there is written first),
+// and whose parameters a store to `signatureKey` takes: every axis with all
+// and with the application parameters (subs 1 and 3), an axis with its own
+// (sub 5 + axis).
+std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey);
 
 // A store of the parameters of `axes` (0 the first) would keep their
 // temporary negative load-level scales for good: the message that refuses it.
@@ -70,6 +81,9 @@ void refuseStoreWithProtectionOff(const std::vector<int>& axes);
 inline constexpr std::int32_t KeptForTuningWindow = 0x1001;
 inline constexpr std::int32_t KeptForStartupMode = 0x1002;
 inline constexpr std::int32_t KeptForStartupProtection = 0x1003;
+// A user value row that would store the parameters of an axis whose
+// protection is off.
+inline constexpr std::int32_t KeptStoreWithProtectionOff = 0x1004;
 std::int32_t keptCode(HeldBy by);
 
 } // namespace korvane::comm

@@ -34,7 +34,6 @@ ModuleIdentitySink& identitySink()
 }
 
 constexpr int AxisRecords = 4;
-constexpr std::int32_t StoreSignature = 0x65766173;   // "save"
 constexpr double StoreTimeout = 5.0;
 const QString MessageTitle = QStringLiteral("CANopen SDO-Communication");
 
@@ -255,7 +254,35 @@ bool userValuesDiffer(const QVariant& a, const QVariant& b)
     return isText(a) ? a.toString() != b.toString() : a.toDouble() != b.toDouble();
 }
 
-void downloadUserValues()
+// Whether `value` written to `key` makes the module store parameters: the
+// signature to a store object, as a number or as the text whose first four
+// bytes the module reads as that number.
+bool storesParameters(std::int32_t key, const QVariant& value)
+{
+    if ((key & ~0xFF) != 0x101000)
+        return false;
+    if (isText(value))
+        return value.toString().toLatin1().left(4) == QByteArrayLiteral("save");
+    return static_cast<std::int32_t>(shell::Clamp(value.toDouble(), -2147483648.0, 2147483647.0)) == StoreSignature;
+}
+
+// A user value row that would store an axis whose protection is off stays
+// off the device, listed as kept; its axes join `refusedStores`.
+bool keptAsStoreWithProtectionOff(const shell::UserPar& entry, std::vector<int>& refusedStores)
+{
+    if (!storesParameters(entry.Index, entry.Value))
+        return false;
+    const std::vector<int> axes = protectionOffAxesStoredBy(entry.Index);
+    if (axes.empty())
+        return false;
+    AddSdoError(entry.Index, KeptStoreWithProtectionOff, shell::SdoErrorWrite);
+    for (int axis : axes)
+        if (std::find(refusedStores.begin(), refusedStores.end(), axis) == refusedStores.end())
+            refusedStores.push_back(axis);
+    return true;
+}
+
+void downloadUserValues(std::vector<int>& refusedStores)
 {
     shell::ModelData& m = commState().model();
     const shell::Settings& settings = commState().shared().Settings;
@@ -266,6 +293,8 @@ void downloadUserValues()
         if (entry.Index == 0 || !userValuesDiffer(entry.Value, device) || keptByItsWindow(entry.Index, true))
             continue;
         alignUserValueTypes(entry, entry.Value, device);
+        if (keptAsStoreWithProtectionOff(entry, refusedStores))
+            continue;
         if (entry.Safety == 1) {
             WriteObject(entry.Index, entry.Value, &device);
         } else if (isText(entry.Value)) {
@@ -394,6 +423,8 @@ void DownloadAllParameters()
     bool identified = false;
     {
         BulkTransfer bulk(false);
+        // The stores refused for an axis whose protection is off, in one box.
+        std::vector<int> refusedStores;
         if (s.Online && identityConfirmed()) {
             identified = true;
             for (const ParameterRow& row : CommunicationRows()) {
@@ -446,17 +477,14 @@ void DownloadAllParameters()
                     }
                 }
                 // A store would keep the negative scales of a protection held off for good.
-                std::vector<int> refusedStores;
                 for (int a = 0; a < axes; ++a) {
                     if (!(driveChanged[a] || motorChanged[a]))
                         continue;
-                    if (protectionHeldOff(a))
+                    if (!protectionOffAxesStoredBy(0x101005 + a).empty())
                         refusedStores.push_back(a);
                     else
                         WriteObject(0x101005 + a, StoreSignature, StoreTimeout);
                 }
-                if (!refusedStores.empty())
-                    refuseStoreWithProtectionOff(refusedStores);
                 for (int a = 0; a < axes; ++a) {
                     shell::AxisData& dev = m.DeviceAxes[a];
                     const std::int32_t key = shell::axisKey(shell::AxisSetKey, a);
@@ -466,7 +494,9 @@ void DownloadAllParameters()
                     m.WorkspaceAxes[a].MotorPolesToResolverPoles = dev.MotorPolesToResolverPoles;
                 }
             }
-            downloadUserValues();
+            downloadUserValues(refusedStores);
+            if (!refusedStores.empty())
+                refuseStoreWithProtectionOff(refusedStores);
         }
     }
     // Only a confirmed device may set the workspace's identity (a wrong-node

@@ -37,22 +37,6 @@ void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array
     }
 }
 
-// The axes whose load-level protection the start-up window holds off, or
-// left off and cannot put back now, and whose parameters a store to
-// `signatureKey` takes: every axis with all and with the application
-// parameters, an axis with its own.
-std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey)
-{
-    const std::int32_t sub = signatureKey & 0xFF;
-    std::vector<int> axes;
-    for (int axis = 0; axis < comm::HeldAxes; ++axis) {
-        const bool stored = sub == 1 || sub == 3 || sub == 5 + axis;
-        if (stored && (comm::protectionHeldOff(axis) || !comm::payOwedProtection(axis)))
-            axes.push_back(axis);
-    }
-    return axes;
-}
-
 // The receive PDOs that carry the axes' commands (one per axis): a new COB-ID
 // there takes the commands away from an axis that a window drives.
 constexpr int AxisCommandPdos = 3;
@@ -162,7 +146,7 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
 
 void ComCommands::store(std::int32_t signatureKey)
 {
-    if (const std::vector<int> axes = protectionOffAxesStoredBy(signatureKey); !axes.empty()) {
+    if (const std::vector<int> axes = comm::protectionOffAxesStoredBy(signatureKey); !axes.empty()) {
         comm::refuseStoreWithProtectionOff(axes);
         return;
     }

@@ -8,6 +8,7 @@
 // written COB-IDs and the configuration date and time are read back into the
 // device image.
 
+#include "comm/held_objects.h"
 #include "shell/core/workspace_data.h"
 
 #include <QDate>
@@ -35,7 +36,7 @@ enum ComTab : int {
 };
 
 // Signatures of the store and restore objects: "save" and "load".
-inline constexpr std::int32_t SaveSignature = 0x65766173;
+inline constexpr std::int32_t SaveSignature = comm::StoreSignature;
 inline constexpr std::int32_t LoadSignature = 0x64616F6C;
 inline constexpr std::int32_t StoreKey = 0x101001;     // + StoreRestorePar
 inline constexpr std::int32_t RestoreKey = 0x101101;   // + StoreRestorePar

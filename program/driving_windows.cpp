@@ -1,8 +1,5 @@
 #include "program/driving_windows.h"
 
-#include "comm/can_adapter.h"
-#include "comm/held_objects.h"
-
 #include "shell/windows/main_window.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_window.h"
@@ -38,7 +35,6 @@ void DrivingWindows::NodeLeavingOperational()
 
 void DrivingWindows::NodeReset()
 {
-    comm::forgetOwedProtection(comm::adapter().CanNodeId);
     if (startup_tuning::VOKStartupFrm* startup = startupWindow())
         startup->NodeReset();
     for (int a = 0; a < kAxes; ++a)

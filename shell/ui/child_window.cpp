@@ -318,11 +318,20 @@ void ChildWindow::leaveFocus()
 
 void ChildWindow::closeEvent(QCloseEvent* event)
 {
-    if (!queryUnload()) {
+    // A run-time error must not unwind through Qt's own close, which would
+    // then take the window as closing for good and never close it again:
+    // the close is refused and the error raised again once it has returned.
+    try {
+        if (!queryUnload()) {
+            event->ignore();
+            return;
+        }
+        unload();
+    } catch (const std::exception&) {
         event->ignore();
+        QTimer::singleShot(0, [error = std::current_exception()] { std::rethrow_exception(error); });
         return;
     }
-    unload();
     QWidget::closeEvent(event);
 }
 

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace korvane::startup_tuning {
@@ -507,11 +508,18 @@ void VOKStartupFrm::restoreProtection(int axis, bool showFailure)
     bool& pending = protectionPending_[static_cast<std::size_t>(axis)];
     if (!box->isChecked() && !pending)
         return;
+    // Held from before the write until the module took it: a write an error
+    // breaks off leaves the protection held, for the retry, the Store's
+    // refusal and the ending.
+    pending = true;
+    if (writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)])
+        != ProtectionResult::Written) {
+        if (showFailure)
+            showError(QStringLiteral("Could not set the Load Level Protection!"));
+        return;
+    }
+    pending = false;
     setQuietly(box, false);
-    pending = writeLoadLevelProtection(axis, false, model_.DeviceAxes[static_cast<std::size_t>(axis)])
-              != ProtectionResult::Written;
-    if (pending && showFailure)
-        showError(QStringLiteral("Could not set the Load Level Protection!"));
 }
 
 void VOKStartupFrm::retryPendingProtection()
@@ -584,10 +592,17 @@ void VOKStartupFrm::NodeLeavingOperational()
 
 void VOKStartupFrm::NodeReset()
 {
-    // No write: the module took its protection from its memory.
+    // A reset frame the adapter took may have reached no module (another bit
+    // rate, a silent node): the protection stays held and is written back
+    // by the retry, at once, which after a real reset writes what the module
+    // already runs.
     for (int a = 0; a < AxisCount; ++a) {
-        setQuietly(protectionBoxes_[base(a)], false);
-        protectionPending_[static_cast<std::size_t>(a)] = false;
+        bool& pending = protectionPending_[static_cast<std::size_t>(a)];
+        if (protectionBoxes_[base(a)]->isChecked() || pending) {
+            pending = true;
+            setQuietly(protectionBoxes_[base(a)], true);
+            protectionTriedAt_ = -std::numeric_limits<double>::infinity();
+        }
     }
 }
 
@@ -776,7 +791,8 @@ void VOKStartupFrm::RefreshTimer_Timer()
             // itself: (O)n, kept, would enable the axis in whatever command
             // the drive has once process data came back here.
             switchOffForMode(a);
-            if (protectionBoxes_[base(a)]->isChecked())   // a pending one is tried again below
+            // A pending one is left to the retry.
+            if (protectionBoxes_[base(a)]->isChecked() && !protectionPending_[static_cast<std::size_t>(a)])
                 restoreProtection(a, false);
             cycle_.axis(a).ModeInDrive.reset();
         }

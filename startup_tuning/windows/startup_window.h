@@ -93,7 +93,9 @@ public:
     // is withdrawn as process data going off does and its (O)n released, and
     // the node counts as not operational until NodeStateShown.
     void NodeLeavingOperational();
-    // The node was reset: it runs its protection from its memory again.
+    // A reset node was sent to the node: the module may have reset and run
+    // its protection from its memory, or not have heard it; a protection
+    // this window holds off stays held until the module takes it back.
     void NodeReset();
     void NodeStateShown() { nodeLeaving_ = false; }
 
@@ -166,7 +168,8 @@ private:
     // Sets a box from code without running its handler.
     static void setQuietly(QAbstractButton* box, bool checked);
     // Puts the load-level protection of an axis back on and unticks its
-    // "(D)isabled"; a failure is in the SDO error list and, with
+    // "(D)isabled" once the module took it; a failure (an error raised in
+    // the middle of the write too) is in the SDO error list and, with
     // `showFailure`, in a box, and leaves the protection pending.
     void restoreProtection(int axis, bool showFailure);
     // A pending protection is tried again, at most every few seconds while
@@ -193,9 +196,9 @@ private:
     bool nodeLeaving_ = false;
     int lastAxesNum_ = 0;
     bool unconfirmedShown_ = false;
-    // Per axis: the protection this window switched off, given back
-    // unticked but not yet taken by the module. It stays held (a Store
-    // refuses to keep it) until a write of it succeeds or the module reloads it.
+    // Per axis: the protection this window switched off, given back but not
+    // yet taken by the module. It stays held (a Store refuses to keep it)
+    // until a write of it succeeds.
     std::array<bool, AxisCount> protectionPending_{};
     double protectionTriedAt_ = 0;
     QTimer plcTimer_;

@@ -9,6 +9,7 @@
 #include "comm/parameter_map.h"
 #include "comm/parameter_transfer.h"
 #include "monitor/device_poll.h"
+#include "shell/windows/main_window.h"
 #include "shell/core/neighbour_services.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_window.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <optional>
 #include <stdexcept>
@@ -217,6 +220,49 @@ protected:
     // The module's digital outputs are active low.
     bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }
     bool protectionOn() { return odNumber(kSetIndex, 0x16) == 1000 && odNumber(kSetIndex, 0x17) == 1000; }
+
+    // The module's non-volatile memory: what a reset or a restart takes.
+    using Memory = std::map<std::uint32_t, sim::vok::Bytes>;
+    Memory memory()
+    {
+        Memory held;
+        chain->node().withModule([&](ServoModule& m) { held = m.memory().parameters; });
+        return held;
+    }
+    static std::optional<std::int32_t> stored(const Memory& memory, std::uint16_t index, std::uint8_t sub)
+    {
+        const auto it = memory.find(sim::vok::objectKey(index, sub));
+        if (it == memory.end() || it->second.empty())
+            return std::nullopt;
+        // Little-endian, signed at its own width.
+        const sim::vok::Bytes& b = it->second;
+        std::uint32_t raw = 0;
+        for (std::size_t i = 0; i < b.size() && i < 4; ++i)
+            raw |= std::uint32_t(b[i]) << (8 * i);
+        if (b.size() == 2)
+            return static_cast<std::int16_t>(raw);
+        return static_cast<std::int32_t>(raw);
+    }
+
+    static bool refusesTheStoreOfAxis1(const QString& text)
+    {
+        return text.contains(QStringLiteral("Axis 1")) && text.contains(QStringLiteral("Switch it on first"));
+    }
+    // The communication window's Store of the "Select Parameter" entry `item`.
+    void store(const QString& item)
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();   // its activation fills the list
+        QWidget* com = window->form(shell::FormId::VOKComFrm)->widget();
+        auto* list = com->findChild<QComboBox*>(QStringLiteral("StoreRestoreCbo"));
+        ASSERT_NE(list, nullptr);
+        const int entry = list->findText(item);
+        ASSERT_GE(entry, 0) << item.toStdString();
+        list->setCurrentIndex(entry);
+        emit list->activated(entry);
+        com->findChild<QPushButton*>(QStringLiteral("StoreBtn"))->click();
+        chain->settle();
+    }
     std::vector<QString> messageTitles() const
     {
         std::vector<QString> titles;

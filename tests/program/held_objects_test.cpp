@@ -6,11 +6,14 @@
 // upload with the window's temporary sign.
 #include "driven_axis_fixture.h"
 
+#include "comm/com_setup.h"
 #include "comm/device_commands.h"
 #include "comm/held_objects.h"
 #include "comm/sdo_error_list.h"
+#include "comm/windows/nmt_command_window.h"
 #include "shell/core/option_flags.h"
 #include "shell/forms/device_commands.h"
+#include "shell/ui/choice_combo_box.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,7 +34,6 @@ using startup_tuning::TuningFrm;
 using startup_tuning::VOKStartupFrm;
 
 using ObjectRef = std::pair<int, int>;   // index, subindex
-using Memory = std::map<std::uint32_t, sim::vok::Bytes>;
 
 constexpr int kTorqueBox = 10;   // the torque set value of axis 1's start-up frame
 constexpr int kModeSub = 0x15;
@@ -117,26 +119,6 @@ protected:
                 return true;
         return false;
     }
-    Memory memory()
-    {
-        Memory held;
-        chain->node().withModule([&](ServoModule& m) { held = m.memory().parameters; });
-        return held;
-    }
-    static std::optional<std::int32_t> stored(const Memory& memory, std::uint16_t index, std::uint8_t sub)
-    {
-        const auto it = memory.find(sim::vok::objectKey(index, sub));
-        if (it == memory.end() || it->second.empty())
-            return std::nullopt;
-        // Little-endian, signed at its own width.
-        const sim::vok::Bytes& b = it->second;
-        std::uint32_t raw = 0;
-        for (std::size_t i = 0; i < b.size() && i < 4; ++i)
-            raw |= std::uint32_t(b[i]) << (8 * i);
-        if (b.size() == 2)
-            return static_cast<std::int16_t>(raw);
-        return static_cast<std::int32_t>(raw);
-    }
     // The texts of the message boxes shown since the UI was cleared.
     std::vector<QString> messageTexts() const
     {
@@ -145,9 +127,14 @@ protected:
             texts.push_back(m.text);
         return texts;
     }
-    static bool refusesTheStoreOfAxis1(const QString& text)
+    // Axis 1's protection switched off in the start-up window of a started node.
+    VOKStartupFrm& unprotectedInStartupWindow()
     {
-        return text.contains(QStringLiteral("Axis 1")) && text.contains(QStringLiteral("Switch it on first"));
+        VOKStartupFrm& w = openStartupWindow();
+        start(w);
+        w.LoadLevelProtectionChk(kBase)->click();
+        EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "protection off";
+        return w;
     }
 };
 
@@ -368,10 +355,8 @@ class OwedProtectionTest : public HeldObjectsTest, public testing::WithParamInte
 TEST_P(OwedProtectionTest, AStoreAfterAClosedWindowLeftTheProtectionOffGivesItBackFirst)
 {
     const bool moduleAnswers = GetParam();
-    VOKStartupFrm& startup = openStartupWindow();
-    start(startup);
-    startup.LoadLevelProtectionChk(kBase)->click();
-    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000);
+    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
     chain->bus().hold(true);
     ui.answerMessage(MsgResult::Ok);   // "Could not set the Load Level Protection!"
     startup.closeWindow();
@@ -384,18 +369,8 @@ TEST_P(OwedProtectionTest, AStoreAfterAClosedWindowLeftTheProtectionOffGivesItBa
         setFault(kSetIndex, kMotorScaleSub, {sim::vok::SdoFault::Kind::Silence});
     }
 
-    window->menuEntry(shell::MenuCommunication)->trigger();
-    QApplication::processEvents();
-    QWidget* com = window->form(shell::FormId::VOKComFrm)->widget();
-    auto* list = com->findChild<QComboBox*>(QStringLiteral("StoreRestoreCbo"));
-    ASSERT_NE(list, nullptr);
-    const int entry = list->findText(QStringLiteral("  Axis1 parameters"));
-    ASSERT_GE(entry, 0);
-    list->setCurrentIndex(entry);
-    emit list->activated(entry);
     ui.clear();
-    com->findChild<QPushButton*>(QStringLiteral("StoreBtn"))->click();
-    chain->settle();
+    store(QStringLiteral("  Axis1 parameters"));
 
     EXPECT_FALSE(stored(memory(), kSetIndex, kDriveScaleSub).value_or(0) < 0) << "no negative scale in the memory";
     if (moduleAnswers) {
@@ -414,10 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Module, OwedProtectionTest, testing::Values(true, false
 TEST_F(HeldObjectsTest, SendSkipsTheStoreOfANewTypeOnAnAxisWhoseProtectionIsHeldOff)
 {
     comm::installTypeFileDownloads({});   // the module takes no type file
-    VOKStartupFrm& startup = openStartupWindow();
-    start(startup);
-    startup.LoadLevelProtectionChk(kBase)->click();
-    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000);
+    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
     shell::model().WorkspaceAxes[kAxis].MotorType = QStringLiteral("Another motor");
     shell::model().WorkspaceAxes[kAxis + 1].MotorType = QStringLiteral("Another motor");
     const Memory memoryBefore = memory();
@@ -436,6 +409,174 @@ TEST_F(HeldObjectsTest, SendSkipsTheStoreOfANewTypeOnAnAxisWhoseProtectionIsHeld
         EXPECT_EQ(stored(memoryAfter, kSetIndex, sub), stored(memoryBefore, kSetIndex, sub)) << "axis 1's sub " << int(sub);
     EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the window still holds it off";
 }
+
+// --- A reset node under a protection held off -------------------------------
+
+// Extras > Operational Mode, every node, "Reset Node", Yes, while the
+// start-up window holds axis 1's protection off. The adapter taking the
+// frame shows no reset: at the module's rate the module resets; after
+// another bit rate was chosen nobody hears it; with the driven module silent
+// another node acknowledges it. Either way the window holds the protection
+// until the module took it back, so that a Store afterwards keeps no
+// negative scale in the module's memory.
+enum class ResetRoad { AtTheModulesRate, AnotherRateFirst, DrivenModuleSilent };
+
+class ResetUnderProtectionOffTest : public HeldObjectsTest, public testing::WithParamInterface<ResetRoad> {
+protected:
+    void SetUp() override
+    {
+        HeldObjectsTest::SetUp();
+        otherModules = {ModuleDescription{.node = 2}};
+    }
+    void resetEveryNode()
+    {
+        window->menuEntry(QStringLiteral("OPMODE"))->trigger();
+        QApplication::processEvents();
+        auto* dialog = dynamic_cast<comm::OPModeFrm*>(window->form(shell::FormId::OPModeFrm));
+        ASSERT_NE(dialog, nullptr);
+        dialog->AllNodeChk()->setChecked(true);
+        ui.answerMessage(MsgResult::Yes);
+        dialog->OPBtn(3)->click();
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(false);   // sends it, waits, reconnects
+    }
+};
+
+TEST_P(ResetUnderProtectionOffTest, TheWindowHoldsTheProtectionUntilTheModuleTookItBack)
+{
+    const ResetRoad road = GetParam();
+    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+    if (road == ResetRoad::AnotherRateFirst) {
+        auto* rates = window->ensureForm(shell::FormId::ComFrm).widget()->findChild<shell::ChoiceComboBox*>(
+            QStringLiteral("CANBaudrateCbo"));
+        ASSERT_NE(rates, nullptr);
+        rates->setCurrentIndex(comm::BaudEntryOf(125));
+        emit rates->choiceTaken(comm::BaudEntryOf(125));
+    } else if (road == ResetRoad::DrivenModuleSilent) {
+        chain->node().setSilent(true);
+    }
+    chain->clearWire();
+
+    resetEveryNode();
+
+    const bool moduleReset = road == ResetRoad::AtTheModulesRate;
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), moduleReset ? 1000 : -1000) << "whether the module reset";
+    EXPECT_TRUE(comm::protectionHeldOff(kAxis)) << "held until the module takes it back";
+    EXPECT_TRUE(startup.LoadLevelProtectionChk(kBase)->isChecked());
+    if (road == ResetRoad::DrivenModuleSilent) {
+        chain->node().setSilent(false);
+        receive();
+    } else if (!shell::shared().Online) {
+        receive();
+    }
+    ASSERT_TRUE(shell::shared().Online);
+    runStartupTimers(*chain, startup, 3);
+    EXPECT_TRUE(protectionOn()) << "written back by the window";
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+    EXPECT_FALSE(startup.LoadLevelProtectionChk(kBase)->isChecked());
+
+    ui.clear();
+    chain->clearWire();
+    store(QStringLiteral("  Axis1 parameters"));
+    EXPECT_TRUE(written({0x1010, 5}));
+    EXPECT_EQ(stored(memory(), kSetIndex, kDriveScaleSub), 1000) << "the module's memory keeps its protection";
+    EXPECT_EQ(stored(memory(), kSetIndex, kMotorScaleSub), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ResetUnderProtectionOffTest,
+                         testing::Values(ResetRoad::AtTheModulesRate, ResetRoad::AnotherRateFirst,
+                                         ResetRoad::DrivenModuleSilent),
+                         [](const testing::TestParamInfo<ResetRoad>& info) {
+                             switch (info.param) {
+                             case ResetRoad::AtTheModulesRate: return std::string("AtTheModulesRate");
+                             case ResetRoad::AnotherRateFirst: return std::string("AnotherRateFirst");
+                             case ResetRoad::DrivenModuleSilent: return std::string("DrivenModuleSilent");
+                             }
+                             return std::string();
+                         });
+
+// --- A store through a user value row ----------------------------------------
+
+// Update > Send with read-writeable user value rows that write the store
+// signature to 0x1010 while the start-up window holds axis 1's protection
+// off: a row whose store takes axis 1 is kept and listed as kept, the Store's
+// message shows once, and every other row is written.
+struct UserStoreRow {
+    int sub;
+    QVariant value;
+    std::int32_t type;   // 1: text
+    bool refused;
+};
+
+struct UserStoreCase {
+    const char* name;
+    std::vector<UserStoreRow> rows;
+};
+
+void PrintTo(const UserStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class UserValueStoreTest : public HeldObjectsTest, public testing::WithParamInterface<UserStoreCase> {};
+
+TEST_P(UserValueStoreTest, ARowThatWouldStoreTheProtectionOffIsKept)
+{
+    const UserStoreCase c = GetParam();
+    unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+    shell::ModelData& m = shell::model();
+    const int n = static_cast<int>(c.rows.size());
+    m.UserParReWrite.renew(n);
+    m.UserParReWriteDevice.renew(n);
+    for (int i = 0; i < n; ++i) {
+        const UserStoreRow& row = c.rows[static_cast<std::size_t>(i)];
+        m.UserParReWrite[i].Index = 0x101000 + row.sub;
+        m.UserParReWrite[i].Safety = 1;
+        m.UserParReWrite[i].Type = row.type;
+        m.UserParReWrite[i].Value = row.value;
+        m.UserParReWriteDevice[i].Value = row.type == 1 ? QVariant(QString()) : QVariant(1.0);
+    }
+    comm::ClearSdoErrorList();
+    ui.clear();
+    chain->clearWire();
+
+    send();
+    chain->settle();
+
+    bool anyRefused = false;
+    for (const UserStoreRow& row : c.rows) {
+        SCOPED_TRACE(row.sub);
+        const std::vector<comm::SdoErrorEntry> listed = errors();
+        const bool kept = std::any_of(listed.begin(), listed.end(), [&](const comm::SdoErrorEntry& e) {
+            return e.ObjectKey == 0x101000 + row.sub && e.Code == comm::KeptStoreWithProtectionOff;
+        });
+        EXPECT_EQ(kept, row.refused) << "listed as kept";
+        EXPECT_EQ(written({0x1010, row.sub}), !row.refused);
+        anyRefused = anyRefused || row.refused;
+    }
+    EXPECT_FALSE(stored(memory(), kSetIndex, kDriveScaleSub).value_or(0) < 0) << "no negative scale in the memory";
+    EXPECT_FALSE(stored(memory(), kSetIndex, kMotorScaleSub).value_or(0) < 0);
+    if (anyRefused) {
+        ASSERT_EQ(ui.messages().size(), 1u) << "the Store's message, once";
+        EXPECT_TRUE(refusesTheStoreOfAxis1(ui.messages()[0].text)) << ui.messages()[0].text.toStdString();
+    } else {
+        EXPECT_EQ(messageTexts(), std::vector<QString>{});
+    }
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the window still holds it off";
+}
+
+const QVariant kSave(static_cast<double>(comm::StoreSignature));
+
+INSTANTIATE_TEST_SUITE_P(
+    Subs, UserValueStoreTest,
+    testing::Values(UserStoreCase{"AllParameters", {{1, kSave, 0, true}}},
+                    UserStoreCase{"CommunicationParameters", {{2, kSave, 0, false}}},
+                    UserStoreCase{"ApplicationParameters", {{3, kSave, 0, true}}},
+                    UserStoreCase{"ModulParameters", {{4, kSave, 0, false}}},
+                    UserStoreCase{"Axis1Parameters", {{5, kSave, 0, true}}},
+                    UserStoreCase{"Axis2Parameters", {{6, kSave, 0, false}}},
+                    UserStoreCase{"Axis1ParametersAsText", {{5, QVariant(QStringLiteral("save")), 1, true}}},
+                    UserStoreCase{"TwoStoresOneMessage", {{1, kSave, 0, true}, {5, kSave, 0, true}}}),
+    [](const testing::TestParamInfo<UserStoreCase>& info) { return std::string(info.param.name); });
 
 // --- Receive with the protection held off ----------------------------------
 

@@ -5,7 +5,8 @@
 // withdraws the axis on the bus and releases the window's on switch; the
 // windows take the node as not operational until the poll shows its state
 // again, and a later Start switches nothing on. After a reset node the
-// start-up window shows the protection the module took from its memory.
+// start-up window holds a protection it switched off until the module took
+// it back.
 #include "driven_axis_fixture.h"
 
 #include "comm/comm_state.h"
@@ -192,6 +193,8 @@ TEST_P(NmtUnderDriveTest, TheAxisIsWithdrawnBeforeTheCommandAndNothingComesBackO
         EXPECT_EQ(meanwhile->velocity, QString()) << "no velocity from before the command";
     }
     if (startup && c.command == shell::NmtResetNode) {
+        EXPECT_TRUE(startup->LoadLevelProtectionChk(kOtherBase)->isChecked()) << "held until the module takes it back";
+        startup->RefreshTimer_Timer();
         EXPECT_FALSE(startup->LoadLevelProtectionChk(kOtherBase)->isChecked()) << "the module took its protection";
         EXPECT_EQ(odNumber(0x2020, 0x16), 1000);
     }

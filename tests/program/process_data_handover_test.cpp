@@ -246,7 +246,8 @@ TEST_P(ProtectionGivenBackTest, AnAxisGivenUpWithoutClosingGetsItsProtectionBack
 
     GetParam().road.take(*this, w);
     chain->settle();
-    EXPECT_FALSE(w.LoadLevelProtectionChk(kBase)->isChecked()) << "(D)isabled unticked";
+    // "(D)isabled" unticked once the module took the write, ticked while it may still have it off.
+    EXPECT_EQ(w.LoadLevelProtectionChk(kBase)->isChecked(), GetParam().moduleSilent);
     EXPECT_TRUE(ui.messages().empty()) << "no box";
     if (GetParam().moduleSilent) {
         const std::vector<comm::SdoErrorEntry> listed = errors();

@@ -7,6 +7,8 @@
 
 #include "comm/can_adapter.h"
 #include "comm/device_commands.h"
+#include "comm/held_objects.h"
+#include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
 #include "platform/user/clock.h"
 #include "shell/core/text_tables.h"
@@ -74,7 +76,25 @@ protected:
         EXPECT_FALSE(moduleEnabled());
     }
 
+    // The error dialog answered "Resume next"; `then` runs once the loop has taken the answer.
+    void resumeNextThen(std::function<void()> then)
+    {
+        ui.answerDialog([then = std::move(then)](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kResumeNext))->click();
+            QTimer::singleShot(0, then);
+        });
+    }
+    // A run-time error raised at the first wait once `errorArmed` is set.
+    void raiseAtTheFirstWaitOnceArmed()
+    {
+        host.onPause = [this] {
+            if (std::exchange(errorArmed, false))
+                throw std::runtime_error("raised at the first wait");
+        };
+    }
+
     FailingPoll poll;
+    bool errorArmed = false;
 };
 
 TEST_F(ProgramEndTest, ExitProgramInTheErrorDialogSwitchesTheAxisOffWithoutAsking)
@@ -242,6 +262,134 @@ TEST_P(ErrorInTheMiddleOfACloseTest, LeavesTheAxisForTheEndingToName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ErrorInTheMiddleOfACloseTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "StartupWindow" : "TuningWindow");
+                         });
+
+// The same error in the start-up window's close, raised in the first wait of
+// the write that puts "(D)isabled" back, answered "Resume next": the
+// protection stays held whether the module took a part of the write or
+// nothing, so a Store of the axis keeps no negative scale in the module's
+// memory, and File > Exit then puts it back or names it in the SDO error list.
+enum class Module { Answers, SilentDuringTheClose, Silent };
+
+class ProtectionWriteBrokenOffTest : public ProgramEndTest, public testing::WithParamInterface<Module> {};
+
+TEST_P(ProtectionWriteBrokenOffTest, TheProtectionStaysHeldForTheStoreAndTheEnding)
+{
+    const Module module = GetParam();
+    startup_tuning::VOKStartupFrm* w = nullptr;
+    raiseAtTheFirstWaitOnceArmed();
+    bool checked = false;
+    resumeNextThen([&] {
+        checked = true;
+        EXPECT_TRUE(w->Active()) << "the close was broken off";
+        // Held, as the module may keep it off, until the window's retry wrote it.
+        if (module != Module::Answers) {
+            EXPECT_TRUE(comm::protectionHeldOff(kAxis));
+        }
+        EXPECT_TRUE(comm::protectionHeldOff(kAxis) || protectionOn());
+        EXPECT_EQ(w->LoadLevelProtectionChk(kBase)->isChecked(), comm::protectionHeldOff(kAxis));
+        if (module != Module::Silent) {
+            chain->node().setSilent(false);
+            monitor::devicePoll().PollDevice(true);
+            ui.clear();
+            const bool held = comm::protectionHeldOff(kAxis);
+            store(QStringLiteral("  Axis1 parameters"));
+            EXPECT_FALSE(stored(memory(), kSetIndex, 0x16).value_or(0) < 0) << "no negative scale in the memory";
+            EXPECT_FALSE(stored(memory(), kSetIndex, 0x17).value_or(0) < 0);
+            // No ASSERT here: the program must reach its File > Exit below.
+            EXPECT_EQ(ui.messages().size(), held ? 1u : 0u);
+            if (held && !ui.messages().empty()) {
+                EXPECT_TRUE(refusesTheStoreOfAxis1(ui.messages()[0].text)) << ui.messages()[0].text.toStdString();
+            }
+        }
+        // File > Exit: no to saving; Ignore at "may still be enabled", OK at any other box.
+        ui.clear();
+        comm::ClearSdoErrorList();
+        for (int box = 0; box < 6; ++box)
+            ui.answerMessage([](const shell::MessageRequest& r) {
+                if (r.title == QStringLiteral("Save Workspace?"))
+                    return shell::MsgResult::No;
+                return r.buttons == shell::MsgButtons::RetryIgnoreCancel ? shell::MsgResult::Ignore
+                                                                          : shell::MsgResult::Ok;
+            });
+        window->menuEntry(QStringLiteral("FileExit"))->trigger();
+    });
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            if (module != Module::Answers)
+                chain->node().setSilent(true);
+            ui.answerMessage(shell::MsgResult::Ok);   // "Close Startup window"
+            errorArmed = true;
+            w->closeWindow();
+        },
+        [&] { w = &axisOnInStartupWindow(); });
+    host.onPause = nullptr;
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(result, shell::kEndedNormally);
+    if (module != Module::Silent) {
+        EXPECT_TRUE(protectionOn()) << "put back by the ending";
+    } else {
+        const std::vector<comm::SdoErrorEntry> listed = errors();
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
+            return e.Kind == shell::SdoErrorWrite && (e.ObjectKey == 0x201016 || e.ObjectKey == 0x201017);
+        })) << "the write the module did not answer is named";
+    }
+    EXPECT_FALSE(stored(memory(), kSetIndex, 0x16).value_or(0) < 0);
+    EXPECT_FALSE(stored(memory(), kSetIndex, 0x17).value_or(0) < 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ProtectionWriteBrokenOffTest,
+                         testing::Values(Module::Answers, Module::SilentDuringTheClose, Module::Silent),
+                         [](const testing::TestParamInfo<Module>& info) {
+                             switch (info.param) {
+                             case Module::Answers: return std::string("Answers");
+                             case Module::SilentDuringTheClose: return std::string("SilentDuringTheClose");
+                             case Module::Silent: return std::string("Silent");
+                             }
+                             return std::string();
+                         });
+
+// After a driving window's close that a run-time error broke off, answered
+// "Resume next", the window's close box closes it: the error did not unwind
+// through Qt's own close. true: the start-up window, false: the tuning window.
+class CloseAfterABrokenOffCloseTest : public ProgramEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CloseAfterABrokenOffCloseTest, TheCloseBoxClosesTheWindow)
+{
+    const bool startupWindow = GetParam();
+    shell::ChildWindow* w = nullptr;
+    raiseAtTheFirstWaitOnceArmed();
+    bool closed = false;
+    resumeNextThen([&] {
+        EXPECT_TRUE(w->loaded()) << "the close was broken off";
+        w->closeWindow();
+        closed = !w->loaded();
+        ui.answerMessage(shell::MsgResult::No);   // File > Exit: "Save Workspace?"
+        window->menuEntry(QStringLiteral("FileExit"))->trigger();
+    });
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            if (startupWindow)
+                ui.answerMessage(shell::MsgResult::Ok);   // "Close Startup window"
+            errorArmed = true;
+            w->closeWindow();
+        },
+        [&] {
+            w = startupWindow ? static_cast<shell::ChildWindow*>(&axisOnInStartupWindow())
+                              : static_cast<shell::ChildWindow*>(&axisOnInTuningWindow());
+        });
+    host.onPause = nullptr;
+    EXPECT_TRUE(closed) << "closed by its close box";
+    EXPECT_EQ(result, shell::kEndedNormally);
+    chain->step(50ms);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CloseAfterABrokenOffCloseTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "StartupWindow" : "TuningWindow");
                          });
