@@ -134,10 +134,11 @@ protected:
             choose(control<shell::ChoiceComboBox>(communicationSetup(), QStringLiteral("CANPortCbo")), 1);
             break;
         case Road::NodeIdChange: {
-            // The change refuses a node the poll shows operational; here the
-            // state it checks is pre-operational, as the poll shows it until
-            // the next guarding answer. Its search asks the windows to close;
-            // the dialog is left without a change once the search has run.
+            // The change first refuses a node the poll shows operational (the
+            // only state a window drives in); the row sets the state it checks
+            // to pre-operational to reach what stands behind that check: its
+            // search asks the driving windows to close. The dialog is left
+            // without a change once the search has run.
             shell::shared().NodeState = 127;
             shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionIdChange;
             window->ShowForm(shell::FormId::ComFrm, true);
