@@ -44,10 +44,13 @@ bool ChangeParamAllowed()
 
 namespace {
 
+// An open adapter takes the new rate or port at once, also after a rate on
+// which no device answered has cleared Online: left at the old one it would
+// go on offering frames nobody acknowledges while the panel shows the new.
 void reconnect()
 {
     shell::SharedState& s = commState().shared();
-    if (s.Online)
+    if (s.Online || (adapter().CanAdapterOpen && s.Settings.Offline == 0))
         OpenCan();
     s.Online = CheckDevice();
 }

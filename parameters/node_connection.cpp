@@ -47,6 +47,19 @@ void forgetDevice(shell::ModelData& m)
     }
 }
 
+// A node that did not answer while the image holds another one: the image
+// keeps that node, but what the device information shows for the node asked
+// for (the image's type, the workspace's name and versions) came from no
+// device there and goes.
+void forgetShownDevice(shell::ModelData& m)
+{
+    m.DeviceComm.DeviceType = 0;
+    m.WorkspaceComm.DeviceType = 0;
+    m.WorkspaceComm.DeviceName.clear();
+    m.WorkspaceComm.HWVersion.clear();
+    m.WorkspaceComm.SWVersion.clear();
+}
+
 // The question after a connection, unless the caller actualizes on its own.
 void offerActualize(const shell::ModelData& model)
 {
@@ -214,6 +227,8 @@ bool NodeConnection::connect(bool withoutquestion)
         s.ProfilesInDevice = 0;
         if (m.DeviceComm.NodeID == node)
             forgetDevice(model_);
+        else
+            forgetShownDevice(model_);
     }
     refresh();
     return true;
@@ -254,16 +269,23 @@ void NodeConnection::SearchAllBtn_Click()
     }
 
     // The probes left the adapter on the last node they tried: Send and Store
-    // must reach the connected node again. A workspace node the search found
-    // gets the adapter too, so that the poll finds it connected, and process
-    // data, which never leaves an adapter a search opened, can drive it.
+    // must reach the connected node again. Not connected, the adapter goes
+    // back to the workspace node too: left on the last node probed, the poll
+    // would go on asking that node while the window shows another. Once
+    // there, a workspace node the search found is found connected by the
+    // poll, and process data, which never leaves an adapter a search opened,
+    // can drive it.
     if (wasConnected) {
         comm::SelectCanNode(static_cast<std::int16_t>(workspaceNode));
         openOrGoOffline();
     } else {
-        if (rate != 0 && ValidNodeNumber(workspaceNode) && list.listed(workspaceNode)) {
-            comm::SelectCanNode(static_cast<std::int16_t>(workspaceNode));
-            openOrGoOffline();
+        if (rate != 0) {
+            if (ValidNodeNumber(workspaceNode)) {
+                comm::SelectCanNode(static_cast<std::int16_t>(workspaceNode));
+                comm::OpenCan();
+            } else {
+                comm::CloseCan();
+            }
         }
         s.Online = false;
     }

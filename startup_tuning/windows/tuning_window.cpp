@@ -546,7 +546,10 @@ void TuningFrm::PLCTimer_Timer()
 
 bool TuningFrm::GetRxPDO()
 {
-    return CommOK && processData_.GetRxPDO(static_cast<std::int16_t>(RxPDO), settings_);
+    // A switch-off not yet confirmed reads the axis's replies also with the
+    // module no longer counted as connected (Offline ticked): the reply that
+    // shows the axis off ends the disable sent again each cycle.
+    return (CommOK || offUnconfirmed_) && processData_.GetRxPDO(static_cast<std::int16_t>(RxPDO), settings_);
 }
 
 void TuningFrm::PutTxPDO()

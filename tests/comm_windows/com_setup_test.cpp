@@ -137,16 +137,64 @@ TEST_F(ComSetupTest, OnlineTheAdapterIsReopenedAndTheDeviceCheckedAgain)
     EXPECT_EQ(chain->receivedCount(), 0u);
     EXPECT_FALSE(shell::shared().Online);
 
-    // Offline now: choosing the right rate again opens nothing and stays offline;
-    // the adapter still sends at the old rate.
+    // Not online now, but the adapter is open: the right rate again reopens
+    // it there and the device answers.
     chain->clearWire();
     pick(w.CANBaudrateCbo(), 2);
-    EXPECT_EQ(opens->opens(), 2);
+    EXPECT_EQ(opens->opens(), 3);
     EXPECT_EQ(comm::adapter().CanBaudIndex, 2);
-    EXPECT_EQ(chain->adapterRates(), std::vector<double>{125e3});
-    EXPECT_EQ(chain->receivedCount(), 0u);
-    EXPECT_FALSE(shell::shared().Online);
+    EXPECT_EQ(chain->adapterRates(), std::vector<double>{500e3});
+    EXPECT_GT(chain->receivedCount(), 0u);
+    EXPECT_TRUE(shell::shared().Online);
 }
+
+// After a rate no device answers at has cleared Online, a new rate or port
+// still goes to the adapter while it is open: the adapter must send at what
+// the panel shows. Ticked Offline, or with the adapter closed, nothing opens.
+struct Reopening {
+    const char* name;
+    bool port;   // the port list, else the bit-rate list
+    int entry;
+    bool offline;   // Offline ticked first
+    bool closed;    // the adapter closed first
+    int opens;      // node openings the choice makes
+    std::vector<double> rates;   // the bit rates offered after the choice
+    bool online;
+};
+
+void PrintTo(const Reopening& row, std::ostream* os) { *os << row.name; }
+
+class ComSetupReopenTest : public ComSetupTest, public testing::WithParamInterface<Reopening> {};
+
+TEST_P(ComSetupReopenTest, TheAdapterSendsAtTheChosenRateAndPort)
+{
+    const Reopening row = GetParam();
+    connect({.node = 5, .bitRate = 500});
+    shell::model().DeviceComm.NodeID = 5;
+    comm::ComFrm w;
+    pick(w.CANBaudrateCbo(), comm::BaudEntryOf(250));
+    ASSERT_FALSE(shell::shared().Online) << "nobody talks 250 kbit/s here";
+    if (row.offline)
+        shell::shared().Settings.Offline = 1;
+    if (row.closed)
+        comm::CloseCan();
+    opens = std::make_unique<NodeOpenCounter>();
+    chain->clearWire();
+
+    pick(row.port ? w.CANPortCbo() : w.CANBaudrateCbo(), row.entry);
+
+    EXPECT_EQ(opens->opens(), row.opens);
+    EXPECT_EQ(chain->adapterRates(), row.rates) << "the adapter no longer sends at 250 kbit/s on LPT1";
+    EXPECT_EQ(shell::shared().Online, row.online);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ComSetupReopenTest,
+    testing::Values(Reopening{"TheBusRateAgain", false, 2, false, false, 1, {500e3}, true},
+                    Reopening{"APortWithoutAdapter", true, 1, false, false, 1, {}, false},
+                    Reopening{"OfflineTicked", false, 2, true, false, 0, {}, false},
+                    Reopening{"AdapterClosed", false, 2, false, true, 0, {}, false}),
+    [](const testing::TestParamInfo<Reopening>& info) { return std::string(info.param.name); });
 
 TEST_F(ComSetupTest, LoadingSelectsTheChosenValuesAndEnablesTheChangeButtonByRule)
 {

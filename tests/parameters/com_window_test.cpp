@@ -794,6 +794,30 @@ TEST_F(ComWindowTest, EnteringTheNodeNumberConnects)
     EXPECT_TRUE(w.Active());
 }
 
+// The node box to a node nobody answers at: the device information shows
+// nothing of the node connected before, whose image stays as it was.
+TEST_F(ComWindowTest, TheNodeBoxToAMissingNodeShowsNoDeviceOfAnother)
+{
+    connectAndUpload();
+    const shell::CommData image = shell::model().DeviceComm;
+    open();
+    ASSERT_FALSE(label("DeviceInfoLbl(2)").isEmpty());
+    script.answerMessage(shell::MsgResult::Ok);
+
+    QLineEdit* id = text("IDTxt");
+    id->setText(QStringLiteral("5"));
+    leave(id);
+
+    ASSERT_FALSE(script.messages().empty());
+    EXPECT_EQ(script.messages().back().text, QStringLiteral("No answer from Node-ID 5"));
+    EXPECT_EQ(label("DeviceInfoLbl(0)"), QStringLiteral("0    0"));
+    EXPECT_EQ(label("DeviceInfoLbl(1)"), QStringLiteral("5"));
+    for (const char* name : {"DeviceInfoLbl(2)", "DeviceInfoLbl(3)", "DeviceInfoLbl(4)"})
+        EXPECT_TRUE(label(name).isEmpty()) << name;
+    EXPECT_EQ(shell::model().DeviceComm.NodeID, 1);
+    EXPECT_EQ(shell::model().DeviceComm.DeviceName, image.DeviceName) << "node 1's image kept";
+}
+
 // The window lists, fills and shows the node list and the error histories it
 // was handed, not the program's own.
 TEST_F(ComWindowTest, TheWindowUsesTheNodeListAndHistoriesItWasHanded)

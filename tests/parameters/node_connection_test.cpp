@@ -391,6 +391,28 @@ TEST_F(ConnectionTest, WithoutAConnectedNodeOrWhenTheAdapterCannotBeReopenedTheS
     EXPECT_EQ(errors().back().Kind, shell::SdoErrorInstall);
 }
 
+// A search that ends not connected leaves the adapter at the workspace node,
+// found or not: left at the last node probed, the poll would go on asking
+// that node while the window shows another.
+TEST_F(ConnectionTest, ASearchThatEndsNotConnectedLeavesTheAdapterAtTheWorkspaceNode)
+{
+    constexpr int Missing = 3;
+    for (const int node : {Missing, NerxNode}) {
+        SCOPED_TRACE(node);
+        shell::model().WorkspaceComm.NodeID = node;
+        shell::shared().Online = false;
+        connection.SearchAllBtn_Click();
+        EXPECT_FALSE(shell::shared().Online);
+        EXPECT_EQ(comm::nodeList().listed(node), node == NerxNode);
+        EXPECT_TRUE(comm::adapter().CanAdapterOpen);
+        EXPECT_EQ(comm::adapter().CanNodeId, node);
+        chain->clearWire();
+        std::int32_t type = 0;
+        comm::ReadSdoValue(0x100000, type, 0.5);   // as the poll's presence check
+        EXPECT_EQ(sdoNodes(), std::vector<int>{node});
+    }
+}
+
 TEST_F(ConnectionTest, AFailedOpenClearsOnline)
 {
     // The probe finds the node; while it waits for the guarding answer (the

@@ -13,6 +13,7 @@
 #include "comm/node_list.h"
 #include "databases/windows/hardware_definition_window.h"
 #include "parameters/com_commands.h"
+#include "shell/core/option_flags.h"
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/color_code.h"
 #include "startup_tuning/startup_pdo_cycle.h"
@@ -33,7 +34,7 @@ using namespace std::chrono_literals;
 using shell::MsgResult;
 using startup_tuning::VOKStartupFrm;
 
-enum class Road { NodeBox, DeviceList, SearchDevices, BitRate, Port, ReceivePdoCobId, HardwareDefinitionSend, Offline };
+enum class Road { NodeBox, DeviceList, SearchDevices, BitRate, Port, NodeIdChange, ReceivePdoCobId, HardwareDefinitionSend, Offline };
 
 std::string roadName(Road road)
 {
@@ -43,6 +44,7 @@ std::string roadName(Road road)
     case Road::SearchDevices: return "SearchDevices";
     case Road::BitRate: return "BitRate";
     case Road::Port: return "Port";
+    case Road::NodeIdChange: return "NodeIdChange";
     case Road::ReceivePdoCobId: return "ReceivePdoCobId";
     case Road::HardwareDefinitionSend: return "HardwareDefinitionSend";
     case Road::Offline: return "Offline";
@@ -131,6 +133,20 @@ protected:
         case Road::Port:
             choose(control<shell::ChoiceComboBox>(communicationSetup(), QStringLiteral("CANPortCbo")), 1);
             break;
+        case Road::NodeIdChange: {
+            // The change first refuses a node the poll shows operational (the
+            // only state a window drives in); the row sets the state it checks
+            // to pre-operational to reach what stands behind that check: its
+            // search asks the driving windows to close. The dialog is left
+            // without a change once the search has run.
+            shell::shared().NodeState = 127;
+            shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionIdChange;
+            window->ShowForm(shell::FormId::ComFrm, true);
+            QApplication::processEvents();
+            ui.answerDialog([](QDialog& dialog) { ASSERT_EQ(dialog.objectName(), QStringLiteral("ChangeIDFrm")); });
+            control<QPushButton>(communicationSetup(), QStringLiteral("ChangeParamBtn")).click();
+            break;
+        }
         case Road::ReceivePdoCobId:
             control<QTabWidget>(com, QStringLiteral("SSTab1")).setCurrentIndex(parameters::TabRxPdo);
             control<QCheckBox>(com, QStringLiteral("RxPDO11ValidChk(0)")).setChecked(false);
@@ -256,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{Road::SearchDevices, MsgResult::Ok}, Row{Road::SearchDevices, MsgResult::Cancel},
                     Row{Road::BitRate, MsgResult::Ok}, Row{Road::BitRate, MsgResult::Cancel},
                     Row{Road::Port, MsgResult::Ok}, Row{Road::Port, MsgResult::Cancel},
+                    Row{Road::NodeIdChange, MsgResult::Ok}, Row{Road::NodeIdChange, MsgResult::Cancel},
                     Row{Road::ReceivePdoCobId, MsgResult::Ok}, Row{Road::ReceivePdoCobId, MsgResult::Cancel},
                     Row{Road::HardwareDefinitionSend, MsgResult::Ok},
                     Row{Road::HardwareDefinitionSend, MsgResult::Cancel},

@@ -98,6 +98,15 @@ protected:
             tick(1);
         }
     }
+    // The communication window's "Offline" box, the window opened from its menu.
+    QCheckBox& offlineBox()
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
+        EXPECT_NE(box, nullptr);
+        return *box;
+    }
     bool windowActive() const { return startup_ ? startup_->Active() : tuning_->Active(); }
     bool onReleased() const
     {
@@ -298,6 +307,27 @@ TEST_P(ModuleSilentUnderTuningTest, TheWindowKeepsSendingTheDisableUntilTheModul
 INSTANTIATE_TEST_SUITE_P(MotorOnAgain, ModuleSilentUnderTuningTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "MotorOnPressedAgain" : "NothingPressed"; });
 
+// Offline ticked under the tuning window: no module counts as connected, but
+// the adapter still reaches it, so the window's disable is answered. The
+// reply that shows the axis off confirms the switch-off and ends the disable
+// sent again each cycle.
+TEST_F(SwitchOffTest, OfflineTheTuningWindowsSwitchOffEndsWithTheReplyThatShowsItOff)
+{
+    switchOn(Driver::TuningWindow);
+    offlineBox().click();
+    pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
+    ASSERT_FALSE(tuning_->TxPDOon()->isChecked()) << "process data let go";
+    tick(3);
+    EXPECT_FALSE(moduleEnabled());
+    ASSERT_TRUE(lastReplyShowsTheAxisOff());
+    EXPECT_NE(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "a reply showed the axis off";
+    EXPECT_FALSE(tuning_->SendsProcessData());
+
+    chain->clearWire();
+    tick(5);
+    EXPECT_EQ(commands(), std::vector<Command>{}) << "no disable sent again once confirmed";
+}
+
 // The start-up window lets go of process data where no reply can show the
 // axis off: Offline ticked while another station holds the bus, or "TxPDO
 // On" released while the module is silent (another module on the bus
@@ -306,17 +336,7 @@ INSTANTIATE_TEST_SUITE_P(MotorOnAgain, ModuleSilentUnderTuningTest, testing::Boo
 // and send the withdrawal again once the module can be reached.
 enum class LetGo { OfflineOnAHeldBus, TxPdoReleasedWhileTheModuleIsSilent };
 
-class StartupLetGoTest : public SwitchOffTest, public testing::WithParamInterface<LetGo> {
-protected:
-    QCheckBox& offlineBox()
-    {
-        window->menuEntry(shell::MenuCommunication)->trigger();
-        QApplication::processEvents();
-        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
-        EXPECT_NE(box, nullptr);
-        return *box;
-    }
-};
+class StartupLetGoTest : public SwitchOffTest, public testing::WithParamInterface<LetGo> {};
 
 TEST_P(StartupLetGoTest, TheSwitchOffStaysNotConfirmedUntilAReplyShowsIt)
 {

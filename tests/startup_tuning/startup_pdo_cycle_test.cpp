@@ -6,14 +6,18 @@
 
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/node_probe.h"
 #include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_axis_writes.h"
 #include "startup_tuning/startup_pdo_cycle.h"
 #include "startup_tuning/startup_step_response.h"
+#include "startup_tuning/tuning_process_data.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace korvane::test {
@@ -228,6 +232,115 @@ TEST_F(StartupPdoCycleTest, ACommandTheAdapterRefusedGoesOutInTheNextCycle)
     cycles(10);
     EXPECT_FALSE(cycle.axis(0).EnabledFlag) << "the drive got the disable";
 }
+
+// While another station holds the bus, the command object's queue fills and
+// the adapter refuses a new set value (PutCANobj gives 0). Both windows'
+// exchanges count it as not sent and hand it over again: once the bus is
+// free the drive gets the value shown, not the last one taken.
+enum class Sender { StartupCycle, TuningProcessData };
+
+class RefusedCommandTest : public StartupPdoCycleTest, public testing::WithParamInterface<Sender> {
+protected:
+    // The sender's cycle with the axis on at `rpm`.
+    void send(int rpm)
+    {
+        if (GetParam() == Sender::StartupCycle) {
+            settings[0].Values[startup_tuning::VelocitySetValue] = rpm;
+            cycles(1);
+            return;
+        }
+        tuning.mode0vel = rpm;
+        chain->step(100ms);
+        tuningData.PutTxPDO(comm::ObjRxPdo1, tuning);
+    }
+
+    startup_tuning::TuningSettings tuning;
+    startup_tuning::TuningProcessData tuningData;
+};
+
+TEST_P(RefusedCommandTest, ASetValueTheAdapterRefusedReachesTheDriveOnceTheBusIsFree)
+{
+    if (GetParam() == Sender::StartupCycle) {
+        switchOn(0, startup_tuning::VelocityMode);
+    } else {
+        tuning.OnState = 1;   // mode 0, velocity command
+        tuningData.commandInDrive(0);
+    }
+    send(500);
+    chain->step(20ms);
+    ASSERT_EQ(commands(0).back(), (std::pair<int, int>{0x80, 500}));
+
+    chain->bus().hold(true);
+    // The controller and the queue take the first two; the rest are refused.
+    for (int rpm = 601; rpm <= 606; ++rpm)
+        send(rpm);
+    chain->bus().hold(false);
+    for (int i = 0; i < 3; ++i)
+        send(606);   // the user's value stays as shown
+
+    chain->step(20ms);
+    EXPECT_EQ(commands(0).back(), (std::pair<int, int>{0x80, 606})) << "the value shown went out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, RefusedCommandTest, testing::Values(Sender::StartupCycle, Sender::TuningProcessData),
+                         [](const testing::TestParamInfo<Sender>& info) {
+                             return info.param == Sender::StartupCycle ? "StartupCycle" : "TuningProcessData";
+                         });
+
+// The window's cycle keeps running while a search has the adapter open for
+// another node (a probe) or at another rate (the bit-rate detection): none
+// of its commands leaves there, where it would drive another node's axis or
+// go out at a rate nobody listens to.
+struct Elsewhere {
+    const char* name;
+    std::function<void()> search;
+};
+
+class ProcessDataElsewhereTest : public StartupPdoCycleTest, public testing::WithParamInterface<Elsewhere> {};
+
+TEST_P(ProcessDataElsewhereTest, NoCommandLeavesWhereTheSearchHasTheAdapter)
+{
+    settings[0].Values[startup_tuning::VelocitySetValue] = 800;
+    switchOn(0, startup_tuning::VelocityMode);
+    cycles(2);
+    ASSERT_EQ(commands(0).back(), (std::pair<int, int>{0x80, 800}));
+    const comm::CanAdapter& a = comm::adapter();
+    const std::uint32_t commandId = a.CanObjectTable[comm::ObjRxPdo1].id;
+    const std::int16_t rate = a.CanBaudIndex;
+    int tried = 0;
+    host.onEvents = [&] {
+        // Where the adapter is open: the object table is built by the opening.
+        if (!a.CanAdapterOpen || (a.CanObjectTable[comm::ObjRxPdo1].id == commandId && a.CanBaudIndex == rate))
+            return;
+        // The user types a new set value; the window's timer hands it over.
+        ++tried;
+        settings[0].Values[startup_tuning::VelocitySetValue] = 800 + tried;
+        for (int axis = 0; axis < 3; ++axis)
+            cycle.exchange(axis, settings[std::size_t(axis)], torqueRes[std::size_t(axis)]);
+    };
+    chain->clearWire();
+
+    GetParam().search();
+    host.onEvents = nullptr;
+
+    ASSERT_GT(tried, 0) << "the cycle ran while the search had the adapter elsewhere";
+    for (const SimulatedChain::Offered& f : chain->adapterFrames()) {
+        const std::uint32_t kind = f.frame.id & 0x780;
+        const bool command = kind == 0x200 || kind == 0x300 || kind == 0x400;
+        if (command && ((f.frame.id & 0x7F) != 1 || f.bitRate != 500e3))
+            ADD_FAILURE() << "command 0x" << std::hex << f.frame.id << std::dec << " at " << f.bitRate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, ProcessDataElsewhereTest,
+    testing::Values(Elsewhere{"ProbeOfAnotherNode", [] { comm::ProbeNode(2); }},
+                    Elsewhere{"BitRateDetection",
+                              [] {
+                                  comm::adapter().LastGoodBaudIndex = 0;   // 1000 and 800 kbit/s first
+                                  comm::DetectBaudrate();
+                              }}),
+    [](const testing::TestParamInfo<Elsewhere>& info) { return std::string(info.param.name); });
 
 // A withdrawal the adapter refuses stays pending: it goes out once the
 // adapter takes frames again, unless process data came back on meanwhile,
