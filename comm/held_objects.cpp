@@ -70,7 +70,7 @@ void forgetOwedProtection(std::int16_t node)
 bool payOwedProtection(int axis)
 {
     std::vector<OwedProtection>& all = owedProtections();
-    const std::int16_t node = adapter().CanNodeId;
+    const std::int16_t node = NodeTalkedTo();
     const auto owed = std::find_if(all.begin(), all.end(),
                                    [&](const OwedProtection& o) { return o.node == node && o.axis == axis; });
     if (owed == all.end())

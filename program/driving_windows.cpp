@@ -38,7 +38,7 @@ void DrivingWindows::NodeLeavingOperational()
 
 void DrivingWindows::NodeReset()
 {
-    comm::forgetOwedProtection(comm::adapter().CanNodeId);
+    comm::forgetOwedProtection(comm::NodeTalkedTo());
     if (startup_tuning::VOKStartupFrm* startup = startupWindow())
         startup->NodeReset();
     for (int a = 0; a < kAxes; ++a)

@@ -899,7 +899,7 @@ void VOKStartupFrm::unloading()
         // Closed, the window holds nothing: what the module did not take back is owed to it.
         if (std::exchange(protectionPending_[static_cast<std::size_t>(a)], false)) {
             const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(a)];
-            comm::oweProtection({comm::adapter().CanNodeId, a,
+            comm::oweProtection({comm::NodeTalkedTo(), a,
                                  {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
                                   {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}}});
         }
