@@ -100,6 +100,7 @@ std::int32_t keptCode(HeldBy by)
     case HeldBy::TuningWindow: return KeptForTuningWindow;
     case HeldBy::StartupMode: return KeptForStartupMode;
     case HeldBy::StartupProtection: return KeptForStartupProtection;
+    case HeldBy::StartupCommand: return KeptForStartupCommand;
     }
     return KeptForTuningWindow;
 }
