@@ -121,10 +121,21 @@ QString ProjectListEntry(const QString& name, const QString& state)
     return name + QString(pad, QLatin1Char(' ')) + state;
 }
 
+constexpr int TransferNameColumns = 19;
+
 QString TransferEntryText(const QString& name, const QString& state)
 {
-    const int pad = std::max(0, 19 - static_cast<int>(name.size()));
+    const int pad = std::max(0, TransferNameColumns - static_cast<int>(name.size()));
     return name + QString(pad, QLatin1Char(' ')) + state;
+}
+
+int TransferEntryColumns()
+{
+    qsizetype widest = std::max(InProgressText.size(), RejectedNameText.size());
+    for (std::int32_t result = -1; result <= SdoTimeout; ++result)
+        for (const bool download : {true, false})
+            widest = std::max(widest, TransferResultText(result, download).size());
+    return TransferNameColumns + static_cast<int>(widest);
 }
 
 QString TransferResultText(std::int32_t result, bool download)
@@ -143,6 +154,8 @@ QString TransferResultText(std::int32_t result, bool download)
     default: return QStringLiteral("  time out");
     }
 }
+
+QString BackupFolder(const QString& backupPath) { return QDir(backupPath).absolutePath(); }
 
 std::int32_t ReadSDOfileSafety_(std::int32_t key, const QString& fileName, float timeout,
                                 const std::function<void(double)>& progress)

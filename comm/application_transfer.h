@@ -40,10 +40,17 @@ QString ProjectListEntry(const QString& name, bool exists);
 QString ProjectListEntry(const QString& name, const QString& state);
 // A transfer entry: the name padded to 19 characters, then the state text.
 QString TransferEntryText(const QString& name, const QString& state);
+// The characters of the widest entry whose name fits its 19: a transfer list
+// shows that many whole.
+int TransferEntryColumns();
 // "  written successfully", "  time out", ... for an SDO result.
 QString TransferResultText(std::int32_t result, bool download);
 inline const QString InProgressText = QStringLiteral("  in progress");
 inline const QString RejectedNameText = QStringLiteral("  invalid file name");
+
+// The folder a backup goes to: `backupPath` made absolute, the program's
+// current folder while none is chosen.
+QString BackupFolder(const QString& backupPath);
 
 // One SDO file transfer that processes window events while nothing moves and
 // aborts (result 10) at the inactivity time-out, or when TransferStop or

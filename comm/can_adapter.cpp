@@ -79,6 +79,8 @@ CanAdapter& adapter()
     return instance;
 }
 
+std::int16_t NodeTalkedTo() { return adapter().CanNodeId; }
+
 void resetAdapter()
 {
     adapter() = CanAdapter{};

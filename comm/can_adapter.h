@@ -32,6 +32,8 @@ struct CanAdapter {
 };
 
 CanAdapter& adapter();
+// The node-ID the adapter talks to (its object table and SDO channel).
+std::int16_t NodeTalkedTo();
 // Program start (tests).
 void resetAdapter();
 

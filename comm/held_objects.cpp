@@ -67,7 +67,7 @@ void forgetOwedProtections() { owedProtections().clear(); }
 bool payOwedProtection(int axis)
 {
     std::vector<OwedProtection>& all = owedProtections();
-    const std::int16_t node = adapter().CanNodeId;
+    const std::int16_t node = NodeTalkedTo();
     const auto owed = std::find_if(all.begin(), all.end(),
                                    [&](const OwedProtection& o) { return o.node == node && o.axis == axis; });
     if (owed == all.end())
@@ -109,6 +109,7 @@ std::int32_t keptCode(HeldBy by)
     case HeldBy::TuningWindow: return KeptForTuningWindow;
     case HeldBy::StartupMode: return KeptForStartupMode;
     case HeldBy::StartupProtection: return KeptForStartupProtection;
+    case HeldBy::StartupCommand: return KeptForStartupCommand;
     }
     return KeptForTuningWindow;
 }

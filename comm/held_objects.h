@@ -2,8 +2,9 @@
 // What a window that drives an axis holds of that axis's objects: the
 // parameter transfers neither overwrite, nor store, nor copy them while it
 // does. The tuning window holds the values it copies into the device image
-// each tick; the start-up window the VelocityTorqueMode of an axis it has on
-// and the load-level scales of an axis whose protection it holds off. The
+// each tick; the start-up window the VelocityTorqueMode and the command
+// object (VelocityTorqueCom, which a receive PDO may map) of an axis it has
+// on, and the load-level scales of an axis whose protection it holds off. The
 // composition root installs the windows' answer; until then a stand-in
 // holds nothing.
 
@@ -18,6 +19,7 @@ enum class HeldBy {
     TuningWindow,        // copied into the device image each tick
     StartupMode,         // the mode of an axis the start-up window has on
     StartupProtection,   // a load-level scale while the start-up window holds the protection off
+    StartupCommand,      // the command object of an axis the start-up window has on
 };
 
 struct HeldObject {
@@ -81,9 +83,10 @@ void refuseStoreWithProtectionOff(const std::vector<int>& axes);
 inline constexpr std::int32_t KeptForTuningWindow = 0x1001;
 inline constexpr std::int32_t KeptForStartupMode = 0x1002;
 inline constexpr std::int32_t KeptForStartupProtection = 0x1003;
+inline constexpr std::int32_t KeptForStartupCommand = 0x1004;
 // A user value row that would store the parameters of an axis whose
 // protection is off.
-inline constexpr std::int32_t KeptStoreWithProtectionOff = 0x1004;
+inline constexpr std::int32_t KeptStoreWithProtectionOff = 0x1005;
 std::int32_t keptCode(HeldBy by);
 
 } // namespace korvane::comm

@@ -45,7 +45,11 @@ QString ProbeNode(std::int16_t node)
 
     bool guardAnswered = false;
     const double deadline = h.now() + GuardWait;
-    while (h.now() < deadline) {
+    // The wait ends with a look, not on the clock alone: a pause or an event
+    // pass that ran past the deadline must not lose an answer that came in
+    // during it.
+    for (bool last = false; !last;) {
+        last = h.now() >= deadline;
         h.processEvents();
         const std::int16_t got = api->GetCANobj(ObjGuarding, buffer);
         if (got < 0) {
@@ -56,7 +60,8 @@ QString ProbeNode(std::int16_t node)
             guardAnswered = true;
             break;
         }
-        h.pause(0.001);
+        if (!last)
+            h.pause(0.001);
     }
     if (!guardAnswered && (s.Settings.OptionMasks.OptionFlags & shell::OptionSearchVokOnly) && s.Master) {
         reopenForWorkspaceNode();

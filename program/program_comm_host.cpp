@@ -1,6 +1,7 @@
 #include "program/program_comm_host.h"
 
 #include "shell/startup/termination_signals.h"
+#include "shell/ui/after_modal_windows.h"
 #include "shell/ui/ui_service.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
@@ -56,14 +57,22 @@ void ProgramCommHost::errorListSeen()
 void ProgramCommHost::showError(const comm::SdoErrorEntry& /*entry*/)
 {
     shell::MainFrm* window = shell::MainFrm::existing();
-    if (!window)
+    if (!window || *errorWindowWaits_)
         return;
     // An open error window takes the new rows; opening it lists the whole ring.
     auto* errors = dynamic_cast<shell::ErrorListForm*>(window->form(shell::FormId::ErrorFrm));
-    if (errors && errors->Active())
+    if (errors && errors->Active()) {
         errors->AddErrorToErrGrd();
-    else
-        window->ShowForm(shell::FormId::ErrorFrm);
+        return;
+    }
+    // Over a modal window (a project transfer) it could not be closed and
+    // would cover that window's marks: it opens once the modal window closes.
+    *errorWindowWaits_ = true;
+    shell::afterModalWindows([waits = errorWindowWaits_] {
+        *waits = false;
+        if (shell::MainFrm* main = shell::MainFrm::existing())
+            main->ShowForm(shell::FormId::ErrorFrm);
+    });
 }
 
 } // namespace korvane::program

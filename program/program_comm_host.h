@@ -6,6 +6,8 @@
 #include "comm/comm_host.h"
 #include "monitor/due_cycles.h"
 
+#include <memory>
+
 namespace korvane::program {
 
 class ProgramCommHost final : public comm::CommHost {
@@ -23,6 +25,9 @@ public:
 
 private:
     monitor::DueCycles* cycles_;
+    // The error window waits for a modal window to close (shared with the
+    // wait, which may outlive a host of a test).
+    std::shared_ptr<bool> errorWindowWaits_ = std::make_shared<bool>(false);
 };
 
 } // namespace korvane::program

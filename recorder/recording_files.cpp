@@ -145,19 +145,19 @@ QString defaultRecordFolder()
     return folder;
 }
 
-void LoadRecording(RecorderState& state, const QString& path)
+bool LoadRecording(RecorderState& state, const QString& path)
 {
     if (path.isEmpty())
-        return;
+        return false;
     // The running recording's files and definitions stay as they are until it
     // ends; the run's own recording is the current one already.
     if (state.capture.busy()) {
         if (path == state.RecordDir + state.RecordFileName)
-            return;
+            return false;
         shell::showMessage(QStringLiteral("A recording is running. The recording\r  ") + path
                                + QStringLiteral("\rwas not loaded. Stop the run before another recording is loaded."),
                            QStringLiteral("Load error"), shell::MsgIcon::Exclamation);
-        return;
+        return false;
     }
     const QString dir = shell::DirectoryOfPath(path);
     const QString title = shell::FileTitleOfPath(path);
@@ -168,7 +168,7 @@ void LoadRecording(RecorderState& state, const QString& path)
         shell::showMessage(QStringLiteral("The record file:\r") + dataFile
                                + QStringLiteral("\r is damaged. The recording was not loaded."),
                            QStringLiteral("Load error"), shell::MsgIcon::Critical);
-        return;
+        return false;
     }
     QString missing;
     for (const QString& file : {setupFile, definitionFile, dataFile})
@@ -183,6 +183,7 @@ void LoadRecording(RecorderState& state, const QString& path)
         LoadDefinitionFile(state.definitions, definitionFile, true, true);
     state.RecordDir = dir;
     state.RecordFileName = shell::FileNameOfPath(path);
+    return true;
 }
 
 void SaveRecording(RecorderState& state, const QString& path)

@@ -39,7 +39,8 @@ QString defaultRecordFolder();
 // RecGraphicFrm.Load: reads the setup and the definitions beside `path` (any
 // of the three files), reports missing ones in one message, and names the
 // recording current. Nothing for an empty path; refused while a run is open.
-void LoadRecording(RecorderState& state, const QString& path);
+// True when `path` became the current recording.
+bool LoadRecording(RecorderState& state, const QString& path);
 // RecGraphicFrm.Save: the current setup and definitions and a copy of the
 // current record data under the name of `path`, which becomes current. The
 // current recording's own files are never removed or overwritten by a copy.

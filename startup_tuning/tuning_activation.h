@@ -18,6 +18,7 @@ class TuningLink;
 inline constexpr std::int32_t CurrentControlGainKey = 0x20100E;
 inline constexpr std::int32_t VelocityTorqueModeKey = 0x201015;
 inline constexpr std::int32_t MotionControlModeKey = 0x201101;
+inline constexpr std::int32_t VelocityTorqueComKey = 0x201104;
 inline constexpr std::int32_t VariableProfSetPosKey = 0x201109;
 inline constexpr std::int32_t ProfNumKey = 0x20110A;
 inline constexpr std::int32_t ShapeKey = 0x20110F;

@@ -33,6 +33,7 @@ TransferStatusFrm::TransferStatusFrm(bool isDownload, const QString& folder, std
     sourceDest_->setReadOnly(true);
     list_ = shell::fixedPitchList(this, QStringLiteral("FileList"),
                                   QStringLiteral("List of files for download or backup"));
+    shell::holdColumns(*list_, TransferEntryColumns());
     startStop_ = shell::namedButton(this, QStringLiteral("StartStopBtn"), TransferStatus::caption(status_.step()));
     abort_ = shell::namedButton(this, QStringLiteral("AbortBtn"), QStringLiteral("&Exit"));
     progress_ = new QProgressBar(this);

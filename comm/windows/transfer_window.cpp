@@ -92,7 +92,7 @@ void TransferFrm::ActualizeData()
 {
     const TransferPaths& paths = commState().TransferFrm;
     projectPath_->setText(paths.ProjectPath);
-    backupPath_->setText(paths.BackupPath + QLatin1Char('/'));
+    showBackupFolder();
     project_.ActualizeData(paths.ProjectPath);
     const QSignalBlocker quiet(list_);
     list_->clear();
@@ -163,8 +163,16 @@ void TransferFrm::SelBackupDir_Click()
     if (!chosen)
         return;
     paths.BackupPath = QFileInfo(*chosen).absolutePath();
-    backupPath_->setText(paths.BackupPath + QLatin1Char('/'));
+    showBackupFolder();
     backupBtn_->setFocus();
+}
+
+void TransferFrm::showBackupFolder()
+{
+    QString folder = BackupFolder(commState().TransferFrm.BackupPath);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    backupPath_->setText(folder);
 }
 
 void TransferFrm::runTransfer(TransferStatusFrm& window)
@@ -175,7 +183,7 @@ void TransferFrm::runTransfer(TransferStatusFrm& window)
 
 void TransferFrm::BackupBtn_Click()
 {
-    TransferStatusFrm window(false, commState().TransferFrm.BackupPath, {}, this);
+    TransferStatusFrm window(false, BackupFolder(commState().TransferFrm.BackupPath), {}, this);
     if (window.Form_Activate())
         runTransfer(window);
 }

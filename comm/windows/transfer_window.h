@@ -47,6 +47,8 @@ protected:
 
 private:
     void runTransfer(TransferStatusFrm& window);
+    // Where a backup goes, also while no folder is chosen.
+    void showBackupFolder();
 
     ProjectList project_;
     QLineEdit* projectPath_ = nullptr;

@@ -206,6 +206,11 @@ void RecGraphicFrm::RecordLoadCom_Click()
     if (!path)
         return;
     LoadRecording(state_, *path);
+    RecordingLoaded();
+}
+
+void RecGraphicFrm::RecordingLoaded()
+{
     view_.drawFrame(false);
     Refresh_Form();
     plot(true);

@@ -80,6 +80,9 @@ public:
     QTimer& RefreshTimer() { return refreshTimer_; }
     // What the printed page shows: the window's rows, takes, scales and cursors.
     RecordGraphPage printedPage() const;
+    // Another recording became the current one (the Load button, or a loaded
+    // workspace naming it): its frame, definitions and takes from the start.
+    void RecordingLoaded();
 
 public slots:
     void RefreshTimer_Timer();

@@ -3,6 +3,7 @@
 #include "recorder/capture.h"
 #include "recorder/recorder_file_section.h"
 #include "recorder/recording_files.h"
+#include "recorder/windows/rec_graphic_frm.h"
 #include "recorder/windows/rec_msg_def_frm.h"
 #include "shell/core/neighbour_services.h"
 #include "shell/startup/start_procedure.h"
@@ -18,7 +19,15 @@ class RecorderServices final : public shell::RecorderServices {
 public:
     explicit RecorderServices(RecorderState& state) : state_(state) {}
     void RecordMessages() override { state_.capture.RecordMessages(); }
-    void LoadRecording(const QString& path) override { recorder::LoadRecording(state_, path); }
+    // An open recorder window shows the recording a loaded workspace names.
+    void LoadRecording(const QString& path) override
+    {
+        if (!recorder::LoadRecording(state_, path))
+            return;
+        auto* window = dynamic_cast<RecGraphicFrm*>(shell::installedForm(shell::FormId::RecGraphicFrm));
+        if (window && window->Active())
+            window->RecordingLoaded();
+    }
     // Right after a workspace read while a run is open, the recording the
     // workspace named: loading it then meets the run's refusal, which names it.
     QString CurrentRecording() const override

@@ -114,7 +114,8 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 4097: return "Not sent: the Tuning window holds this value";
     case 4098: return "Not sent: the Startup window runs the axis in this mode";
     case 4099: return "Not sent: the Startup window holds the load level protection off";
-    case 4100: return "Not sent: the store would keep a load level protection switched off";
+    case 4100: return "Not sent: the Startup window commands the axis with this value";
+    case 4101: return "Not sent: the store would keep a load level protection switched off";
     default: return "Undefined";
     }
 }

@@ -37,6 +37,17 @@ QListWidget* fixedPitchList(QWidget* parent, const QString& name, const QString&
     return list;
 }
 
+void holdColumns(QListWidget& list, int columns)
+{
+    // The row's text stands one pixel inside the focus frame's margin on each side.
+    const QStyle* style = list.style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const int row = list.fontMetrics().horizontalAdvance(QString(columns, QLatin1Char('W'))) + 2 * textMargin
+        + 2 * list.frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    if (row > list.minimumWidth())
+        list.setMinimumWidth(row);
+}
+
 void giveRowsFullHeight(QAbstractItemView* view)
 {
     view->setItemDelegate(new FullHeightRows(view));

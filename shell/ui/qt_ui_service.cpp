@@ -70,7 +70,13 @@ QString qtFileFilter(const QString& commonDialogFilter)
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i].trimmed();
-        const QString pattern = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString pattern = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt matches the pattern shown in the parentheses; "*.*" would hide
+        // every name without a dot, which Windows lists under it.
+        if (pattern == QLatin1String("*.*")) {
+            pattern = QStringLiteral("*");
+            description.replace(QLatin1String("(*.*)"), QLatin1String("(*)"));
+        }
         if (!description.contains(QLatin1Char('(')))
             description += QStringLiteral(" (%1)").arg(pattern);
         filters << description;

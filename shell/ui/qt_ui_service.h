@@ -18,7 +18,7 @@ public:
     int execDialog(QDialog& dialog) override;
 };
 
-// "Text|*.txt|All files|*.*" becomes "Text (*.txt);;All files (*.*)".
+// "Text|*.txt|All files|*.*" becomes "Text (*.txt);;All files (*)".
 QString qtFileFilter(const QString& commonDialogFilter);
 
 } // namespace korvane::shell

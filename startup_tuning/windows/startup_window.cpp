@@ -336,8 +336,10 @@ std::vector<comm::HeldObject> VOKStartupFrm::heldObjects(int axis) const
     std::vector<comm::HeldObject> held;
     if (!loaded() || axis < 0 || axis >= AxisCount)
         return held;
-    if (cycle_.axis(axis).AxisState != AxisOff)
+    if (cycle_.axis(axis).AxisState != AxisOff) {
         held.push_back({shell::axisKey(VelocityTorqueModeKey, axis), comm::HeldBy::StartupMode});
+        held.push_back({shell::axisKey(VelocityTorqueComKey, axis), comm::HeldBy::StartupCommand});
+    }
     if (protectionBoxes_.at(base(axis))->isChecked() || protectionPending_.at(static_cast<std::size_t>(axis)))
         for (std::int32_t key : {DriveLoadScaleKey, MotorLoadScaleKey})
             held.push_back({shell::axisKey(key, axis), comm::HeldBy::StartupProtection});
@@ -915,7 +917,7 @@ void VOKStartupFrm::unloading()
         // Closed, the window holds nothing: what the module did not take back is owed to it.
         if (std::exchange(protectionPending_[static_cast<std::size_t>(a)], false)) {
             const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(a)];
-            comm::oweProtection({comm::adapter().CanNodeId, a,
+            comm::oweProtection({comm::NodeTalkedTo(), a,
                                  {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
                                   {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}}});
         }

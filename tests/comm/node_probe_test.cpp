@@ -76,6 +76,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeTest, ::testing::ValuesIn(probeCases),
                              return n;
                          });
 
+// A guarded probe (Receive under "Master") whose wait was held up past its
+// 20 ms by one long pause still takes the guarding answer that came in during
+// it, and reads the device type; an answer later than the wait is none.
+class GuardedProbeTest : public CommChainTest {};
+
+TEST_F(GuardedProbeTest, AGuardAnswerThatCameDuringAHeldUpWaitCounts)
+{
+    const struct {
+        int answerMs;
+        bool pauseHeldUp;
+        bool found;
+    } rows[] = {{10, true, true}, {18, true, true}, {18, false, true}, {30, false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answerMs);
+        SCOPED_TRACE(row.pauseHeldUp);
+        chain.reset();
+        comm::resetAdapter();
+        connect({.options = {"GuardAnswerMs=" + std::to_string(row.answerMs)}});
+        shell::shared().Master = 1;
+        shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionSearchVokOnly;
+        ASSERT_TRUE(comm::OpenCan());   // the guarding object in request mode
+        chain->settle();
+        chain->clearWire();
+        bool heldUp = false;
+        host.onPause = [&] {
+            if (row.pauseHeldUp && !heldUp && host.pauses.back() == 0.001) {
+                heldUp = true;   // the first pause of the wait ends 20 ms late
+                chain->step(std::chrono::milliseconds(20));
+            }
+        };
+        EXPECT_EQ(!comm::ProbeNode(1).isEmpty(), row.found);
+        EXPECT_EQ(chain->sentCount(0x601) > 0, row.found) << "the device type is read";
+        EXPECT_EQ(heldUp, row.pauseHeldUp);
+        host.onPause = {};
+    }
+}
+
 class DeviceCheckTest : public CommChainTest {};
 
 TEST_F(DeviceCheckTest, NameReadFailureStillFindsTheNode)

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 
 namespace korvane::test {
@@ -36,6 +38,12 @@ protected:
         shell::shared().Settings.ViewerPath = QStringLiteral("viewer");
     }
     QString dir(const char* rel) const { return root.filePath(QString::fromLatin1(rel)); }
+    // The row's text, one pixel inside the focus frame's margin on each side, fits the list's viewport.
+    static bool showsWhole(const QListWidget& list, int row)
+    {
+        const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+        return list.fontMetrics().horizontalAdvance(list.item(row)->text()) + 2 * margin <= list.viewport()->width();
+    }
     QByteArray device(int sub)
     {
         const QString path = dir("fetch.tmp");
@@ -77,8 +85,10 @@ TEST_F(TransferWindowTest, ProjectListShowsStatesAndDownloadAllSendsTheExistingF
         auto& t = static_cast<comm::TransferStatusFrm&>(d);
         EXPECT_EQ(t.DoingLbl()->text(), QStringLiteral("Download: PC -> VOK-Module"));
         t.StartStopBtn()->click();
-        for (int i = 0; i < t.FileList()->count(); ++i)
+        for (int i = 0; i < t.FileList()->count(); ++i) {
             shown << t.FileList()->item(i)->text();
+            EXPECT_TRUE(showsWhole(*t.FileList(), i)) << shown.back().toStdString();
+        }
         caption = t.StartStopBtn()->text();
         t.StartStopBtn()->click();   // "&Reset Node"
     });
@@ -112,6 +122,44 @@ TEST_F(TransferWindowTest, BackupClosesByItselfWhenComplete)
     EXPECT_TRUE(closedItself);
     EXPECT_EQ(fileBytes(dir("backup/prog.bin")), QByteArray("program"));
     EXPECT_FALSE(QFile::exists(dir("backup/TEMP.PRJ")));
+}
+
+// "Backup Directory" and the backup window name the folder the files go to:
+// the one chosen, or the program's current folder while none is.
+TEST_F(TransferWindowTest, TheBackupFolderShownIsTheOneTheFilesGoTo)
+{
+    writeBytes(dir("dev.prj"), "[ApplicationFiles]\r\n1=list.prj\r\n2=prog.bin\r\n");
+    ASSERT_EQ(comm::WriteSdoFile(comm::DeviceProjectListKey, dir("dev.prj"), 5.0f), 0);
+    writeBytes(dir("prog.bin"), "program");
+    ASSERT_EQ(comm::WriteSdoFile(comm::ApplicationFilesKey | 2, dir("prog.bin"), 5.0f), 0);
+    ASSERT_TRUE(QDir().mkpath(dir("current")));
+    const struct KeepCurrentFolder {
+        QString folder = QDir::currentPath();
+        ~KeepCurrentFolder() { QDir::setCurrent(folder); }
+    } keep;
+    ASSERT_TRUE(QDir::setCurrent(dir("current")));
+    const QString current = QDir::currentPath();   // as the system names it
+
+    const struct {
+        QString chosen;
+        QString filesGoTo;
+    } cases[] = {{QString(), current}, {dir("backup"), dir("backup")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QFile::remove(c.filesGoTo + QStringLiteral("/prog.bin"));
+        comm::commState().TransferFrm.BackupPath = c.chosen;
+        comm::TransferFrm w;
+        const QString shown = w.findChild<QLineEdit*>(QStringLiteral("BackupPathTxt"))->text();
+        QString windowShows;
+        ui.answerDialog([&](QDialog& d) {
+            windowShows = d.findChild<QLineEdit*>(QStringLiteral("SourceDestTxt"))->text();
+            static_cast<comm::TransferStatusFrm&>(d).StartStopBtn()->click();
+        });
+        w.findChild<QPushButton*>(QStringLiteral("BackupBtn"))->click();
+        EXPECT_EQ(shown.toStdString(), (c.filesGoTo + QLatin1Char('/')).toStdString());
+        EXPECT_EQ(windowShows.toStdString(), c.filesGoTo.toStdString());
+        EXPECT_EQ(fileBytes(c.filesGoTo + QStringLiteral("/prog.bin")), QByteArray("program"));
+    }
 }
 
 TEST_F(TransferWindowTest, UnreadableDeviceListGivesTheMessageAndNoWindow)

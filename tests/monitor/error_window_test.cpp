@@ -7,6 +7,8 @@
 
 #include "comm/sdo_error_list.h"
 #include "comm/single_object.h"
+#include "comm/windows/transfer_status_window.h"
+#include "comm/windows/transfer_window.h"
 #include "monitor/error_window_layout.h"
 #include "monitor/sdo_error_grid.h"
 #include "monitor/sdo_error_rows.h"
@@ -18,6 +20,7 @@
 #include "program/program_comm_host.h"
 #include "shell/ui/twips.h"
 #include "shell/windows/status_panel.h"
+#include "support/file_bytes.h"
 #include "support/fresh_comm_state.h"
 
 #include <QApplication>
@@ -26,7 +29,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QListWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -523,6 +528,43 @@ TEST_F(DirectErrorMessageTest, FailedReadsOpenTheWindowThenAppendTheirRows)
     EXPECT_NE(failedRead(), 0);
     EXPECT_TRUE(errors.Active());
     EXPECT_EQ(numbers(), QStringList({"1", "2", "3", "4", "5"}));
+}
+
+// A file write that fails inside the project transfer's modal window: the
+// error window opens once the transfer window has closed, listing the
+// failure, not over the transfer window where it could not be closed.
+TEST_F(DirectErrorMessageTest, AFailureUnderAModalWindowOpensTheWindowOnceItCloses)
+{
+    connect();
+    programHost.attach(chain.get());
+    comm::installHost(&programHost);
+    shared().Settings.OptionMasks.OptionFlags |= shell::OptionDirectErrorMessage;
+    QTemporaryDir project;
+    writeBytes(project.filePath(QStringLiteral("p.prj")), "[ApplicationFiles]\r\n1=a.bin\r\n");
+    writeBytes(project.filePath(QStringLiteral("a.bin")), QByteArray(100, 'a'));
+    comm::commState().TransferFrm.ProjectPath = project.filePath(QStringLiteral("p.prj"));
+    setFault(0x1F50, 1, {sim::vok::SdoFault::Kind::Abort, std::chrono::milliseconds(0), 0x08000022});
+    comm::TransferFrm transfer;
+
+    bool openDuringTheTransfer = true;
+    QString mark;
+    script.answerDialog([&](QDialog& d) {
+        auto& t = static_cast<comm::TransferStatusFrm&>(d);
+        t.StartStopBtn()->click();
+        EXPECT_EQ(QApplication::activeModalWidget(), &t);
+        openDuringTheTransfer = errorWindow() && errorWindow()->isVisible();
+        mark = t.FileList()->item(0)->text();
+    });
+    transfer.AllBtn()->click();
+    EXPECT_EQ(mark, QStringLiteral("a.bin                sdo abort msg received"));
+    EXPECT_FALSE(openDuringTheTransfer);
+    EXPECT_EQ(comm::commState().SdoErrors.SdoErrorCount, 1);
+
+    QApplication::processEvents();   // the wait's turn of the event loop
+    ASSERT_NE(errorWindow(), nullptr);
+    EXPECT_TRUE(errorWindow()->isVisible());
+    EXPECT_EQ(numbers(), QStringList({"1"}));
+    EXPECT_EQ(errorWindow()->ErrGrd()->item(0, 3)->text(), QStringLiteral("1F5001h"));
 }
 
 } // namespace

@@ -37,6 +37,8 @@ using ObjectRef = std::pair<int, int>;   // index, subindex
 
 constexpr int kTorqueBox = 10;   // the torque set value of axis 1's start-up frame
 constexpr int kModeSub = 0x15;
+constexpr std::uint16_t kMotionIndex = 0x2011;
+constexpr int kCommandSub = 0x04;
 constexpr int kPGainSub = 0x0C;
 constexpr int kDriveScaleSub = 0x16;
 constexpr int kMotorScaleSub = 0x17;
@@ -169,8 +171,10 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
         startup = &torqueUnprotectedInStartupWindow();
     ASSERT_FALSE(HasFailure());
 
-    // Edits of the axis window: the driven axis's load scales and brake time, the next axis's P-gain.
+    // Edits of the axis window: the driven axis's load scales, brake time and
+    // command value, the next axis's P-gain.
     shell::AxisData& driven = shell::model().WorkspaceAxes[kAxis];
+    driven.VelocityTorqueCom = 1500;
     driven.DriveLLScaleFactor = 1200;
     driven.MotorLLScaleFactor = 1200;
     driven.BrakeReleaseOpenTime = 50;
@@ -200,6 +204,7 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
         before[h.key] = odNumber(static_cast<std::uint16_t>(objectOf(h.key).first),
                                  static_cast<std::uint8_t>(objectOf(h.key).second));
     EXPECT_TRUE(before.count(kSetIndex << 8 | kModeSub)) << "the mode is the window's";
+    EXPECT_TRUE(before.count(kMotionIndex << 8 | kCommandSub)) << "so is the command object";
     EXPECT_EQ(comm::heldObjects().heldOf(kAxis + 1), std::vector<comm::HeldObject>{}) << "nothing drives axis 2";
     comm::ClearSdoErrorList();
     ui.clear();
@@ -235,7 +240,7 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
     // The error list names each row kept, with the reason of its window.
     std::set<std::int32_t> kept;
     for (const comm::SdoErrorEntry& e : errors()) {
-        if (e.Code < comm::KeptForTuningWindow || e.Code > comm::KeptForStartupProtection)
+        if (e.Code < comm::KeptForTuningWindow || e.Code > comm::KeptForStartupCommand)
             continue;
         kept.insert(e.ObjectKey);
         const auto it = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.key == e.ObjectKey; });
@@ -244,12 +249,12 @@ TEST_P(SendUnderDriveTest, TheDrivenAxisKeepsWhatItsWindowHoldsAndEveryOtherRowI
         EXPECT_EQ(e.Kind, shell::SdoErrorWrite);
     }
     if (tuning) {
-        // Among the rows differing from the window's values: its command choice and P-gain.
-        const std::set<std::int32_t> commandAndGain{0x201015, 0x20100C};
+        // Among the rows differing from the window's values: its command choice and value, and P-gain.
+        const std::set<std::int32_t> commandAndGain{0x201015, 0x20100C, 0x201104};
         EXPECT_TRUE(std::includes(kept.begin(), kept.end(), commandAndGain.begin(), commandAndGain.end()));
     } else {
-        // The mode at least as the user value row; the scales as the axis window edited them.
-        EXPECT_EQ(kept, (std::set<std::int32_t>{0x201015, 0x201016, 0x201017}));
+        // The mode at least as the user value row; the scales and the command value as the axis window edited them.
+        EXPECT_EQ(kept, (std::set<std::int32_t>{0x201015, 0x201016, 0x201017, 0x201104}));
     }
     EXPECT_EQ(messageTexts(), std::vector<QString>{});
 }

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <chrono>
@@ -49,8 +51,9 @@ protected:
     }
 
     // A recording of the message kId (every frame a trigger, word 0 a mark):
-    // its setup and definitions, and one take of `marks` when there are any.
-    static void writeRecording(const QString& setupFile, const std::vector<std::int32_t>& marks = {})
+    // its setup and definitions, and one take of `marks` on `date` when there are any.
+    static void writeRecording(const QString& setupFile, const std::vector<std::int32_t>& marks = {},
+                               std::int32_t date = 36526)
     {
         recorder::RecorderState files;
         recorder::RecMsgValue mark = variable(QStringLiteral("mark"), 0, 15);
@@ -65,7 +68,7 @@ protected:
         std::vector<Sample> samples;
         for (std::int32_t m : marks)
             samples.push_back({static_cast<std::int32_t>(samples.size()), {m, 0, 0, 0}});
-        RecordingBuilder().take(samples).summary(1, 1, 36526, 50000).write(
+        RecordingBuilder().take(samples, date).summary(1, 1, date, 50000).write(
             shell::DirectoryOfPath(setupFile) + shell::FileTitleOfPath(setupFile) + QStringLiteral(".rec"));
     }
 
@@ -226,6 +229,50 @@ TEST_F(RecorderProgramTest, AWorkspaceLoadedDuringATakeLeavesTheTakeItsRecording
         EXPECT_EQ(w->recordInfo().fileName.toStdString(), "mine.grh");
         EXPECT_TRUE(messageTexts(QStringLiteral("Save Record")).isEmpty());
     }
+}
+
+// File > Load of a workspace naming another recording while the recorder
+// window is open: the window draws that recording's take, its date and
+// curves, as Refresh Graph then shows it (and as the printout and the export
+// take it).
+TEST_F(RecorderProgramTest, AWorkspaceNamingAnotherRecordingIsDrawnInTheOpenWindow)
+{
+    const QString takes = folder(QStringLiteral("takes"));
+    const QString work = folder(QStringLiteral("Work"));
+    writeRecording(takes + QStringLiteral("named.grh"), {10, 40, 70, 100}, 36600);
+    writeRecording(takes + QStringLiteral("shown.grh"), {90, 60, 30, 0}, 36526);
+    RecGraphicFrm* w = openRecorder();
+    ASSERT_NE(w, nullptr) << "the recorder window is the real one";
+    w->RecordLst()->item(1)->setSelected(true);   // "Show Record 01"
+    loadRecord(*w, takes + QStringLiteral("named.grh"));
+    w->RefreshTimer_Timer();
+    const recorder::RecordInfoLabels namedLabels = w->recordInfo();
+    shell::shared().WorkDir = work.chopped(1);
+    ui.answerFile(work + QStringLiteral("ws.vok"));
+    window->menuEntry(shell::MenuFileSave)->trigger();
+    const QString workspace = work + QStringLiteral("ws/ws.vok");
+    ASSERT_TRUE(QFileInfo::exists(workspace));
+
+    loadRecord(*w, takes + QStringLiteral("shown.grh"));
+    w->RefreshTimer_Timer();
+    ASSERT_NE(w->recordInfo().dateTime, namedLabels.dateTime) << "the two takes tell apart";
+    const QImage shownCanvas = w->view().canvas().copy();
+
+    ui.clear();
+    ui.answerFile(workspace);
+    window->menuEntry(shell::MenuFileLoad)->trigger();
+    ASSERT_EQ(window->SavePath, workspace) << "the workspace was loaded";
+    ASSERT_EQ(recording(*w).RecordFileName, QStringLiteral("named.grh"));
+    w->RefreshTimer_Timer();
+    const recorder::RecordInfoLabels afterLoad = w->recordInfo();
+    const QImage afterLoadCanvas = w->view().canvas().copy();
+    EXPECT_EQ(afterLoad, namedLabels) << "name, takes and date of the named recording";
+    EXPECT_NE(afterLoadCanvas, shownCanvas) << "the previous take's curves are gone";
+
+    w->findChild<QPushButton*>(QStringLiteral("RefreshGraphCom"))->click();
+    w->RefreshTimer_Timer();
+    EXPECT_EQ(w->recordInfo(), afterLoad);
+    EXPECT_TRUE(w->view().canvas() == afterLoadCanvas) << "Refresh Graph draws what the load drew";
 }
 
 // Save Record's dialog may give the name with an upper-case extension while

@@ -115,11 +115,19 @@ TEST(ScriptedUi, InstallsItselfAndRestoresTheRealService)
 
 TEST(QtFileFilter, TurnsCommonDialogFiltersIntoQtFilters)
 {
-    EXPECT_EQ(qtFileFilter("Directory (*.vok)|*.vok|All files (*.*)|*.*"),
-              "Directory (*.vok);;All files (*.*)");
-    EXPECT_EQ(qtFileFilter("Program file (*.exe)|*.exe| All files (*.*)|*.*"),
-              "Program file (*.exe);;All files (*.*)");
-    EXPECT_EQ(qtFileFilter("Pictures|*.bmp;*.png"), "Pictures (*.bmp *.png)");
+    // "*.*" lists every file, a name without a dot as well (a site saved as "torq").
+    const struct {
+        const char* common;
+        const char* qt;
+    } cases[] = {
+        {"Directory (*.vok)|*.vok|All files (*.*)|*.*", "Directory (*.vok);;All files (*)"},
+        {"Program file (*.exe)|*.exe| All files (*.*)|*.*", "Program file (*.exe);;All files (*)"},
+        {"Text|*.txt|All files|*.*", "Text (*.txt);;All files (*)"},
+        {"Pictures|*.bmp;*.png", "Pictures (*.bmp *.png)"},
+        {"Profile (*.i_*)|*.i*", "Profile (*.i_*)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtFileFilter(c.common).toStdString(), c.qt) << c.common;
 }
 
 // The proposed name stands in the dialog's name field, a pattern as well.
