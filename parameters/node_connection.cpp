@@ -295,22 +295,23 @@ void NodeConnection::SearchAllBtn_Click()
     searching_ = false;
 }
 
-void NodeConnection::rememberNodeBeforeEdit()
+NodeConnection::NodeState NodeConnection::nodeState() const
 {
-    if (!nodeBeforeEdit_)
-        nodeBeforeEdit_ = NodeBeforeEdit{model_.WorkspaceComm.NodeID, shared_.WorkspaceChanged};
+    return {model_.WorkspaceComm.NodeID, shared_.WorkspaceChanged};
 }
 
 QString NodeConnection::IDTxt_Change(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    rememberNodeBeforeEdit();
+    if (!nodeEdit_ || nodeEdit_->left != nodeState())
+        nodeEdit_ = NodeEdit{nodeState(), {}};
     shell::ModelData& m = model_;
     const double value = shell::Clamp(shell::LeadingNumber(text), 0.0, static_cast<double>(MaxNodeNumber()));
     if (value != m.WorkspaceComm.NodeID)
         shared_.WorkspaceChanged = true;
     m.WorkspaceComm.NodeID = static_cast<std::int32_t>(std::nearbyint(value));
+    nodeEdit_->left = nodeState();
     return QString::number(value);
 }
 
@@ -318,13 +319,15 @@ void NodeConnection::IDTxt_LostFocus()
 {
     shell::SharedState& s = shared_;
     shell::ModelData& m = model_;
-    const std::optional<NodeBeforeEdit> before = std::exchange(nodeBeforeEdit_, std::nullopt);
+    std::optional<NodeEdit> edit = std::exchange(nodeEdit_, std::nullopt);
+    if (edit && edit->left != nodeState())
+        edit.reset();
     const bool toAnotherNode = !busy_ && s.Settings.Offline == 0 && ValidNodeNumber(m.WorkspaceComm.NodeID)
                                && m.WorkspaceComm.NodeID != m.DeviceComm.NodeID;
     const auto keepAsBefore = [&] {
-        if (before) {
-            m.WorkspaceComm.NodeID = before->node;
-            s.WorkspaceChanged = before->workspaceChanged;
+        if (edit) {
+            m.WorkspaceComm.NodeID = edit->before.node;
+            s.WorkspaceChanged = edit->before.workspaceChanged;
         }
         if (showNodeText)
             showNodeText(QString::number(m.WorkspaceComm.NodeID));
@@ -355,8 +358,10 @@ void NodeConnection::AllDevicesCbo_Click(int selectedNode)
     }
     if (selectedNode <= 0)
         return;
-    rememberNodeBeforeEdit();
+    // The click begins its own edit.
+    nodeEdit_ = NodeEdit{nodeState(), {}};
     model_.WorkspaceComm.NodeID = selectedNode;
+    nodeEdit_->left = nodeState();
     const QString text = QString::number(selectedNode);
     if (showNodeText)
         showNodeText(text);

@@ -115,10 +115,15 @@ public:
     // connection to another node first takes the windows that drive the
     // device through their closing steps (shell::MayMoveConnection); when
     // that is cancelled or refused, the node number, its text and the changed
-    // flag are put back as they were before the box was edited. So are they
-    // when reconnecting the same node would search the bit rate away from
-    // the one those windows drive at, and their closing is cancelled.
+    // flag are put back as they were before the box's edit began (when
+    // something else has changed them since its last keystroke, the edit has
+    // ended and they stay as they are). So are they when reconnecting the
+    // same node would search the bit rate away from the one those windows
+    // drive at, and their closing is cancelled.
     void IDTxt_LostFocus();
+    // The node box lost the focus, left or not (another window, a menu): its
+    // edit has ended, and a later leave puts back nothing of it.
+    void EndNodeEdit() { nodeEdit_.reset(); }
 
     // Set by the window's Refresh_Form around its selections in the list and by
     // a key other than Enter; the next click only clears it.
@@ -163,15 +168,23 @@ private:
     bool searching_ = false;
     // A connection or a bus search is running.
     bool busy_ = false;
-    // The workspace's node and changed flag before the node box's first
-    // keystroke since it was last left: the box writes both on each
-    // keystroke, and a connection cancelled when the box is left puts them back.
-    struct NodeBeforeEdit {
+    // The workspace's node and changed flag, which the node box writes on
+    // each keystroke and a connection cancelled when the box is left puts back.
+    struct NodeState {
         std::int32_t node = 0;
         bool workspaceChanged = false;
+        bool operator==(const NodeState&) const = default;
     };
-    std::optional<NodeBeforeEdit> nodeBeforeEdit_;
-    void rememberNodeBeforeEdit();
+    NodeState nodeState() const;
+    // An edit of the node box since it was last left: the state before its
+    // first keystroke and the state its last keystroke left. Anything else
+    // that has changed the state since (a load, a save, an actualize, another
+    // connection) ends the edit: what it kept is no longer what to put back.
+    struct NodeEdit {
+        NodeState before;
+        NodeState left;
+    };
+    std::optional<NodeEdit> nodeEdit_;
 };
 
 } // namespace korvane::parameters

@@ -301,6 +301,9 @@ bool VOKComFrm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         if (qobject_cast<QCheckBox*>(watched))
             FocusShp->hide();
+        // After the leave rule: the window's watcher, installed last, sees the event first.
+        if (watched == IDTxt)
+            connection_.EndNodeEdit();
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSinglePointEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace korvane::shell {
@@ -109,6 +110,13 @@ void ChildWindow::setWindowActive(bool active)
         activated();
     else
         deactivated();
+}
+
+void ChildFrame::changeEvent(QEvent* event)
+{
+    const QScopedValueRollback<bool> changing(changingState_,
+                                              changingState_ || event->type() == QEvent::WindowStateChange);
+    QMdiSubWindow::changeEvent(event);
 }
 
 void ChildWindow::frameStateChanged(Qt::WindowStates before, Qt::WindowStates now)
@@ -216,10 +224,13 @@ bool ChildWindow::watched(QObject* object, QEvent* event)
         bool left = loaded_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         // Nor is another child window of the frame taking the activation
         // (the focus goes to it, or is cleared as this one's frame is
-        // deactivated), nor this one minimised.
+        // deactivated), nor this one minimised, nor the focus its frame moves
+        // as it is restored.
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); left && frame) {
             const QWidget* next = QApplication::focusWidget();
-            left = !frame->isMinimized() && (next ? isAncestorOf(next) : frame->windowState().testFlag(Qt::WindowActive));
+            const auto* own = qobject_cast<const ChildFrame*>(frame);
+            left = !frame->isMinimized() && !(own && own->changingState())
+                   && (next ? isAncestorOf(next) : frame->windowState().testFlag(Qt::WindowActive));
         }
         if (const auto leave = leaveRules_.find(object); left && leave != leaveRules_.end())
             leave->second.rule();

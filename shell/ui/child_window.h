@@ -10,6 +10,7 @@
 // of it, so that a closed window never acts on the keyboard.
 // A window derives from it and fills in the steps it needs.
 
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,23 @@
 class QLineEdit;
 
 namespace korvane::shell {
+
+// The frame of a child window inside the main window. Restored from
+// minimised it gives the focus back to a control of its own choice: that
+// move is no user's, and leaves no field (ChildWindow).
+class ChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+    // Inside a change of the window state: minimised, restored, maximised.
+    bool changingState() const { return changingState_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool changingState_ = false;
+};
 
 class ChildWindow : public QWidget {
     Q_OBJECT

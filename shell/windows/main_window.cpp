@@ -765,7 +765,9 @@ SubsystemForm& MainFrm::ensureForm(FormId id)
 
 void MainFrm::addChildWindow(QWidget* window)
 {
-    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    auto* sub = new ChildFrame;
+    sub->setWidget(window);
+    mdi_->addSubWindow(sub);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     window->installEventFilter(this);
     // Wide enough for its title beside the icon and the three buttons.

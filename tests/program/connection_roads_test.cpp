@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QFocusEvent>
 #include <QTabWidget>
 
@@ -281,6 +282,80 @@ INSTANTIATE_TEST_SUITE_P(
         return roadName(info.param.road) + (info.param.answer == MsgResult::Ok ? "Ok" : "Cancel");
     });
 
+// What a road finds after a node box edit that was not left: 3 typed, then
+// another window activated, or File > Save while the box kept the focus.
+enum class EarlierEdit { OtherWindow, Saved };
+
+struct CancelRow {
+    Road road;
+    EarlierEdit earlier;
+};
+
+std::string cancelRowName(const CancelRow& row)
+{
+    return roadName(row.road) + (row.earlier == EarlierEdit::OtherWindow ? "AfterOtherWindow" : "AfterSave");
+}
+
+void PrintTo(const CancelRow& row, std::ostream* os) { *os << cancelRowName(row); }
+
+// A Cancel puts back the node and the changed flag the road found, not
+// those before an earlier edit of the node box.
+class CancelledRoadTest : public ConnectionRoadsTest, public testing::WithParamInterface<CancelRow> {};
+
+TEST_P(CancelledRoadTest, PutsBackTheNodeAndTheChangedFlagTheRoadFound)
+{
+    const CancelRow row = GetParam();
+    VOKStartupFrm& w = axisOnInStartupWindow();
+    QWidget& com = communicationWindow();
+    auto& id = control<QLineEdit>(com, QStringLiteral("IDTxt"));
+    shell::shared().WorkspaceChanged = false;
+    id.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(id.hasFocus());
+    id.setText(QStringLiteral("3"));
+    ui.clear();
+    if (row.earlier == EarlierEdit::OtherWindow) {
+        window->ShowForm(shell::FormId::VOKStartupFrm, true);
+        QApplication::processEvents();
+        ASSERT_FALSE(id.hasFocus());
+    } else {
+        ui.answerFile(QString::fromStdString((env.root() / "Node3.vok").string()));
+        window->menuEntry(shell::MenuFileSave)->trigger();
+        ASSERT_TRUE(window->SavePath.endsWith(QStringLiteral("Node3.vok")));
+        ASSERT_TRUE(id.hasFocus());
+    }
+    ASSERT_TRUE(ui.interactions().size() <= 1) << "nothing but the file name asked";
+    const bool changed = row.earlier == EarlierEdit::OtherWindow;
+    ASSERT_EQ(shell::model().WorkspaceComm.NodeID, 3);
+    ASSERT_EQ(shell::shared().WorkspaceChanged, changed);
+    ui.clear();
+    ui.answerMessage(MsgResult::Cancel);
+
+    take(row.road);
+    runProgram(w, 3);
+
+    ASSERT_FALSE(messageTitles().empty());
+    EXPECT_EQ(messageTitles().front(), QStringLiteral("Close Startup window"));
+    EXPECT_TRUE(ui.allAnswersUsed());
+    EXPECT_TRUE(w.Active());
+    EXPECT_EQ(shell::model().WorkspaceComm.NodeID, 3);
+    EXPECT_EQ(id.text(), QStringLiteral("3"));
+    EXPECT_EQ(shell::shared().WorkspaceChanged, changed);
+    EXPECT_EQ(comm::adapter().CanNodeId, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CancelledRoadTest,
+    testing::ValuesIn([] {
+        std::vector<CancelRow> rows;
+        for (Road road : {Road::NodeBox, Road::DeviceList, Road::SearchDevices, Road::BitRate, Road::Port,
+                          Road::ReceivePdoCobId, Road::HardwareDefinitionSend})
+            for (EarlierEdit earlier : {EarlierEdit::OtherWindow, EarlierEdit::Saved})
+                rows.push_back({road, earlier});
+        return rows;
+    }()),
+    [](const testing::TestParamInfo<CancelRow>& info) { return cancelRowName(info.param); });
+
 // A tuning window asks nothing: the node box takes it through its disable first.
 TEST_F(ConnectionRoadsTest, ANewNodeTakesTheTuningWindowsDisableFirst)
 {
@@ -387,6 +462,33 @@ TEST_F(ConnectionRoadsTest, ActivatingAWindowLeavesNoField)
     EXPECT_FALSE(shell::shared().WorkspaceChanged) << "the set value box was not left";
     EXPECT_TRUE(ui.messages().empty());
     chain->bus().hold(false);
+}
+
+// The communication window minimised and restored by View > Communication
+// while the node box has the focus: the frame's restoring moves the focus,
+// and that leaves no field: the box neither marks the workspace changed nor
+// connects.
+TEST_F(ConnectionRoadsTest, RestoringAMinimisedWindowLeavesNoField)
+{
+    connectModule();
+    QWidget& com = communicationWindow();
+    auto& id = control<QLineEdit>(com, QStringLiteral("IDTxt"));
+    auto& search = control<QPushButton>(com, QStringLiteral("SearchAllBtn"));
+    auto* frame = qobject_cast<QMdiSubWindow*>(com.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    shell::shared().WorkspaceChanged = false;
+    ui.clear();
+    for (QWidget* focused : {static_cast<QWidget*>(&search), static_cast<QWidget*>(&id)}) {
+        focused->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            window->menuEntry(shell::MenuCommunication)->trigger();
+            QApplication::processEvents();
+        }
+        ASSERT_FALSE(frame->isMinimized());
+    }
+    EXPECT_FALSE(shell::shared().WorkspaceChanged) << "the node box was not left";
+    EXPECT_TRUE(ui.interactions().empty());
 }
 
 // F7 Receive while the driven module is silent: the bit-rate detection would

@@ -1554,30 +1554,49 @@ constexpr std::array<unsigned, 10> kFixedSeeds{10013, 10017, 10036, 10042, 10055
                                                10061, 10090, 10102, 10141, 10198};
 constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks draw too few kinds while on
 
-TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
-{
-    std::vector<unsigned> seeds(kFixedSeeds.begin(), kFixedSeeds.end());
-    if (const unsigned long only = environmentNumber("KORVANE_WALK_SEED", 0); only > 0)
-        seeds = {static_cast<unsigned>(only)};
-    std::random_device fresh;
-    for (unsigned long i = environmentNumber("KORVANE_WALK_SEEDS", 0); i > 0; --i)
-        seeds.push_back(fresh());
-    const int steps = static_cast<int>(environmentNumber("KORVANE_WALK_STEPS", kFixedSteps));
-    const int realLimit = static_cast<int>(environmentNumber("KORVANE_WALK_STEP_SECONDS", 60));
+// Fixed walks longer than the others, each with its own step count: seeds
+// whose faults lay beyond the hundredth step. 93093, 93159 and 93184 found a
+// Cancel that put back the node and changed flag of a node box edit left
+// long before.
+struct SeededWalk {
+    unsigned seed;
+    int steps;
+};
+constexpr std::array<SeededWalk, 3> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}}};
 
-    KindCounts counts;
+// Walks each seed with its steps, one fresh program each; a broken walk is a
+// failure naming its seed.
+void walkAll(ProgramWalkTest& test, const std::vector<SeededWalk>& walks, KindCounts& counts)
+{
+    const int realLimit = static_cast<int>(environmentNumber("KORVANE_WALK_STEP_SECONDS", 60));
     Watchdog watchdog;
     bool first = true;
-    for (unsigned seed : seeds) {
+    for (const SeededWalk& w : walks) {
         if (!first)
-            nextWalk();
+            test.nextWalk();
         first = false;
-        const std::string broken = walk(seed, steps, counts, watchdog, realLimit);
+        const std::string broken = test.walk(w.seed, w.steps, counts, watchdog, realLimit);
         if (!broken.empty())
-            ADD_FAILURE() << "The walk of seed " << seed << " broke the drive rule (KORVANE_WALK_SEED=" << seed
-                          << " walks it again):\n"
+            ADD_FAILURE() << "The walk of seed " << w.seed << " broke the drive rule (KORVANE_WALK_SEED=" << w.seed
+                          << " KORVANE_WALK_STEPS=" << w.steps << " walks it again):\n"
                           << broken;
     }
+}
+
+TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
+{
+    const int steps = static_cast<int>(environmentNumber("KORVANE_WALK_STEPS", kFixedSteps));
+    std::vector<SeededWalk> walks;
+    for (unsigned seed : kFixedSeeds)
+        walks.push_back({seed, steps});
+    if (const unsigned long only = environmentNumber("KORVANE_WALK_SEED", 0); only > 0)
+        walks = {{static_cast<unsigned>(only), steps}};
+    std::random_device fresh;
+    for (unsigned long i = environmentNumber("KORVANE_WALK_SEEDS", 0); i > 0; --i)
+        walks.push_back({fresh(), steps});
+
+    KindCounts counts;
+    walkAll(*this, walks, counts);
 
     std::ostringstream table;
     table << "command kind: drawn / while an axis was on\n";
@@ -1590,6 +1609,14 @@ TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
             EXPECT_GT(counts.whileOn[static_cast<std::size_t>(k)], 0)
                 << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn while an axis was on";
     }
+}
+
+TEST_F(ProgramWalkTest, EveryStepOfALongFixedWalkKeepsTheDriveRule)
+{
+    if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
+        GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    KindCounts counts;
+    walkAll(*this, std::vector<SeededWalk>(kLongFixedSeeds.begin(), kLongFixedSeeds.end()), counts);
 }
 
 } // namespace
