@@ -2,6 +2,7 @@
 
 #include "comm/can_is_open.h"
 #include "comm/comm_host.h"
+#include "comm/command_route.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
@@ -1097,9 +1098,20 @@ void TuningFrm::OnChk_Click()
         on_->setChecked(false);
         shell::ui().messageBox(
             {autoPhasingRefusal(Axis), windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+    } else if (on_->isChecked() && CommOK && missesTheAxis()) {
+        const QSignalBlocker quiet(on_);
+        on_->setChecked(false);
     }
     settings_.OnState = on_->isChecked() ? 1 : 0;
     takeOverFromUnconfirmedOff();
+}
+
+bool TuningFrm::missesTheAxis()
+{
+    const std::optional<QString> refusal = comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO));
+    if (refusal)
+        shell::ui().messageBox({*refusal, windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+    return refusal.has_value();
 }
 
 void TuningFrm::takeOverFromUnconfirmedOff()
@@ -1140,6 +1152,8 @@ void TuningFrm::TxPDOon_Click()
     // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.
     if (!txPdoOn_->isChecked())
         withdrawEnable();
+    else if (settings_.OnState != 0 && missesTheAxis())   // Motor ON was pressed without the device
+        setBox(on_, false, [this] { OnChk_Click(); });
     else
         takeOverFromUnconfirmedOff();
 }

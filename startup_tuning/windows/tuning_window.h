@@ -227,6 +227,9 @@ private:
     // the axis runs on.
     void writeLoadedCommand(TuningSettings& loaded);
     void showLoadLevels();
+    // Whether the axis's receive PDO does not take the commands sent on
+    // TxPDO, said to the user: the axis is then not switched on.
+    bool missesTheAxis();
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
     // The link while a device is connected, else null.
