@@ -168,17 +168,20 @@ protected:
         w.Txt_LostFocus(4);
         chain->clearWire();
         if (driver == Driver::TuningWindowOnBeforeTheDevice) {
-            // Pressed while the window had no device: nothing to check then.
+            // Pressed while the window had no device: nothing to check then,
+            // so "TxPDO on" checks it.
             w.CommOK = false;
             w.OnChk()->click();
             EXPECT_TRUE(w.OnChk()->isChecked());
             EXPECT_TRUE(ui.messages().empty());
             w.CommOK = true;
+            w.PLCTimer_Timer();
+            w.TxPDOon()->click();
         } else {
+            w.TxPDOon()->click();
+            w.PLCTimer_Timer();
             w.OnChk()->click();
         }
-        w.PLCTimer_Timer();
-        w.TxPDOon()->click();
         for (int tick = 0; tick < 3; ++tick) {
             chain->step(200ms);
             w.PLCTimer_Timer();
