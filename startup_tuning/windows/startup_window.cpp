@@ -470,8 +470,8 @@ void VOKStartupFrm::OnChk_Click(int index)
     // one this window's commands would miss it and move whatever listens there.
     if (a < deviceAxes()) {
         if (const std::optional<QString> refusal = comm::CommandRouteRefusal(a, commandObject(a))) {
-            showError(*refusal);
             onBoxes_[index]->setChecked(false);
+            showError(*refusal);
             return;
         }
     }

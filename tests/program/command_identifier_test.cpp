@@ -205,6 +205,10 @@ protected:
         tuning->PLCTimer()->stop();   // the test ticks on the virtual clock
         tuning->OPMODE = 5;
     }
+    QPushButton* onButton(Driver driver) const
+    {
+        return driver == Driver::StartupWindow ? startup->OnChk(kBase) : tuning->OnChk();
+    }
     QString windowTitle(Driver driver) const
     {
         return driver == Driver::StartupWindow ? QStringLiteral("VOK-Startup Error") : tuning->windowTitle();
@@ -220,6 +224,12 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
     open(row.driver);
     receivePdo1(row.cobId, row.uploaded);
     ui.clear();
+    bool releasedWhenShown = false;
+    if (row.refusal)
+        ui.answerMessage([&](const shell::MessageRequest&) {
+            releasedWhenShown = !onButton(row.driver)->isChecked();
+            return MsgResult::Ok;
+        });
 
     const bool on = switchOn(row.driver);
 
@@ -234,6 +244,7 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown.front().title, windowTitle(row.driver));
         EXPECT_EQ(shown.front().text, QString::fromLatin1(row.refusal));
+        EXPECT_TRUE(releasedWhenShown) << "the message explains a button already released";
         EXPECT_EQ(enablingCommands(), 0u) << "no command switched anything on";
         EXPECT_FALSE(moduleEnabled());
     }
