@@ -28,7 +28,8 @@ std::optional<std::int32_t> receivePdoCobId(int axis)
 
 std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
 {
-    const std::int32_t sentOn = static_cast<std::int32_t>(adapter().CanObjectTable.at(static_cast<std::size_t>(object)).id);
+    const tCANobj& record = adapter().CanObjectTable.at(static_cast<std::size_t>(object));
+    const auto sentOn = static_cast<std::int32_t>(record.id);
     const QString sent = shell::FormatHex(sentOn, 0, {}, QStringLiteral("h"));
     const std::optional<std::int32_t> cobId = receivePdoCobId(axis);
     if (!cobId)

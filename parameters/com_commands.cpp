@@ -107,7 +107,8 @@ bool mayTakeOtherNodesCommands(const QStringList& lines)
     if (lines.isEmpty())
         return true;
     const QString text = lines.join(QLatin1Char('\r'))
-                         + QStringLiteral("\rThis node would act on the commands meant for the other node.\r\rSend the COB-IDs anyway?");
+                         + QStringLiteral("\rThis node would act on the commands meant for the other node."
+                                          "\r\rSend the COB-IDs anyway?");
     return shell::showMessage(text, QStringLiteral("Send COB-ID values"), shell::MsgIcon::Exclamation,
                               shell::MsgButtons::YesNo)
            == shell::MsgResult::Yes;

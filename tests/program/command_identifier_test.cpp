@@ -142,6 +142,7 @@ struct OnRow {
     std::uint32_t cobId;   // the module's receive PDO 1
     bool uploaded;         // the device image holds it
     const char* refusal;   // none: switched on
+    bool unreadable = false;   // the module aborts its read
 };
 
 void PrintTo(const OnRow& row, std::ostream* os) { *os << row.what; }
@@ -223,6 +224,8 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
     const OnRow& row = GetParam();
     open(row.driver);
     receivePdo1(row.cobId, row.uploaded);
+    if (row.unreadable)
+        setFault(0x1400, 1, {sim::vok::SdoFault::Kind::Abort, {}, 0x06020000});
     ui.clear();
     bool releasedWhenShown = false;
     if (row.refusal)
@@ -255,6 +258,8 @@ constexpr const char* kOnOtherCobId = "Axis 1 is not switched on: its receive PD
                                       "the commands are sent on 201h.";
 constexpr const char* kOnInvalidCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 80000201h,\r"
                                         "the commands are sent on 201h.";
+constexpr const char* kOnUnreadCobId = "Axis 1 is not switched on: the COB-ID of its receive PDO could not be read.\r"
+                                      "The commands are sent on 201h.";
 constexpr const char* kOnExtendedCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 20000201h,\r"
                                          "the commands are sent on 201h.";
 
@@ -266,6 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OnRow{"StartupOtherNodeRead", Driver::StartupWindow, 0x202, false, kOnOtherCobId},
                     OnRow{"StartupNotValid", Driver::StartupWindow, 0x80000201u, true, kOnInvalidCobId},
                     OnRow{"StartupExtended", Driver::StartupWindow, 0x20000201u, true, kOnExtendedCobId},
+                    OnRow{"StartupUnreadable", Driver::StartupWindow, 0x201, false, kOnUnreadCobId, true},
                     OnRow{"TuningDefault", Driver::TuningWindow, 0x201, true, nullptr},
                     OnRow{"TuningDefaultRead", Driver::TuningWindow, 0x201, false, nullptr},
                     OnRow{"TuningOtherNode", Driver::TuningWindow, 0x202, true, kOnOtherCobId},
