@@ -2,15 +2,20 @@
 
 #include "comm/held_objects.h"
 #include "comm/single_object.h"
+#include "parameters/cob_id_fields.h"
 #include "parameters/node_connection.h"
 #include "shell/core/cob_id.h"
 #include "shell/core/day_values.h"
 #include "shell/core/neighbour_services.h"
+#include "shell/core/shared_procedures.h"
+#include "shell/ui/ui_service.h"
 #include "shell/ui/window_services.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace korvane::parameters {
 
@@ -24,15 +29,21 @@ constexpr std::int32_t ServerSdoKey = 0x120001;     // + 0x100 * SDO, + 1 for se
 constexpr std::int32_t ReceivePdoKey = 0x140001;    // + 0x100 * PDO
 constexpr std::int32_t TransmitPdoKey = 0x180001;   // + 0x100 * PDO
 constexpr int PdoRows = 4;
+constexpr std::int32_t LastNodeId = 127;
 
-// The COB-IDs of the PDOs the device has: within its count, or any with a
-// known module type, and only with entries.
+// The PDOs the device has: within its count, or any with a known module
+// type, and only with entries.
+bool deviceHasPdo(const std::array<shell::PdoCommPar, 5>& device, int i, std::int16_t deviceCount, bool knownModule)
+{
+    return (i < deviceCount || knownModule) && device[static_cast<std::size_t>(i)].NumOfSupportedEntries > 0;
+}
+
 void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array<shell::PdoCommPar, 5>& device,
                    std::int16_t deviceCount, std::int32_t firstKey, bool knownModule)
 {
     for (int i = 0; i < PdoRows; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        if ((i < deviceCount || knownModule) && device[row].NumOfSupportedEntries > 0)
+        if (deviceHasPdo(device, i, deviceCount, knownModule))
             comm::WriteObject(firstKey + 0x100 * i, workspace[row].COBIDusedByPDO, &device[row].COBIDusedByPDO);
     }
 }
@@ -47,6 +58,44 @@ bool movesAxisCommands(const std::array<shell::PdoCommPar, 5>& workspace, const 
         if (device[row].NumOfSupportedEntries > 0 && workspace[row].COBIDusedByPDO != device[row].COBIDusedByPDO)
             return true;
     return false;
+}
+
+// The receive PDOs that Send would give the command identifier of an axis of
+// another node (0x200, 0x300 or 0x400 + node): this node's drive would then
+// take the commands meant for that axis. One line each, naming both.
+QStringList takesOtherNodesCommands(const shell::CommData& workspace, const shell::CommData& device, bool knownModule)
+{
+    QStringList lines;
+    for (int i = 0; i < PdoRows; ++i) {
+        const std::int32_t cobId = workspace.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO;
+        const std::optional<std::int32_t> id = shell::ValidStandardId(cobId);
+        if (!id || !deviceHasPdo(device.ReceivePdo, i, device.NumOfRxPdos, knownModule)
+            || cobId == device.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO)
+            continue;
+        for (int axis = 0; axis < AxisCommandPdos; ++axis) {
+            const std::int32_t node = *id - CobIdFields::DefaultCobId(CobIdField::ReceivePdo, 0, axis);
+            if (node >= 1 && node <= LastNodeId && node != device.NodeID)
+                lines << QStringLiteral("Receive PDO %1: COB-ID %2h is the command identifier of axis %3 of node %4.")
+                             .arg(i + 1)
+                             .arg(shell::FormatHex(*id))
+                             .arg(axis + 1)
+                             .arg(node);
+        }
+    }
+    return lines;
+}
+
+// Whether the user lets Send give receive PDOs other nodes' command identifiers.
+bool mayTakeOtherNodesCommands(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return true;
+    const QString text = lines.join(QLatin1Char('\r'))
+                         + QStringLiteral("\rThis node would act on the commands meant for the other node."
+                                          "\r\rSend the COB-IDs anyway?");
+    return shell::showMessage(text, QStringLiteral("Send COB-ID values"), shell::MsgIcon::Exclamation,
+                              shell::MsgButtons::YesNo)
+           == shell::MsgResult::Yes;
 }
 
 } // namespace
@@ -132,6 +181,9 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
         }
         break;
     case TabRxPdo:
+        // Asked before the windows that drive the axes are closed for it.
+        if (!mayTakeOtherNodesCommands(takesOtherNodesCommands(w, d, knownModule)))
+            return;
         if (movesAxisCommands(w.ReceivePdo, d.ReceivePdo) && !shell::MayMoveConnection())
             return;
         sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey, knownModule);

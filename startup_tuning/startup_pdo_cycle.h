@@ -39,6 +39,9 @@ inline constexpr int TorqueLimitValue = 9;  // 0.1 %
 
 using CommandFrame = std::array<std::uint8_t, 8>;
 
+// The CAN object the commands of axis a (0..2) go out on.
+std::int16_t commandObject(int a);
+
 struct StartupAxisExchange {
     std::int32_t AxisState = AxisOff;
     bool PdoOn = false;

@@ -5,6 +5,7 @@ namespace korvane::shell {
 namespace {
 constexpr std::uint32_t identifierMask = 0x1FFFFFFF;
 constexpr std::uint32_t extendedBit = 0x20000000;
+constexpr std::uint32_t notValidBit = 0x80000000;
 constexpr std::uint32_t highIdentifierBits = 0x3FFFF800;   // bits 11..29
 constexpr std::uint32_t largestStandardId = 2047;
 
@@ -30,6 +31,13 @@ std::int32_t NormalizeCobId(std::int32_t cobId)
     if ((word(cobId) & identifierMask) > largestStandardId)
         return cobIdOf(word(cobId) | extendedBit);
     return cobIdOf(word(cobId) & ~highIdentifierBits);
+}
+
+std::optional<std::int32_t> ValidStandardId(std::int32_t cobId)
+{
+    if ((word(cobId) & notValidBit) || GetCobIdFormat(cobId) != CobIdStandard)
+        return std::nullopt;
+    return GetCobId(cobId);
 }
 
 double MsToTime(std::int32_t milliseconds)

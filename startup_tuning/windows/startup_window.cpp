@@ -4,6 +4,7 @@
 #include "comm/can_is_open.h"
 #include "comm/held_objects.h"
 #include "comm/comm_host.h"
+#include "comm/command_route.h"
 #include "comm/nmt_command.h"
 #include "shell/core/can_objects.h"
 #include "shell/core/nmt_commands.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace korvane::startup_tuning {
@@ -466,6 +468,15 @@ void VOKStartupFrm::OnChk_Click(int index)
     if (!loaded() || tuningDrives(a) || refusedWhilePhasing(a)) {
         onBoxes_[index]->setChecked(false);
         return;
+    }
+    // The drive takes the commands of its receive PDO's COB-ID: on another
+    // one this window's commands would miss it and move whatever listens there.
+    if (a < deviceAxes()) {
+        if (const std::optional<QString> refusal = comm::CommandRouteRefusal(a, commandObject(a))) {
+            onBoxes_[index]->setChecked(false);
+            showError(*refusal);
+            return;
+        }
     }
     const std::int32_t mode = setting(a).Mode;
     if (!writeMode(a, mode)) {

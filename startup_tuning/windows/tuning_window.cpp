@@ -2,6 +2,7 @@
 
 #include "comm/can_is_open.h"
 #include "comm/comm_host.h"
+#include "comm/command_route.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
@@ -1098,11 +1099,26 @@ void TuningFrm::OnChk_Click()
     if (on_->isChecked() && shared_.AutoPhaseAxis == Axis + 1) {
         const QSignalBlocker quiet(on_);
         on_->setChecked(false);
-        shell::ui().messageBox(
-            {autoPhasingRefusal(Axis), windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+        warn(autoPhasingRefusal(Axis));
+    } else if (on_->isChecked() && CommOK) {
+        if (const std::optional<QString> refusal = commandRouteRefusal()) {
+            const QSignalBlocker quiet(on_);
+            on_->setChecked(false);
+            warn(*refusal);
+        }
     }
     settings_.OnState = on_->isChecked() ? 1 : 0;
     takeOverFromUnconfirmedOff();
+}
+
+void TuningFrm::warn(const QString& text)
+{
+    shell::ui().messageBox({text, windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
+}
+
+std::optional<QString> TuningFrm::commandRouteRefusal() const
+{
+    return comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO));
 }
 
 void TuningFrm::takeOverFromUnconfirmedOff()
@@ -1141,10 +1157,19 @@ void TuningFrm::NodeReset() { processData_.commandInDrive(std::nullopt); }
 void TuningFrm::TxPDOon_Click()
 {
     // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.
-    if (!txPdoOn_->isChecked())
+    if (!txPdoOn_->isChecked()) {
         withdrawEnable();
-    else
-        takeOverFromUnconfirmedOff();
+        return;
+    }
+    // Motor ON pressed while the window had no device is checked before its first command.
+    if (settings_.OnState != 0) {
+        if (const std::optional<QString> refusal = commandRouteRefusal()) {
+            setBox(on_, false, [this] { OnChk_Click(); });
+            warn(*refusal);
+            return;
+        }
+    }
+    takeOverFromUnconfirmedOff();
 }
 
 bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked() || offUnconfirmed_; }

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -227,6 +228,11 @@ private:
     // the axis runs on.
     void writeLoadedCommand(TuningSettings& loaded);
     void showLoadLevels();
+    // Why the axis's receive PDO does not take the commands sent on TxPDO,
+    // if it does not: the axis is then not switched on.
+    std::optional<QString> commandRouteRefusal() const;
+    // A message under the window's title with an OK button.
+    void warn(const QString& text);
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
     TuningLink link() const { return {Axis, Commtmout}; }
     // The link while a device is connected, else null.

@@ -191,6 +191,24 @@ TEST(CobIdTest, Table)
     EXPECT_EQ(SetCobIdExtended(0x181), 0x181 | 0x20000000);
 }
 
+TEST(CobIdTest, ValidStandardId)
+{
+    const struct {
+        std::uint32_t word;
+        std::optional<std::int32_t> id;
+    } rows[] = {
+        {0x201, 0x201},
+        {0x40000201, 0x201},   // remote frames not allowed: the same frames
+        {0x7FF, 0x7FF},
+        {0x80000201, std::nullopt},
+        {0x20000201, std::nullopt},
+        {0x12345, std::nullopt},
+        {0xA0000201, std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ValidStandardId(static_cast<std::int32_t>(row.word)), row.id) << std::hex << row.word;
+}
+
 TEST(CobIdTest, MsToTime)
 {
     const double second = 1.0 / 86400.0;

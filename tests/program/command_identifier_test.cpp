@@ -1,0 +1,308 @@
+// The identifier a window sends an axis's commands on and the COB-ID the
+// axis's receive PDO takes, with a second module (node 2) on the bus: Send
+// in the communication window asks before a receive PDO of node 1 takes the
+// command identifier of another node's axis, and the start-up and tuning
+// windows do not switch on an axis whose receive PDO does not take their
+// commands, naming both identifiers.
+#include "driven_axis_fixture.h"
+
+#include "parameters/com_commands.h"
+
+#include <QFocusEvent>
+#include <QTabWidget>
+
+#include <optional>
+#include <string>
+
+namespace korvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::MsgResult;
+
+class CommandIdentifierTest : public DrivenAxisTest {
+protected:
+    static constexpr int kOtherNode = 2;
+
+    void SetUp() override
+    {
+        DrivenAxisTest::SetUp();
+        otherModules = {ModuleDescription{.node = kOtherNode, .options = {"PdoPeriodMs=10"}}};
+    }
+
+    QWidget& communicationWindow()
+    {
+        window->ShowForm(shell::FormId::VOKComFrm, true);
+        QApplication::processEvents();
+        return *window->form(shell::FormId::VOKComFrm)->widget();
+    }
+    // The receive PDO's COB-ID box of `row` typed and left, then "Send COB-ID values" on its page.
+    void sendReceivePdo(int row, const QString& typed)
+    {
+        QWidget& com = communicationWindow();
+        com.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(parameters::TabRxPdo);
+        auto* box = com.findChild<QLineEdit*>(QStringLiteral("RxPDOTxt(%1)").arg(row));
+        ASSERT_NE(box, nullptr);
+        box->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &out);
+        com.findChild<QPushButton*>(QStringLiteral("SendCOBIDBtn"))->click();
+        QApplication::processEvents();
+    }
+    std::uint32_t moduleCobId(int row) { return static_cast<std::uint32_t>(odNumber(0x1400 + row, 1)); }
+    // The module's receive PDO 1 given `cobId`, and the device image as an
+    // upload leaves it, or holding no upload of that PDO.
+    void receivePdo1(std::uint32_t cobId, bool uploaded)
+    {
+        chain->node().withModule([cobId](ServoModule& m) { m.dictionary().find(0x1400, 1)->setNumber(cobId); });
+        comm::UploadAllParameters();
+        if (!uploaded)
+            shell::model().DeviceComm.ReceivePdo[0] = {};
+    }
+    // Commands to axis 1 of node 1 that enable it, sent since the wire was cleared.
+    std::size_t enablingCommands()
+    {
+        std::size_t count = 0;
+        for (const Command& c : commands())
+            count += (c.control & kEnableBit) != 0;
+        return count;
+    }
+    // Receive PDO 1's COB-ID read from the module since the wire was cleared.
+    bool cobIdRead()
+    {
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && e.frame.id == 0x601 && e.frame.data[0] == 0x40 && e.frame.data[1] == 0x00
+                && e.frame.data[2] == 0x14 && e.frame.data[3] == 1)
+                return true;
+        return false;
+    }
+};
+
+// ---- Send COB-ID values ----
+
+struct SendRow {
+    const char* what;
+    int row;                    // receive PDO 1 to 4 as 0 to 3
+    const char* typed;
+    const char* named;          // the question's line, none: not asked
+    MsgResult answer;
+    std::uint32_t module;       // the module's COB-ID afterwards
+};
+
+void PrintTo(const SendRow& row, std::ostream* os) { *os << row.what; }
+
+class SendCobIdTest : public CommandIdentifierTest, public testing::WithParamInterface<SendRow> {};
+
+TEST_P(SendCobIdTest, AsksBeforeAReceivePdoTakesAnotherNodesCommands)
+{
+    const SendRow& row = GetParam();
+    connectModule();
+    ui.clear();
+    if (row.named)
+        ui.answerMessage(row.answer);
+
+    sendReceivePdo(row.row, QString::fromLatin1(row.typed));
+
+    const std::vector<shell::MessageRequest> asked = ui.messages();
+    if (row.named) {
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().title, QStringLiteral("Send COB-ID values"));
+        EXPECT_EQ(asked.front().buttons, shell::MsgButtons::YesNo);
+        EXPECT_TRUE(asked.front().text.startsWith(QString::fromLatin1(row.named))) << asked.front().text.toStdString();
+    } else {
+        EXPECT_TRUE(asked.empty()) << asked.front().text.toStdString();
+    }
+    EXPECT_EQ(moduleCobId(row.row), row.module);
+    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[row.row].COBIDusedByPDO), row.module)
+        << "the image read the module back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendCobIdTest,
+    testing::Values(
+        SendRow{"Node2Axis1Refused", 0, "202",
+                "Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.", MsgResult::No, 0x201},
+        SendRow{"Node2Axis1Sent", 0, "202",
+                "Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.", MsgResult::Yes, 0x202},
+        SendRow{"Node127Axis3", 1, "47F",
+                "Receive PDO 2: COB-ID 47Fh is the command identifier of axis 3 of node 127.", MsgResult::Yes, 0x47F},
+        SendRow{"OwnAxis2", 0, "301", nullptr, MsgResult::Ok, 0x301},
+        SendRow{"TheDefault", 1, "301", nullptr, MsgResult::Ok, 0x301},
+        SendRow{"NoCommandIdentifier", 0, "282", nullptr, MsgResult::Ok, 0x282},
+        SendRow{"NotValid", 3, "202", nullptr, MsgResult::Ok, 0x80000202u}),
+    [](const testing::TestParamInfo<SendRow>& info) { return std::string(info.param.what); });
+
+// ---- Switching an axis on ----
+
+enum class Driver { StartupWindow, TuningWindow, TuningWindowOnBeforeTheDevice };
+
+struct OnRow {
+    const char* what;
+    Driver driver;
+    std::uint32_t cobId;   // the module's receive PDO 1
+    bool uploaded;         // the device image holds it
+    const char* refusal;   // none: switched on
+    bool unreadable = false;   // the module aborts its read
+};
+
+void PrintTo(const OnRow& row, std::ostream* os) { *os << row.what; }
+
+class SwitchOnTest : public CommandIdentifierTest, public testing::WithParamInterface<OnRow> {
+protected:
+    // Axis 1 switched on as the user does it in the window: true when the
+    // window shows it on.
+    bool switchOn(Driver driver)
+    {
+        if (driver == Driver::StartupWindow) {
+            startup_tuning::VOKStartupFrm& w = *startup;
+            start(w);
+            w.AxisOpt(kBase + 1)->click();
+            type(w, kVelocityBox, QStringLiteral("300"));
+            w.PDOOnChk(kAxis)->click();
+            chain->clearWire();
+            w.OnChk(kBase)->click();
+            runStartupTimers(*chain, w, 5);
+            return w.OnChk(kBase)->isChecked() && w.cycle().axis(kAxis).AxisState != startup_tuning::AxisOff;
+        }
+        startup_tuning::TuningFrm& w = *tuning;
+        w.Txt(4)->setText(QStringLiteral("200"));
+        w.Txt_LostFocus(4);
+        chain->clearWire();
+        if (driver == Driver::TuningWindowOnBeforeTheDevice) {
+            // Pressed while the window had no device: nothing to check then,
+            // so "TxPDO on" checks it.
+            w.CommOK = false;
+            w.OnChk()->click();
+            EXPECT_TRUE(w.OnChk()->isChecked());
+            EXPECT_TRUE(ui.messages().empty());
+            w.CommOK = true;
+            w.PLCTimer_Timer();
+            w.TxPDOon()->click();
+        } else {
+            w.TxPDOon()->click();
+            w.PLCTimer_Timer();
+            w.OnChk()->click();
+        }
+        for (int tick = 0; tick < 3; ++tick) {
+            chain->step(200ms);
+            w.PLCTimer_Timer();
+            chain->settle();
+        }
+        return w.OnChk()->isChecked();
+    }
+    void open(Driver driver)
+    {
+        if (driver == Driver::StartupWindow) {
+            startup = &openStartupWindow();
+            return;
+        }
+        connectModule();
+        comm::SendNmtCommand(comm::NmtModeStart);
+        chain->step(10ms);
+        window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
+        QApplication::processEvents();
+        tuning = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(kAxis));
+        ASSERT_NE(tuning, nullptr);
+        tuning->PLCTimer()->stop();   // the test ticks on the virtual clock
+        tuning->OPMODE = 5;
+    }
+    QPushButton* onButton(Driver driver) const
+    {
+        return driver == Driver::StartupWindow ? startup->OnChk(kBase) : tuning->OnChk();
+    }
+    QString windowTitle(Driver driver) const
+    {
+        return driver == Driver::StartupWindow ? QStringLiteral("VOK-Startup Error") : tuning->windowTitle();
+    }
+
+    startup_tuning::VOKStartupFrm* startup = nullptr;
+    startup_tuning::TuningFrm* tuning = nullptr;
+};
+
+TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
+{
+    const OnRow& row = GetParam();
+    open(row.driver);
+    receivePdo1(row.cobId, row.uploaded);
+    if (row.unreadable)
+        setFault(0x1400, 1, {sim::vok::SdoFault::Kind::Abort, {}, 0x06020000});
+    ui.clear();
+    bool releasedWhenShown = false;
+    if (row.refusal)
+        ui.answerMessage([&](const shell::MessageRequest&) {
+            releasedWhenShown = !onButton(row.driver)->isChecked();
+            return MsgResult::Ok;
+        });
+
+    const bool on = switchOn(row.driver);
+
+    const std::vector<shell::MessageRequest> shown = ui.messages();
+    if (!row.refusal) {
+        EXPECT_TRUE(on);
+        EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+        EXPECT_GT(enablingCommands(), 0u);
+        EXPECT_TRUE(moduleEnabled());
+    } else {
+        EXPECT_FALSE(on);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().title, windowTitle(row.driver));
+        EXPECT_EQ(shown.front().text, QString::fromLatin1(row.refusal));
+        EXPECT_TRUE(releasedWhenShown) << "the message explains a button already released";
+        EXPECT_EQ(enablingCommands(), 0u) << "no command switched anything on";
+        EXPECT_FALSE(moduleEnabled());
+    }
+    EXPECT_EQ(cobIdRead(), !row.uploaded) << "read only when the image holds no upload of it";
+}
+
+constexpr const char* kOnOtherCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 202h,\r"
+                                      "the commands are sent on 201h.";
+constexpr const char* kOnInvalidCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 80000201h,\r"
+                                        "the commands are sent on 201h.";
+constexpr const char* kOnUnreadCobId = "Axis 1 is not switched on: the COB-ID of its receive PDO could not be read.\r"
+                                      "The commands are sent on 201h.";
+constexpr const char* kOnExtendedCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 20000201h,\r"
+                                         "the commands are sent on 201h.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SwitchOnTest,
+    testing::Values(OnRow{"StartupDefault", Driver::StartupWindow, 0x201, true, nullptr},
+                    OnRow{"StartupDefaultRead", Driver::StartupWindow, 0x201, false, nullptr},
+                    OnRow{"StartupOtherNode", Driver::StartupWindow, 0x202, true, kOnOtherCobId},
+                    OnRow{"StartupOtherNodeRead", Driver::StartupWindow, 0x202, false, kOnOtherCobId},
+                    OnRow{"StartupNotValid", Driver::StartupWindow, 0x80000201u, true, kOnInvalidCobId},
+                    OnRow{"StartupExtended", Driver::StartupWindow, 0x20000201u, true, kOnExtendedCobId},
+                    OnRow{"StartupUnreadable", Driver::StartupWindow, 0x201, false, kOnUnreadCobId, true},
+                    OnRow{"TuningDefault", Driver::TuningWindow, 0x201, true, nullptr},
+                    OnRow{"TuningDefaultRead", Driver::TuningWindow, 0x201, false, nullptr},
+                    OnRow{"TuningOtherNode", Driver::TuningWindow, 0x202, true, kOnOtherCobId},
+                    OnRow{"TuningOtherNodeRead", Driver::TuningWindow, 0x202, false, kOnOtherCobId},
+                    OnRow{"TuningNotValid", Driver::TuningWindow, 0x80000201u, true, kOnInvalidCobId},
+                    OnRow{"TuningOnBeforeTheDevice", Driver::TuningWindowOnBeforeTheDevice, 0x202, true,
+                          kOnOtherCobId}),
+    [](const testing::TestParamInfo<OnRow>& info) { return std::string(info.param.what); });
+
+// The road of the two modules: receive PDO 1 of node 1 given node 2's
+// command identifier anyway, the start-up window at node 1 refuses its axis 1.
+TEST_F(CommandIdentifierTest, AfterSendingNode2sIdentifierNode1sAxisIsNotSwitchedOn)
+{
+    startup_tuning::VOKStartupFrm& w = openStartupWindow();
+    ui.answerMessage(MsgResult::Yes);
+    sendReceivePdo(0, QStringLiteral("202"));
+    ASSERT_EQ(moduleCobId(0), 0x202u);
+    ui.clear();
+
+    start(w);
+    w.PDOOnChk(kAxis)->click();
+    chain->clearWire();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().front().text, QString::fromLatin1(kOnOtherCobId));
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked());
+    EXPECT_EQ(enablingCommands(), 0u);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+} // namespace
+} // namespace korvane::test
