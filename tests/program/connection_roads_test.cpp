@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace korvane::test {
 namespace {
@@ -139,13 +140,16 @@ protected:
             // only state a window drives in); the row sets the state it checks
             // to pre-operational to reach what stands behind that check: its
             // search asks the driving windows to close. The dialog is left
-            // without a change once the search has run.
-            shell::shared().NodeState = 127;
+            // without a change once the search has run, and the state is the
+            // module's again, as the windows would otherwise take the node out
+            // of operational before the poll shows it.
             shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionIdChange;
             window->ShowForm(shell::FormId::ComFrm, true);
             QApplication::processEvents();
             ui.answerDialog([](QDialog& dialog) { ASSERT_EQ(dialog.objectName(), QStringLiteral("ChangeIDFrm")); });
+            const std::int32_t state = std::exchange(shell::shared().NodeState, 127);
             control<QPushButton>(communicationSetup(), QStringLiteral("ChangeParamBtn")).click();
+            shell::shared().NodeState = state;
             break;
         }
         case Road::ReceivePdoCobId:

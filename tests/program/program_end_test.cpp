@@ -294,13 +294,13 @@ TEST_P(ProtectionWriteBrokenOffTest, TheProtectionStaysHeldForTheStoreAndTheEndi
             chain->node().setSilent(false);
             monitor::devicePoll().PollDevice(true);
             ui.clear();
-            const bool held = comm::protectionHeldOff(kAxis);
+            // Refused while held; stored once the window's retry put the protection back.
             store(QStringLiteral("  Axis1 parameters"));
             EXPECT_FALSE(stored(memory(), kSetIndex, 0x16).value_or(0) < 0) << "no negative scale in the memory";
             EXPECT_FALSE(stored(memory(), kSetIndex, 0x17).value_or(0) < 0);
             // No ASSERT here: the program must reach its File > Exit below.
-            EXPECT_EQ(ui.messages().size(), held ? 1u : 0u);
-            if (held && !ui.messages().empty()) {
+            EXPECT_LE(ui.messages().size(), 1u);
+            if (!ui.messages().empty()) {
                 EXPECT_TRUE(refusesTheStoreOfAxis1(ui.messages()[0].text)) << ui.messages()[0].text.toStdString();
             }
         }

@@ -1557,12 +1557,12 @@ constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks
 // Fixed walks longer than the others, each with its own step count: seeds
 // whose faults lay beyond the hundredth step. 93093, 93159 and 93184 found a
 // Cancel that put back the node and changed flag of a node box edit left
-// long before.
+// long before; 80094 a reset node nobody heard that let go of a protection.
 struct SeededWalk {
     unsigned seed;
     int steps;
 };
-constexpr std::array<SeededWalk, 3> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}}};
+constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}, {80094, 300}}};
 
 // Walks each seed with its steps, one fresh program each; a broken walk is a
 // failure naming its seed.
