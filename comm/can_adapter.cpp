@@ -3,7 +3,7 @@
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
 #include "comm/comm_state.h"
-#include "comm/held_objects.h"
+#include "comm/owed_to_modules.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/tavlink_api.h"
@@ -79,13 +79,11 @@ CanAdapter& adapter()
     return instance;
 }
 
-std::int16_t NodeTalkedTo() { return adapter().CanNodeId; }
-
 void resetAdapter()
 {
     adapter() = CanAdapter{};
     resetProcessDataGuard();
-    forgetOwedProtections();   // owed to modules of the run before
+    forgetOwed();   // owed to modules of the run before
 }
 
 std::int16_t GetBaudTiming(std::int16_t baud, tCANnode& node)

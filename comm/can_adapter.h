@@ -32,8 +32,6 @@ struct CanAdapter {
 };
 
 CanAdapter& adapter();
-// The node-ID the adapter talks to (its object table and SDO channel).
-std::int16_t NodeTalkedTo();
 // Program start (tests).
 void resetAdapter();
 

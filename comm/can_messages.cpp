@@ -138,6 +138,14 @@ void AdapterOpened(const AdapterOpening& opening)
 
 void AdapterClosed() { processDataGuard().open.reset(); }
 
+std::optional<AdapterOpening> LastConnection() { return processDataGuard().connection; }
+
+bool AdapterAtConnection()
+{
+    const ProcessDataGuard& g = processDataGuard();
+    return g.open && !g.openedBySearch && g.open == g.connection;
+}
+
 SearchOpenings::SearchOpenings() { ++processDataGuard().searchDepth; }
 SearchOpenings::~SearchOpenings() { --processDataGuard().searchDepth; }
 void resetProcessDataGuard() { processDataGuard() = ProcessDataGuard{}; }

@@ -7,6 +7,7 @@
 #include "shell/core/can_objects.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace korvane::comm {
 
@@ -84,6 +85,10 @@ struct AdapterOpening {
 // OpenCan and CloseCan report here.
 void AdapterOpened(const AdapterOpening& opening);
 void AdapterClosed();
+// The last opening that was the connection's, not a search's; none before the first.
+std::optional<AdapterOpening> LastConnection();
+// Whether the adapter is open at that connection now.
+bool AdapterAtConnection();
 // While one lives, the adapter's openings are a search's (a probe, the
 // bit-rate detection), not the connection's.
 class SearchOpenings {

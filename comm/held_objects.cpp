@@ -1,7 +1,6 @@
 #include "comm/held_objects.h"
 
-#include "comm/can_adapter.h"
-#include "comm/single_object.h"
+#include "comm/owed_to_modules.h"
 
 #include "shell/ui/ui_service.h"
 
@@ -43,41 +42,6 @@ bool protectionHeldOff(int axis)
 {
     const std::vector<HeldObject> held = heldObjects().heldOf(axis);
     return std::any_of(held.begin(), held.end(), [](const HeldObject& h) { return h.by == HeldBy::StartupProtection; });
-}
-
-namespace {
-
-std::vector<OwedProtection>& owedProtections()
-{
-    static std::vector<OwedProtection> owed;
-    return owed;
-}
-
-} // namespace
-
-void oweProtection(OwedProtection owed)
-{
-    std::vector<OwedProtection>& all = owedProtections();
-    std::erase_if(all, [&](const OwedProtection& o) { return o.node == owed.node && o.axis == owed.axis; });
-    all.push_back(std::move(owed));
-}
-
-void forgetOwedProtections() { owedProtections().clear(); }
-
-bool payOwedProtection(int axis)
-{
-    std::vector<OwedProtection>& all = owedProtections();
-    const std::int16_t node = NodeTalkedTo();
-    const auto owed = std::find_if(all.begin(), all.end(),
-                                   [&](const OwedProtection& o) { return o.node == node && o.axis == axis; });
-    if (owed == all.end())
-        return true;
-    bool paid = true;
-    for (const auto& [key, value] : owed->writes)
-        paid = WriteObject(key, value) == 0 && paid;
-    if (paid)
-        all.erase(owed);
-    return paid;
 }
 
 std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey)

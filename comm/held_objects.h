@@ -47,29 +47,12 @@ std::optional<HeldBy> holderOf(std::int32_t key);
 // Whether the start-up window holds the load-level protection of axis `axis` off.
 bool protectionHeldOff(int axis);
 
-// A load-level protection the start-up window switched off and could not put
-// back when it let the axis go (a busy bus, a silent module): the writes that
-// put it back, owed to the node it was switched off at. A store of that
-// axis's parameters first makes them. A reset node forgets nothing: the
-// adapter taking its frame does not show that the module reset.
-struct OwedProtection {
-    std::int16_t node = 0;
-    int axis = 0;
-    std::vector<std::pair<std::int32_t, double>> writes;   // object key, value
-};
-// Replaces what was owed for the same node and axis.
-void oweProtection(OwedProtection owed);
-// What a run owed, forgotten with its adapter.
-void forgetOwedProtections();
-// Makes the writes owed for `axis` at the node the adapter talks to; true
-// when nothing is owed there any more.
-bool payOwedProtection(int axis);
-
 // What written to 0x1010 sub n makes the module store its parameters.
 inline constexpr std::int32_t StoreSignature = 0x65766173;   // "save"
 
 // The axes whose load-level protection the start-up window holds off, or
-// left off and cannot put back now (what is owed there is written first),
+// left off and cannot put back now (what is owed there, comm/owed_to_modules.h,
+// is written first),
 // and whose parameters a store to `signatureKey` takes: every axis with all
 // and with the application parameters (subs 1 and 3), an axis with its own
 // (sub 5 + axis).

@@ -5,6 +5,7 @@
 #include "comm/error_history.h"
 #include "comm/held_objects.h"
 #include "comm/node_probe.h"
+#include "comm/owed_to_modules.h"
 #include "comm/parameter_map.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
@@ -393,8 +394,9 @@ void UploadAllParameters()
         for (int a = 0; a < axes; ++a) {
             readRows(AxisRows(a));
             // The negative scales are the start-up window's, only while it holds
-            // the protection off: the device image keeps the scales themselves.
-            if (protectionHeldOff(a)) {
+            // the protection off or owes it to the module: the device image
+            // keeps the scales themselves.
+            if (protectionHeldOff(a) || protectionOwed(a)) {
                 shell::AxisData& dev = m.DeviceAxes[a];
                 dev.DriveLLScaleFactor = std::abs(dev.DriveLLScaleFactor);
                 dev.MotorLLScaleFactor = std::abs(dev.MotorLLScaleFactor);

@@ -3,6 +3,7 @@
 #include "comm/comm_host.h"
 #include "comm/device_clock.h"
 #include "comm/node_probe.h"
+#include "comm/owed_to_modules.h"
 #include "monitor/configuration_word_reads.h"
 #include "monitor/device_clock_check.h"
 #include "monitor/emergency_intake.h"
@@ -72,6 +73,8 @@ void DevicePoll::PollDevice(bool forced)
     if (s.Online && s.DeviceProfile != 0) {
         actual_.DeviceAnsweredAt = host.now();
         actual_.PassesWithoutDevice = 0;
+        // What was owed to the module since a window let an axis go unseen.
+        comm::payOwedToTheConnectedModule();
     } else {
         ++actual_.PassesWithoutDevice;
     }

@@ -72,7 +72,7 @@ std::optional<SdoServer::Reply> SdoServer::handle(const Frame& request)
         f = fault(index, sub);
         if (f && f->kind == SdoFault::Kind::Silence)
             return std::nullopt;
-        if (f && f->kind == SdoFault::Kind::Abort)
+        if (f && (f->kind == SdoFault::Kind::Abort || (f->kind == SdoFault::Kind::AbortDownload && ccs == 1)))
             return abortReply(index, sub, f->code);
         reply = ccs == 1 ? initiateDownload(req, index, sub) : initiateUpload(index, sub);
         break;

@@ -20,6 +20,7 @@ struct SdoFault {
         Silence,          // no answer at all
         Delay,            // every answer `time` late
         Abort,            // the initiate is answered with `code`
+        AbortDownload,    // a download's initiate is answered with `code`; reads go through
         WrongToggle,      // segment answers carry the wrong toggle bit
         WrongMultiplexor, // the initiate answer names the next subindex
         Stall,            // the first segment answer comes `time` late

@@ -1,11 +1,11 @@
 #include "startup_tuning/windows/startup_window.h"
 
-#include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
 #include "comm/held_objects.h"
 #include "comm/comm_host.h"
 #include "comm/command_route.h"
 #include "comm/nmt_command.h"
+#include "comm/owed_to_modules.h"
 #include "shell/core/can_objects.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
@@ -485,6 +485,14 @@ void VOKStartupFrm::OnChk_Click(int index)
         return;
     }
     axis.AxisState = AxisOn;
+    takeOverWhenDriven(a);
+}
+
+void VOKStartupFrm::takeOverWhenDriven(int axis)
+{
+    // Driven on purpose from here on: no disable owed from before goes out under it.
+    if (cycle_.axis(axis).PdoOn && cycle_.axis(axis).AxisState != AxisOff)
+        comm::takeOverDisable(axis);
 }
 
 void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
@@ -552,6 +560,7 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
 {
     if (pdoButtons_[static_cast<std::size_t>(axis)]->isChecked()) {
         cycle_.axis(axis).PdoOn = true;
+        takeOverWhenDriven(axis);
         return;
     }
     giveUpAxis(axis);
@@ -885,14 +894,16 @@ bool VOKStartupFrm::awaitOff(int axis, bool ask)
             cycle_.axis(axis).OffUnconfirmed = false;
             return true;
         }
+        // Let go unseen, the axis is owed its disable at its module.
         if (!ask) {
             listAxisMayStillBeEnabled(axis);
+            comm::oweDisable(axis, cycle_.axis(axis).Disabling);
             return true;
         }
         switch (shell::ui().messageBox({axisMayStillBeEnabled(axis), windowTitle(), shell::MsgButtons::RetryIgnoreCancel,
                                         shell::MsgIcon::Exclamation})) {
         case shell::MsgResult::Retry: cycle_.repeatDisable(axis); continue;
-        case shell::MsgResult::Ignore: return true;
+        case shell::MsgResult::Ignore: comm::oweDisable(axis, cycle_.axis(axis).Disabling); return true;
         default: return false;
         }
     }
@@ -928,9 +939,8 @@ void VOKStartupFrm::unloading()
         // Closed, the window holds nothing: what the module did not take back is owed to it.
         if (std::exchange(protectionPending_[static_cast<std::size_t>(a)], false)) {
             const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(a)];
-            comm::oweProtection({comm::NodeTalkedTo(), a,
-                                 {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
-                                  {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}}});
+            comm::oweProtection(a, {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
+                                    {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}});
         }
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[b]->setChecked(false);

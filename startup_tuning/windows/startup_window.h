@@ -175,6 +175,8 @@ private:
     // A pending protection is tried again, at most every few seconds while
     // the module is known.
     void retryPendingProtection();
+    // An axis on with its process data takes over a disable owed to it.
+    void takeOverWhenDriven(int axis);
     // The status line while an axis's switch-off is not confirmed.
     void showUnconfirmed();
     void showCaptionColor(int n, shell::ColorCode code);

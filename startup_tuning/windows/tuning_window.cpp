@@ -3,6 +3,7 @@
 #include "comm/can_is_open.h"
 #include "comm/comm_host.h"
 #include "comm/command_route.h"
+#include "comm/owed_to_modules.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
@@ -387,14 +388,19 @@ bool TuningFrm::switchOff(bool ask)
             setOffUnconfirmed(false);
             return true;
         }
+        // Let go unseen, the axis is owed its disable at its module.
         if (!ask) {
             listAxisMayStillBeEnabled(Axis);
+            comm::oweDisable(Axis, processData_.LastTxPdo());
             return true;
         }
         switch (shell::ui().messageBox({axisMayStillBeEnabled(Axis), windowTitle(), shell::MsgButtons::RetryIgnoreCancel,
                                         shell::MsgIcon::Exclamation})) {
         case shell::MsgResult::Retry: processData_.repeatDisable(static_cast<std::int16_t>(TxPDO)); continue;
-        case shell::MsgResult::Ignore: setOffUnconfirmed(false); return true;
+        case shell::MsgResult::Ignore:
+            setOffUnconfirmed(false);
+            comm::oweDisable(Axis, processData_.LastTxPdo());
+            return true;
         default: setOffUnconfirmed(true); return false;
         }
     }
@@ -1126,8 +1132,11 @@ void TuningFrm::takeOverFromUnconfirmedOff()
     // Switched on again with process data on, the axis runs as the user asks;
     // without process data no command of the user's goes out, so the disable
     // not yet seen goes on.
-    if (settings_.OnState != 0 && txPdoOn_->isChecked() && offUnconfirmed_)
-        setOffUnconfirmed(false);
+    if (settings_.OnState != 0 && txPdoOn_->isChecked()) {
+        comm::takeOverDisable(Axis);
+        if (offUnconfirmed_)
+            setOffUnconfirmed(false);
+    }
 }
 
 void TuningFrm::NodeLeavingOperational()

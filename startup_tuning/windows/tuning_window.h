@@ -167,7 +167,8 @@ private:
     bool switchOff(bool ask);
     // The axis commanded off without a reply showing it: lamp and status line.
     void setOffUnconfirmed(bool unconfirmed);
-    // Motor ON and process data on again end that state: the user's command is in charge.
+    // Motor ON and process data on again end that state, and take over a
+    // disable owed to the axis: the user's command is in charge.
     void takeOverFromUnconfirmedOff();
     // The drive does not have the velocity or torque command chosen: the
     // enabling command is withdrawn as above and Motor ON released.

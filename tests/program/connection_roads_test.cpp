@@ -141,8 +141,9 @@ protected:
             // to pre-operational to reach what stands behind that check: its
             // search asks the driving windows to close. The dialog is left
             // without a change once the search has run, and the state is the
-            // module's again, as the windows would otherwise take the node out
-            // of operational before the poll shows it.
+            // module's again. Only OK: a refresh of the start-up window that
+            // sees the state first lets the axis go, so a Cancel row could not
+            // count on a drive to keep.
             shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionIdChange;
             window->ShowForm(shell::FormId::ComFrm, true);
             QApplication::processEvents();
@@ -277,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{Road::SearchDevices, MsgResult::Ok}, Row{Road::SearchDevices, MsgResult::Cancel},
                     Row{Road::BitRate, MsgResult::Ok}, Row{Road::BitRate, MsgResult::Cancel},
                     Row{Road::Port, MsgResult::Ok}, Row{Road::Port, MsgResult::Cancel},
-                    Row{Road::NodeIdChange, MsgResult::Ok}, Row{Road::NodeIdChange, MsgResult::Cancel},
+                    Row{Road::NodeIdChange, MsgResult::Ok},
                     Row{Road::ReceivePdoCobId, MsgResult::Ok}, Row{Road::ReceivePdoCobId, MsgResult::Cancel},
                     Row{Road::HardwareDefinitionSend, MsgResult::Ok},
                     Row{Road::HardwareDefinitionSend, MsgResult::Cancel},

@@ -9,11 +9,13 @@
 #include "comm/com_setup.h"
 #include "comm/device_commands.h"
 #include "comm/held_objects.h"
+#include "comm/owed_to_modules.h"
 #include "comm/sdo_error_list.h"
 #include "comm/windows/nmt_command_window.h"
 #include "shell/core/option_flags.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/choice_combo_box.h"
+#include "sim/module/abort_codes.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -128,6 +130,29 @@ protected:
         for (const auto& m : ui.messages())
             texts.push_back(m.text);
         return texts;
+    }
+    // A bit rate taken in Communication Setup.
+    void chooseBitRate(int kBaud)
+    {
+        auto* rates = window->ensureForm(shell::FormId::ComFrm).widget()->findChild<shell::ChoiceComboBox*>(
+            QStringLiteral("CANBaudrateCbo"));
+        ASSERT_NE(rates, nullptr);
+        rates->setCurrentIndex(comm::BaudEntryOf(kBaud));
+        emit rates->choiceTaken(comm::BaudEntryOf(kBaud));
+    }
+    // Every box shown from now on answered as a user who lets the program go on:
+    // Ignore at "may still be enabled", OK or Yes at any other.
+    void answerEveryBoxGoingOn(int boxes)
+    {
+        for (int box = 0; box < boxes; ++box)
+            ui.answerMessage([](const shell::MessageRequest& r) {
+                switch (r.buttons) {
+                case shell::MsgButtons::RetryIgnoreCancel: return MsgResult::Ignore;
+                case shell::MsgButtons::YesNo:
+                case shell::MsgButtons::YesNoCancel: return MsgResult::Yes;
+                default: return MsgResult::Ok;
+                }
+            });
     }
     // Axis 1's protection switched off in the start-up window of a started node.
     VOKStartupFrm& unprotectedInStartupWindow()
@@ -453,11 +478,7 @@ TEST_P(ResetUnderProtectionOffTest, TheWindowHoldsTheProtectionUntilTheModuleToo
     VOKStartupFrm& startup = unprotectedInStartupWindow();
     ASSERT_FALSE(HasFailure());
     if (road == ResetRoad::AnotherRateFirst) {
-        auto* rates = window->ensureForm(shell::FormId::ComFrm).widget()->findChild<shell::ChoiceComboBox*>(
-            QStringLiteral("CANBaudrateCbo"));
-        ASSERT_NE(rates, nullptr);
-        rates->setCurrentIndex(comm::BaudEntryOf(125));
-        emit rates->choiceTaken(comm::BaudEntryOf(125));
+        chooseBitRate(125);
     } else if (road == ResetRoad::DrivenModuleSilent) {
         chain->node().setSilent(true);
     }
@@ -646,6 +667,102 @@ TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScalesThemselvesInto
     }
     EXPECT_TRUE(protectionOn());
 }
+
+// --- What is owed to a module ----------------------------------------------
+
+// The driving window closed for another bit rate while another station held
+// the bus: its disable and its protection writes never reached the module,
+// and "Axis 1 may still be enabled" was answered Ignore. Once the program is
+// back at the module's node and rate and the module answers over a free bus,
+// what is owed goes out and the axis is seen off. true: the start-up window.
+class OwedDisableTest : public HeldObjectsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OwedDisableTest, AnAxisLetGoWithIgnoreIsSwitchedOffOnceItsModuleAnswers)
+{
+    const bool startupWindow = GetParam();
+    if (startupWindow)
+        axisOnInStartupWindow();
+    else
+        axisOnInTuningWindow();
+    ASSERT_FALSE(HasFailure());
+    comm::commState().ComFrm.Baudrate = 500;
+    chain->bus().hold(true);
+    answerEveryBoxGoingOn(8);
+    chooseBitRate(250);
+    const std::vector<QString> asked = messageTexts();
+    ASSERT_NE(std::find(asked.begin(), asked.end(),
+                        QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module.")),
+              asked.end())
+        << "the axis was let go with Ignore";
+    const auto* startupForm = window->form(shell::FormId::VOKStartupFrm);
+    const auto* tuningForm = window->tuningWindow(kAxis);
+    EXPECT_FALSE((startupForm && startupForm->Active()) || (tuningForm && tuningForm->Active())) << "the window closed";
+    chain->bus().hold(false);
+    chain->step(50ms);
+    ASSERT_TRUE(moduleEnabled()) << "the disable did not reach the module";
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), startupWindow ? -1000 : 1000);
+
+    chooseBitRate(500);
+    chain->clearWire();
+    for (int pass = 0; pass < 10 && (moduleEnabled() || comm::disableOwed(kAxis)); ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(true);
+    }
+    EXPECT_FALSE(moduleEnabled()) << "switched off once its module answers";
+    EXPECT_FALSE(comm::disableOwed(kAxis)) << "paid once the module shows it off";
+    EXPECT_EQ(lastCommand().control & kEnableBit, 0) << "by a disabling command";
+    EXPECT_TRUE(protectionOn()) << "the protection owed goes out with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OwedDisableTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "StartupWindow" : "TuningWindow");
+});
+
+// The start-up window closed with axis 1 on and "(D)isabled" ticked while
+// another station held the bus: "Could not set the Load Level Protection!",
+// "Axis 1 may still be enabled" Ignore. Once the bus is free the module's
+// first answer takes the protection back; while it cannot take it (the
+// module answers, but not those writes), every upload keeps the axis's
+// scales at their size, so Receive and File > Save keep no protection off.
+class OwedProtectionPaidTest : public HeldObjectsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OwedProtectionPaidTest, TheModulesFirstAnswerTakesItAndNoFileKeepsItOff)
+{
+    const bool moduleTakesTheWrites = GetParam();
+    VOKStartupFrm& startup = axisOnInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+    chain->bus().hold(true);
+    answerEveryBoxGoingOn(8);
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    chain->bus().hold(false);
+    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the module still has it off";
+    if (!moduleTakesTheWrites) {
+        const sim::vok::SdoFault refused{sim::vok::SdoFault::Kind::AbortDownload, {}, sim::vok::abort::kDeviceState};
+        setFault(kSetIndex, kDriveScaleSub, refused);
+        setFault(kSetIndex, kMotorScaleSub, refused);
+    }
+
+    chain->step(110ms);
+    monitor::devicePoll().PollDevice(true);
+    EXPECT_EQ(protectionOn(), moduleTakesTheWrites) << "written at the module's first answer";
+    EXPECT_EQ(comm::protectionOwed(kAxis), !moduleTakesTheWrites);
+
+    receive();
+    ASSERT_TRUE(shell::shared().Online);
+    for (const shell::AxisData* axis : {&shell::model().DeviceAxes[kAxis], &shell::model().WorkspaceAxes[kAxis]}) {
+        EXPECT_EQ(axis->DriveLLScaleFactor, 1000);
+        EXPECT_EQ(axis->MotorLLScaleFactor, 1000);
+    }
+    ui.answerFile(QString::fromStdString((env.root() / "Owed.vok").string()));
+    window->menuEntry(shell::MenuFileSave)->trigger();
+    EXPECT_EQ(savedScales(window->SavePath)[QStringLiteral("AxesSet1")], (std::vector<int>{1000, 1000}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, OwedProtectionPaidTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "TakesTheWrites" : "AnswersButNotTheWrites");
+});
 
 } // namespace
 } // namespace korvane::test
