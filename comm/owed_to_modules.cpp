@@ -51,14 +51,46 @@ Owed* entryAtLastConnection(int axis)
 
 void erasePaid() { std::erase_if(allOwed(), [](const Owed& o) { return o.paid(); }); }
 
-bool writeProtection(Owed& o)
+// The writes let events run, and what runs may owe more: the list is
+// looked up again after each, never held across one.
+bool written(const ProtectionWrites& writes)
 {
-    bool written = true;
-    for (const auto& [key, value] : o.protection)
-        written = WriteObject(key, value) == 0 && written;
-    if (written)
-        o.protection.clear();
-    return written;
+    bool all = true;
+    for (const auto& [key, value] : writes)
+        all = WriteObject(key, value) == 0 && all;
+    return all;
+}
+
+bool payProtection(const std::optional<AdapterOpening>& at, int axis)
+{
+    const Owed* o = find(at, axis);
+    if (!o || o->protection.empty())
+        return true;
+    const ProtectionWrites writes = o->protection;
+    if (!written(writes))
+        return false;
+    if (Owed* paid = find(at, axis); paid && paid->protection == writes)
+        paid->protection.clear();
+    return true;
+}
+
+// Reads the module's outputs: an axis still on is sent its disable, one off is let go.
+void payDisable(const std::optional<AdapterOpening>& at, int axis)
+{
+    const Owed* o = find(at, axis);
+    if (!o || !o->disable)
+        return;
+    AxisCommand command = *o->disable;
+    std::int32_t outputs = 0;
+    if (ReadObject(DigitalOutputsKey, outputs) != 0)
+        return;
+    Owed* owed = find(at, axis);
+    if (!owed || !owed->disable)
+        return;
+    if (outputs >> axis & 1)
+        owed->disable.reset();
+    else
+        WriteDisablingCommand(static_cast<std::int16_t>(ObjRxPdo1 + axis), command.data());
 }
 
 } // namespace
@@ -100,10 +132,7 @@ bool protectionOwed(int axis)
 
 bool payOwedProtection(int axis)
 {
-    Owed* o = find(openConnection(), axis);
-    if (!o)
-        return true;
-    const bool paid = writeProtection(*o);
+    const bool paid = payProtection(openConnection(), axis);
     erasePaid();
     return paid;
 }
@@ -113,22 +142,14 @@ void payOwedToTheConnectedModule()
     const std::optional<AdapterOpening> at = openConnection();
     if (!at)
         return;
-    for (Owed& o : allOwed()) {
-        if (o.at != *at)
-            continue;
-        if (o.disable) {
-            std::int32_t outputs = 0;
-            if (ReadObject(DigitalOutputsKey, outputs) == 0) {
-                if (outputs >> o.axis & 1) {
-                    o.disable.reset();
-                } else {
-                    AxisCommand command = *o.disable;
-                    WriteDisablingCommand(static_cast<std::int16_t>(ObjRxPdo1 + o.axis), command.data());
-                }
-            }
-        }
+    std::vector<int> axes;
+    for (const Owed& o : allOwed())
+        if (o.at == *at)
+            axes.push_back(o.axis);
+    for (int axis : axes) {
+        payDisable(at, axis);
         // After the disable: a protection write the module does not answer must not hold a drive up.
-        writeProtection(o);
+        payProtection(at, axis);
     }
     erasePaid();
 }
