@@ -4,17 +4,23 @@
 // carries the configuration words.
 #include "composed_program_fixture.h"
 
+#include "comm/comm_state.h"
 #include "comm/parameter_transfer.h"
+#include "comm/windows/transfer_window.h"
 #include "monitor/device_poll.h"
 #include "parameters/windows/digital_output_window.h"
 #include "parameters/windows/module_window.h"
+#include "shell/core/option_flags.h"
 #include "shell/core/workspace_file.h"
 #include "shell/windows/main_window.h"
 #include "sim/module/object_dictionary.h"
 #include "support/file_bytes.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +94,29 @@ TEST_F(CompositionRootTest, AProgramStartedAgainKeepsNothingTheFormerRunRead)
     window->RefreshMonitor();
     EXPECT_FALSE(outputs.DOChk(1, 4)->isChecked()) << "nothing read yet in this run";
     EXPECT_FALSE(outputs.DOinvChk(1)->isChecked());
+}
+
+// Extras > Transfer opens the real project transfer window, whose "Backup
+// Directory" names the folder a backup goes to: with none chosen, the
+// program's current folder.
+TEST_F(CompositionRootTest, TheTransferMenuShowsTheFolderABackupGoesTo)
+{
+    connect();
+    shell::model().WorkspaceComm.NodeID = 1;
+    shell::model().DeviceComm.NodeID = 1;
+    monitor::devicePoll().PollDevice(true);
+    ASSERT_TRUE(shell::shared().Online);
+    shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionStandardTransfer;
+    window->RefreshMonitor();   // a display tick: the connected device enables Transfer
+    comm::commState().TransferFrm.BackupPath.clear();
+    ASSERT_TRUE(window->menuEntry(shell::MenuTransfer)->isEnabled());
+    window->menuEntry(shell::MenuTransfer)->trigger();
+    QApplication::processEvents();
+    auto* transfer = dynamic_cast<comm::TransferFrm*>(window->form(FormId::TransferFrm));
+    ASSERT_NE(transfer, nullptr) << "the transfer window is the real one";
+    auto* backup = transfer->findChild<QLineEdit*>(QStringLiteral("BackupPathTxt"));
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(backup->text(), QDir::currentPath() + QLatin1Char('/'));
 }
 
 } // namespace
