@@ -35,8 +35,9 @@ public:
     // Set while the window is the active child window.
     bool HasFocus = false;
     // Whether the window sends process data to the connected device now
-    // (the windows that drive it), or still has to see a switch-off
-    // confirmed there: both need the node, rate and port to stay.
+    // (the windows that drive it), still has to see a switch-off confirmed
+    // there, or holds a load-level protection off there: all need the node,
+    // rate and port to stay.
     virtual bool SendsProcessData() const { return false; }
 };
 

@@ -825,8 +825,10 @@ void VOKStartupFrm::RefreshTimer_Timer()
 
 bool VOKStartupFrm::SendsProcessData() const
 {
+    // A protection held off is given back where it was switched off, before the connection moves.
     for (int a = 0; a < AxisCount; ++a)
-        if (cycle_.axis(a).PdoOn || cycle_.axis(a).OffUnconfirmed)
+        if (cycle_.axis(a).PdoOn || cycle_.axis(a).OffUnconfirmed || protectionBoxes_.at(base(a))->isChecked()
+            || protectionPending_[static_cast<std::size_t>(a)])
             return true;
     return false;
 }

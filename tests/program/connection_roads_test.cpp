@@ -10,6 +10,7 @@
 #include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
 #include "comm/com_setup.h"
+#include "comm/held_objects.h"
 #include "comm/node_list.h"
 #include "databases/windows/hardware_definition_window.h"
 #include "parameters/com_commands.h"
@@ -360,6 +361,33 @@ INSTANTIATE_TEST_SUITE_P(
         return rows;
     }()),
     [](const testing::TestParamInfo<CancelRow>& info) { return cancelRowName(info.param); });
+
+// A protection the start-up window holds off with no axis on goes back on at
+// its node before the connection moves: the window closes first, as it does
+// under a drive, and nothing of it is left to write at another node or rate.
+class ProtectionUnderMoveTest : public ConnectionRoadsTest, public testing::WithParamInterface<Road> {};
+
+TEST_P(ProtectionUnderMoveTest, IsGivenBackAtItsNodeBeforeTheConnectionMoves)
+{
+    VOKStartupFrm& w = openStartupWindow();
+    start(w);
+    w.LoadLevelProtectionChk(kBase)->click();
+    ASSERT_EQ(odNumber(kSetIndex, 0x16), -1000) << "protection off";
+    comm::ComSetup& setup = comm::commState().ComFrm;
+    setup.Baudrate = 500;
+    setup.Port = 0;
+    ui.clear();
+
+    take(GetParam());
+    runProgram(w, 3);
+
+    EXPECT_FALSE(w.Active()) << "closed before the connection moved";
+    EXPECT_TRUE(protectionOn()) << "written back at node 1";
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProtectionUnderMoveTest, testing::Values(Road::NodeBox, Road::BitRate, Road::Port),
+                         [](const testing::TestParamInfo<Road>& info) { return roadName(info.param); });
 
 // A tuning window asks nothing: the node box takes it through its disable first.
 TEST_F(ConnectionRoadsTest, ANewNodeTakesTheTuningWindowsDisableFirst)

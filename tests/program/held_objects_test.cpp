@@ -444,12 +444,13 @@ TEST_F(HeldObjectsTest, SendSkipsTheStoreOfANewTypeOnAnAxisWhoseProtectionIsHeld
 
 // Extras > Operational Mode, every node, "Reset Node", Yes, while the
 // start-up window holds axis 1's protection off. The adapter taking the
-// frame shows no reset: at the module's rate the module resets; after
-// another bit rate was chosen nobody hears it; with the driven module silent
-// another node acknowledges it. Either way the window holds the protection
+// frame shows no reset: at the module's rate the module resets; with the
+// driven module silent another node acknowledges it. (Another bit rate
+// chosen first closes the window, which gives the protection back before the
+// adapter moves: ProtectionUnderMoveTest.) Either way the window holds the protection
 // until the module took it back, so that a Store afterwards keeps no
 // negative scale in the module's memory.
-enum class ResetRoad { AtTheModulesRate, AnotherRateFirst, DrivenModuleSilent };
+enum class ResetRoad { AtTheModulesRate, DrivenModuleSilent };
 
 class ResetUnderProtectionOffTest : public HeldObjectsTest, public testing::WithParamInterface<ResetRoad> {
 protected:
@@ -477,11 +478,8 @@ TEST_P(ResetUnderProtectionOffTest, TheWindowHoldsTheProtectionUntilTheModuleToo
     const ResetRoad road = GetParam();
     VOKStartupFrm& startup = unprotectedInStartupWindow();
     ASSERT_FALSE(HasFailure());
-    if (road == ResetRoad::AnotherRateFirst) {
-        chooseBitRate(125);
-    } else if (road == ResetRoad::DrivenModuleSilent) {
+    if (road == ResetRoad::DrivenModuleSilent)
         chain->node().setSilent(true);
-    }
     chain->clearWire();
 
     resetEveryNode();
@@ -511,12 +509,10 @@ TEST_P(ResetUnderProtectionOffTest, TheWindowHoldsTheProtectionUntilTheModuleToo
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ResetUnderProtectionOffTest,
-                         testing::Values(ResetRoad::AtTheModulesRate, ResetRoad::AnotherRateFirst,
-                                         ResetRoad::DrivenModuleSilent),
+                         testing::Values(ResetRoad::AtTheModulesRate, ResetRoad::DrivenModuleSilent),
                          [](const testing::TestParamInfo<ResetRoad>& info) {
                              switch (info.param) {
                              case ResetRoad::AtTheModulesRate: return std::string("AtTheModulesRate");
-                             case ResetRoad::AnotherRateFirst: return std::string("AnotherRateFirst");
                              case ResetRoad::DrivenModuleSilent: return std::string("DrivenModuleSilent");
                              }
                              return std::string();

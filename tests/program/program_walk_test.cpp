@@ -2,19 +2,28 @@
 // simulated modules on one bus (node 1 with three axes, node 2 with one), on
 // the chain's virtual clock. Every question is answered at random among the
 // buttons its box offers. After every step, once a command period and a reply
-// period have passed, the drive rule is checked on the modules and the bus:
+// period have passed, the rules are checked on the modules and the bus:
 //   1. a module's axis is enabled if and only if exactly one open window that
-//      drives that node shows it on;
+//      drives that node shows it on; an axis a road named as possibly still
+//      enabled, or a window shows as "switch-off not confirmed", may be on
+//      only while its module cannot be reached at the program's connection;
 //   2. no enabling command goes to a node, or at a bit rate, that no window
 //      drives that axis at;
 //   3. an enabled axis runs in the mode its window shows;
 //   4. after an ending (File > Exit, a termination signal, "Exit program"
 //      after a run-time error) with the bus free and the modules answering,
-//      every axis of every module is off; a Store keeps no protection
+//      every axis of every module is off and every protection back on, or the
+//      ending named what it could not see to; a Store keeps no protection
 //      switched off;
 //   5. a step whose question was answered Cancel changed nothing;
 //   6. each step ends within a limit on the virtual clock, and a watchdog ends
-//      the run with the seed and the steps instead of hanging.
+//      the run with the seed and the steps instead of hanging;
+//   7. an enabled axis runs the set value its window shows;
+//   8. a window that shows an axis on talks to it at the node, bit rate and
+//      port at which it switched it on;
+//   9. a load-level protection off in a module that answers is held by the
+//      start-up window at that node, or owed to the module until it answers
+//      at the program's connection.
 // A failure names the seed and lists the steps as a user would take them.
 //
 // KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
@@ -29,11 +38,17 @@
 #include "axes/profile_records.h"
 #include "comm/com_setup.h"
 #include "comm/windows/nmt_command_window.h"
+#include "comm/windows/node_id_change_window.h"
+#include "databases/windows/hardware_definition_window.h"
+#include "databases/type_databases.h"
+#include "parameters/com_commands.h"
 #include "shell/ui/choice_combo_box.h"
 #include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
 #include "comm/comm_state.h"
 #include "comm/device_commands.h"
+#include "comm/held_objects.h"
+#include "comm/owed_to_modules.h"
 #include "comm/nmt_command.h"
 #include "comm/sdo_error_list.h"
 #include "monitor/windows/user_value_window.h"
@@ -48,6 +63,7 @@
 #include "shell/windows/global_error_dialog.h"
 #include "shell/windows/main_window.h"
 #include "startup_tuning/startup_pdo_cycle.h"
+#include "startup_tuning/tuning_process_data.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -69,6 +85,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <map>
 #include <new>
 #include <mutex>
@@ -101,7 +118,9 @@ enum class Kind {
     StartupProtection, StartupNmtButton, TuningOpen, TuningClose, TuningMotorOn, TuningPdo, TuningCommand,
     TuningValue, FileNew, FileLoad, FileSave, NodeBox, SearchDevices, Store, Offline, Master, Nmt, Send, Receive, BusHold,
     BusRelease, ModuleSilent, ModuleBack, Exit, ReceiveActualizing, Actualize, BitRate, Port, KeysAfterClose,
-    NmtDialog, AxisField, AutoPhasing, ProfileDownload, Signal, ErrorExit, UserValueRow, Count
+    NmtDialog, AxisField, AutoPhasing, ProfileDownload, Signal, ErrorExit, UserValueRow,
+    // Drawn only on the walks of the later roads (see `newRoads_`).
+    Node2Drive, CobIdSend, NodeIdChange, HardwareDefinitionSend, TuningLoad, StoreAll, DeviceList, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -111,10 +130,15 @@ const std::array<const char*, kKinds> kKindNames{
     "node box", "Search devices", "Store", "Offline", "Master", "NMT command", "Send", "Receive", "bus held", "bus released",
     "module silent", "module back", "File > Exit", "Receive with actualize", "Actualize", "a bit rate", "a port",
     "keys after a close", "NMT dialog", "axis window field", "auto-phasing Start/Abort", "profile download",
-    "termination signal", "\"Exit program\" after a run-time error", "user value row"};
+    "termination signal", "\"Exit program\" after a run-time error", "user value row", "toward node 2's axis",
+    "Send COB-ID values", "Change NODE-ID", "hardware definition Send", "tuning site Load", "Store All",
+    "device list"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                       1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 1, 2};
+                                       1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 1, 2,
+                                       3, 1, 1, 1, 1, 1, 1};
+// The kinds only the walks of the later roads draw.
+bool isLaterRoad(Kind k) { return k >= Kind::Node2Drive && k < Kind::Count; }
 // Kinds that every fixed walk together must have drawn while an axis was on.
 const std::array<Kind, 30> kNeededWhileOn{
     Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
@@ -195,6 +219,8 @@ public:
         for (int a = 0; a < 3; ++a)
             if (answer == MsgResult::Ignore && r.text == shell::axisMayStillBeEnabledText(a + 1))
                 ignoredAxes.push_back(a);
+        if (offNotSeen)
+            ++offNotSeenAnswers[answer == MsgResult::Retry ? 0 : answer == MsgResult::Ignore ? 1 : 2];
         asked.push_back(r);
         said << " [\"" << (r.title.isEmpty() ? r.text : r.title).left(60).toStdString() << "\": "
              << answerName(answer) << "]";
@@ -202,6 +228,16 @@ public:
     }
     std::optional<QString> fileDialog(const shell::FileDialogRequest& r) override
     {
+        // A tuning site: one of those the walk wrote, or Cancel.
+        if (r.filter.contains(QStringLiteral("*.tun"))) {
+            if (draw(4) == 0 || sites.empty() || r.mode != shell::FileDialogRequest::Mode::Open) {
+                said << " [file dialog: Cancel]";
+                return std::nullopt;
+            }
+            const QString& site = sites[draw(static_cast<unsigned>(sites.size()))];
+            said << " [file dialog: " << QFileInfo(site).fileName().toStdString() << "]";
+            return site;
+        }
         if (draw(4) == 0 || (r.mode == shell::FileDialogRequest::Mode::Open && saved.empty())) {
             said << " [file dialog: Cancel]";
             return std::nullopt;
@@ -242,6 +278,33 @@ public:
                 said << " [" << transfer->windowTitle().toStdString() << ": Esc]";
             return closed ? 1 : 0;
         }
+        if (auto* change = dynamic_cast<comm::ChangeIDFrm*>(&d); change && shell::TerminationSignals::pending() == 0) {
+            // Shown, it checks the node's state, asks to close the driving
+            // windows and searches the bus; the same node-ID again, Set, or Abort.
+            change->show();
+            QCoreApplication::processEvents();
+            if (change->isVisible() && change->OkBtn()->isEnabled() && draw(3) != 0) {
+                change->NoTxt()->setText(change->NoTxt()->text());
+                said << " [ID-Changing: node-ID " << change->NoTxt()->text().toStdString() << ", Set]";
+                change->OkBtn()->click();
+                QCoreApplication::processEvents();
+            }
+            if (change->isVisible()) {
+                said << " [ID-Changing: Abort]";
+                change->reject();
+            }
+            return change->result();
+        }
+        if (auto* definition = dynamic_cast<databases::HWdefineFrm*>(&d);
+            definition && shell::TerminationSignals::pending() == 0) {
+            if (!definition->SendBtn()->isEnabled() || draw(3) == 0) {
+                said << " [Hardware Definition: Esc]";
+                return 0;
+            }
+            said << " [Hardware Definition: Send]";
+            definition->SendBtn()->click();
+            return definition->result();
+        }
         said << " [" << d.objectName().toStdString() << ": Esc]";
         return 0;
     }
@@ -265,6 +328,9 @@ public:
     std::ostringstream said;
     QString folder;
     std::vector<QString> saved;
+    std::vector<QString> sites;   // tuning sites to load
+    // Answers at "may still be enabled": Retry, Ignore, Cancel.
+    std::array<int, 3> offNotSeenAnswers{};
 
 private:
     shell::ScriptedUi& script_;
@@ -346,6 +412,10 @@ unsigned long environmentNumber(const char* name, unsigned long fallback)
 struct KindCounts {
     std::array<int, kKinds> drawn{};
     std::array<int, kKinds> whileOn{};
+    int steps = 0;
+    int node2On = 0;                     // steps after which node 2's axis was on
+    int releasedUnderUnconfirmed = 0;    // the bus freed while a window showed "not confirmed"
+    std::array<int, 3> offNotSeenAnswers{};   // Retry, Ignore, Cancel at "may still be enabled"
 };
 
 class ProgramWalkTest : public DrivenAxisTest {
@@ -361,6 +431,8 @@ protected:
     void TearDown() override
     {
         QCoreApplication::instance()->removeEventFilter(&timers_);
+        comm::installTypeFileDownloads({});
+        databases::closeTypeDatabases();
         shell::installMonitorServices(&monitor::devicePoll());
         shell::installDeviceCommands(nullptr);
         DrivenAxisTest::TearDown();
@@ -417,6 +489,33 @@ protected:
             if (tuningOpen(a))
                 tuning(a)->PLCTimer_Timer();
         QApplication::processEvents();
+        commandsBefore_ = std::exchange(commandsNow_, commandsShown());
+    }
+
+    // Per axis and window, the set value the window shows now: the start-up
+    // window's torque (0.1 % of full scale) or velocity, or the step its step
+    // response is in; the tuning window's velocity or torque command.
+    std::array<std::map<std::string, std::int64_t>, 3> commandsShown() const
+    {
+        std::array<std::map<std::string, std::int64_t>, 3> shown;
+        if (VOKStartupFrm* s = startup(); s && s->Active())
+            for (int a = 0; a < 3; ++a) {
+                const shell::StartupAxisSetting& setting = shell::model().StartupSettings.at(static_cast<std::size_t>(a));
+                double value = 0;
+                if (setting.Mode == startup_tuning::TorqueMode)
+                    value = setting.Values[startup_tuning::TorqueSetValue] * 32767.0 / 1000.0;
+                else if (setting.Mode == startup_tuning::VelocityMode)
+                    value = setting.Values[startup_tuning::VelocitySetValue];
+                else
+                    value = s->cycle().axis(a).Step.current(setting.Values);
+                shown[a]["the start-up window"] = static_cast<std::int64_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+            }
+        for (int a = 0; a < 3; ++a)
+            if (tuningOpen(a) && tuning(a)->settings().SelectedMode == 0) {
+                const startup_tuning::PdoFrame frame = startup_tuning::tuningCommand(tuning(a)->settings());
+                shown[a]["tuning window " + std::to_string(a + 1)] = static_cast<std::int16_t>(frame[2] | frame[3] << 8);
+            }
+        return shown;
     }
 
     // The periods after a step: three, then more while what the program and
@@ -483,18 +582,37 @@ protected:
         }
         return shown;
     }
-    // Updates, per window and axis, the node it drives: the node the adapter
-    // was open for when the window first showed the axis on.
+    // Updates, per window and axis, where it drives the axis: the node, bit
+    // rate and port the adapter was open at when the window first showed the
+    // axis on (a window that shows it on while the adapter is closed drives
+    // nothing yet).
     void followDrivenNodes()
     {
         const auto shown = shownNow();
         for (int a = 0; a < 3; ++a) {
-            std::map<std::string, int> next;
+            std::map<std::string, Link> next;
             for (const ShownOn& s : shown[a]) {
-                const auto was = drivenNode_[a].find(s.by);
-                next[s.by] = was != drivenNode_[a].end() ? was->second : adapterNode();
+                const auto was = drivenAt_[a].find(s.by);
+                next[s.by] = was != drivenAt_[a].end() && was->second.open ? was->second : linkNow();
             }
-            drivenNode_[a] = next;
+            drivenAt_[a] = next;
+        }
+    }
+    // Updates, per axis, where the start-up window holds the protection off;
+    // one let go while the module still has it off is owed to that module.
+    void followProtections()
+    {
+        for (int a = 0; a < 3; ++a) {
+            const bool held = startupOpen() && comm::protectionHeldOff(a);
+            if (held && !protectionAt_[a])
+                protectionAt_[a] = linkNow();
+            if (held || !protectionAt_[a])
+                continue;
+            if (const int m = moduleOf(protectionAt_[a]->node); m >= 0 && a < kAxesOf[m]) {
+                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+                owedProtection_[m][a] = owedProtection_[m][a] || view.driveScale < 0 || view.motorScale < 0;
+            }
+            protectionAt_[a].reset();
         }
     }
     // The windows driving (module, axis) now.
@@ -503,11 +621,48 @@ protected:
         std::vector<ShownOn> out;
         const auto shown = shownNow();
         for (const ShownOn& s : shown[a]) {
-            const auto node = drivenNode_[a].find(s.by);
-            if (node != drivenNode_[a].end() && node->second == kNodes[m])
+            const auto at = drivenAt_[a].find(s.by);
+            if (at != drivenAt_[a].end() && at->second.node == kNodes[m])
                 out.push_back(s);
         }
         return out;
+    }
+    // Where the adapter talks now.
+    struct Link {
+        int node = 0, rate = 0, port = 0;
+        bool open = false;
+        bool operator==(const Link&) const = default;
+    };
+    Link linkNow() const
+    {
+        return {adapterNode(), comm::adapter().CanBaudIndex, comm::commState().ComFrm.Port, comm::CanIsOpen()};
+    }
+    static std::string describe(const Link& l)
+    {
+        return "node " + std::to_string(l.node) + ", rate row " + std::to_string(l.rate) + ", port "
+               + std::to_string(l.port) + (l.open ? "" : ", adapter closed");
+    }
+    // Module m answers the program at `at` over a free bus, and `at` is where
+    // the program talks now, online (a program that lost its module talks to
+    // it again only when the user connects); `processData`: operational too,
+    // as a disable by process data and the reply that shows it need.
+    bool answersAt(int m, const Link& at, bool processData) const
+    {
+        const auto state = chain->module(static_cast<std::size_t>(m)).state();
+        return !held_ && !silent_[m] && shell::shared().Settings.Offline == 0 && shell::shared().Online
+               && shell::shared().DeviceProfile != 0 && at.open && linkNow() == at
+               && at.node == kNodes[m] && at.rate == moduleRateRow_ && at.port == adapterPort_
+               && chain->module(static_cast<std::size_t>(m)).onBus()
+               && (processData ? state == sim::vok::NmtState::Operational : state != sim::vok::NmtState::Stopped);
+    }
+    bool answersProgram(int m, bool processData) const { return answersAt(m, linkNow(), processData); }
+
+    bool anyUnconfirmed() const
+    {
+        const auto shown = shownNow();
+        return std::any_of(shown.begin(), shown.end(), [](const std::vector<ShownOn>& on) {
+            return std::any_of(on.begin(), on.end(), [](const ShownOn& s) { return s.unconfirmed; });
+        });
     }
     bool anyAxisOn()
     {
@@ -547,6 +702,9 @@ protected:
         case Kind::Signal:
         case Kind::ErrorExit: return axisOnNow_;
         case Kind::KeysAfterClose: return startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
+        case Kind::Node2Drive: return !chain->module(1).axisView(0).enabled;
+        case Kind::HardwareDefinitionSend: return startupOpen();
+        case Kind::TuningLoad: return tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
         default: return true;
         }
     }
@@ -587,7 +745,13 @@ protected:
         case Kind::KeysAfterClose:
         case Kind::NmtDialog:
         case Kind::AutoPhasing:
-        case Kind::ProfileDownload: return true;
+        case Kind::ProfileDownload:
+        case Kind::CobIdSend:
+        case Kind::NodeIdChange:
+        case Kind::HardwareDefinitionSend:
+        case Kind::TuningLoad:
+        case Kind::StoreAll:
+        case Kind::DeviceList: return true;
         case Kind::NodeBox: return shell::shared().DeviceProfile != 0;
         default: return false;
         }
@@ -611,6 +775,17 @@ protected:
     int weight(int k) const
     {
         const Kind kind = static_cast<Kind>(k);
+        if (isLaterRoad(kind) && !newRoads_)
+            return 0;
+        // The bus held under a drive, and freed under a switch-off not confirmed.
+        if (newRoads_ && kind == Kind::BusRelease && held_ && anyUnconfirmed())
+            return 8;
+        if (newRoads_ && kind == Kind::BusHold && axisOnNow_)
+            return 3;
+        // A window closed while nothing can reach its axis: "may still be enabled".
+        if (newRoads_ && held_ && axisOnNow_
+            && (kind == Kind::StartupClose || kind == Kind::TuningClose || kind == Kind::KeysAfterClose))
+            return 4;
         if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
@@ -640,6 +815,10 @@ protected:
                     open.push_back(a);
             tuningAxis_ = open.empty() ? -1 : open[user.draw(static_cast<unsigned>(open.size()))];
             if (releases(kind) && user.draw(3) != 0)
+                continue;
+            // With node 2 in reach an axis is on more often: the endings are
+            // drawn less, so that the walks of the later roads last.
+            if (newRoads_ && isEnding(kind) && user.draw(3) != 0)
                 continue;
             // The roads that take a drive away are what the walk is for; drawn
             // mostly while an axis is on, so that walks reach one.
@@ -935,6 +1114,11 @@ protected:
             // Keys typed to a window that stayed open are its own commands, not the ones meant here.
             if (!closed)
                 return did + " (the window stays)";
+            // A Cancel from here on answers a key's question.
+            afterOwnClose_ = kept();
+            user.cancelled = false;
+            user.cancelledElsewhere = false;
+            user.savedOnRequest = false;
             struct Key {
                 Qt::Key key;
                 Qt::KeyboardModifiers modifiers;
@@ -1029,6 +1213,35 @@ protected:
         case Kind::Signal:
         case Kind::ErrorExit: return endInTheLoop(k, user);
         case Kind::UserValueRow: return changeUserValueRow(axis, user);
+        case Kind::Node2Drive: return towardNode2(user);
+        case Kind::CobIdSend: return sendCobId(user);
+        case Kind::NodeIdChange: return changeNodeId(user);
+        case Kind::HardwareDefinitionSend:
+            return "start-up window: Hardware definition" + press(startup()->HWdefineBtn());
+        case Kind::TuningLoad:
+            return "tuning window " + std::to_string(a + 1) + ": Load..." + press(tuning(a)->Btn(0));
+        case Kind::StoreAll: {
+            QWidget* com = comWindow();
+            auto* button = com ? com->findChild<QPushButton*>(QStringLiteral("StoreAllBtn")) : nullptr;
+            if (!button)
+                return "View > Communication (no Store All)";
+            showPageOf(button);
+            const std::string pressed = press(button);
+            QApplication::processEvents();
+            return "communication window: Store All" + pressed;
+        }
+        case Kind::DeviceList: {
+            QWidget* com = comWindow();
+            auto* list = com ? com->findChild<QComboBox*>(QStringLiteral("AllDevicesCbo")) : nullptr;
+            if (!list || !offered(list) || list->count() == 0)
+                return "View > Communication (device list not offered)";
+            const int entry = static_cast<int>(user.draw(static_cast<unsigned>(list->count())));
+            const std::string text = list->itemText(entry).toStdString();
+            list->setCurrentIndex(entry);
+            emit list->activated(entry);
+            QApplication::processEvents();
+            return "communication window: device list \"" + text + "\"";
+        }
         case Kind::Count: break;
         }
         return {};
@@ -1097,6 +1310,98 @@ protected:
                              + std::to_string(expected);
         return (bySignal ? std::string(signalName) + " to the program" : std::string("a run-time error in the program"))
                + inner + " (the program ends)";
+    }
+    // One step of the road to node 2's axis: the node box, the start-up
+    // window (Start, TxPDO On, (O)n) or tuning window 1 (Motor ON, TxPDO on).
+    std::string towardNode2(RandomUser& user)
+    {
+        const std::string road = "toward node 2's axis: ";
+        if (adapterNode() != kNodes[1] || shell::shared().DeviceProfile == 0) {
+            QWidget* com = comWindow();
+            auto* box = com ? com->findChild<QLineEdit*>(QStringLiteral("IDTxt")) : nullptr;
+            if (!box || !offered(box))
+                return road + "View > Communication (node box not offered)";
+            box->setText(QString::number(kNodes[1]));
+            QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &left);
+            QApplication::processEvents();
+            return road + "communication window: node box := " + std::to_string(kNodes[1]);
+        }
+        if (tuningOpen(0) || (!startupOpen() && user.draw(2) == 0)) {
+            if (!tuningOpen(0)) {
+                window->menuEntry(QStringLiteral("TuningAxis(0)"))->trigger();
+                QApplication::processEvents();
+                return road + "View > Tuning > Axis 1";
+            }
+            if (!tuning(0)->OnChk()->isChecked())
+                return road + "tuning window 1: Motor ON" + press(tuning(0)->OnChk());
+            return road + "tuning window 1: TxPDO on" + press(tuning(0)->TxPDOon());
+        }
+        if (!startupOpen()) {
+            window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+            QApplication::processEvents();
+            return road + "Extras > VOK-Startup";
+        }
+        if (shell::shared().NodeState != 5)
+            return road + "start-up window: Start" + press(startup()->ModeBtn(0));
+        if (!startup()->PDOOnChk(0)->isChecked())
+            return road + "start-up window: \"Axis 1 TxPDO On\"" + press(startup()->PDOOnChk(0));
+        return road + "start-up window: Axis 1 (O)n" + press(startup()->OnChk(10));
+    }
+    // The communication window's receive-PDO page: a row's COB-ID typed (the
+    // node's own, another node's, or not valid), then "Send COB-ID values".
+    std::string sendCobId(RandomUser& user)
+    {
+        QWidget* com = comWindow();
+        auto* tabs = com ? com->findChild<QTabWidget*>(QStringLiteral("SSTab1")) : nullptr;
+        if (!tabs)
+            return "View > Communication (no pages)";
+        tabs->setCurrentIndex(parameters::TabRxPdo);
+        QApplication::processEvents();
+        const int row = static_cast<int>(user.draw(3));
+        const int own = 0x200 + 0x100 * row + adapterNode();
+        const int id = std::array{own, own, 0x200 + 0x100 * row + kNodes[1 - std::max(0, moduleOf(adapterNode()))],
+                                  static_cast<int>(0x80000000u | static_cast<unsigned>(own))}[user.draw(4)];
+        const QString typed = QString::number(static_cast<unsigned>(id), 16).toUpper();
+        auto* box = com->findChild<QLineEdit*>(QStringLiteral("RxPDOTxt(%1)").arg(row));
+        const std::string what = "communication window: RxPDO " + std::to_string(row + 1) + " COB-ID := "
+                                 + typed.toStdString();
+        if (!box || !offered(box))
+            return what + " (not offered)";
+        box->setText(typed);
+        QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &left);
+        auto* send = com->findChild<QPushButton*>(QStringLiteral("SendCOBIDBtn"));
+        const std::string pressed = send ? press(send) : std::string(" (no Send COB-ID values)");
+        QApplication::processEvents();
+        return what + ", Send COB-ID values" + pressed;
+    }
+    // Extras > Communication Setup: "Change NODE-ID and Baudrate", the node
+    // put in pre-operational first through the NMT dialog half the time.
+    std::string changeNodeId(RandomUser& user)
+    {
+        std::string did;
+        if (shell::shared().NodeState == 5 && user.draw(2) == 0) {
+            window->menuEntry(QStringLiteral("OPMODE"))->trigger();
+            QApplication::processEvents();
+            auto* dialog = dynamic_cast<comm::OPModeFrm*>(window->form(FormId::OPModeFrm));
+            if (dialog && dialog->isVisible()) {
+                if (dialog->AllNodeChk()->isChecked())
+                    press(dialog->AllNodeChk());
+                did = "NMT dialog: \"Pre-Operational\"" + press(dialog->OPBtn(2)) + user.said.str() + "; ";
+                user.said.str({});
+                QApplication::processEvents();
+                for (int i = 0; i < 3; ++i)
+                    period();
+            }
+        }
+        QWidget* setup = comSetup();
+        auto* button = setup ? setup->findChild<QPushButton*>(QStringLiteral("ChangeParamBtn")) : nullptr;
+        if (!button)
+            return did + "Communication Setup (not offered)";
+        const std::string pressed = press(button);
+        QApplication::processEvents();
+        return did + "Communication Setup: Change NODE-ID and Baudrate" + pressed;
     }
     // View > User defined values: an entry of the read-writeable list, new or
     // one already there, set to an object a window may drive and a value.
@@ -1196,9 +1501,11 @@ protected:
     }
 
     // Axes a step named as possibly still enabled (a box let go with Ignore,
-    // or a switch-off entry in the SDO error list since `sequenceBefore`)
-    // while their module could not be reached: the module silent or the bus held.
-    void noteNamedAxes(const RandomUser& user, std::int32_t sequenceBefore)
+    // or a switch-off entry in the SDO error list since `sequenceBefore`), at
+    // the nodes the windows drove them at before the step or drive them now;
+    // and a protection a box said could not be set.
+    void noteNamedAxes(const RandomUser& user, std::int32_t sequenceBefore,
+                       const std::vector<std::pair<int, int>>& drivenBefore)
     {
         std::vector<int> named = user.ignoredAxes;
         const std::vector<comm::SdoErrorEntry> held = errors();
@@ -1206,10 +1513,22 @@ protected:
         for (std::size_t i = held.size() - std::min(added, held.size()); i < held.size(); ++i)
             if (held[i].Kind == shell::SdoErrorSwitchOff)
                 named.push_back(held[i].Value - 1);
+        std::vector<std::pair<int, int>> driven = drivenBefore;
+        const auto now = drivenNow();
+        driven.insert(driven.end(), now.begin(), now.end());
         for (int a : named)
-            for (int m = 0; m < kModules; ++m)
-                if (a >= 0 && a < kAxesOf[m] && chain->module(m).axisView(a).enabled && (silent_[m] || held_))
-                    namedOff_[m][a] = true;
+            for (const auto& [node, axis] : driven)
+                if (const int m = moduleOf(node); axis == a && m >= 0 && a < kAxesOf[m]) {
+                    namedNow_[m][a] = true;
+                    namedOff_[m][a] = namedOff_[m][a] || chain->module(static_cast<std::size_t>(m)).axisView(a).enabled;
+                }
+        for (const shell::MessageRequest& r : user.asked)
+            if (r.text.contains(QStringLiteral("Could not set the Load Level Protection")))
+                for (int m = 0; m < kModules; ++m)
+                    for (int a = 0; a < kAxesOf[m]; ++a) {
+                        const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+                        protectionNamed_[m][a] = protectionNamed_[m][a] || view.driveScale < 0 || view.motorScale < 0;
+                    }
     }
 
     // Rules 1 to 3 after a step; what is broken, empty when nothing.
@@ -1217,6 +1536,7 @@ protected:
     {
         std::vector<std::string> broken;
         followDrivenNodes();
+        followProtections();
         for (int m = 0; m < kModules; ++m) {
             for (int a = 0; a < kAxesOf[m]; ++a) {
                 const auto view = chain->module(m).axisView(a);
@@ -1237,21 +1557,35 @@ protected:
                 // (O)n is greyed, as the window is meant to behave: it cannot
                 // switch an axis on then, and resumes when the module is back.
                 // Only the other way (an axis on that no window shows) counts.
-                // A road that could not reach the module named the axis as
-                // possibly still enabled, and the user let it go: as an
-                // ending that names what it could not see off, it is no break
-                // until a window drives the axis again.
+                // A road named the axis as possibly still enabled and the
+                // user let it go: the program owes the module its disable, so
+                // the axis may run on only while the module cannot be reached
+                // at the program's connection, or until a window drives it again.
                 if (namedOff_[m][a]) {
-                    if (by.empty())
+                    if (!view.enabled || !by.empty()) {
+                        namedOff_[m][a] = false;
+                    } else {
+                        if (answersProgram(m, true))
+                            broken.push_back("rule 1: " + where
+                                             + ", named as possibly still enabled, is still enabled while the module"
+                                               " answers at the program's connection (" + describe(linkNow()) + ")");
                         continue;
-                    namedOff_[m][a] = false;
+                    }
                 }
                 // A window that told the user the switch-off may not have
                 // reached the module shows it as "switch-off not confirmed":
                 // the axis counts as shown until a reply shows it off, so it
-                // may be on or off meanwhile.
-                if (!by.empty() && std::all_of(by.begin(), by.end(), [](const ShownOn& s) { return s.unconfirmed; }))
+                // may be on or off meanwhile, but only while the module cannot
+                // be reached where the window drives it: there the window's
+                // disable, sent again each period, switches it off.
+                if (!by.empty() && std::all_of(by.begin(), by.end(), [](const ShownOn& s) { return s.unconfirmed; })) {
+                    const Link at = drivenAt_[a].at(by[0].by);
+                    if (view.enabled && answersAt(m, at, true))
+                        broken.push_back("rule 1: " + by[0].by + " shows the switch-off of " + where
+                                         + " not confirmed, and the axis is still enabled while the module answers"
+                                           " where the window drives it (" + describe(at) + ")");
                     continue;
+                }
                 // The module stopped the axis itself (a load-level stop sets
                 // the axis's error word): the windows keep their switches and
                 // light the error lamp, as they are meant to.
@@ -1270,26 +1604,83 @@ protected:
                     broken.push_back("rule 3: " + where + " runs in VelocityTorqueMode "
                                      + std::to_string(view.velocityTorqueMode) + " while " + by[0].by + " shows "
                                      + std::to_string(by[0].mode));
+                } else if (view.enabled) {
+                    // The module holds the command of the period before the
+                    // last one; the last one's may still be on its way.
+                    std::vector<std::int64_t> shown;
+                    for (const auto* commands : {&commandsBefore_, &commandsNow_})
+                        if (const auto c = (*commands)[a].find(by[0].by); c != (*commands)[a].end())
+                            shown.push_back(c->second);
+                    if (!shown.empty() && std::find(shown.begin(), shown.end(), view.setValue) == shown.end())
+                        broken.push_back("rule 7: " + where + " runs set value " + std::to_string(view.setValue)
+                                         + " while " + by[0].by + " shows " + std::to_string(shown.back()));
                 }
             }
         }
-        // Every enabling command on the bus since the step began.
+        // Rule 8: a window showing an axis on talks where it switched it on.
+        const auto shown = shownNow();
+        for (int a = 0; a < 3; ++a)
+            for (const ShownOn& s : shown[a]) {
+                const Link at = drivenAt_[a].at(s.by);
+                if (!s.unconfirmed && at.open && !(linkNow() == at))
+                    broken.push_back("rule 8: " + s.by + " shows " + axisName(a) + " on, switched on at " + describe(at)
+                                     + ", while the adapter is at " + describe(linkNow()));
+            }
+        // Rule 9: a protection off in a module that answers.
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a) {
+                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+                const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
+                if (view.driveScale >= 0 && view.motorScale >= 0) {
+                    owedProtection_[m][a] = false;
+                    protectionNamed_[m][a] = false;
+                    continue;
+                }
+                const std::string scales = " (scales " + std::to_string(view.driveScale) + "/"
+                                           + std::to_string(view.motorScale) + ")";
+                if (protectionAt_[a] && protectionAt_[a]->node == kNodes[m]) {
+                    if (!(linkNow() == *protectionAt_[a]))
+                        broken.push_back("rule 9: the start-up window holds the protection of " + where
+                                         + " off, switched off at " + describe(*protectionAt_[a])
+                                         + ", while the adapter is at " + describe(linkNow()));
+                    continue;
+                }
+                if (held_ || silent_[m])
+                    continue;
+                if (answersProgram(m, false))
+                    broken.push_back("rule 9: the protection of " + where + " is off" + scales
+                                     + " while no window holds it and the module answers at the program's connection"
+                                     + (comm::protectionOwed(a) ? " (owed, not paid)" : " (nothing owes it)"));
+                else if (!owedProtection_[m][a])
+                    broken.push_back("rule 9: the protection of " + where + " is off" + scales
+                                     + ", and no window held it there");
+            }
+        // Every enabling command on the bus since the step began. One a
+        // window drove before the step may go out until the step's own
+        // disable of that axis; after it, only while a window drives it again.
+        std::vector<std::uint32_t> disabled;
         for (const SimulatedChain::Offered& f : chain->adapterFrames()) {
             const std::uint32_t id = f.frame.id;
             const int a = static_cast<int>((id >> 8) - 2);
             const int node = static_cast<int>(id & 0x7F);
-            if (f.frame.remote || f.frame.dlc == 0 || id < 0x200 || id >= 0x500 || !(f.frame.data[0] & 0x80))
+            if (f.frame.remote || f.frame.dlc == 0 || id < 0x200 || id >= 0x500)
                 continue;
+            if (!(f.frame.data[0] & 0x80)) {
+                disabled.push_back(id);
+                continue;
+            }
+            const bool disabledBefore = std::find(disabled.begin(), disabled.end(), id) != disabled.end();
             bool allowed = false;
             for (const auto& [n, axis] : drivenBefore)
-                allowed = allowed || (n == node && axis == a);
+                allowed = allowed || (n == node && axis == a && !disabledBefore);
             const int m = moduleOf(node);
             if (m >= 0)
                 allowed = allowed || !drivers(m, a).empty();
-            // The start-up window sent it with both its buttons pressed; a drive
-            // error reported since switched the axis off with (O)n kept pressed.
+            // The start-up window sent it with both its buttons pressed: not
+            // after a drive error switched the axis off with (O)n kept pressed.
             if (VOKStartupFrm* s = startup(); s && s->Active() && a >= 0 && a < 3 && node == adapterNode())
-                allowed = allowed || (s->OnChk(10 * (a + 1))->isChecked() && s->PDOOnChk(a)->isChecked());
+                allowed = allowed
+                          || (!disabledBefore && s->OnChk(10 * (a + 1))->isChecked() && s->PDOOnChk(a)->isChecked());
             if (!allowed || f.bitRate != kModuleRate) {
                 std::ostringstream out;
                 out << "rule 2: an enabling command " << std::hex << id << "#" << int(f.frame.data[0]) << std::dec
@@ -1311,13 +1702,15 @@ protected:
     {
         std::vector<std::pair<int, int>> out;
         for (int a = 0; a < 3; ++a)
-            for (const auto& [by, node] : drivenNode_[a])
-                out.emplace_back(node, a);
+            for (const auto& [by, at] : drivenAt_[a])
+                out.emplace_back(at.node, a);
         return out;
     }
-    // Rule 4 after an ending: every axis off on modules that answer over a free bus;
-    // with the bus held or a module silent, the ending must have named each axis it could not see off.
-    std::vector<std::string> checkEnding(RandomUser& user)
+    // Rule 4 after an ending: every axis off and every protection on in
+    // modules that answered the program over a free bus; what the ending could
+    // not reach (the bus held, the module silent or elsewhere) it must have
+    // named: an axis at the node its window drove, a protection in a box.
+    std::vector<std::string> checkEnding()
     {
         std::vector<std::string> broken;
         if (!endCodeBroken_.empty())
@@ -1325,21 +1718,25 @@ protected:
         chain->step(50ms);
         for (int m = 0; m < kModules; ++m)
             for (int a = 0; a < kAxesOf[m]; ++a) {
-                if (!chain->module(m).axisView(a).enabled)
-                    continue;
-                bool named = namedOff_[m][a];
-                for (const shell::MessageRequest& r : user.asked)
-                    named = named || r.text.contains(QString::fromStdString(axisName(a)));
-                // Named earlier by the road that ended its drive, when the module could not be reached.
-                if (namedOff_[m][a])
+                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+                const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
+                if (view.driveScale < 0 || view.motorScale < 0) {
+                    if (answeredBefore_[m] && !held_ && !silent_[m])
+                        broken.push_back("rule 4: after the ending " + where
+                                         + " keeps its load-level protection off, though the module answered the program");
+                    else if (!protectionNamed_[m][a])
+                        broken.push_back("rule 4: after the ending " + where
+                                         + " keeps its load-level protection off, and no box named it");
+                }
+                // Named earlier by the road that ended its drive.
+                if (!view.enabled || namedOff_[m][a])
                     continue;
                 if (held_ || silent_[m]) {
-                    if (!named)
-                        broken.push_back("rule 4: after the ending node " + std::to_string(kNodes[m]) + " "
-                                         + axisName(a) + " is enabled (the bus held or the module silent), and the ending did not name it");
+                    if (!namedNow_[m][a])
+                        broken.push_back("rule 4: after the ending " + where
+                                     + " is enabled (the bus held or the module silent), and the ending did not name it");
                 } else {
-                    broken.push_back("rule 4: after the ending node " + std::to_string(kNodes[m]) + " " + axisName(a)
-                                     + " is still enabled");
+                    broken.push_back("rule 4: after the ending " + where + " is still enabled");
                 }
             }
         return broken;
@@ -1372,13 +1769,26 @@ protected:
 
 public:
     // One walk; returns what broke the rule (empty when the walk held it), with the steps.
-    std::string walk(unsigned seed, int steps, KindCounts& counts, Watchdog& watchdog, int realLimitSeconds)
+    std::string walk(unsigned seed, int steps, bool newRoads, KindCounts& counts, Watchdog& watchdog,
+                     int realLimitSeconds)
     {
         std::mt19937 random(seed);
         RandomUser user(ui, random);
         user.folder = QString::fromStdString((env.root() / ("walk" + std::to_string(seed))).string());
         QDir().mkpath(user.folder);
         connectBothModules();
+        newRoads_ = newRoads;
+        if (newRoads) {
+            shell::shared().Settings.MaxNumOfNodes = 3;
+            shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionIdChange;
+            for (const auto& [name, text] : {std::pair{"velocity.tun", "mode0veltrqmode=0\r\nmode0vel=200\r\n"},
+                                             std::pair{"torque.tun", "mode0veltrqmode=1\r\nmode0trq=3277\r\n"}}) {
+                user.sites.push_back(user.folder + QStringLiteral("/") + QString::fromLatin1(name));
+                QFile site(user.sites.back());
+                EXPECT_TRUE(site.open(QIODevice::WriteOnly));
+                site.write(QByteArray("[Tuning_Site]\r\nallmodePgain=20\r\n") + text);
+            }
+        }
         // A profile of the user's own on each axis, for the profile download to send.
         for (int a = 0; a < kAxesOf[0]; ++a)
             shell::model().WorkspaceAxes[a].Profile[0].Points = threePoints();
@@ -1391,20 +1801,34 @@ public:
         namedOff_ = {};
         ended_ = false;
         endCodeBroken_.clear();
-        for (auto& nodes : drivenNode_)
-            nodes.clear();
+        for (auto& at : drivenAt_)
+            at.clear();
+        protectionAt_ = {};
+        owedProtection_ = {};
+        protectionNamed_ = {};
+        commandsNow_ = {};
+        commandsBefore_ = {};
+        moduleRateRow_ = comm::adapter().CanBaudIndex;
 
         std::ostringstream story;
         story << "Seed " << seed << ": the program connected to node 1 (three axes), node 2 (one axis) on the bus.\n";
         for (int step = 1; step <= steps && !ended_; ++step) {
             const bool wasOn = anyAxisOn();
             axisOnNow_ = wasOn;
+            const bool unconfirmedBefore = anyUnconfirmed();
             const Kind k = drawKind(user);
+            ++counts.steps;
+            if (k == Kind::BusRelease && unconfirmedBefore)
+                ++counts.releasedUnderUnconfirmed;
             ++counts.drawn[static_cast<std::size_t>(k)];
             if (wasOn)
                 ++counts.whileOn[static_cast<std::size_t>(k)];
-            const Kept before = kept();
+            const Kept stepBefore = kept();
             const auto drivenBefore = drivenNow();
+            for (int m = 0; m < kModules; ++m)
+                answeredBefore_[m] = answersProgram(m, false);
+            namedNow_ = {};
+            afterOwnClose_.reset();
             chain->clearWire();
             user.beginStep();
             watchdog.arm(story.str() + "  " + std::to_string(step) + ". (" + kKindNames[static_cast<std::size_t>(k)]
@@ -1413,7 +1837,7 @@ public:
             const double began = platform::clockSeconds();
             const std::int32_t sequenceBefore = comm::SdoErrorSequence();
             const std::string did = perform(k, user);
-            noteNamedAxes(user, sequenceBefore);
+            noteNamedAxes(user, sequenceBefore, drivenBefore);
             const double took = platform::clockSeconds() - began;
             story << "  " << step << ". " << did << user.said.str() << "\n";
             std::vector<std::string> broken;
@@ -1421,14 +1845,16 @@ public:
             if (took > kStepVirtualLimit)
                 broken.push_back("rule 6: the step took " + std::to_string(took) + " s on the virtual clock");
             if (ended_) {
-                const auto more = checkEnding(user);
+                const auto more = checkEnding();
                 broken.insert(broken.end(), more.begin(), more.end());
             } else {
                 const Kept windowsAfter = kept();
                 settlePeriods();
                 // A road that ran in the periods (the NMT queue's) may have named an axis too.
-                noteNamedAxes(user, sequenceBefore);
+                noteNamedAxes(user, sequenceBefore, drivenBefore);
                 if (user.cancelled) {
+                    // Keys typed after a close: what the close did is no change of a Cancel that came after it.
+                    const Kept& before = afterOwnClose_ ? *afterOwnClose_ : stepBefore;
                     Kept after = kept();
                     // Only "may still be enabled" cancelled: an axis its window's
                     // disable switched off before the box is no change of the Cancel.
@@ -1468,6 +1894,8 @@ public:
                               << (f.acknowledged ? "" : "?");
                 story << "\n";
             }
+            if (chain->module(1).axisView(0).enabled)
+                ++counts.node2On;
             const auto memory = checkMemory();
             broken.insert(broken.end(), memory.begin(), memory.end());
             if (k == Kind::FileSave || k == Kind::FileNew || k == Kind::FileLoad || isEnding(k)) {
@@ -1484,6 +1912,8 @@ public:
         }
         if (environmentNumber("KORVANE_WALK_TRACE", 0) != 0)
             std::printf("%s", story.str().c_str());
+        for (int i = 0; i < 3; ++i)
+            counts.offNotSeenAnswers[i] += user.offNotSeenAnswers[i];
         if (!ended_) {
             // Every walk ends the program: File > Exit, asked until it ends.
             for (int tries = 0; tries < 20 && !ended_; ++tries) {
@@ -1511,7 +1941,7 @@ public:
                 if (!ended_)
                     settlePeriods();
             }
-            const auto broken = checkEnding(user);
+            const auto broken = checkEnding();
             if (!broken.empty()) {
                 std::string all = story.str() + "At the end:\n";
                 for (const std::string& b : broken)
@@ -1539,11 +1969,28 @@ private:
     std::array<bool, kModules> silent_{};
     std::array<std::array<bool, 3>, kModules> onThroughSilence_{};
     std::array<std::array<bool, 3>, kModules> namedOff_{};
+    // Axes the running step named, at their nodes.
+    std::array<std::array<bool, 3>, kModules> namedNow_{};
+    // Per module: it answered the program at its connection before the step.
+    std::array<bool, kModules> answeredBefore_{};
+    std::optional<Kept> afterOwnClose_;
+    // The walk draws the later roads too (Kind::Node2Drive on), with node 2
+    // in reach of the node box and the search.
+    bool newRoads_ = false;
     bool ended_ = false;
     bool axisOnNow_ = false;
     int axis_ = 0;
     int tuningAxis_ = -1;
-    std::array<std::map<std::string, int>, 3> drivenNode_;
+    std::array<std::map<std::string, Link>, 3> drivenAt_;
+    int moduleRateRow_ = 0;   // the adapter's bit-rate row at the modules' rate
+    // Per axis: where the start-up window holds its protection off.
+    std::array<std::optional<Link>, 3> protectionAt_{};
+    // A protection let go while off in the module, owed to it until it answers at the program's connection.
+    std::array<std::array<bool, 3>, kModules> owedProtection_{};
+    // A protection off in the module that a box told the user could not be set.
+    std::array<std::array<bool, 3>, kModules> protectionNamed_{};
+    // Per axis and window, the set value it showed after the last period and after the one before.
+    std::array<std::map<std::string, std::int64_t>, 3> commandsNow_, commandsBefore_;
 };
 
 // The fixed walks: seeds that together draw every listed kind while an axis
@@ -1558,11 +2005,25 @@ constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks
 // whose faults lay beyond the hundredth step. 93093, 93159 and 93184 found a
 // Cancel that put back the node and changed flag of a node box edit left
 // long before; 80094 a reset node nobody heard that let go of a protection.
+// These and the fixed walks above walk the roads they walked when they were
+// chosen: without the later roads.
 struct SeededWalk {
     unsigned seed;
     int steps;
+    bool newRoads = false;
 };
 constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}, {80094, 300}}};
+
+// Fixed walks on the later roads too: together they draw each of those roads,
+// drive node 2's axis, free the bus under a switch-off not confirmed and give
+// every answer at "may still be enabled".
+constexpr std::array<SeededWalk, 0> kNewRoadSeeds{{}};
+
+bool walksOldRoads(unsigned seed)
+{
+    return std::find(kFixedSeeds.begin(), kFixedSeeds.end(), seed) != kFixedSeeds.end()
+           || std::any_of(kLongFixedSeeds.begin(), kLongFixedSeeds.end(), [seed](const SeededWalk& w) { return w.seed == seed; });
+}
 
 // Walks each seed with its steps, one fresh program each; a broken walk is a
 // failure naming its seed.
@@ -1575,12 +2036,26 @@ void walkAll(ProgramWalkTest& test, const std::vector<SeededWalk>& walks, KindCo
         if (!first)
             test.nextWalk();
         first = false;
-        const std::string broken = test.walk(w.seed, w.steps, counts, watchdog, realLimit);
+        const std::string broken = test.walk(w.seed, w.steps, w.newRoads, counts, watchdog, realLimit);
         if (!broken.empty())
-            ADD_FAILURE() << "The walk of seed " << w.seed << " broke the drive rule (KORVANE_WALK_SEED=" << w.seed
+            ADD_FAILURE() << "The walk of seed " << w.seed << " broke the rules (KORVANE_WALK_SEED=" << w.seed
                           << " KORVANE_WALK_STEPS=" << w.steps << " walks it again):\n"
                           << broken;
     }
+}
+
+void printCounts(const KindCounts& counts)
+{
+    std::ostringstream table;
+    table << "steps: " << counts.steps << ", with node 2's axis on after the step: " << counts.node2On
+          << ", the bus freed under \"not confirmed\": " << counts.releasedUnderUnconfirmed
+          << "; at \"may still be enabled\": Retry " << counts.offNotSeenAnswers[0] << ", Ignore "
+          << counts.offNotSeenAnswers[1] << ", Cancel " << counts.offNotSeenAnswers[2] << "\n";
+    table << "command kind: drawn / while an axis was on\n";
+    for (int k = 0; k < kKinds; ++k)
+        table << "  " << kKindNames[static_cast<std::size_t>(k)] << ": " << counts.drawn[static_cast<std::size_t>(k)]
+              << " / " << counts.whileOn[static_cast<std::size_t>(k)] << "\n";
+    std::printf("%s", table.str().c_str());
 }
 
 TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
@@ -1590,20 +2065,14 @@ TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
     for (unsigned seed : kFixedSeeds)
         walks.push_back({seed, steps});
     if (const unsigned long only = environmentNumber("KORVANE_WALK_SEED", 0); only > 0)
-        walks = {{static_cast<unsigned>(only), steps}};
+        walks = {{static_cast<unsigned>(only), steps, !walksOldRoads(static_cast<unsigned>(only))}};
     std::random_device fresh;
     for (unsigned long i = environmentNumber("KORVANE_WALK_SEEDS", 0); i > 0; --i)
-        walks.push_back({fresh(), steps});
+        walks.push_back({fresh(), steps, true});
 
     KindCounts counts;
     walkAll(*this, walks, counts);
-
-    std::ostringstream table;
-    table << "command kind: drawn / while an axis was on\n";
-    for (int k = 0; k < kKinds; ++k)
-        table << "  " << kKindNames[static_cast<std::size_t>(k)] << ": " << counts.drawn[static_cast<std::size_t>(k)]
-              << " / " << counts.whileOn[static_cast<std::size_t>(k)] << "\n";
-    std::printf("%s", table.str().c_str());
+    printCounts(counts);
     if (environmentNumber("KORVANE_WALK_SEED", 0) == 0) {
         for (Kind k : kNeededWhileOn)
             EXPECT_GT(counts.whileOn[static_cast<std::size_t>(k)], 0)
@@ -1617,6 +2086,22 @@ TEST_F(ProgramWalkTest, EveryStepOfALongFixedWalkKeepsTheDriveRule)
         GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
     KindCounts counts;
     walkAll(*this, std::vector<SeededWalk>(kLongFixedSeeds.begin(), kLongFixedSeeds.end()), counts);
+}
+
+TEST_F(ProgramWalkTest, EveryStepOfAWalkOnTheLaterRoadsKeepsTheRules)
+{
+    if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
+        GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    KindCounts counts;
+    walkAll(*this, std::vector<SeededWalk>(kNewRoadSeeds.begin(), kNewRoadSeeds.end()), counts);
+    printCounts(counts);
+    for (int k = static_cast<int>(Kind::Node2Drive); k < kKinds; ++k)
+        EXPECT_GT(counts.drawn[static_cast<std::size_t>(k)], 0)
+            << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn";
+    EXPECT_GT(counts.node2On, 0) << "node 2's axis was never on";
+    EXPECT_GT(counts.releasedUnderUnconfirmed, 0) << "the bus was never freed under a switch-off not confirmed";
+    for (int answer : counts.offNotSeenAnswers)
+        EXPECT_GT(answer, 0) << "an answer at \"may still be enabled\" was never given";
 }
 
 } // namespace
