@@ -2017,7 +2017,7 @@ constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300},
 // Fixed walks on the later roads too: together they draw each of those roads,
 // drive node 2's axis, free the bus under a switch-off not confirmed and give
 // every answer at "may still be enabled".
-constexpr std::array<SeededWalk, 0> kNewRoadSeeds{{}};
+constexpr std::array<SeededWalk, 4> kNewRoadSeeds{{{20002, 300, true}, {20008, 300, true}, {20013, 300, true}, {20015, 300, true}}};
 
 bool walksOldRoads(unsigned seed)
 {
