@@ -777,15 +777,23 @@ protected:
         const Kind kind = static_cast<Kind>(k);
         if (isLaterRoad(kind) && !newRoads_)
             return 0;
-        // The bus held under a drive, and freed under a switch-off not confirmed.
-        if (newRoads_ && kind == Kind::BusRelease && held_ && anyUnconfirmed())
-            return 8;
-        if (newRoads_ && kind == Kind::BusHold && axisOnNow_)
-            return 3;
-        // A window closed while nothing can reach its axis: "may still be enabled".
-        if (newRoads_ && held_ && axisOnNow_
-            && (kind == Kind::StartupClose || kind == Kind::TuningClose || kind == Kind::KeysAfterClose))
-            return 4;
+        if (newRoads_) {
+            const bool unreached = held_ || silent_[0] || silent_[1];
+            // The bus held under a drive, and freed (the module back) under a switch-off not confirmed.
+            if ((kind == Kind::BusRelease && held_) || (kind == Kind::ModuleBack && (silent_[0] || silent_[1])))
+                if (anyUnconfirmed())
+                    return 8;
+            if (kind == Kind::BusHold && axisOnNow_)
+                return 3;
+            // While nothing reaches a driven axis: a window closed ("may still
+            // be enabled"), commands that queue up behind the one the adapter holds.
+            if (unreached && axisOnNow_
+                && (kind == Kind::StartupClose || kind == Kind::TuningClose || kind == Kind::KeysAfterClose
+                    || kind == Kind::StartupValue || kind == Kind::TuningValue || kind == Kind::StartupMode))
+                return 6;
+            if (kind == Kind::StartupProtection)
+                return 4;
+        }
         if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
@@ -1416,8 +1424,11 @@ protected:
                                             {0x15, "VelocityTorqueMode", 0, 1},
                                             {0x16, "Drive load scale", 40, 220},
                                             {0x17, "Motor load scale", 40, 220}}};
-        const Entry& e = entries[user.draw(entries.size())];
-        const int value = e.low + static_cast<int>(user.draw(static_cast<unsigned>(e.high - e.low + 1)));
+        // On the later roads also a row that stores the axis's parameters when Send writes it.
+        const bool store = newRoads_ && user.draw(5) == 0;
+        const Entry& e = store ? Entry{0x05 + axis, "store signature", 0, 0} : entries[user.draw(entries.size())];
+        const int value = store ? comm::StoreSignature
+                                : e.low + static_cast<int>(user.draw(static_cast<unsigned>(e.high - e.low + 1)));
         auto* w = dynamic_cast<monitor::UserValueFrm*>(window->form(FormId::UserValueFrm));
         if (!w || !w->Active()) {
             window->menuEntry(shell::MenuUserValues)->trigger();
@@ -1447,7 +1458,8 @@ protected:
                 typeKey(w->ValTxt(), Qt::Key_unknown, Qt::NoModifier, QString(c));
             typeKey(w->ValTxt(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         };
-        const QString index = QString::number(0x2010 + 0x10 * axis, 16) + QStringLiteral("%1").arg(e.sub, 2, 16, QLatin1Char('0'));
+        const QString index = QString::number(store ? 0x1010 : 0x2010 + 0x10 * axis, 16)
+                              + QStringLiteral("%1").arg(e.sub, 2, 16, QLatin1Char('0'));
         typeInto(3, index);
         typeInto(1, QString::number(value));
         QApplication::processEvents();
@@ -1522,13 +1534,21 @@ protected:
                     namedNow_[m][a] = true;
                     namedOff_[m][a] = namedOff_[m][a] || chain->module(static_cast<std::size_t>(m)).axisView(a).enabled;
                 }
+        // A protection is named by its box, or by the SDO error list's entry
+        // of a load-level scale whose write failed (an ending that asks nothing).
+        bool protectionBox = false;
         for (const shell::MessageRequest& r : user.asked)
-            if (r.text.contains(QStringLiteral("Could not set the Load Level Protection")))
-                for (int m = 0; m < kModules; ++m)
-                    for (int a = 0; a < kAxesOf[m]; ++a) {
-                        const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
-                        protectionNamed_[m][a] = protectionNamed_[m][a] || view.driveScale < 0 || view.motorScale < 0;
-                    }
+            protectionBox = protectionBox || r.text.contains(QStringLiteral("Could not set the Load Level Protection"));
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a) {
+                bool listed = false;
+                for (std::size_t i = held.size() - std::min(added, held.size()); i < held.size(); ++i)
+                    for (std::int32_t sub : {0x16, 0x17})
+                        listed = listed || held[i].ObjectKey == ((0x2010 + 0x10 * a) << 8 | sub);
+                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+                if ((protectionBox || listed) && (view.driveScale < 0 || view.motorScale < 0))
+                    protectionNamed_[m][a] = true;
+            }
     }
 
     // Rules 1 to 3 after a step; what is broken, empty when nothing.
@@ -1617,7 +1637,9 @@ protected:
                 }
             }
         }
-        // Rule 8: a window showing an axis on talks where it switched it on.
+        // Rule 8: a window showing an axis on talks where it switched it on,
+        // and a window that drove it through the step kept the bus there:
+        // no frame at another bit rate, no SDO request to another node.
         const auto shown = shownNow();
         for (int a = 0; a < 3; ++a)
             for (const ShownOn& s : shown[a]) {
@@ -1625,6 +1647,22 @@ protected:
                 if (!s.unconfirmed && at.open && !(linkNow() == at))
                     broken.push_back("rule 8: " + s.by + " shows " + axisName(a) + " on, switched on at " + describe(at)
                                      + ", while the adapter is at " + describe(linkNow()));
+                const auto before = drivenAtBefore_[a].find(s.by);
+                if (s.unconfirmed || before == drivenAtBefore_[a].end() || !(before->second == at) || !at.open
+                    || at.rate != moduleRateRow_)
+                    continue;
+                for (const SimulatedChain::Offered& f : chain->adapterFrames()) {
+                    const std::uint32_t id = f.frame.id;
+                    const bool otherNode = id > 0x600 && id < 0x680 && static_cast<int>(id & 0x7F) != at.node;
+                    if (f.bitRate != kModuleRate || otherNode) {
+                        std::ostringstream out;
+                        out << "rule 8: " << s.by << " drove " << axisName(a) << " at " << describe(at)
+                            << " through the step while the adapter offered " << std::hex << id << std::dec << " at "
+                            << f.bitRate / 1000 << " kbit/s";
+                        broken.push_back(out.str());
+                        break;
+                    }
+                }
             }
         // Rule 9: a protection off in a module that answers.
         for (int m = 0; m < kModules; ++m)
@@ -1825,6 +1863,7 @@ public:
                 ++counts.whileOn[static_cast<std::size_t>(k)];
             const Kept stepBefore = kept();
             const auto drivenBefore = drivenNow();
+            drivenAtBefore_ = drivenAt_;
             for (int m = 0; m < kModules; ++m)
                 answeredBefore_[m] = answersProgram(m, false);
             namedNow_ = {};
@@ -1981,7 +2020,7 @@ private:
     bool axisOnNow_ = false;
     int axis_ = 0;
     int tuningAxis_ = -1;
-    std::array<std::map<std::string, Link>, 3> drivenAt_;
+    std::array<std::map<std::string, Link>, 3> drivenAt_, drivenAtBefore_;
     int moduleRateRow_ = 0;   // the adapter's bit-rate row at the modules' rate
     // Per axis: where the start-up window holds its protection off.
     std::array<std::optional<Link>, 3> protectionAt_{};
@@ -2017,7 +2056,7 @@ constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300},
 // Fixed walks on the later roads too: together they draw each of those roads,
 // drive node 2's axis, free the bus under a switch-off not confirmed and give
 // every answer at "may still be enabled".
-constexpr std::array<SeededWalk, 4> kNewRoadSeeds{{{20002, 300, true}, {20008, 300, true}, {20013, 300, true}, {20015, 300, true}}};
+constexpr std::array<SeededWalk, 3> kNewRoadSeeds{{{20033, 300, true}, {20036, 300, true}, {20042, 300, true}}};
 
 bool walksOldRoads(unsigned seed)
 {
