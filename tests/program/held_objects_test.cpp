@@ -714,6 +714,43 @@ INSTANTIATE_TEST_SUITE_P(Windows, OwedDisableTest, testing::Bool(), [](const tes
     return std::string(info.param ? "StartupWindow" : "TuningWindow");
 });
 
+// A window closed by Esc while another station holds the bus, "Axis 1 may
+// still be enabled" answered Ignore: the axis is let go, not the disable the
+// adapter already holds. It leaves the moment the bus is free, before any
+// poll could pay what is owed. true: the start-up window.
+class IgnoreKeepsTheQueuedDisableTest : public HeldObjectsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(IgnoreKeepsTheQueuedDisableTest, TheDisableLeavesOnceTheBusIsFree)
+{
+    const bool startupWindow = GetParam();
+    VOKStartupFrm* startup = startupWindow ? &axisOnInStartupWindow() : nullptr;
+    startup_tuning::TuningFrm* tuning = startupWindow ? nullptr : &axisOnInTuningWindow();
+    ASSERT_FALSE(HasFailure());
+    chain->bus().hold(true);
+    answerEveryBoxGoingOn(8);
+    if (startup)
+        startup->closeWindow();
+    else
+        tuning->closeWindow();
+    QApplication::processEvents();
+    const std::vector<QString> asked = messageTexts();
+    ASSERT_NE(std::find(asked.begin(), asked.end(),
+                        QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module.")),
+              asked.end())
+        << "the axis was let go with Ignore";
+    ASSERT_FALSE(startup ? startup->Active() : tuning->Active()) << "the window closed";
+    ASSERT_TRUE(moduleEnabled()) << "the disable did not reach the module";
+
+    chain->bus().hold(false);
+    chain->step(20ms);
+    EXPECT_FALSE(moduleEnabled()) << "the disable the adapter held went out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, IgnoreKeepsTheQueuedDisableTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "StartupWindow" : "TuningWindow");
+                         });
+
 // The start-up window closed with axis 1 on and "(D)isabled" ticked while
 // another station held the bus: "Could not set the Load Level Protection!",
 // "Axis 1 may still be enabled" Ignore. Once the bus is free the module's

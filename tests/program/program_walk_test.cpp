@@ -997,15 +997,7 @@ protected:
             QApplication::processEvents();
             return "communication window: node box := " + std::to_string(node);
         }
-        case Kind::SearchDevices: {
-            QWidget* com = comWindow();
-            auto* button = com ? com->findChild<QPushButton*>(QStringLiteral("SearchAllBtn")) : nullptr;
-            if (!button)
-                return "View > Communication (no search)";
-            const std::string pressed = press(button);
-            QApplication::processEvents();
-            return "communication window: Search devices" + pressed;
-        }
+        case Kind::SearchDevices: return pressInComWindow("SearchAllBtn", "Search devices");
         case Kind::Store: {
             QWidget* com = comWindow();
             auto* items = com ? com->findChild<QComboBox*>(QStringLiteral("StoreRestoreCbo")) : nullptr;
@@ -1228,16 +1220,7 @@ protected:
             return "start-up window: Hardware definition" + press(startup()->HWdefineBtn());
         case Kind::TuningLoad:
             return "tuning window " + std::to_string(a + 1) + ": Load..." + press(tuning(a)->Btn(0));
-        case Kind::StoreAll: {
-            QWidget* com = comWindow();
-            auto* button = com ? com->findChild<QPushButton*>(QStringLiteral("StoreAllBtn")) : nullptr;
-            if (!button)
-                return "View > Communication (no Store All)";
-            showPageOf(button);
-            const std::string pressed = press(button);
-            QApplication::processEvents();
-            return "communication window: Store All" + pressed;
-        }
+        case Kind::StoreAll: return pressInComWindow("StoreAllBtn", "Store All");
         case Kind::DeviceList: {
             QWidget* com = comWindow();
             auto* list = com ? com->findChild<QComboBox*>(QStringLiteral("AllDevicesCbo")) : nullptr;
@@ -1318,6 +1301,18 @@ protected:
                              + std::to_string(expected);
         return (bySignal ? std::string(signalName) + " to the program" : std::string("a run-time error in the program"))
                + inner + " (the program ends)";
+    }
+    // A button of the communication window, on its page; the step in the user's words.
+    std::string pressInComWindow(const char* name, const std::string& what)
+    {
+        QWidget* com = comWindow();
+        auto* button = com ? com->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+        if (!button)
+            return "View > Communication (no " + what + ")";
+        showPageOf(button);
+        const std::string pressed = press(button);
+        QApplication::processEvents();
+        return "communication window: " + what + pressed;
     }
     // One step of the road to node 2's axis: the node box, the start-up
     // window (Start, TxPDO On, (O)n) or tuning window 1 (Motor ON, TxPDO on).
