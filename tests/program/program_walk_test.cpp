@@ -2051,7 +2051,10 @@ constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300},
 // Fixed walks on the later roads too: together they draw each of those roads,
 // drive node 2's axis, free the bus under a switch-off not confirmed and give
 // every answer at "may still be enabled".
-constexpr std::array<SeededWalk, 3> kNewRoadSeeds{{{20033, 300, true}, {20036, 300, true}, {20042, 300, true}}};
+// 20002 and 20013 also find a reset that unticks "(D)isabled" unheard and a
+// Send that writes what a tuning window holds.
+constexpr std::array<SeededWalk, 5> kNewRoadSeeds{
+    {{20002, 300, true}, {20013, 300, true}, {20033, 300, true}, {20036, 300, true}, {20042, 300, true}}};
 
 bool walksOldRoads(unsigned seed)
 {
