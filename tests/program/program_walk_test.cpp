@@ -2051,10 +2051,11 @@ constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300},
 // Fixed walks on the later roads too: together they draw each of those roads,
 // drive node 2's axis, free the bus under a switch-off not confirmed and give
 // every answer at "may still be enabled".
-// 20002 and 20013 also find a reset that unticks "(D)isabled" unheard and a
-// Send that writes what a tuning window holds.
-constexpr std::array<SeededWalk, 5> kNewRoadSeeds{
-    {{20002, 300, true}, {20013, 300, true}, {20033, 300, true}, {20036, 300, true}, {20042, 300, true}}};
+constexpr std::array<SeededWalk, 3> kNewRoadSeeds{{{20033, 300, true}, {20036, 300, true}, {20042, 300, true}}};
+// More walks on the later roads, in a test of their own to keep each test
+// short: they find a reset that unticks "(D)isabled" unheard and a Send that
+// writes what a tuning window holds.
+constexpr std::array<SeededWalk, 2> kMoreNewRoadSeeds{{{20002, 300, true}, {20013, 300, true}}};
 
 bool walksOldRoads(unsigned seed)
 {
@@ -2139,6 +2140,14 @@ TEST_F(ProgramWalkTest, EveryStepOfAWalkOnTheLaterRoadsKeepsTheRules)
     EXPECT_GT(counts.releasedUnderUnconfirmed, 0) << "the bus was never freed under a switch-off not confirmed";
     for (int answer : counts.offNotSeenAnswers)
         EXPECT_GT(answer, 0) << "an answer at \"may still be enabled\" was never given";
+}
+
+TEST_F(ProgramWalkTest, EveryStepOfMoreWalksOnTheLaterRoadsKeepsTheRules)
+{
+    if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
+        GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    KindCounts counts;
+    walkAll(*this, std::vector<SeededWalk>(kMoreNewRoadSeeds.begin(), kMoreNewRoadSeeds.end()), counts);
 }
 
 } // namespace
