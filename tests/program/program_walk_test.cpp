@@ -2048,19 +2048,26 @@ struct SeededWalk {
 };
 constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}, {80094, 300}}};
 
-// Fixed walks on the later roads too: together they draw each of those roads,
-// drive node 2's axis, free the bus under a switch-off not confirmed and give
-// every answer at "may still be enabled".
-constexpr std::array<SeededWalk, 3> kNewRoadSeeds{{{20033, 300, true}, {20036, 300, true}, {20042, 300, true}}};
-// More walks on the later roads, in a test of their own to keep each test
-// short: they find a reset that unticks "(D)isabled" unheard and a Send that
-// writes what a tuning window holds.
-constexpr std::array<SeededWalk, 2> kMoreNewRoadSeeds{{{20002, 300, true}, {20013, 300, true}}};
+// Fixed walks on the later roads too, a test each so that each stays short,
+// with what each must show: 20042 draws every later road, drives node 2's
+// axis and gives every answer at "may still be enabled"; 20036 frees the bus
+// under a switch-off not confirmed; 20002 and 20013 found a reset that
+// unticks "(D)isabled" unheard and a Send that writes what a tuning window
+// holds.
+struct LaterRoadWalk {
+    unsigned seed;
+    bool everyRoad;               // every later road drawn, node 2's axis on, every answer given
+    bool freedUnderUnconfirmed;   // the bus freed under a switch-off not confirmed
+};
+constexpr std::array<LaterRoadWalk, 5> kNewRoadSeeds{
+    {{20002, false, false}, {20013, false, false}, {20033, false, false}, {20036, false, true}, {20042, true, false}}};
+constexpr int kNewRoadSteps = 300;
 
 bool walksOldRoads(unsigned seed)
 {
     return std::find(kFixedSeeds.begin(), kFixedSeeds.end(), seed) != kFixedSeeds.end()
-           || std::any_of(kLongFixedSeeds.begin(), kLongFixedSeeds.end(), [seed](const SeededWalk& w) { return w.seed == seed; });
+           || std::any_of(kLongFixedSeeds.begin(), kLongFixedSeeds.end(),
+                          [seed](const SeededWalk& w) { return w.seed == seed; });
 }
 
 // Walks each seed with its steps, one fresh program each; a broken walk is a
@@ -2126,29 +2133,32 @@ TEST_F(ProgramWalkTest, EveryStepOfALongFixedWalkKeepsTheDriveRule)
     walkAll(*this, std::vector<SeededWalk>(kLongFixedSeeds.begin(), kLongFixedSeeds.end()), counts);
 }
 
-TEST_F(ProgramWalkTest, EveryStepOfAWalkOnTheLaterRoadsKeepsTheRules)
+class LaterRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<LaterRoadWalk> {};
+
+TEST_P(LaterRoadWalkTest, EveryStepKeepsTheRules)
 {
     if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
         GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    const LaterRoadWalk& w = GetParam();
     KindCounts counts;
-    walkAll(*this, std::vector<SeededWalk>(kNewRoadSeeds.begin(), kNewRoadSeeds.end()), counts);
+    walkAll(*this, {{w.seed, kNewRoadSteps, true}}, counts);
     printCounts(counts);
-    for (int k = static_cast<int>(Kind::Node2Drive); k < kKinds; ++k)
-        EXPECT_GT(counts.drawn[static_cast<std::size_t>(k)], 0)
-            << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn";
-    EXPECT_GT(counts.node2On, 0) << "node 2's axis was never on";
-    EXPECT_GT(counts.releasedUnderUnconfirmed, 0) << "the bus was never freed under a switch-off not confirmed";
-    for (int answer : counts.offNotSeenAnswers)
-        EXPECT_GT(answer, 0) << "an answer at \"may still be enabled\" was never given";
+    if (w.everyRoad) {
+        for (int k = static_cast<int>(Kind::Node2Drive); k < kKinds; ++k)
+            EXPECT_GT(counts.drawn[static_cast<std::size_t>(k)], 0)
+                << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn";
+        EXPECT_GT(counts.node2On, 0) << "node 2's axis was never on";
+        for (int answer : counts.offNotSeenAnswers)
+            EXPECT_GT(answer, 0) << "an answer at \"may still be enabled\" was never given";
+    }
+    if (w.freedUnderUnconfirmed)
+        EXPECT_GT(counts.releasedUnderUnconfirmed, 0) << "the bus was never freed under a switch-off not confirmed";
 }
 
-TEST_F(ProgramWalkTest, EveryStepOfMoreWalksOnTheLaterRoadsKeepsTheRules)
-{
-    if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
-        GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
-    KindCounts counts;
-    walkAll(*this, std::vector<SeededWalk>(kMoreNewRoadSeeds.begin(), kMoreNewRoadSeeds.end()), counts);
-}
+INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSeeds),
+                         [](const testing::TestParamInfo<LaterRoadWalk>& info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
 
 } // namespace
 } // namespace korvane::test
