@@ -148,9 +148,16 @@ void TuningProcessData::PutTxPDO(std::int16_t txObject, const TuningSettings& se
         send(txObject, frame);
 }
 
+void TuningProcessData::commandInDrive(std::optional<std::int32_t> command)
+{
+    commandInDrive_ = command;
+    commandAt_ = comm::LastConnection();
+}
+
 bool TuningProcessData::drivesCommand(const TuningSettings& settings) const
 {
-    return settings.SelectedMode != 0 || commandInDrive_ == settings.mode0veltrqmode;
+    return settings.SelectedMode != 0
+           || (commandInDrive_ == settings.mode0veltrqmode && commandAt_ == comm::LastConnection());
 }
 
 bool TuningProcessData::sendDisable(std::int16_t txObject)

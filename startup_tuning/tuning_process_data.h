@@ -5,6 +5,7 @@
 // differs from the last one the library took (a refused one goes out again;
 // a disabling one never waits behind enabling ones still queued).
 
+#include "comm/can_messages.h"
 #include "startup_tuning/tuning_settings.h"
 
 #include <array>
@@ -53,10 +54,12 @@ public:
     // 0 only with the velocity or torque command the drive has.
     void PutTxPDO(std::int16_t txObject, const TuningSettings& settings);
     // The drive's velocity or torque command (VelocityTorqueMode): written
-    // or read by the window; none while it is not known.
-    void commandInDrive(std::optional<std::int32_t> command) { commandInDrive_ = command; }
-    // Whether the settings' command can go out: the drive has their
-    // velocity or torque command, or the mode does not use it.
+    // or read by the window; none while it is not known. It is the drive's
+    // at the connection it was written or read at: a window kept open while
+    // the node, bit rate or port moved knows nothing of the drive there.
+    void commandInDrive(std::optional<std::int32_t> command);
+    // Whether the settings' command can go out: the drive at the adapter's
+    // connection has their velocity or torque command, or the mode does not use it.
     bool drivesCommand(const TuningSettings& settings) const;
     // When the last command the library took enabled the axis, sends it
     // once more without the enable: the axis must not stay on undriven.
@@ -77,6 +80,7 @@ private:
     PdoFrame last_{};
     std::optional<PdoFrame> disable_;
     std::optional<std::int32_t> commandInDrive_;
+    std::optional<comm::AdapterOpening> commandAt_;
 };
 
 } // namespace korvane::startup_tuning

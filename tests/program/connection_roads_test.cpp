@@ -18,6 +18,7 @@
 #include "shell/ui/choice_combo_box.h"
 #include "shell/ui/color_code.h"
 #include "startup_tuning/startup_pdo_cycle.h"
+#include "support/drive_mode_log.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -404,6 +405,51 @@ TEST_F(ConnectionRoadsTest, ANewNodeTakesTheTuningWindowsDisableFirst)
     EXPECT_TRUE(lastReplyShowsTheAxisOff());
     EXPECT_FALSE(moduleEnabled());
     EXPECT_EQ(enablingFramesToOtherNodes(), std::vector<std::uint32_t>{});
+}
+
+// A tuning window with nothing on stays open while the node box moves the
+// program to node 2. The torque command it read at node 1 is not node 2's:
+// its choice is written there before its first command, so that no enabling
+// command runs node 2's axis in the velocity command it has.
+TEST_F(ConnectionRoadsTest, ATuningWindowKeptAcrossANewNodeWritesItsCommandChoiceThereFirst)
+{
+    connectModule();
+    chain->module(0).dictionary().find(kSetIndex, 0x15)->setNumber(1);   // node 1: torque command
+    window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
+    QApplication::processEvents();
+    auto* w = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(kAxis));
+    ASSERT_NE(w, nullptr);
+    w->PLCTimer()->stop();   // the test ticks on the virtual clock
+    ASSERT_EQ(w->Mode0VelTrqCbo()->currentText(), QStringLiteral("Torque command")) << "read at node 1";
+
+    take(Road::NodeBox);
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+    ASSERT_TRUE(w->Active()) << "nothing drove: the window stays";
+    comm::SendNmtCommand(comm::NmtModeStart);
+    chain->clearWire();
+    w->OPMODE = 5;
+    w->Txt(4)->setText(QStringLiteral("10"));
+    w->Txt_LostFocus(4);
+    w->OnChk()->click();
+    w->PLCTimer_Timer();
+    w->TxPDOon()->click();
+    for (int tick = 0; tick < 3; ++tick) {
+        chain->step(200ms);
+        w->PLCTimer_Timer();
+        chain->settle();
+    }
+
+    const std::vector<DrivenCommand> commands = commandsWithDriveMode(chain->wire(), kAxis, 0, kOtherNode);
+    int enabling = 0;
+    for (const DrivenCommand& c : commands)
+        if (c.control & kEnableBit) {
+            ++enabling;
+            EXPECT_EQ(c.driveMode, 1) << "an enabling command to node 2 in the velocity command";
+        }
+    EXPECT_GT(enabling, 0) << "Motor ON drives node 2's axis";
+    EXPECT_EQ(chain->module(1).dictionary().find(kSetIndex, 0x15)->number(), 1);
+    w->OnChk()->click();
+    w->PLCTimer_Timer();
 }
 
 // The connection's commands are refused while an axis auto-phases, as New and Load are.
