@@ -505,8 +505,16 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
         setQuietly(box, false);
         return;
     }
-    if (!knownModule())
+    // Without a module nothing is written: none is switched off, and one
+    // held off (a mode chosen offline lets it go) stays held until the
+    // module takes it back, by the retry or the closing's debt.
+    if (!knownModule()) {
+        if (box->isChecked())
+            setQuietly(box, false);
+        else
+            protectionPending_[static_cast<std::size_t>(a)] = true;
         return;
+    }
     switch (writeLoadLevelProtection(a, box->isChecked(), model_.DeviceAxes[static_cast<std::size_t>(a)])) {
     case ProtectionResult::Written:
         protectionPending_[static_cast<std::size_t>(a)] = false;

@@ -17,11 +17,13 @@
 #include "shell/ui/choice_combo_box.h"
 #include "sim/module/abort_codes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -663,6 +665,87 @@ TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScalesThemselvesInto
     }
     EXPECT_TRUE(protectionOn());
 }
+
+// --- A mode chosen with no module known ------------------------------------
+
+// The start-up window holds axis 1's protection off; then no module counts
+// as connected (Offline ticked, or another station holds the bus) and a
+// mode is chosen, which gives the protection back. Nothing reaches the
+// module then: the window holds the protection until the module took it
+// back, or, closed before that, owes it to the module, which takes it at its
+// first answer.
+enum class NoModule { Offline, BusHeld };
+
+struct NoModuleCase {
+    const char* name;
+    NoModule road;
+    bool closedBeforeTheModuleAnswers;
+};
+
+class ModeWithoutModuleTest : public HeldObjectsTest, public testing::WithParamInterface<NoModuleCase> {
+protected:
+    QCheckBox& offlineBox()
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
+        EXPECT_NE(box, nullptr);
+        return *box;
+    }
+    void pollWhile(const std::function<bool()>& condition)
+    {
+        for (int pass = 0; pass < 20 && condition(); ++pass) {
+            chain->step(200ms);
+            monitor::devicePoll().PollDevice(false);
+        }
+        window->RefreshMonitor();
+    }
+};
+
+TEST_P(ModeWithoutModuleTest, TheProtectionLetGoIsWrittenBackOnceTheModuleAnswers)
+{
+    const NoModuleCase& c = GetParam();
+    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+    if (c.road == NoModule::Offline)
+        offlineBox().click();
+    else
+        chain->bus().hold(true);
+    pollWhile([] { return shell::shared().DeviceProfile != 0; });
+    ASSERT_EQ(shell::shared().DeviceProfile, 0) << "no module known";
+    runStartupTimers(*chain, startup, 1);
+
+    startup.AxisOpt(kBase)->click();   // (T)orque
+    chain->settle();
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "nothing reached the module";
+    EXPECT_TRUE(comm::protectionHeldOff(kAxis)) << "held until the module takes it back";
+    if (c.closedBeforeTheModuleAnswers) {
+        answerEveryBoxGoingOn(4);
+        startup.closeWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(startup.Active());
+        EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+    }
+
+    if (c.road == NoModule::Offline)
+        offlineBox().click();
+    else
+        chain->bus().hold(false);
+    pollWhile([] { return shell::shared().DeviceProfile == 0; });
+    ASSERT_NE(shell::shared().DeviceProfile, 0) << "the module answers again";
+    if (!c.closedBeforeTheModuleAnswers)
+        runStartupTimers(*chain, startup, 3);
+    EXPECT_TRUE(protectionOn()) << "written back once the module answers";
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+    EXPECT_FALSE(comm::protectionOwed(kAxis));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ModeWithoutModuleTest,
+                         testing::Values(NoModuleCase{"OfflineWindowOpen", NoModule::Offline, false},
+                                         NoModuleCase{"OfflineWindowClosed", NoModule::Offline, true},
+                                         NoModuleCase{"BusHeldWindowOpen", NoModule::BusHeld, false},
+                                         NoModuleCase{"BusHeldWindowClosed", NoModule::BusHeld, true}),
+                         [](const testing::TestParamInfo<NoModuleCase>& info) { return std::string(info.param.name); });
 
 // --- What is owed to a module ----------------------------------------------
 
