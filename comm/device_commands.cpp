@@ -1,6 +1,7 @@
 #include "comm/device_commands.h"
 
 #include "comm/can_adapter.h"
+#include "comm/owed_to_modules.h"
 #include "comm/parameter_transfer.h"
 
 namespace korvane::comm {
@@ -10,7 +11,11 @@ class CommDeviceCommands final : public shell::DeviceCommands {
 public:
     void SendWorkspaceToDevice() override { comm::SendWorkspaceToDevice(); }
     void ActualizeWorkspace() override { comm::ActualizeWorkspace(); }
-    void CloseCan() override { comm::CloseCan(); }
+    void CloseCan() override
+    {
+        listOwedProtection();
+        comm::CloseCan();
+    }
 };
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "comm/owed_to_modules.h"
 
+#include "comm/sdo_error_list.h"
 #include "comm/single_object.h"
+#include "shell/core/sdo_error_kinds.h"
 
 #include <algorithm>
 #include <optional>
@@ -152,6 +154,14 @@ void payOwedToTheConnectedModule()
         payProtection(at, axis);
     }
     erasePaid();
+}
+
+void listOwedProtection()
+{
+    const std::vector<Owed> owed = allOwed();
+    for (const Owed& o : owed)
+        for (const auto& [key, value] : o.protection)
+            AddSdoError(key, ProtectionOwedAtEnd, shell::SdoErrorWrite, 0, o.at.node);
 }
 
 void forgetOwed() { allOwed().clear(); }

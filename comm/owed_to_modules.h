@@ -40,6 +40,12 @@ bool payOwedProtection(int axis);
 // disable, one they show off is paid. Then the protection writes.
 void payOwedToTheConnectedModule();
 
+// The program ends: every protection still owed, at any connection, is
+// listed in the SDO error list as a write not made, with the node it is owed
+// at (ProtectionOwedAtEnd), so that no module keeps one off unnamed.
+inline constexpr std::int32_t ProtectionOwedAtEnd = 0x1006;
+void listOwedProtection();
+
 // What a run owed, forgotten with its adapter.
 void forgetOwed();
 

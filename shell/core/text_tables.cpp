@@ -116,6 +116,8 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 4099: return "Not sent: the Startup window holds the load level protection off";
     case 4100: return "Not sent: the Startup window commands the axis with this value";
     case 4101: return "Not sent: the store would keep a load level protection switched off";
+    // The program ended while the module at node `value` still had its load level protection off.
+    case 4102: return QStringLiteral("Not written: node %1 was out of reach at the end").arg(value);
     default: return "Undefined";
     }
 }

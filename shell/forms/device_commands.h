@@ -10,7 +10,8 @@ public:
     virtual ~DeviceCommands() = default;
     virtual void SendWorkspaceToDevice() = 0;
     virtual void ActualizeWorkspace() = 0;
-    // Closes SDO channel 1 and CAN node 1 when the adapter is open.
+    // At the end: lists what the program still owes modules it can no
+    // longer reach, then closes SDO channel 1 and CAN node 1 when the adapter is open.
     virtual void CloseCan() = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "comm/can_adapter.h"
 #include "comm/device_commands.h"
 #include "comm/held_objects.h"
+#include "comm/owed_to_modules.h"
 #include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
 #include "platform/user/clock.h"
@@ -216,6 +217,55 @@ TEST_F(ProgramEndTest, ASignalNamesAnAxisNotSeenOffInTheErrorList)
     EXPECT_TRUE(std::find(host.busyChanges.begin(), host.busyChanges.end(), true) != host.busyChanges.end())
         << "the busy pointer while waiting";
 }
+
+// A protection that could not be given back before the end (its module
+// does not answer the writes) is named in the SDO error list, with its node,
+// on the road that asks nothing and on File > Exit alike.
+class OwedProtectionAtTheEndTest : public ProgramEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OwedProtectionAtTheEndTest, IsNamedInTheErrorListWithItsNode)
+{
+    const bool signal = GetParam();
+    const auto protectionOffThenClosed = [this] {
+        startup_tuning::VOKStartupFrm& w = openStartupWindow();
+        start(w);
+        w.LoadLevelProtectionChk(kBase)->click();
+        ASSERT_EQ(odNumber(kSetIndex, 0x16), -1000) << "protection off";
+        setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
+        setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
+        ui.answerMessage(shell::MsgResult::Ok);   // "Could not set the Load Level Protection!"
+        w.closeWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(w.Active());
+        ASSERT_TRUE(comm::protectionOwed(kAxis));
+    };
+    const int result = runSwitchingOnThen(
+        [this, signal] {
+            ui.clear();
+            if (signal) {
+                std::raise(SIGTERM);
+            } else {
+                ui.answerMessage([](const shell::MessageRequest&) { return shell::MsgResult::No; });
+                window->menuEntry(QStringLiteral("FileExit"))->trigger();
+            }
+        },
+        protectionOffThenClosed);
+    EXPECT_EQ(result, signal ? shell::kEndedBySignal + SIGTERM : shell::kEndedNormally);
+    EXPECT_FALSE(comm::CanIsOpen());
+    EXPECT_EQ(odNumber(kSetIndex, 0x16), -1000) << "the module kept it off";
+    std::vector<std::int32_t> keys;
+    for (const comm::SdoErrorEntry& e : errors())
+        if (e.Code == comm::ProtectionOwedAtEnd) {
+            keys.push_back(e.ObjectKey);
+            EXPECT_EQ(e.Kind, shell::SdoErrorWrite);
+            EXPECT_EQ(shell::sdoErrorCodeText(e.Kind, e.Code, e.Value),
+                      QStringLiteral("Not written: node 1 was out of reach at the end"));
+        }
+    EXPECT_EQ(keys, (std::vector<std::int32_t>{0x201016, 0x201017}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, OwedProtectionAtTheEndTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Signal" : "FileExit"; });
 
 // A run-time error in the first wait of a driving window's close (its
 // disable handed to the adapter, for a module that does not answer),
