@@ -848,7 +848,8 @@ protected:
             out << " start-up window:";
             for (int a = 0; a < 3; ++a)
                 out << " " << (s->PDOOnChk(a)->isChecked() ? "P" : "-") << (s->OnChk(10 * (a + 1))->isChecked() ? "O" : "-")
-                    << (s->cycle().axis(a).OffUnconfirmed ? "U" : "");
+                    << (s->cycle().axis(a).OffUnconfirmed ? "U" : "")
+                    << (s->LoadLevelProtectionChk(10 * (a + 1))->isChecked() ? "D" : "");
         }
         for (int a = 0; a < 3; ++a)
             if (tuningOpen(a))
@@ -859,6 +860,11 @@ protected:
         for (int m = 0; m < kModules; ++m)
             for (int a = 0; a < kAxesOf[m]; ++a)
                 if (chain->module(m).axisView(a).enabled)
+                    out << " node " << kNodes[m] << " " << axisName(a);
+        out << "; protection off:";
+        for (int m = 0; m < kModules; ++m)
+            for (int a = 0; a < kAxesOf[m]; ++a)
+                if (const auto view = chain->module(m).axisView(a); view.driveScale < 0 || view.motorScale < 0)
                     out << " node " << kNodes[m] << " " << axisName(a);
         out << ")\n";
         return out.str();
