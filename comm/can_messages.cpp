@@ -142,8 +142,10 @@ std::optional<AdapterOpening> LastConnection() { return processDataGuard().conne
 
 bool AdapterAtConnection()
 {
+    // An opening a search left at the connection's node, rate and port is the
+    // connection's again, as it is for the process data.
     const ProcessDataGuard& g = processDataGuard();
-    return g.open && !g.openedBySearch && g.open == g.connection;
+    return g.open && g.open == g.connection;
 }
 
 SearchOpenings::SearchOpenings() { ++processDataGuard().searchDepth; }

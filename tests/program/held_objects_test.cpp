@@ -880,5 +880,49 @@ INSTANTIATE_TEST_SUITE_P(Module, OwedProtectionPaidTest, testing::Bool(), [](con
     return std::string(info.param ? "TakesTheWrites" : "AnswersButNotTheWrites");
 });
 
+// Receive while another station holds the bus and a tuning window drives
+// axis 1: the bit-rate search finds no answer, the tuning window's closing
+// is cancelled, and the search leaves the adapter open where it was. That is
+// the connection still: the module's first answer there takes the
+// protection of axis 2 that the closed start-up window owes it.
+TEST_F(HeldObjectsTest, WhatIsOwedIsPaidWhereAKeptSearchLeftTheAdapter)
+{
+    startup_tuning::TuningFrm& tuning = axisOnInTuningWindow();
+    ASSERT_FALSE(HasFailure());
+    constexpr int kOther = kAxis + 1;
+    constexpr std::uint16_t kOtherSet = kSetIndex + 0x10;
+    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+    auto* startup = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+    ASSERT_NE(startup, nullptr);
+    startup->LoadLevelProtectionChk(kBase + 10)->click();
+    ASSERT_EQ(odNumber(kOtherSet, kDriveScaleSub), -1000) << "axis 2's protection off";
+    const comm::CanAdapter connection = comm::adapter();
+    chain->bus().hold(true);
+    ui.answerMessage(MsgResult::Ok);   // "Could not set the Load Level Protection!"
+    startup->closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup->Active());
+    ASSERT_TRUE(comm::protectionOwed(kOther));
+
+    ui.answerMessage([](const shell::MessageRequest& r) {
+        return r.buttons == shell::MsgButtons::RetryIgnoreCancel ? MsgResult::Cancel : MsgResult::Ok;
+    });
+    receive();
+    ASSERT_TRUE(tuning.Active()) << "its closing cancelled";
+    ASSERT_TRUE(comm::CanIsOpen());
+    ASSERT_EQ(comm::adapter().CanNodeId, connection.CanNodeId);
+    ASSERT_EQ(comm::adapter().CanBaudIndex, connection.CanBaudIndex) << "kept where the connection was";
+    EXPECT_TRUE(comm::protectionOwed(kOther)) << "still owed there";
+
+    chain->bus().hold(false);
+    for (int pass = 0; pass < 10 && comm::protectionOwed(kOther); ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(true);
+    }
+    EXPECT_EQ(odNumber(kOtherSet, kDriveScaleSub), 1000) << "written at the module's first answer";
+    EXPECT_EQ(odNumber(kOtherSet, kMotorScaleSub), 1000);
+    EXPECT_FALSE(comm::protectionOwed(kOther));
+}
+
 } // namespace
 } // namespace korvane::test
