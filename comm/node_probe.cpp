@@ -95,7 +95,10 @@ bool CheckDevice()
     s.DeviceProfile = 0;
     if (s.Settings.Offline)
         return false;
-    if (m.WorkspaceComm.NodeID == 0 || m.WorkspaceComm.NodeID != m.DeviceComm.NodeID)
+    // The adapter must talk to that node too: a probe that found nothing
+    // leaves it on the node it tried, whose answer is not the workspace node's.
+    if (m.WorkspaceComm.NodeID == 0 || m.WorkspaceComm.NodeID != m.DeviceComm.NodeID
+        || adapter().CanNodeId != m.WorkspaceComm.NodeID)
         return false;
     std::int32_t type = 0;
     if (ReadSdoValue(KeyDeviceType, type, s.Settings.SDOVTimeOut) != 0)

@@ -503,6 +503,40 @@ TEST_F(ConnectionRoadsTest, AfterASearchFoundTheModuleAgainProcessDataDrivesIt)
     EXPECT_EQ(lastCommand().control & kEnableBit, kEnableBit);
 }
 
+// The node box to node 2 while node 2 does not answer: the probe leaves the
+// adapter there. Node 2 answers again, and the node box goes back
+// to node 1, whose parameters the device image holds: the program connects
+// node 1 again instead of counting node 2's answer as node 1's, so the
+// start-up window's process data drives node 1's axis.
+TEST_F(ConnectionRoadsTest, BackToTheImagesNodeAfterAProbeThatFoundNothingConnectsThatNode)
+{
+    connectModule();
+    chain->node(1).setSilent(true);
+    ui.answerMessage(MsgResult::Ok);   // "No answer from Node-ID 2"
+    take(Road::NodeBox);
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode) << "the probe left the adapter at node 2";
+    ASSERT_FALSE(shell::shared().Online);
+    chain->node(1).setSilent(false);
+
+    auto& id = control<QLineEdit>(communicationWindow(), QStringLiteral("IDTxt"));
+    id.setText(QStringLiteral("1"));
+    leave(id);
+    QApplication::processEvents();
+    monitor::devicePoll().PollDevice(true);
+
+    EXPECT_EQ(comm::adapter().CanNodeId, 1) << "the program talks to the node it shows";
+    EXPECT_TRUE(comm::AdapterAtConnection());
+    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+    auto* w = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+    ASSERT_NE(w, nullptr);
+    start(*w);
+    w->PDOOnChk(kAxis)->click();
+    w->OnChk(kBase)->click();
+    runStartupTimers(*chain, *w, 5);
+    EXPECT_TRUE(moduleEnabled()) << "the command reached node 1";
+    EXPECT_EQ(odNumber(0x2100, 4, 1) & 1, 1) << "node 2's axis stays off";
+}
+
 // A field keeps the focus while another window takes the activation, or
 // while the menu activates its own window again: neither leaves the field,
 // so its leave rule runs not. (Left, the node box would reconnect a node
