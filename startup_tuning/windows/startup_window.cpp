@@ -568,6 +568,15 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
 {
     if (pdoButtons_[static_cast<std::size_t>(axis)]->isChecked()) {
         cycle_.axis(axis).PdoOn = true;
+        // (O)n pressed before may have seen another node or receive-PDO
+        // COB-ID: the first command goes out only where the drive takes it.
+        if (onBoxes_[base(axis)]->isChecked() && axis < deviceAxes()) {
+            if (const std::optional<QString> refusal = comm::CommandRouteRefusal(axis, commandObject(axis))) {
+                onBoxes_[base(axis)]->setChecked(false);
+                showError(*refusal);
+                return;
+            }
+        }
         takeOverWhenDriven(axis);
         return;
     }

@@ -304,5 +304,36 @@ TEST_F(CommandIdentifierTest, AfterSendingNode2sIdentifierNode1sAxisIsNotSwitche
     EXPECT_FALSE(moduleEnabled());
 }
 
+// (O)n pressed while receive PDO 1 takes the commands, then the COB-ID sent
+// anew: "TxPDO On" checks it again before the first command, and the start-up
+// window releases (O)n instead of showing on an axis its commands miss.
+TEST_F(CommandIdentifierTest, TxPdoOnAfterANewCobIdDoesNotSwitchTheAxisOn)
+{
+    startup_tuning::VOKStartupFrm& w = openStartupWindow();
+    start(w);
+    w.OnChk(kBase)->click();
+    ASSERT_TRUE(w.OnChk(kBase)->isChecked()) << "receive PDO 1 takes 201h";
+    ui.answerMessage(MsgResult::Yes);
+    sendReceivePdo(0, QStringLiteral("202"));
+    ASSERT_EQ(moduleCobId(0), 0x202u);
+    ui.clear();
+    bool releasedWhenShown = false;
+    ui.answerMessage([&](const shell::MessageRequest&) {
+        releasedWhenShown = !w.OnChk(kBase)->isChecked();
+        return MsgResult::Ok;
+    });
+    chain->clearWire();
+
+    w.PDOOnChk(kAxis)->click();
+    runStartupTimers(*chain, w, 5);
+
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().front().text, QString::fromLatin1(kOnOtherCobId));
+    EXPECT_TRUE(releasedWhenShown);
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked());
+    EXPECT_EQ(enablingCommands(), 0u);
+    EXPECT_FALSE(moduleEnabled());
+}
+
 } // namespace
 } // namespace korvane::test
