@@ -99,7 +99,7 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
     // No command of the setting goes out with process data off, nor while the
     // drive would run its set value as a command of another mode: a disable
     // still refused, or one not yet seen to switch the axis off, keeps going out.
-    const bool modeInDrive = axis.ModeInDrive == velocityTorqueMode(setting.Mode);
+    const bool modeInDrive = axis.driveHasMode(velocityTorqueMode(setting.Mode));
     if (!axis.PdoOn || !modeInDrive) {
         if (axis.OffUnconfirmed)
             axis.Withdrawal = axis.Disabling;

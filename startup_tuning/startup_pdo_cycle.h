@@ -9,6 +9,7 @@
 // waits behind enabling ones still queued for a busy bus. The drive keeps the
 // last command it took: process data going off withdraws one that enabled it.
 
+#include "comm/can_messages.h"
 #include "shell/core/workspace_data.h"
 #include "startup_tuning/startup_step_response.h"
 
@@ -66,8 +67,20 @@ struct StartupAxisExchange {
     // disabling command goes out again each cycle until a reply shows it off.
     bool OffUnconfirmed = false;
     // The drive's VelocityTorqueMode as the window's last successful write
-    // left it; none before one. Commands go out only in this mode.
+    // left it, and the connection it was written at; none before one.
+    // Commands go out only in this mode, and only there: a window kept open
+    // while the node, bit rate or port moved knows nothing of the drive there.
     std::optional<std::int32_t> ModeInDrive;
+    std::optional<comm::AdapterOpening> ModeWrittenAt;
+    void modeWritten(std::int32_t velocityTorqueMode)
+    {
+        ModeInDrive = velocityTorqueMode;
+        ModeWrittenAt = comm::LastConnection();
+    }
+    bool driveHasMode(std::int32_t velocityTorqueMode) const
+    {
+        return ModeInDrive == velocityTorqueMode && ModeWrittenAt == comm::LastConnection();
+    }
 };
 
 class StartupPdoCycle {

@@ -409,7 +409,7 @@ void VOKStartupFrm::AxisOpt_Click(int index)
         if (knownModule() && !writeMode(a, k))
             showError(modeFailure(k));
         // Chosen offline or refused: neither the old command nor one in the new mode may run.
-        if (cycle_.axis(a).ModeInDrive != velocityTorqueMode(k))
+        if (!cycle_.axis(a).driveHasMode(velocityTorqueMode(k)))
             switchOffForMode(a);
     }
     protectionBoxes_[b]->setChecked(false);
@@ -418,12 +418,11 @@ void VOKStartupFrm::AxisOpt_Click(int index)
 
 bool VOKStartupFrm::writeMode(int axis, std::int32_t mode)
 {
-    std::optional<std::int32_t>& inDrive = cycle_.axis(axis).ModeInDrive;
     if (writeStartupMode(axis, mode, deviceAxes()) != 0) {
-        inDrive.reset();   // a write that timed out may have reached the drive
+        cycle_.axis(axis).ModeInDrive.reset();   // a write that timed out may have reached the drive
         return false;
     }
-    inDrive = velocityTorqueMode(mode);
+    cycle_.axis(axis).modeWritten(velocityTorqueMode(mode));
     return true;
 }
 
@@ -569,11 +568,18 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
     if (pdoButtons_[static_cast<std::size_t>(axis)]->isChecked()) {
         cycle_.axis(axis).PdoOn = true;
         // (O)n pressed before may have seen another node or receive-PDO
-        // COB-ID: the first command goes out only where the drive takes it.
+        // COB-ID: the first command goes out only where the drive takes it,
+        // and in the mode the drive there has.
         if (onBoxes_[base(axis)]->isChecked() && axis < deviceAxes()) {
             if (const std::optional<QString> refusal = comm::CommandRouteRefusal(axis, commandObject(axis))) {
                 onBoxes_[base(axis)]->setChecked(false);
                 showError(*refusal);
+                return;
+            }
+            const std::int32_t mode = setting(axis).Mode;
+            if (knownModule() && !cycle_.axis(axis).driveHasMode(velocityTorqueMode(mode)) && !writeMode(axis, mode)) {
+                onBoxes_[base(axis)]->setChecked(false);
+                showError(modeFailure(mode));
                 return;
             }
         }

@@ -452,6 +452,35 @@ TEST_F(ConnectionRoadsTest, ATuningWindowKeptAcrossANewNodeWritesItsCommandChoic
     w->PLCTimer_Timer();
 }
 
+// The start-up window with (O)n pressed in torque mode, process data off,
+// stays open while the node box moves the program to node 2. The torque mode
+// it wrote went to node 1: "TxPDO On" at node 2 writes it there before any
+// command, so that no enabling command runs node 2's axis in the velocity
+// command it has.
+TEST_F(ConnectionRoadsTest, AStartupWindowKeptAcrossANewNodeWritesItsModeThereFirst)
+{
+    VOKStartupFrm& w = openStartupWindow();
+    start(w);
+    w.AxisOpt(kBase)->click();   // (T)orque
+    w.OnChk(kBase)->click();
+    ASSERT_EQ(chain->module(0).dictionary().find(kSetIndex, 0x15)->number(), 1) << "written at node 1";
+
+    take(Road::NodeBox);
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+    ASSERT_TRUE(w.Active()) << "nothing drove: the window stays";
+    ASSERT_TRUE(w.OnChk(kBase)->isChecked());
+    start(w);
+    chain->clearWire();
+    w.PDOOnChk(kAxis)->click();
+    runStartupTimers(*chain, w, 5);
+
+    EXPECT_EQ(chain->module(1).dictionary().find(kSetIndex, 0x15)->number(), 1) << "written at node 2";
+    for (const DrivenCommand& c : commandsWithDriveMode(chain->wire(), kAxis, 0, kOtherNode))
+        EXPECT_FALSE((c.control & kEnableBit) && c.driveMode != 1) << "an enabling command to node 2 in the velocity command";
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 2);
+}
+
 // The connection's commands are refused while an axis auto-phases, as New and Load are.
 TEST_F(ConnectionRoadsTest, TheNodeBoxAndTheSearchAreRefusedWhileAnAxisAutoPhases)
 {

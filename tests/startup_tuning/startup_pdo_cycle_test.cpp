@@ -110,7 +110,7 @@ protected:
         chain->node().withModule([&](ServoModule& m) {
             m.dictionary().find(setIndex(a), 0x15)->setNumber(startup_tuning::velocityTorqueMode(mode));
         });
-        cycle.axis(a).ModeInDrive = startup_tuning::velocityTorqueMode(mode);
+        cycle.axis(a).modeWritten(startup_tuning::velocityTorqueMode(mode));
         cycle.axis(a).PdoOn = true;
         cycle.axis(a).AxisState = startup_tuning::AxisOn;
     }
@@ -409,7 +409,7 @@ TEST_F(StartupPdoCycleTest, NoCommandGoesOutInAModeTheDriveDoesNotHave)
     EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 300}}));
     EXPECT_EQ(commands(1), (std::vector<std::pair<int, int>>{{0x80, 200}, {0x80, 250}}));
 
-    cycle.axis(0).ModeInDrive = startup_tuning::velocityTorqueMode(startup_tuning::TorqueMode);
+    cycle.axis(0).modeWritten(startup_tuning::velocityTorqueMode(startup_tuning::TorqueMode));
     cycle.axis(0).AxisState = startup_tuning::AxisOn;
     cycles(1);
     EXPECT_EQ(commands(0), (std::vector<std::pair<int, int>>{{0x80, 300}, {0x80, 3277}}));
