@@ -544,6 +544,9 @@ protected:
         // Shown as "switch-off not confirmed": the axis may be on or off
         // until a reply shows it off.
         bool unconfirmed = false;
+        // The window's axis (0..2) and the node it drives it at; set by drivers().
+        int axis = -1;
+        int node = 0;
     };
     // Per axis 0..2, the windows that show it on now, whatever node they drive.
     std::array<std::vector<ShownOn>, 3> shownNow() const
@@ -616,16 +619,39 @@ protected:
         }
     }
     // The windows driving (module, axis) now.
+    // A drive takes the commands of its receive PDO's COB-ID, whatever node
+    // sends them: a window drives every axis that listens where it sends
+    // (0x200 + 0x100 x its axis + the node it drives at), another node's too
+    // once the user gave that one the same COB-ID.
     std::vector<ShownOn> drivers(int m, int a) const
     {
         std::vector<ShownOn> out;
+        const std::optional<std::uint32_t> takes = commandIdOf(m, a);
+        if (!takes)
+            return out;
         const auto shown = shownNow();
-        for (const ShownOn& s : shown[a]) {
-            const auto at = drivenAt_[a].find(s.by);
-            if (at != drivenAt_[a].end() && at->second.node == kNodes[m])
+        for (int w = 0; w < 3; ++w)
+            for (ShownOn s : shown[w]) {
+                const auto at = drivenAt_[w].find(s.by);
+                if (at == drivenAt_[w].end() || commandIdSent(w, at->second.node) != *takes)
+                    continue;
+                s.axis = w;
+                s.node = at->second.node;
                 out.push_back(s);
-        }
+            }
         return out;
+    }
+    static std::uint32_t commandIdSent(int axis, int node)
+    {
+        return 0x200u + 0x100u * static_cast<std::uint32_t>(axis) + static_cast<std::uint32_t>(node);
+    }
+    // The COB-ID module m's axis a takes commands on; none while its receive PDO is not valid.
+    std::optional<std::uint32_t> commandIdOf(int m, int a) const
+    {
+        const auto* cob = chain->module(static_cast<std::size_t>(m)).dictionary().find(static_cast<std::uint16_t>(0x1400 + a), 1);
+        if (!cob || (cob->number() & 0x80000000) != 0)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(cob->number() & 0x7FF);
     }
     // Where the adapter talks now.
     struct Link {
@@ -1600,7 +1626,7 @@ protected:
                 // be reached where the window drives it: there the window's
                 // disable, sent again each period, switches it off.
                 if (!by.empty() && std::all_of(by.begin(), by.end(), [](const ShownOn& s) { return s.unconfirmed; })) {
-                    const Link at = drivenAt_[a].at(by[0].by);
+                    const Link at = drivenAt_[by[0].axis].at(by[0].by);
                     if (view.enabled && answersAt(m, at, true))
                         broken.push_back("rule 1: " + by[0].by + " shows the switch-off of " + where
                                          + " not confirmed, and the axis is still enabled while the module answers"
@@ -1621,7 +1647,11 @@ protected:
                         who += " " + s.by;
                     broken.push_back("rule 1: " + where + (view.enabled ? " is enabled" : " is off") + " while "
                                      + std::to_string(by.size()) + " window(s) show it on" + who);
-                } else if (view.enabled && by[0].mode >= 0 && view.velocityTorqueMode != by[0].mode) {
+                    // The window writes the velocity or torque command to the
+                    // node it drives; another node listening on its COB-ID
+                    // keeps its own.
+                } else if (view.enabled && by[0].mode >= 0 && by[0].node == kNodes[m]
+                           && view.velocityTorqueMode != by[0].mode) {
                     broken.push_back("rule 3: " + where + " runs in VelocityTorqueMode "
                                      + std::to_string(view.velocityTorqueMode) + " while " + by[0].by + " shows "
                                      + std::to_string(by[0].mode));
@@ -1630,7 +1660,7 @@ protected:
                     // last one; the last one's may still be on its way.
                     std::vector<std::int64_t> shown;
                     for (const auto* commands : {&commandsBefore_, &commandsNow_})
-                        if (const auto c = (*commands)[a].find(by[0].by); c != (*commands)[a].end())
+                        if (const auto c = (*commands)[by[0].axis].find(by[0].by); c != (*commands)[by[0].axis].end())
                             shown.push_back(c->second);
                     if (!shown.empty() && std::find(shown.begin(), shown.end(), view.setValue) == shown.end())
                         broken.push_back("rule 7: " + where + " runs set value " + std::to_string(view.setValue)
@@ -1638,10 +1668,31 @@ protected:
                 }
             }
         }
+        // Rule 1 from the window's side: a window that shows an axis on sends
+        // its commands where an axis of the node it drives takes them.
+        const auto shown = shownNow();
+        for (int w = 0; w < 3; ++w)
+            for (const ShownOn& s : shown[w]) {
+                const auto at = drivenAt_[w].find(s.by);
+                if (s.unconfirmed || at == drivenAt_[w].end() || !at->second.open)
+                    continue;
+                const int m = moduleOf(at->second.node);
+                if (m < 0)
+                    continue;
+                const std::uint32_t sent = commandIdSent(w, at->second.node);
+                bool taken = false;
+                for (int a = 0; a < kAxesOf[m]; ++a)
+                    taken = taken || commandIdOf(m, a) == sent;
+                if (!taken) {
+                    std::ostringstream out;
+                    out << "rule 1: " << s.by << " shows " << axisName(w) << " on at node " << at->second.node
+                        << ", while no axis of that node takes its commands (" << std::hex << sent << ")";
+                    broken.push_back(out.str());
+                }
+            }
         // Rule 8: a window showing an axis on talks where it switched it on,
         // and a window that drove it through the step kept the bus there:
         // no frame at another bit rate, no SDO request to another node.
-        const auto shown = shownNow();
         for (int a = 0; a < 3; ++a)
             for (const ShownOn& s : shown[a]) {
                 const Link at = drivenAt_[a].at(s.by);
@@ -1712,9 +1763,10 @@ protected:
             bool allowed = false;
             for (const auto& [n, axis] : drivenBefore)
                 allowed = allowed || (n == node && axis == a && !disabledBefore);
-            const int m = moduleOf(node);
-            if (m >= 0)
-                allowed = allowed || !drivers(m, a).empty();
+            for (int w = 0; w < 3; ++w)
+                for (const ShownOn& s : shown[w])
+                    if (const auto at = drivenAt_[w].find(s.by); at != drivenAt_[w].end())
+                        allowed = allowed || commandIdSent(w, at->second.node) == id;
             // The start-up window sent it with both its buttons pressed: not
             // after a drive error switched the axis off with (O)n kept pressed.
             if (VOKStartupFrm* s = startup(); s && s->Active() && a >= 0 && a < 3 && node == adapterNode())
