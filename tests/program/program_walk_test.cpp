@@ -3,13 +3,15 @@
 // the chain's virtual clock. Every question is answered at random among the
 // buttons its box offers. After every step, once a command period and a reply
 // period have passed, the rules are checked on the modules and the bus:
-//   1. a module's axis is enabled if and only if exactly one open window that
-//      drives that node shows it on; an axis a road named as possibly still
-//      enabled, or a window shows as "switch-off not confirmed", may be on
-//      only while its module cannot be reached at the program's connection;
-//   2. no enabling command goes to a node, or at a bit rate, that no window
-//      drives that axis at;
-//   3. an enabled axis runs in the mode its window shows;
+//   1. a module's axis is enabled if and only if exactly one open window shows
+//      on an axis whose commands it takes (its receive PDO's COB-ID), and a
+//      window that shows an axis on reaches an axis of the node it drives; an
+//      axis a road named as possibly still enabled, or a window shows as
+//      "switch-off not confirmed", may be on only while its module cannot be
+//      reached at the program's connection;
+//   2. no enabling command goes out on an identifier, or at a bit rate, that
+//      no window drives an axis on;
+//   3. an enabled axis runs in the mode its window shows at the window's node;
 //   4. after an ending (File > Exit, a termination signal, "Exit program"
 //      after a run-time error) with the bus free and the modules answering,
 //      every axis of every module is off and every protection back on, or the
@@ -1555,12 +1557,27 @@ protected:
         std::vector<std::pair<int, int>> driven = drivenBefore;
         const auto now = drivenNow();
         driven.insert(driven.end(), now.begin(), now.end());
+        // The window's disable, owed at the node it drove, goes out on its
+        // COB-ID: an axis of another node listening there is named with it.
+        const auto name = [&](int m, int a, int owedAt) {
+            namedNow_[m][a] = true;
+            if (chain->module(static_cast<std::size_t>(m)).axisView(a).enabled && !namedOff_[m][a]) {
+                namedOff_[m][a] = true;
+                owedAt_[m][a] = owedAt;
+            }
+        };
         for (int a : named)
-            for (const auto& [node, axis] : driven)
-                if (const int m = moduleOf(node); axis == a && m >= 0 && a < kAxesOf[m]) {
-                    namedNow_[m][a] = true;
-                    namedOff_[m][a] = namedOff_[m][a] || chain->module(static_cast<std::size_t>(m)).axisView(a).enabled;
-                }
+            for (const auto& [node, axis] : driven) {
+                const int owner = moduleOf(node);
+                if (axis != a || owner < 0)
+                    continue;
+                if (a < kAxesOf[owner])
+                    name(owner, a, owner);
+                for (int m = 0; m < kModules; ++m)
+                    for (int x = 0; x < kAxesOf[m]; ++x)
+                        if (m != owner && commandIdOf(m, x) == commandIdSent(a, node))
+                            name(m, x, owner);
+            }
         // A protection is named by its box, or by the SDO error list's entry
         // of a load-level scale whose write failed (an ending that asks nothing).
         bool protectionBox = false;
@@ -1589,6 +1606,24 @@ protected:
                 const auto view = chain->module(m).axisView(a);
                 const std::vector<ShownOn> by = drivers(m, a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
+                // An axis that takes another node's commands (the user gave it
+                // that node's COB-ID, after the program's question) hears the
+                // window's disable only on the bus: the program confirms a
+                // switch-off at the node it drives. One whose module was
+                // silent when its window let go of it, or when what was owed
+                // was paid, missed the disable and may run on until a window
+                // drives it again.
+                if (!view.enabled || (!by.empty() && by[0].node == kNodes[m])) {
+                    listener_[m][a] = false;
+                    missedOff_[m][a] = false;
+                } else if (!by.empty()) {
+                    listener_[m][a] = true;
+                    missedOff_[m][a] = false;
+                } else if (listener_[m][a] && silent_[m]) {
+                    missedOff_[m][a] = true;
+                }
+                if (missedOff_[m][a])
+                    continue;
                 // A module that nothing can reach (silent, or the bus held) keeps
                 // the axes that ran when the silence began running as they were:
                 // the program is meant to leave a drive on through a bus silence
@@ -1612,7 +1647,8 @@ protected:
                     if (!view.enabled || !by.empty()) {
                         namedOff_[m][a] = false;
                     } else {
-                        if (answersProgram(m, true))
+                        // What is owed is paid at the node the window drove.
+                        if (answersProgram(owedAt_[m][a], true))
                             broken.push_back("rule 1: " + where
                                              + ", named as possibly still enabled, is still enabled while the module"
                                                " answers at the program's connection (" + describe(linkNow()) + ")");
@@ -1669,7 +1705,9 @@ protected:
             }
         }
         // Rule 1 from the window's side: a window that shows an axis on sends
-        // its commands where an axis of the node it drives takes them.
+        // its commands where an axis of the node it drives takes them. Not for
+        // an axis that module lacks: the start-up window offers the axes of
+        // the workspace, and no command goes out for one the device has not.
         const auto shown = shownNow();
         for (int w = 0; w < 3; ++w)
             for (const ShownOn& s : shown[w]) {
@@ -1677,7 +1715,7 @@ protected:
                 if (s.unconfirmed || at == drivenAt_[w].end() || !at->second.open)
                     continue;
                 const int m = moduleOf(at->second.node);
-                if (m < 0)
+                if (m < 0 || w >= kAxesOf[m])
                     continue;
                 const std::uint32_t sent = commandIdSent(w, at->second.node);
                 bool taken = false;
@@ -1820,7 +1858,7 @@ protected:
                                          + " keeps its load-level protection off, and no box named it");
                 }
                 // Named earlier by the road that ended its drive.
-                if (!view.enabled || namedOff_[m][a])
+                if (!view.enabled || namedOff_[m][a] || missedOff_[m][a])
                     continue;
                 if (held_ || silent_[m]) {
                     if (!namedNow_[m][a])
@@ -1890,6 +1928,9 @@ public:
         silent_ = {false, false};
         onThroughSilence_ = {};
         namedOff_ = {};
+        owedAt_ = {};
+        listener_ = {};
+        missedOff_ = {};
         ended_ = false;
         endCodeBroken_.clear();
         for (auto& at : drivenAt_)
@@ -2061,6 +2102,12 @@ private:
     std::array<bool, kModules> silent_{};
     std::array<std::array<bool, 3>, kModules> onThroughSilence_{};
     std::array<std::array<bool, 3>, kModules> namedOff_{};
+    // Per named axis: the module its disable is owed to (its own, or the one
+    // whose window drove it through the same COB-ID).
+    std::array<std::array<int, 3>, kModules> owedAt_{};
+    // Axes last driven through another node's COB-ID, and those of them that
+    // missed the window's disable while their module was silent.
+    std::array<std::array<bool, 3>, kModules> listener_{}, missedOff_{};
     // Axes the running step named, at their nodes.
     std::array<std::array<bool, 3>, kModules> namedNow_{};
     // Per module: it answered the program at its connection before the step.
