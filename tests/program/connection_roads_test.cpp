@@ -195,6 +195,17 @@ protected:
     }
 
     // Commands that enable an axis, sent to any node but the driven one.
+    // The start-up window opened from the menu, started, axis 1 switched on with process data.
+    void axisOnFromTheMenu()
+    {
+        window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+        auto* w = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
+        ASSERT_NE(w, nullptr);
+        start(*w);
+        w->PDOOnChk(kAxis)->click();
+        w->OnChk(kBase)->click();
+        runStartupTimers(*chain, *w, 5);
+    }
     std::vector<std::uint32_t> enablingFramesToOtherNodes()
     {
         std::vector<std::uint32_t> ids;
@@ -521,13 +532,7 @@ TEST_F(ConnectionRoadsTest, AfterASearchFoundTheModuleAgainProcessDataDrivesIt)
         monitor::devicePoll().PollDevice(false);
     }
 
-    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
-    auto* w = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
-    ASSERT_NE(w, nullptr);
-    start(*w);
-    w->PDOOnChk(kAxis)->click();
-    w->OnChk(kBase)->click();
-    runStartupTimers(*chain, *w, 5);
+    axisOnFromTheMenu();
     EXPECT_TRUE(moduleEnabled()) << "the command reached the module";
     EXPECT_EQ(lastCommand().control & kEnableBit, kEnableBit);
 }
@@ -555,13 +560,7 @@ TEST_F(ConnectionRoadsTest, BackToTheImagesNodeAfterAProbeThatFoundNothingConnec
 
     EXPECT_EQ(comm::adapter().CanNodeId, 1) << "the program talks to the node it shows";
     EXPECT_TRUE(comm::AdapterAtConnection());
-    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
-    auto* w = dynamic_cast<VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
-    ASSERT_NE(w, nullptr);
-    start(*w);
-    w->PDOOnChk(kAxis)->click();
-    w->OnChk(kBase)->click();
-    runStartupTimers(*chain, *w, 5);
+    axisOnFromTheMenu();
     EXPECT_TRUE(moduleEnabled()) << "the command reached node 1";
     EXPECT_EQ(odNumber(0x2100, 4, 1) & 1, 1) << "node 2's axis stays off";
 }

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -219,6 +220,24 @@ protected:
     }
     // The module's digital outputs are active low.
     bool moduleEnabled() { return (odNumber(0x2100, 4) >> kAxis & 1) == 0; }
+    // The communication window's "Offline" box, the window opened from its menu.
+    QCheckBox& offlineBox()
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
+        EXPECT_NE(box, nullptr);
+        return *box;
+    }
+    // The program's polls while `condition` holds, at most 20 of them.
+    void pollWhile(const std::function<bool()>& condition)
+    {
+        for (int pass = 0; pass < 20 && condition(); ++pass) {
+            chain->step(std::chrono::milliseconds(200));
+            monitor::devicePoll().PollDevice(false);
+        }
+        window->RefreshMonitor();
+    }
     bool protectionOn() { return odNumber(kSetIndex, 0x16) == 1000 && odNumber(kSetIndex, 0x17) == 1000; }
 
     // The module's non-volatile memory: what a reset or a restart takes.

@@ -682,25 +682,7 @@ struct NoModuleCase {
     bool closedBeforeTheModuleAnswers;
 };
 
-class ModeWithoutModuleTest : public HeldObjectsTest, public testing::WithParamInterface<NoModuleCase> {
-protected:
-    QCheckBox& offlineBox()
-    {
-        window->menuEntry(shell::MenuCommunication)->trigger();
-        QApplication::processEvents();
-        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
-        EXPECT_NE(box, nullptr);
-        return *box;
-    }
-    void pollWhile(const std::function<bool()>& condition)
-    {
-        for (int pass = 0; pass < 20 && condition(); ++pass) {
-            chain->step(200ms);
-            monitor::devicePoll().PollDevice(false);
-        }
-        window->RefreshMonitor();
-    }
-};
+class ModeWithoutModuleTest : public HeldObjectsTest, public testing::WithParamInterface<NoModuleCase> {};
 
 TEST_P(ModeWithoutModuleTest, TheProtectionLetGoIsWrittenBackOnceTheModuleAnswers)
 {

@@ -64,14 +64,6 @@ public:
     void acceptModeWrites() { chain->node().withModule([](ServoModule& m) { m.clearFaults(); }); }
 
 protected:
-    void pollWhile(const std::function<bool()>& condition)
-    {
-        for (int pass = 0; pass < 20 && condition(); ++pass) {
-            chain->step(200ms);
-            monitor::devicePoll().PollDevice(false);
-        }
-        window->RefreshMonitor();
-    }
     // Every enabling command on the wire since it was cleared went out in
     // the mode its set value belongs to: the torque value in the torque
     // command (1), any other in the velocity command (0).

@@ -98,15 +98,6 @@ protected:
             tick(1);
         }
     }
-    // The communication window's "Offline" box, the window opened from its menu.
-    QCheckBox& offlineBox()
-    {
-        window->menuEntry(shell::MenuCommunication)->trigger();
-        QApplication::processEvents();
-        auto* box = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QCheckBox*>(QStringLiteral("OfflineChk"));
-        EXPECT_NE(box, nullptr);
-        return *box;
-    }
     bool windowActive() const { return startup_ ? startup_->Active() : tuning_->Active(); }
     bool onReleased() const
     {
