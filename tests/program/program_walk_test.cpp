@@ -1408,6 +1408,8 @@ protected:
         box->setText(typed);
         QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box, &left);
+        // The typed COB-ID is the user's edit of the workspace: a Cancel of the Send keeps it.
+        afterOwnClose_ = kept();
         auto* send = com->findChild<QPushButton*>(QStringLiteral("SendCOBIDBtn"));
         const std::string pressed = send ? press(send) : std::string(" (no Send COB-ID values)");
         QApplication::processEvents();
@@ -2112,6 +2114,8 @@ private:
     std::array<std::array<bool, 3>, kModules> namedNow_{};
     // Per module: it answered the program at its connection before the step.
     std::array<bool, kModules> answeredBefore_{};
+    // What rule 5 compares a Cancel with when the step did something of its
+    // own before the question: a window's close, a COB-ID typed.
     std::optional<Kept> afterOwnClose_;
     // The walk draws the later roads too (Kind::Node2Drive on), with node 2
     // in reach of the node box and the search.
