@@ -1679,6 +1679,13 @@ protected:
                 const bool cycleStopped = shell::shared().DeviceProfile == 0;
                 if (!view.enabled && by.size() == 1 && cycleStopped)
                     continue;
+                // An axis that takes another node's commands through a COB-ID
+                // the user gave it runs them only while its own node is
+                // operational, which the program, talking to the other node,
+                // neither sees nor asks for: off, it breaks no rule.
+                if (!view.enabled && !by.empty()
+                    && std::none_of(by.begin(), by.end(), [&](const ShownOn& s) { return s.node == kNodes[m]; }))
+                    continue;
                 if (view.enabled != (by.size() == 1)) {
                     std::string who;
                     for (const ShownOn& s : by)
