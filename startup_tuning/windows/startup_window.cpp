@@ -576,10 +576,14 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
                 showError(*refusal);
                 return;
             }
+            // Without a module the mode cannot be written: (O)n is released,
+            // to be pressed again once the module answers.
             const std::int32_t mode = setting(axis).Mode;
-            if (knownModule() && !cycle_.axis(axis).driveHasMode(velocityTorqueMode(mode)) && !writeMode(axis, mode)) {
+            if (!cycle_.axis(axis).driveHasMode(velocityTorqueMode(mode))
+                && (!knownModule() || !writeMode(axis, mode))) {
                 onBoxes_[base(axis)]->setChecked(false);
-                showError(modeFailure(mode));
+                if (knownModule())
+                    showError(modeFailure(mode));
                 return;
             }
         }

@@ -492,6 +492,41 @@ TEST_F(ConnectionRoadsTest, AStartupWindowKeptAcrossANewNodeWritesItsModeThereFi
     runStartupTimers(*chain, w, 2);
 }
 
+// The same, with "TxPDO On" pressed while another station holds the bus and
+// no module is known at node 2: the mode cannot be written there, so (O)n is
+// released rather than shown on with nothing going out, and pressed again it
+// writes the mode once the module answers.
+TEST_F(ConnectionRoadsTest, AStartupWindowKeptAcrossANewNodeReleasesOnWhileNoModuleIsKnown)
+{
+    VOKStartupFrm& w = openStartupWindow();
+    start(w);
+    w.AxisOpt(kBase)->click();   // (T)orque
+    w.OnChk(kBase)->click();
+    take(Road::NodeBox);
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+    start(w);
+    chain->bus().hold(true);
+    pollWhile([] { return shell::shared().DeviceProfile != 0; });
+    ASSERT_EQ(shell::shared().DeviceProfile, 0) << "no module known";
+    ui.clear();
+
+    w.PDOOnChk(kAxis)->click();
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked()) << "(O)n released";
+    EXPECT_TRUE(ui.messages().empty()) << "nothing to tell: nothing was tried";
+
+    chain->bus().hold(false);
+    pollWhile([] { return shell::shared().DeviceProfile == 0; });
+    ASSERT_NE(shell::shared().DeviceProfile, 0) << "the module answers again";
+    chain->clearWire();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 3);
+    EXPECT_EQ(chain->module(1).dictionary().find(kSetIndex, 0x15)->number(), 1) << "written at node 2";
+    for (const DrivenCommand& c : commandsWithDriveMode(chain->wire(), kAxis, 0, kOtherNode))
+        EXPECT_FALSE((c.control & kEnableBit) && c.driveMode != 1) << "an enabling command to node 2 in the velocity command";
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 2);
+}
+
 // The connection's commands are refused while an axis auto-phases, as New and Load are.
 TEST_F(ConnectionRoadsTest, TheNodeBoxAndTheSearchAreRefusedWhileAnAxisAutoPhases)
 {
