@@ -378,10 +378,11 @@ void VOKStartupFrm::Form_Activate()
         const int b = base(a);
         if (a < axes) {
             frames_[static_cast<std::size_t>(a + 1)]->setEnabled(true);
-            if (knownModule()) {
-                onBoxes_[b]->setEnabled(true);
-                protectionBoxes_[b]->setEnabled(true);
-            }
+            // (O)n and (D)isabled act on the connected module: an axis it does
+            // not have (a workspace of another module kept) is not offered.
+            const bool inModule = knownModule() && a < deviceAxes();
+            onBoxes_[b]->setEnabled(inModule);
+            protectionBoxes_[b]->setEnabled(inModule);
         } else {
             frames_[static_cast<std::size_t>(a + 1)]->setEnabled(false);
             onBoxes_[b]->setEnabled(false);
@@ -464,18 +465,17 @@ void VOKStartupFrm::OnChk_Click(int index)
     // Switched on without its mode, the axis would run this window's set
     // value in the tuning window's mode once its process data came back
     // here; closed, the window would enable it at its next opening.
-    if (!loaded() || tuningDrives(a) || refusedWhilePhasing(a)) {
+    // An axis the connected module does not have would show on with nothing running.
+    if (!loaded() || a >= deviceAxes() || tuningDrives(a) || refusedWhilePhasing(a)) {
         onBoxes_[index]->setChecked(false);
         return;
     }
     // The drive takes the commands of its receive PDO's COB-ID: on another
     // one this window's commands would miss it and move whatever listens there.
-    if (a < deviceAxes()) {
-        if (const std::optional<QString> refusal = comm::CommandRouteRefusal(a, commandObject(a))) {
-            onBoxes_[index]->setChecked(false);
-            showError(*refusal);
-            return;
-        }
+    if (const std::optional<QString> refusal = comm::CommandRouteRefusal(a, commandObject(a))) {
+        onBoxes_[index]->setChecked(false);
+        showError(*refusal);
+        return;
     }
     const std::int32_t mode = setting(a).Mode;
     if (!writeMode(a, mode)) {
@@ -566,11 +566,16 @@ void VOKStartupFrm::retryPendingProtection()
 void VOKStartupFrm::PDOOnChk_Click(int axis)
 {
     if (pdoButtons_[static_cast<std::size_t>(axis)]->isChecked()) {
+        // The cycle exchanges nothing with an axis the connected module does not have.
+        if (axis >= deviceAxes()) {
+            setQuietly(pdoButtons_[static_cast<std::size_t>(axis)], false);
+            return;
+        }
         cycle_.axis(axis).PdoOn = true;
         // (O)n pressed before may have seen another node or receive-PDO
         // COB-ID: the first command goes out only where the drive takes it,
         // and in the mode the drive there has.
-        if (onBoxes_[base(axis)]->isChecked() && axis < deviceAxes()) {
+        if (onBoxes_[base(axis)]->isChecked()) {
             if (const std::optional<QString> refusal = comm::CommandRouteRefusal(axis, commandObject(axis))) {
                 onBoxes_[base(axis)]->setChecked(false);
                 showError(*refusal);
@@ -787,6 +792,8 @@ void VOKStartupFrm::RefreshTimer_Timer()
             for (int k = StepResponse::FirstStep; k <= StepResponse::LastStep; ++k)
                 shell::PaintBackground(*texts_[b + k], stepBoxColor(setting(a).Mode, state.Step.index(), k));
         }
+        for (int a = deviceAxes(); a < AxisCount; ++a)
+            pdoButtons_[static_cast<std::size_t>(a)]->setEnabled(false);
     } else {
         // Offline ticked: process data goes off as its button's release takes
         // it, so that an axis left on does not run on with nothing to stop it.

@@ -527,6 +527,47 @@ TEST_F(ConnectionRoadsTest, AStartupWindowKeptAcrossANewNodeReleasesOnWhileNoMod
     runStartupTimers(*chain, w, 2);
 }
 
+// Node 2 has one axis; connected to it with "New connection" answered No,
+// the workspace keeps node 1's three. The start-up window offers (O)n,
+// (D)isabled and TxPDO On only for the axis node 2 has: pressed for another,
+// it would show an axis on that nothing runs. Axis 2's (O)n, pressed at
+// node 1 with process data off, stays unreachable by process data there.
+TEST_F(ConnectionRoadsTest, AtAModuleWithFewerAxesThanTheWorkspaceTheStartupWindowDrivesOnlyItsAxes)
+{
+    otherModules[0].axes = 1;
+    VOKStartupFrm& w = openStartupWindow();
+    w.OnChk(kBase + 10)->click();
+    ASSERT_TRUE(w.OnChk(kBase + 10)->isChecked()) << "node 1 has axis 2";
+    ui.answerMessage(MsgResult::No);
+    take(Road::NodeBox);
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+    ASSERT_TRUE(w.Active()) << "nothing drove: the window stays";
+    ASSERT_EQ(shell::model().WorkspaceModul.AxesNum, 3) << "node 1's workspace kept";
+    ASSERT_EQ(shell::model().DeviceModul.AxesNum, 1);
+    start(w);
+    chain->clearWire();
+
+    for (int a = 1; a < startup_tuning::StartupPdoCycle::AxisCount; ++a) {
+        SCOPED_TRACE(a + 1);
+        const int b = 10 * (a + 1);
+        EXPECT_FALSE(w.OnChk(b)->isEnabled());
+        EXPECT_FALSE(w.LoadLevelProtectionChk(b)->isEnabled());
+        EXPECT_FALSE(w.PDOOnChk(a)->isEnabled());
+        w.PDOOnChk(a)->click();
+        w.OnChk(b)->click();
+        EXPECT_FALSE(w.PDOOnChk(a)->isChecked() && w.OnChk(b)->isChecked()) << "shown on";
+    }
+    w.PDOOnChk(kAxis)->click();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+    EXPECT_TRUE(chain->module(1).axisView(kAxis).enabled) << "node 2's own axis is driven from here";
+    for (const WireEntry& e : chain->wire())
+        EXPECT_FALSE(e.fromAdapter && (e.frame.id == 0x302 || e.frame.id == 0x402)) << std::hex << e.frame.id;
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 2);
+    EXPECT_FALSE(chain->module(1).axisView(kAxis).enabled);
+}
+
 // The connection's commands are refused while an axis auto-phases, as New and Load are.
 TEST_F(ConnectionRoadsTest, TheNodeBoxAndTheSearchAreRefusedWhileAnAxisAutoPhases)
 {

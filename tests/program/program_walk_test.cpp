@@ -92,6 +92,7 @@
 #include <new>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -492,6 +493,28 @@ protected:
                 tuning(a)->PLCTimer_Timer();
         QApplication::processEvents();
         commandsBefore_ = std::exchange(commandsNow_, commandsShown());
+        noteStepValues();
+    }
+
+    // A step of the step response goes out when it begins: a value typed
+    // while it runs reaches the module when the step comes round again. So
+    // each value the start-up window showed for the step since it began is
+    // one the module may run.
+    void noteStepValues()
+    {
+        VOKStartupFrm* s = startup();
+        for (int a = 0; a < 3; ++a) {
+            std::set<std::int64_t>& values = stepValues_[static_cast<std::size_t>(a)];
+            const bool stepping = s && s->Active()
+                                  && shell::model().StartupSettings.at(static_cast<std::size_t>(a)).Mode
+                                         == startup_tuning::StepResponseMode;
+            const int index = stepping ? s->cycle().axis(a).Step.index() : -1;
+            if (index != stepIndex_[static_cast<std::size_t>(a)])
+                values.clear();
+            stepIndex_[static_cast<std::size_t>(a)] = index;
+            if (const auto c = commandsNow_[a].find("the start-up window"); stepping && c != commandsNow_[a].end())
+                values.insert(c->second);
+        }
     }
 
     // Per axis and window, the set value the window shows now: the start-up
@@ -1707,6 +1730,9 @@ protected:
                     for (const auto* commands : {&commandsBefore_, &commandsNow_})
                         if (const auto c = (*commands)[by[0].axis].find(by[0].by); c != (*commands)[by[0].axis].end())
                             shown.push_back(c->second);
+                    if (by[0].by == "the start-up window")
+                        shown.insert(shown.begin(), stepValues_[static_cast<std::size_t>(by[0].axis)].begin(),
+                                     stepValues_[static_cast<std::size_t>(by[0].axis)].end());
                     if (!shown.empty() && std::find(shown.begin(), shown.end(), view.setValue) == shown.end())
                         broken.push_back("rule 7: " + where + " runs set value " + std::to_string(view.setValue)
                                          + " while " + by[0].by + " shows " + std::to_string(shown.back()));
@@ -1714,9 +1740,7 @@ protected:
             }
         }
         // Rule 1 from the window's side: a window that shows an axis on sends
-        // its commands where an axis of the node it drives takes them. Not for
-        // an axis that module lacks: the start-up window offers the axes of
-        // the workspace, and no command goes out for one the device has not.
+        // its commands where an axis of the node it drives takes them.
         const auto shown = shownNow();
         for (int w = 0; w < 3; ++w)
             for (const ShownOn& s : shown[w]) {
@@ -1724,7 +1748,7 @@ protected:
                 if (s.unconfirmed || at == drivenAt_[w].end() || !at->second.open)
                     continue;
                 const int m = moduleOf(at->second.node);
-                if (m < 0 || w >= kAxesOf[m])
+                if (m < 0)
                     continue;
                 const std::uint32_t sent = commandIdSent(w, at->second.node);
                 bool taken = false;
@@ -1949,6 +1973,8 @@ public:
         protectionNamed_ = {};
         commandsNow_ = {};
         commandsBefore_ = {};
+        stepValues_ = {};
+        stepIndex_ = {-1, -1, -1};
         moduleRateRow_ = comm::adapter().CanBaudIndex;
 
         std::ostringstream story;
@@ -2141,6 +2167,10 @@ private:
     std::array<std::array<bool, 3>, kModules> protectionNamed_{};
     // Per axis and window, the set value it showed after the last period and after the one before.
     std::array<std::map<std::string, std::int64_t>, 3> commandsNow_, commandsBefore_;
+    // Per axis, the step the start-up window's step response was in after the
+    // last period (-1 not stepping), and the values it showed for it since it began.
+    std::array<int, 3> stepIndex_{-1, -1, -1};
+    std::array<std::set<std::int64_t>, 3> stepValues_;
 };
 
 // The fixed walks: seeds that together draw every listed kind while an axis
@@ -2165,8 +2195,8 @@ struct SeededWalk {
 constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}, {80094, 300}}};
 
 // Fixed walks on the later roads too, a test each so that each stays short,
-// with what each must show: 20042 draws every later road, drives node 2's
-// axis and gives every answer at "may still be enabled"; 20036 frees the bus
+// with what each must show: 20075 draws every later road, drives node 2's
+// axis and gives every answer at "may still be enabled"; 20051 frees the bus
 // under a switch-off not confirmed; 20002 and 20013 found a reset that
 // unticks "(D)isabled" unheard and a Send that writes what a tuning window
 // holds.
@@ -2176,7 +2206,7 @@ struct LaterRoadWalk {
     bool freedUnderUnconfirmed;   // the bus freed under a switch-off not confirmed
 };
 constexpr std::array<LaterRoadWalk, 5> kNewRoadSeeds{
-    {{20002, false, false}, {20013, false, false}, {20033, false, false}, {20036, false, true}, {20042, true, false}}};
+    {{20002, false, false}, {20013, false, false}, {20033, false, false}, {20051, false, true}, {20075, true, false}}};
 constexpr int kNewRoadSteps = 300;
 
 bool walksOldRoads(unsigned seed)
