@@ -362,8 +362,10 @@ void TuningFrm::unloading()
     plcTimer_->stop();
     dueCycles_.stop(dueKey_);
     // After the closing question this finds the axis already off; an unload
-    // that asked nothing switches it off here.
-    switchOff(unloadAsked());
+    // that asked nothing, or whose question a run-time error broke off,
+    // switches it off here. It asks nothing: the unload goes on whatever the
+    // answer, so an axis not seen off is named and owed its disable.
+    switchOff(false);
     setOffUnconfirmed(false);
     // Closed, the window no longer knows the drive's command: the start-up window may write it meanwhile.
     processData_.commandInDrive(std::nullopt);

@@ -7,7 +7,9 @@
 #include "comm/can_is_open.h"
 #include "comm/can_adapter.h"
 #include "comm/can_messages.h"
+#include "comm/sdo_error_list.h"
 #include "comm/tavlink_api.h"
+#include "shell/core/sdo_error_kinds.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/status_panel.h"
 #include "support/startup_timers.h"
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvane::test {
 namespace {
@@ -434,6 +438,53 @@ TEST_P(ClosedAdapterTest, TheWindowClosedBeforeTheSearchNamesTheAxisItCouldNotSe
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedAdapterTest, testing::Values(Driver::StartupWindow, Driver::TuningWindow),
+                         [](const testing::TestParamInfo<Driver>& i) { return driverName(i.param); });
+
+// File > New with the bus held and a run-time error at the first wait of the
+// driving window's closing question: the road goes on and unloads the
+// window, whose switch-off the error broke off. An unload cannot be refused,
+// so it asks nothing a Cancel could answer: the axis it could not see off is
+// named in the SDO error list.
+class ClosingQuestionBrokenTest : public SwitchOffTest, public testing::WithParamInterface<Driver> {};
+
+TEST_P(ClosingQuestionBrokenTest, TheUnloadNamesTheAxisItCouldNotSeeOff)
+{
+    switchOn(GetParam());
+    // Cancel wherever a box offers it ("may still be enabled"), else OK.
+    for (int i = 0; i < 20; ++i)
+        ui.answerMessage([](const shell::MessageRequest& box) {
+            return box.buttons == shell::MsgButtons::RetryIgnoreCancel ? MsgResult::Cancel : MsgResult::Ok;
+        });
+    bool armed = true;
+    host.onPause = [&armed] {
+        if (std::exchange(armed, false))
+            throw std::runtime_error("raised inside the closing question");
+    };
+    chain->bus().hold(true);
+    window->menuEntry(shell::MenuFileNew)->trigger();
+    QApplication::processEvents();
+    host.onPause = nullptr;
+    ASSERT_FALSE(armed) << "the error was raised";
+    ASSERT_FALSE(windowActive()) << "the road unloaded the window";
+    ASSERT_TRUE(moduleEnabled()) << "the held bus keeps the disable from the module";
+    for (const auto& m : ui.messages())
+        EXPECT_NE(m.buttons, shell::MsgButtons::RetryIgnoreCancel)
+            << "asked in the unload: " << m.text.toStdString();
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [](const comm::SdoErrorEntry& e) {
+                                return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;
+                            }))
+        << "the axis is named in the SDO error list";
+
+    // The bus free again, the axis ends off.
+    chain->bus().hold(false);
+    pollWhile([this] { return moduleEnabled(); });
+    EXPECT_FALSE(moduleEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ClosingQuestionBrokenTest,
+                         testing::Values(Driver::StartupWindow, Driver::TuningWindow),
                          [](const testing::TestParamInfo<Driver>& i) { return driverName(i.param); });
 
 // A switch-off handed over while the bus is held with two new set values
