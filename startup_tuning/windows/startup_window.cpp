@@ -978,6 +978,9 @@ void VOKStartupFrm::unloading()
             comm::oweProtection(a, {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
                                     {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}});
         }
+        // Left ticked, the next opening's mode reset would clear it through
+        // its handler and hold again, without a module, what is owed now.
+        setQuietly(protectionBoxes_[b], false);
         pdoButtons_[static_cast<std::size_t>(a)]->setChecked(false);
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;

@@ -729,6 +729,39 @@ INSTANTIATE_TEST_SUITE_P(Roads, ModeWithoutModuleTest,
                                          NoModuleCase{"BusHeldWindowClosed", NoModule::BusHeld, true}),
                          [](const testing::TestParamInfo<NoModuleCase>& info) { return std::string(info.param.name); });
 
+// The start-up window closed while another station held the bus could not
+// put the protection back and left it owed to the module. Opened again
+// before the module answers, the window starts with "(D)isabled" clear and
+// holds nothing: what is owed stays owed in one place, asks nothing before
+// the connection moves, and is paid at the module's first answer.
+TEST_F(HeldObjectsTest, AStartupWindowOpenedAgainWithoutAModuleHoldsNoProtectionItsClosingLeftOwed)
+{
+    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+    chain->bus().hold(true);
+    answerEveryBoxGoingOn(4);
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    ASSERT_TRUE(comm::protectionOwed(kAxis));
+    pollWhile([] { return shell::shared().DeviceProfile != 0; });
+    ASSERT_EQ(shell::shared().DeviceProfile, 0) << "no module known";
+
+    window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(window->form(shell::FormId::VOKStartupFrm), &startup);
+    ASSERT_TRUE(startup.Active());
+    EXPECT_FALSE(startup.LoadLevelProtectionChk(kBase)->isChecked());
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis)) << "owed, not held again";
+    EXPECT_FALSE(window->SendProcessData()) << "nothing to give back before the connection moves";
+
+    chain->bus().hold(false);
+    pollWhile([] { return shell::shared().DeviceProfile == 0 || comm::protectionOwed(kAxis); });
+    EXPECT_TRUE(protectionOn()) << "paid at the module's first answer";
+    EXPECT_FALSE(comm::protectionOwed(kAxis));
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+}
+
 // --- What is owed to a module ----------------------------------------------
 
 // The driving window closed for another bit rate while another station held
