@@ -221,6 +221,15 @@ QString trimmedText(const QByteArray& buffer)
     return QString::fromLatin1(buffer.constData(), end);
 }
 
+// The axis (0 the first) whose load-level scale `key` is, or -1.
+int loadScaleAxis(std::int32_t key)
+{
+    for (int axis = 0; axis < HeldAxes; ++axis)
+        if (key == shell::axisKey(0x201016, axis) || key == shell::axisKey(0x201017, axis))
+            return axis;
+    return -1;
+}
+
 void uploadUserValues()
 {
     shell::ModelData& m = commState().model();
@@ -245,6 +254,12 @@ void uploadUserValues()
             ReadSdoValue(entry.Index, value, settings.SDOVTimeOut);
             device = static_cast<double>(value);
         }
+        // As for the axis rows: a negative scale of a protection the start-up
+        // window holds off or owes is not the scale, and a later Send must not
+        // write it back as one.
+        const int axis = loadScaleAxis(entry.Index);
+        if (axis >= 0 && !isText(device) && (protectionHeldOff(axis) || protectionOwed(axis)))
+            device = std::abs(device.toDouble());
     }
 }
 

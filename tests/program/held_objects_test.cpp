@@ -666,6 +666,44 @@ TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScalesThemselvesInto
     EXPECT_TRUE(protectionOn());
 }
 
+// A user value row on a load scale: a Receive while the window holds the
+// protection off reads the scale itself, so the Send after the window gave
+// the protection back writes no negative scale with that row.
+TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScaleItselfIntoAUserValueRow)
+{
+    shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionAutoActualize;
+    shell::ModelData& m = shell::model();
+    m.UserParReWrite.renew(1);
+    m.UserParReWriteDevice.renew(1);
+    m.UserParReWrite[0].Index = (kSetIndex + 0x10 * kAxis) << 8 | kDriveScaleSub;
+    m.UserParReWrite[0].Safety = 1;
+    m.UserParReWrite[0].Value = 73.0;
+    m.UserParReWriteDevice[0].Value = 73.0;
+    VOKStartupFrm& startup = axisOnInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+
+    receive();
+    ASSERT_TRUE(shell::shared().Online);
+    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "the window still holds the protection off";
+    EXPECT_EQ(m.UserParReWriteDevice[0].Value.toDouble(), 1000.0);
+    EXPECT_EQ(m.UserParReWrite[0].Value.toDouble(), 1000.0);
+
+    ui.answerMessage(MsgResult::Ok);
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    ASSERT_TRUE(protectionOn());
+    chain->clearWire();
+    send();
+    chain->settle();
+    for (const auto& [object, value] : sdoWrites()) {
+        if (object.second == kDriveScaleSub || object.second == kMotorScaleSub) {
+            EXPECT_GE(value, 0) << std::hex << object.first << ":" << object.second;
+        }
+    }
+    EXPECT_TRUE(protectionOn());
+}
+
 // --- A mode chosen with no module known ------------------------------------
 
 // The start-up window holds axis 1's protection off; then no module counts
