@@ -67,11 +67,16 @@ public:
     int axis() const;
 
     // Button 0: starts a measurement of the shown axis (refused, with a
-    // message, while another window has it on), or sends the finish
-    // command to the one running. `passesWithoutDevice`: the device poll's
-    // count at this moment; the silence of a measurement counts only the
-    // passes after its start.
+    // message, while another window has it on or when the connected module
+    // lacks it), or sends the finish command to the one running.
+    // `passesWithoutDevice`: the device poll's count at this moment; the
+    // silence of a measurement counts only the passes after its start.
     void startOrFinish(int shownAxis, int passesWithoutDevice);
+    // Whether button 0 is offered with `shownAxis` on the screen: idle, only
+    // for an axis the connected module has (a workspace of another module
+    // may list more). At an axis it lacks, neither the commands nor the
+    // status would reach anything: the measurement could never end.
+    bool startOffered(int shownAxis) const { return view_.startEnabled && (running() || inModule(shownAxis)); }
     // Button 1: aborts the measurement at once, without waiting for the
     // device. When the abort gets no answer, the measurement ends as with a
     // lost device and the result is true: the caller shows its page, then
@@ -102,6 +107,7 @@ public:
     std::function<QString(int axis)> windowWithAxisOn;
 
 private:
+    bool inModule(int axis) const { return axis >= 0 && axis < model_.DeviceModul.AxesNum; }
     // The SDO result of the command's write.
     std::int32_t command(int axis, AutoPhaseCommand command);
     void end();

@@ -576,7 +576,6 @@ void NerxAxesFrm::showAutoPhasing()
 {
     const AutoPhaseView& view = autoPhasing_.view();
     AutoPhaseBtn(0)->setText(view.startCaption);
-    AutoPhaseBtn(0)->setEnabled(view.startEnabled);
     AutoPhaseBtn(1)->setEnabled(view.abortEnabled);
     for (int page : {ParameterPage, MotionControlPage, ProfilePage, ActualValuesPage})
         tabs_->setTabEnabled(page, view.otherPagesEnabled);
@@ -594,6 +593,8 @@ void NerxAxesFrm::enableAutoPhasingPage()
     if (!usable && tabs_->currentIndex() == AutoPhasingPage)
         tabs_->setCurrentIndex(ParameterPage);
     tabs_->setTabEnabled(AutoPhasingPage, usable);
+    // The shown axis and the connected module change without the process.
+    AutoPhaseBtn(0)->setEnabled(autoPhasing_.startOffered(SelectedAxis));
 }
 
 void NerxAxesFrm::offsetTaken(int axis)

@@ -7,6 +7,7 @@
 // they were. Process data never leaves while the adapter is open elsewhere.
 #include "driven_axis_fixture.h"
 
+#include "axes/windows/axes_window.h"
 #include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
 #include "comm/com_setup.h"
@@ -566,6 +567,73 @@ TEST_F(ConnectionRoadsTest, AtAModuleWithFewerAxesThanTheWorkspaceTheStartupWind
     w.OnChk(kBase)->click();
     runStartupTimers(*chain, w, 2);
     EXPECT_FALSE(chain->module(1).axisView(kAxis).enabled);
+}
+
+// Node 2 has one axis, the workspace node 1's three. The axis window's
+// auto-phasing is offered only for the axis node 2 has: started for another,
+// its commands and status would miss the module, and the measurement could
+// then neither end nor be aborted, nor the program end. The window, open on
+// axis 2 before the connection moved, follows the module it now reaches.
+TEST_F(ConnectionRoadsTest, AtAModuleWithFewerAxesThanTheWorkspaceAutoPhasingIsOfferedOnlyForItsAxes)
+{
+    otherModules[0].axes = 1;
+    connectModule();
+    window->OpenAxisFromMenu(1);
+    auto* axes = dynamic_cast<axes::NerxAxesFrm*>(window->form(shell::FormId::NerxAxesFrm));
+    ASSERT_NE(axes, nullptr) << "the axis window is the real one";
+    axes->SSTab1()->setCurrentIndex(axes::NerxAxesFrm::AutoPhasingPage);
+    ASSERT_TRUE(axes->AutoPhaseBtn(0)->isEnabled()) << "node 1 has axis 2";
+    ui.answerMessage(MsgResult::No);
+    take(Road::NodeBox);
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+    ASSERT_EQ(shell::model().WorkspaceModul.AxesNum, 3) << "node 1's workspace kept";
+    ASSERT_EQ(shell::model().DeviceModul.AxesNum, 1);
+    pollWhile([] { return shell::shared().DeviceProfile == 0; });
+    ASSERT_NE(shell::shared().DeviceProfile, 0);
+    chain->clearWire();
+    ui.clear();
+
+    const auto phasingCommands = [this] {
+        std::vector<int> axesCommanded;
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && e.frame.id == 0x600u + kOtherNode && (e.frame.data[0] & 0xE0) == 0x20
+                && e.frame.data[3] == 1)
+                for (int a = 0; a < 3; ++a)
+                    if ((e.frame.data[1] | e.frame.data[2] << 8) == 0x2111 + 0x10 * a)
+                        axesCommanded.push_back(a);
+        return axesCommanded;
+    };
+    for (int a : {1, 2}) {
+        SCOPED_TRACE(a + 1);
+        if (a != 1)
+            window->OpenAxisFromMenu(a);
+        axes->SSTab1()->setCurrentIndex(axes::NerxAxesFrm::AutoPhasingPage);
+        EXPECT_FALSE(axes->AutoPhaseBtn(0)->isEnabled());
+        axes->AutoPhaseBtn(0)->click();
+        EXPECT_EQ(shell::shared().AutoPhaseAxis, 0) << "no measurement";
+    }
+    EXPECT_EQ(phasingCommands(), std::vector<int>{});
+
+    // Node 2's own axis is phased, and its Abort ends the measurement.
+    window->OpenAxisFromMenu(0);
+    axes->SSTab1()->setCurrentIndex(axes::NerxAxesFrm::AutoPhasingPage);
+    ASSERT_TRUE(axes->AutoPhaseBtn(0)->isEnabled());
+    axes->AutoPhaseBtn(0)->click();
+    ASSERT_EQ(shell::shared().AutoPhaseAxis, 1);
+    for (int pass = 0; pass < 20 && !axes->AutoPhaseBtn(1)->isEnabled(); ++pass) {
+        chain->step(200ms);
+        monitor::devicePoll().PollDevice(false);
+        window->RefreshMonitor();
+    }
+    ASSERT_TRUE(axes->AutoPhaseBtn(1)->isEnabled());
+    axes->AutoPhaseBtn(1)->click();
+    EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
+    EXPECT_EQ(phasingCommands(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(chain->module(1).autoPhasing(0).step(), 7) << "the abort reached node 2";
+    EXPECT_TRUE(ui.messages().empty());
+
+    shell::shared().WorkspaceChanged = false;
+    EXPECT_TRUE(window->close()) << "the program ends";
 }
 
 // The connection's commands are refused while an axis auto-phases, as New and Load are.
