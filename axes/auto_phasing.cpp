@@ -49,11 +49,6 @@ int AutoPhasing::axis() const
 void AutoPhasing::startOrFinish(int shownAxis, int passesWithoutDevice)
 {
     if (!running()) {
-        if (!inModule(shownAxis)) {
-            shell::showMessage(QStringLiteral("The connected module has no axis %1.").arg(shownAxis + 1),
-                               QStringLiteral("Auto Phasing"), shell::MsgIcon::Exclamation);
-            return;
-        }
         if (const QString window = windowWithAxisOn ? windowWithAxisOn(shownAxis) : QString(); !window.isEmpty()) {
             shell::showMessage(QStringLiteral("Axis %1 is switched on in the window \"%2\".\rSwitch it off there "
                                               "before the auto phasing.")

@@ -67,8 +67,8 @@ public:
     int axis() const;
 
     // Button 0: starts a measurement of the shown axis (refused, with a
-    // message, while another window has it on or when the connected module
-    // lacks it), or sends the finish command to the one running.
+    // message, while another window has it on), or sends the finish command
+    // to the one running.
     // `passesWithoutDevice`: the device poll's count at this moment; the
     // silence of a measurement counts only the passes after its start.
     void startOrFinish(int shownAxis, int passesWithoutDevice);

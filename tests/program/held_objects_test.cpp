@@ -356,8 +356,9 @@ TEST_P(StoreWithProtectionOffTest, WhatHoldsTheNegativeScalesIsRefusedAndWritesN
     } else {
         EXPECT_TRUE(written(c.signature));
         EXPECT_EQ(messageTexts(), std::vector<QString>{});
-        if (c.button == Button::Store && c.item && std::string(c.item) == "all parameters")
+        if (c.button == Button::Store && c.item && std::string(c.item) == "all parameters") {
             EXPECT_EQ(stored(memory(), kSetIndex, kDriveScaleSub), 1000) << "the module keeps its protection";
+        }
     }
     EXPECT_FALSE(stored(memory(), kSetIndex, kDriveScaleSub).value_or(0) < 0) << "no negative scale in the memory";
     EXPECT_EQ(startup.LoadLevelProtectionChk(kBase)->isChecked(), c.protectionOff);
@@ -421,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Module, OwedProtectionTest, testing::Values(true, false
 TEST_F(HeldObjectsTest, SendSkipsTheStoreOfANewTypeOnAnAxisWhoseProtectionIsHeldOff)
 {
     comm::installTypeFileDownloads({});   // the module takes no type file
-    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    unprotectedInStartupWindow();
     ASSERT_FALSE(HasFailure());
     shell::model().WorkspaceAxes[kAxis].MotorType = QStringLiteral("Another motor");
     shell::model().WorkspaceAxes[kAxis + 1].MotorType = QStringLiteral("Another motor");

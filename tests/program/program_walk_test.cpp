@@ -2297,8 +2297,9 @@ TEST_P(LaterRoadWalkTest, EveryStepKeepsTheRules)
         for (int answer : counts.offNotSeenAnswers)
             EXPECT_GT(answer, 0) << "an answer at \"may still be enabled\" was never given";
     }
-    if (w.freedUnderUnconfirmed)
+    if (w.freedUnderUnconfirmed) {
         EXPECT_GT(counts.releasedUnderUnconfirmed, 0) << "the bus was never freed under a switch-off not confirmed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSeeds),
