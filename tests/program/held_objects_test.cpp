@@ -105,6 +105,19 @@ protected:
     // Update > Send (F5) and Update > Receive (F7).
     void send() { window->menuEntry(shell::MenuSend)->trigger(); }
     void receive() { window->menuEntry(shell::MenuReceive)->trigger(); }
+    // A Send now writes no negative load scale and leaves the protection on.
+    void sendWritesNoNegativeScale()
+    {
+        chain->clearWire();
+        send();
+        chain->settle();
+        for (const auto& [object, value] : sdoWrites()) {
+            if (object.second == kDriveScaleSub || object.second == kMotorScaleSub) {
+                EXPECT_GE(value, 0) << std::hex << object.first << ":" << object.second;
+            }
+        }
+        EXPECT_TRUE(protectionOn());
+    }
 
     // The objects the adapter began to write since the wire was cleared, with the value of an expedited write.
     std::vector<std::pair<ObjectRef, std::int32_t>> sdoWrites()
@@ -656,15 +669,7 @@ TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScalesThemselvesInto
     ui.answerFile(saved);
     window->menuEntry(shell::MenuFileLoad)->trigger();
     ASSERT_EQ(window->SavePath, saved);
-    chain->clearWire();
-    send();
-    chain->settle();
-    for (const auto& [object, value] : sdoWrites()) {
-        if (object.second == kDriveScaleSub || object.second == kMotorScaleSub) {
-            EXPECT_GE(value, 0) << std::hex << object.first << ":" << object.second;
-        }
-    }
-    EXPECT_TRUE(protectionOn());
+    sendWritesNoNegativeScale();
 }
 
 // A user value row on a load scale: a Receive while the window holds the
@@ -694,15 +699,7 @@ TEST_F(HeldObjectsTest, AReceiveWithTheProtectionOffTakesTheScaleItselfIntoAUser
     QApplication::processEvents();
     ASSERT_FALSE(startup.Active());
     ASSERT_TRUE(protectionOn());
-    chain->clearWire();
-    send();
-    chain->settle();
-    for (const auto& [object, value] : sdoWrites()) {
-        if (object.second == kDriveScaleSub || object.second == kMotorScaleSub) {
-            EXPECT_GE(value, 0) << std::hex << object.first << ":" << object.second;
-        }
-    }
-    EXPECT_TRUE(protectionOn());
+    sendWritesNoNegativeScale();
 }
 
 // --- A mode chosen with no module known ------------------------------------

@@ -493,6 +493,8 @@ protected:
                 tuning(a)->PLCTimer_Timer();
         QApplication::processEvents();
         commandsBefore_ = std::exchange(commandsNow_, commandsShown());
+        VOKStartupFrm* s = startup();
+        startupSentBefore_ = std::exchange(startupSentNow_, s && s->Active() && s->cycleRunning());
         noteStepValues();
     }
 
@@ -1723,9 +1725,15 @@ protected:
                     broken.push_back("rule 3: " + where + " runs in VelocityTorqueMode "
                                      + std::to_string(view.velocityTorqueMode) + " while " + by[0].by + " shows "
                                      + std::to_string(by[0].mode));
-                } else if (view.enabled) {
+                } else if (view.enabled
+                           && (by[0].by != "the start-up window" || (startupSentNow_ && startupSentBefore_))) {
                     // The module holds the command of the period before the
-                    // last one; the last one's may still be on its way.
+                    // last one; the last one's may still be on its way. The
+                    // start-up window's cycle stops without a known module
+                    // and sends nothing then: its axes run what it sent last
+                    // (as a drive through a bus silence does), and what it
+                    // shows meanwhile goes out when the cycle runs again, so
+                    // it is held to its values from two periods of sending on.
                     std::vector<std::int64_t> shown;
                     for (const auto* commands : {&commandsBefore_, &commandsNow_})
                         if (const auto c = (*commands)[by[0].axis].find(by[0].by); c != (*commands)[by[0].axis].end())
@@ -1973,6 +1981,7 @@ public:
         protectionNamed_ = {};
         commandsNow_ = {};
         commandsBefore_ = {};
+        startupSentNow_ = startupSentBefore_ = false;
         stepValues_ = {};
         stepIndex_ = {-1, -1, -1};
         moduleRateRow_ = comm::adapter().CanBaudIndex;
@@ -2167,6 +2176,8 @@ private:
     std::array<std::array<bool, 3>, kModules> protectionNamed_{};
     // Per axis and window, the set value it showed after the last period and after the one before.
     std::array<std::map<std::string, std::int64_t>, 3> commandsNow_, commandsBefore_;
+    // Whether the start-up window's cycle ran through the last period and the one before.
+    bool startupSentNow_ = false, startupSentBefore_ = false;
     // Per axis, the step the start-up window's step response was in after the
     // last period (-1 not stepping), and the values it showed for it since it began.
     std::array<int, 3> stepIndex_{-1, -1, -1};
