@@ -68,9 +68,9 @@ public:
 
     // Button 0: starts a measurement of the shown axis (refused, with a
     // message, while another window has it on), or sends the finish command
-    // to the one running.
-    // `passesWithoutDevice`: the device poll's count at this moment; the
-    // silence of a measurement counts only the passes after its start.
+    // to the one running. `passesWithoutDevice`: the device poll's count at
+    // this moment; the silence of a measurement counts only the passes after
+    // its start.
     void startOrFinish(int shownAxis, int passesWithoutDevice);
     // Whether button 0 is offered with `shownAxis` on the screen: idle, only
     // for an axis the connected module has (a workspace of another module

@@ -17,6 +17,7 @@ namespace korvane::shell {
 using ColorCode = std::uint32_t;
 inline constexpr ColorCode WindowBackgroundColor = 0x80000005;
 inline constexpr ColorCode ButtonFaceColor = 0x8000000F;
+inline constexpr ColorCode ButtonTextColor = 0x80000012;
 // A workspace value that differs from the device's (light orange).
 inline constexpr ColorCode DiffColor = 0x0080C0FF;
 // A COB-ID part that differs from the device's (light blue).

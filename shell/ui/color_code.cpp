@@ -18,7 +18,11 @@ QColor ColorOfCode(ColorCode code, const QWidget& widget)
 {
     if (code & SystemColorFlag) {
         const QPalette palette = QApplication::palette(&widget);
-        return code == ButtonFaceColor ? palette.color(QPalette::Button) : palette.color(QPalette::Base);
+        switch (code) {
+        case ButtonFaceColor: return palette.color(QPalette::Button);
+        case ButtonTextColor: return palette.color(QPalette::ButtonText);
+        default: return palette.color(QPalette::Base);
+        }
     }
     return QColor(static_cast<int>(code & 0xFF), static_cast<int>((code >> 8) & 0xFF),
                   static_cast<int>((code >> 16) & 0xFF));

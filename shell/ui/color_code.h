@@ -12,7 +12,8 @@ class QWidget;
 namespace korvane::shell {
 
 // The colour a code stands for; system colours from the widget's style
-// (window background: the base of an edit field; button face: the button colour).
+// (window background: the base of an edit field; button face and button
+// text: the button's colours).
 QColor ColorOfCode(ColorCode code, const QWidget& widget);
 
 // The code the control's background was last painted with (the window

@@ -61,7 +61,7 @@ constexpr shell::ColorCode kOffUnconfirmed = 0x0000FFFF;
 // Frame captions and the selected frame.
 constexpr shell::ColorCode kCaptionPdoOn = 0x0000C000;
 constexpr shell::ColorCode kCaptionPdoOff = 0x000000C0;
-constexpr shell::ColorCode kCaptionPlain = 0x80000012;
+constexpr shell::ColorCode kCaptionPlain = shell::ButtonTextColor;
 constexpr shell::ColorCode kFrameSelected = 0x00E0E0E0;
 
 constexpr std::int32_t kOperational = 5;

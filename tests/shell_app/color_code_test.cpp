@@ -16,6 +16,7 @@ TEST(ColorCodeTest, CodesBecomeTheirColours)
     EXPECT_EQ(ColorOfCode(CobIdDiffColor, field), QColor(0xA0, 0xC0, 0xFF));   // light blue
     EXPECT_EQ(ColorOfCode(WindowBackgroundColor, field), QApplication::palette(&field).color(QPalette::Base));
     EXPECT_EQ(ColorOfCode(ButtonFaceColor, field), QApplication::palette(&field).color(QPalette::Button));
+    EXPECT_EQ(ColorOfCode(ButtonTextColor, field), QApplication::palette(&field).color(QPalette::ButtonText));
 }
 
 TEST(ColorCodeTest, PaintingKeepsTheCodeAndGoesBack)
