@@ -128,6 +128,7 @@ struct HeldRequestRow {
     comm::ProbeEnd end;
     bool guardRequestSent;
     bool deviceTypeRead;
+    const char* told = "";   // what a connection tells the user of a failed probe
 };
 
 class HeldGuardRequestTest : public CommChainTest, public ::testing::WithParamInterface<HeldRequestRow> {};
@@ -170,14 +171,17 @@ TEST_P(HeldGuardRequestTest, ARequestTheBusHeldBackIsNoAbsence)
     };
     EXPECT_EQ(remoteRequests() > 0, row.guardRequestSent);
     EXPECT_EQ(chain->sentCount(0x600u + row.node) > 0, row.deviceTypeRead);
+    if (row.end != comm::ProbeEnd::Found)
+        EXPECT_EQ(comm::ProbeFailureText(row.node, outcome), QString::fromLatin1(row.told));
 }
 
 const HeldRequestRow heldRequestRows[] = {
     {"held 30 ms", 1, 30, 0, true, comm::ProbeEnd::Found, true, true},
     {"held 30 ms, wait held up 25 ms", 1, 30, 25, true, comm::ProbeEnd::Found, true, true},
     {"offline, held 30 ms, wait held up 25 ms", 1, 30, 25, false, comm::ProbeEnd::Found, true, true},
-    {"absent node, held 30 ms", 3, 30, 0, true, comm::ProbeEnd::NoAnswer, true, false},
-    {"never let go", 1, -1, 0, true, comm::ProbeEnd::RequestNotSent, false, false},
+    {"absent node, held 30 ms", 3, 30, 0, true, comm::ProbeEnd::NoAnswer, true, false, "No answer from Node-ID 3"},
+    {"never let go", 1, -1, 0, true, comm::ProbeEnd::RequestNotSent, false, false,
+     "Node-ID 1 was not asked: the CAN bus did not carry the request"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HeldGuardRequestTest, ::testing::ValuesIn(heldRequestRows),
