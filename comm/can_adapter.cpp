@@ -35,12 +35,10 @@ constexpr double AxisCommandsLeaveSeconds = 0.1;
 // before it closes, and closing stops every message object: a command still
 // waiting for the bus, in its object's FIFO or in the controller, would be
 // dropped with the drive left on. So the process-data objects are let go first.
-void letAxisCommandsLeave(const TavlinkApi& api, const CanAdapter& a)
+void letAxisCommandsLeave(const TavlinkApi& api)
 {
     const auto waiting = [&](std::int16_t object) {
-        // The port in the high byte, the object's registers in the low one.
-        const auto control1 = static_cast<std::int16_t>((a.CanNodeParam.base & 0xFF00) | object << 4 | MsgControl1);
-        return api.LevelCANfifo(object) > 0 || (api.InpCANreg(control1) & TxRqstMask) == TxRqstSet;
+        return api.LevelCANfifo(object) > 0 || TransmitRequestPending(object);
     };
     // An enabling command still waiting would reach the drive after the
     // switch-off, or start it again: only disabling ones may leave.
@@ -189,12 +187,23 @@ void CloseCan()
     if (!a.CanAdapterOpen)
         return;
     if (const TavlinkApi* api = tavlink()) {
-        letAxisCommandsLeave(*api, a);
+        letAxisCommandsLeave(*api);
         api->CloseSDOchannel(1);
         api->CloseCANnode(a.CanNodeHandle);
     }
     a.CanAdapterOpen = false;
     AdapterClosed();
+}
+
+bool TransmitRequestPending(std::int16_t object)
+{
+    const TavlinkApi* api = tavlink();
+    if (!api)
+        return false;
+    // The port in the high byte, the object's registers in the low one.
+    const auto control1
+        = static_cast<std::int16_t>((adapter().CanNodeParam.base & 0xFF00) | object << 4 | MsgControl1);
+    return (api->InpCANreg(control1) & TxRqstMask) == TxRqstSet;
 }
 
 bool CanIsOpen()

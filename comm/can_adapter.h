@@ -50,6 +50,10 @@ void SelectBaudIndex(std::int16_t index);
 bool OpenCan();
 void CloseCan();
 
+// Whether the message object's transmit request is still set: its frame, or
+// a receive object's remote request, has not left yet.
+bool TransmitRequestPending(std::int16_t object);
+
 // The rate in kBaud at which another node acknowledged or sent a frame, 0
 // when none answered. `mayLeaveRate`, when given, is asked once before the
 // search leaves the node and rate the adapter was open at; when it says no,

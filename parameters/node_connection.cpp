@@ -199,10 +199,11 @@ bool NodeConnection::connect(bool withoutquestion)
         comm::AddSdoError(0, 1, shell::SdoErrorBaudrate);
     } else {
         showBaudrate(rate);
-        name = comm::ProbeNode(static_cast<std::int16_t>(node));
+        comm::ProbeOutcome probe;
+        name = comm::ProbeNode(static_cast<std::int16_t>(node), &probe);
         if (name.isEmpty())
-            shell::showMessage(QStringLiteral("No answer from Node-ID %1").arg(node), QStringLiteral("CAN Error"),
-                               shell::MsgIcon::Exclamation);
+            shell::showMessage(comm::ProbeFailureText(static_cast<std::int16_t>(node), probe),
+                               QStringLiteral("CAN Error"), shell::MsgIcon::Exclamation);
         found = acceptedDevice(name, shared_.Settings);
     }
 

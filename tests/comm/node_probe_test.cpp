@@ -1,6 +1,7 @@
 #include "chain_fixture.h"
 
 #include "comm/node_probe.h"
+#include "platform/user/clock.h"
 #include "sim/module/sdo_server.h"
 
 namespace korvane::test {
@@ -111,6 +112,108 @@ TEST_F(GuardedProbeTest, AGuardAnswerThatCameDuringAHeldUpWaitCounts)
         EXPECT_EQ(heldUp, row.pauseHeldUp);
         host.onPause = {};
     }
+}
+
+// The guarding request waits in the adapter while the bus is held (a bus busy
+// with other frames, an adapter the host did not run); the program's own wait
+// may be held up meanwhile too. Two modules, the workspace on node 1, guarded,
+// VOK devices only: a held-back request is no absence, the 20 ms count from
+// when it left, and a request the bus never took is told as such.
+struct HeldRequestRow {
+    const char* what;
+    std::int16_t node;
+    int holdMs;       // the bus is let go this long after the probe began; -1: never
+    int heldUpMs;     // the wait's first pause ends this late
+    bool online;      // a failed probe reopens the adapter for the workspace node
+    comm::ProbeEnd end;
+    bool guardRequestSent;
+    bool deviceTypeRead;
+    const char* told = "";   // what a connection tells the user of a failed probe
+};
+
+class HeldGuardRequestTest : public CommChainTest, public ::testing::WithParamInterface<HeldRequestRow> {};
+
+TEST_P(HeldGuardRequestTest, ARequestTheBusHeldBackIsNoAbsence)
+{
+    const HeldRequestRow& row = GetParam();
+    connect(ChainDescription{{{.node = 1}, {.node = 2}}});
+    shell::shared().Master = 1;
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionSearchVokOnly;
+    shell::shared().Online = row.online;
+    ASSERT_TRUE(comm::OpenCan());   // the guarding object in request mode
+    chain->settle();
+    chain->clearWire();
+
+    const double begin = platform::clockSeconds();
+    chain->bus().hold(true);
+    bool heldUp = false;
+    host.onPause = [&] {
+        if (row.heldUpMs > 0 && !heldUp && host.pauses.back() == 0.001) {
+            heldUp = true;
+            chain->step(std::chrono::milliseconds(row.heldUpMs));
+        }
+        if (row.holdMs >= 0 && platform::clockSeconds() >= begin + row.holdMs / 1000.0)
+            chain->bus().hold(false);
+    };
+    comm::ProbeOutcome outcome;
+    const QString name = comm::ProbeNode(row.node, &outcome);
+    host.onPause = {};
+    chain->bus().hold(false);
+
+    EXPECT_EQ(!name.isEmpty(), row.end == comm::ProbeEnd::Found);
+    EXPECT_EQ(outcome.end, row.end);
+    EXPECT_EQ(heldUp, row.heldUpMs > 0);
+    const auto remoteRequests = [&] {
+        std::size_t n = 0;
+        for (const WireEntry& f : chain->wire())
+            n += f.fromAdapter && f.frame.remote && f.frame.id == 0x700u + row.node;
+        return n;
+    };
+    EXPECT_EQ(remoteRequests() > 0, row.guardRequestSent);
+    EXPECT_EQ(chain->sentCount(0x600u + row.node) > 0, row.deviceTypeRead);
+    if (row.end != comm::ProbeEnd::Found)
+        EXPECT_EQ(comm::ProbeFailureText(row.node, outcome), QString::fromLatin1(row.told));
+}
+
+const HeldRequestRow heldRequestRows[] = {
+    {"held 30 ms", 1, 30, 0, true, comm::ProbeEnd::Found, true, true},
+    {"held 30 ms, wait held up 25 ms", 1, 30, 25, true, comm::ProbeEnd::Found, true, true},
+    {"offline, held 30 ms, wait held up 25 ms", 1, 30, 25, false, comm::ProbeEnd::Found, true, true},
+    {"absent node, held 30 ms", 3, 30, 0, true, comm::ProbeEnd::NoAnswer, true, false, "No answer from Node-ID 3"},
+    {"never let go", 1, -1, 0, true, comm::ProbeEnd::RequestNotSent, false, false,
+     "Node-ID 1 was not asked: the CAN bus did not carry the request"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldGuardRequestTest, ::testing::ValuesIn(heldRequestRows),
+                         [](const auto& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+// One module after a reset, the program offline: the node answered its
+// guarding at once, but the device-type read that follows did not come back
+// within its time-out (a host too loaded to run the module in time). The
+// node is there: the probe says so, and so does what the user is told.
+TEST_F(GuardedProbeTest, ADeviceTypeReadThatTimedOutIsNoAbsence)
+{
+    connect();
+    shell::shared().Master = 1;
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionSearchVokOnly;
+    shell::shared().Online = false;
+    ASSERT_TRUE(comm::OpenCan());
+    setFault(0x1000, 0, {SdoFault::Kind::Delay, std::chrono::milliseconds(600)});
+    chain->settle();
+    chain->clearWire();
+
+    comm::ProbeOutcome outcome;
+    EXPECT_TRUE(comm::ProbeNode(1, &outcome).isEmpty());
+    EXPECT_EQ(outcome.end, comm::ProbeEnd::DeviceTypeUnread);
+    EXPECT_EQ(outcome.sdoResult, comm::SdoTimeout);
+    EXPECT_GT(chain->sentCount(0x601), 0u) << "the device type was asked for";
+    EXPECT_EQ(comm::ProbeFailureText(1, outcome), QStringLiteral("Node-ID 1 answers, but its device type read timed out"));
 }
 
 class DeviceCheckTest : public CommChainTest {};

@@ -119,6 +119,27 @@ TEST_F(ConnectionTest, ConnectingTwiceCountsOnceAndASilentNodeLeavesTheListAndTh
     EXPECT_EQ(m.DeviceComm.DeviceName, QStringLiteral("kept"));
 }
 
+// A guarded module that answers its guarding but whose device-type read comes
+// back after the time-out (a host too loaded to run it in time) is not
+// reported as silent: the user is told what failed.
+TEST_F(ConnectionTest, ADeviceTypeReadThatTimedOutIsToldAsSuch)
+{
+    shell::shared().Master = 1;
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionSearchVokOnly;
+    shell::model().WorkspaceComm.NodeID = NerxNode;
+    setFault(0x1000, 0, {sim::vok::SdoFault::Kind::Delay, std::chrono::milliseconds(600)}, NerxModule);
+    script.clear();
+
+    connection.SearchDevice(true);
+
+    EXPECT_FALSE(shell::shared().Online);
+    const std::vector<shell::MessageRequest> told = script.messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, QStringLiteral("Node-ID 2 answers, but its device type read timed out"));
+    EXPECT_EQ(told[0].title, QStringLiteral("CAN Error"));
+    EXPECT_EQ(told[0].icon, shell::MsgIcon::Exclamation);
+}
+
 TEST_F(ConnectionTest, TheAnswerToTheQuestionDecidesWhetherTheWorkspaceTakesTheImage)
 {
     for (const shell::MsgResult answer : {shell::MsgResult::No, shell::MsgResult::Yes}) {
