@@ -294,6 +294,12 @@ void ChildWindow::unload(bool asked)
     windowActive_ = false;
 }
 
+void ChildWindow::unloadBrokenOff()
+{
+    if (loaded_)
+        unloadingBrokenOff();
+}
+
 void ChildWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);

@@ -70,6 +70,10 @@ public:
     // `asked`: the closing question came before (false on the program's
     // endings that ask nothing, which show no box either).
     void unload(bool asked = true);
+    // A run-time error broke the unload off and the program goes on without
+    // it: what the window still holds for a module is handed over where the
+    // program finds it without the window.
+    void unloadBrokenOff();
 
 protected:
     // The window's own steps, each run once per load, activation,
@@ -79,6 +83,7 @@ protected:
     virtual void activated() {}
     virtual void deactivated() {}
     virtual void unloading() {}
+    virtual void unloadingBrokenOff() {}
     // Whether the window may unload now; it may ask the user or refuse.
     virtual bool closingQuestion() { return true; }
     // While unloading: whether the closing question came before.

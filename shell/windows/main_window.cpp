@@ -571,6 +571,13 @@ bool MainFrm::closeChildWindows(ChildWindows which, bool ask)
             if (l.frame)
                 l.frame->hide();
         } catch (const std::exception&) {
+            // Taken in silently; an unload broken off first hands over what
+            // its window still holds for a module, so that the ending names it.
+            try {
+                if (auto* child = qobject_cast<ChildWindow*>(l.window.data()))
+                    child->unloadBrokenOff();
+            } catch (const std::exception&) {
+            }
         }
     }
     return true;

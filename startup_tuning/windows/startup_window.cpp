@@ -972,12 +972,7 @@ void VOKStartupFrm::unloading()
         const int b = base(a);
         cycle_.axis(a).OffUnconfirmed = false;
         restoreProtection(a, ask);
-        // Closed, the window holds nothing: what the module did not take back is owed to it.
-        if (std::exchange(protectionPending_[static_cast<std::size_t>(a)], false)) {
-            const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(a)];
-            comm::oweProtection(a, {{shell::axisKey(DriveLoadScaleKey, a), std::abs(device.DriveLLScaleFactor)},
-                                    {shell::axisKey(MotorLoadScaleKey, a), std::abs(device.MotorLLScaleFactor)}});
-        }
+        oweHeldProtection(a);
         // Left ticked, the next opening's mode reset would clear it through
         // its handler and hold again, without a module, what is owed now.
         setQuietly(protectionBoxes_[b], false);
@@ -988,6 +983,31 @@ void VOKStartupFrm::unloading()
             cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
     }
     showUnconfirmed();
+}
+
+void VOKStartupFrm::unloadingBrokenOff()
+{
+    for (int a = 0; a < AxisCount; ++a) {
+        StartupAxisExchange& axis = cycle_.axis(a);
+        if (std::exchange(axis.OffUnconfirmed, false)) {
+            listAxisMayStillBeEnabled(a);
+            comm::oweDisable(a, axis.Disabling);
+        }
+        oweHeldProtection(a);
+    }
+    showUnconfirmed();
+}
+
+void VOKStartupFrm::oweHeldProtection(int axis)
+{
+    // Closed, the window holds nothing: what the module did not take back is owed to it.
+    QCheckBox* box = protectionBoxes_[base(axis)];
+    if (!std::exchange(protectionPending_[static_cast<std::size_t>(axis)], false) && !box->isChecked())
+        return;
+    const shell::AxisData& device = model_.DeviceAxes[static_cast<std::size_t>(axis)];
+    comm::oweProtection(axis, {{shell::axisKey(DriveLoadScaleKey, axis), std::abs(device.DriveLLScaleFactor)},
+                               {shell::axisKey(MotorLoadScaleKey, axis), std::abs(device.MotorLLScaleFactor)}});
+    setQuietly(box, false);
 }
 
 bool VOKStartupFrm::selectFrame(int n)

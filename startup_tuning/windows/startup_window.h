@@ -123,6 +123,9 @@ protected:
     void activated() override { Form_Activate(); }
     bool closingQuestion() override { return Form_QueryUnload(); }
     void unloading() override;
+    // An axis not seen off is named and owed its disable, a protection held
+    // off is owed: the ending names what no module took back.
+    void unloadingBrokenOff() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -175,6 +178,9 @@ private:
     // A pending protection is tried again, at most every few seconds while
     // the module is known.
     void retryPendingProtection();
+    // Closing, the window lets go of an axis's protection held off: the
+    // module is owed it.
+    void oweHeldProtection(int axis);
     // An axis on with its process data takes over a disable owed to it.
     void takeOverWhenDriven(int axis);
     // The status line while an axis's switch-off is not confirmed.

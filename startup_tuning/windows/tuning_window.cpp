@@ -372,6 +372,15 @@ void TuningFrm::unloading()
     active_ = false;
 }
 
+void TuningFrm::unloadingBrokenOff()
+{
+    if (!offUnconfirmed_)
+        return;
+    listAxisMayStillBeEnabled(Axis);
+    comm::oweDisable(Axis, processData_.LastTxPdo());
+    setOffUnconfirmed(false);
+}
+
 bool TuningFrm::switchOff(bool ask)
 {
     // The axis keeps its last command: one left on would run undriven. The

@@ -150,6 +150,8 @@ protected:
     void loading() override;
     void activated() override { Form_Activate(); }
     void unloading() override;
+    // An axis not seen off is named and owed its disable.
+    void unloadingBrokenOff() override;
     // The axis switched off and seen off before the window goes.
     bool closingQuestion() override { return switchOff(true); }
     // The parameter fields use Escape themselves.

@@ -402,6 +402,113 @@ INSTANTIATE_TEST_SUITE_P(Modules, ProtectionWriteBrokenOffTest,
                              return std::string();
                          });
 
+// The program's endings with a run-time error raised at the first wait of a
+// driving window's unload, which the main window takes in silently: what the
+// window still held is named by the ending, a protection held off by its
+// owed writes, an axis not seen off by its switch-off entry, with no box on
+// the roads that ask nothing. The File > Exit road with an axis on breaks its
+// closing question off, not its unload, which then runs whole.
+enum class Ending { FileExit, Signal, ExitProgram };
+enum class Holds { ProtectionOff, StartupAxisOn, TuningAxisOn };
+
+struct BrokenUnloadCase {
+    const char* name;
+    Ending ending;
+    Holds holds;
+};
+
+class UnloadBrokenOffTest : public ProgramEndTest, public testing::WithParamInterface<BrokenUnloadCase> {};
+
+TEST_P(UnloadBrokenOffTest, TheEndingNamesWhatTheWindowStillHeld)
+{
+    const BrokenUnloadCase c = GetParam();
+    shell::ChildWindow* w = nullptr;
+    raiseAtTheFirstWaitOnceArmed();
+    ui.answerDialog([this](QDialog& dialog) {
+        errorArmed = true;
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+    });
+    const auto holdIt = [&] {
+        switch (c.holds) {
+        case Holds::ProtectionOff: {
+            startup_tuning::VOKStartupFrm& startup = openStartupWindow();
+            start(startup);
+            startup.LoadLevelProtectionChk(kBase)->click();
+            ASSERT_EQ(odNumber(kSetIndex, 0x17), -1000) << "protection off";
+            w = &startup;
+            break;
+        }
+        case Holds::StartupAxisOn: w = &axisOnInStartupWindow(); break;
+        case Holds::TuningAxisOn: w = &axisOnInTuningWindow(); break;
+        }
+    };
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            comm::ClearSdoErrorList();
+            // Polled now, the loop's own poll is not due before the ending: the unload waits first.
+            monitor::devicePoll().PollDevice(true);
+            switch (c.ending) {
+            case Ending::FileExit:
+                shell::shared().WorkspaceChanged = true;
+                ui.answerMessage(shell::MsgResult::No);   // "Save Workspace?"
+                errorArmed = true;
+                window->menuEntry(QStringLiteral("FileExit"))->trigger();
+                break;
+            case Ending::Signal:
+                errorArmed = true;
+                std::raise(SIGTERM);
+                break;
+            case Ending::ExitProgram: poll.armed = true; break;
+            }
+        },
+        holdIt);
+    host.onPause = nullptr;
+    switch (c.ending) {
+    case Ending::FileExit:
+        EXPECT_EQ(result, shell::kEndedNormally);
+        EXPECT_EQ(messageTitles(), (std::vector<QString>{QStringLiteral("Save Workspace?")}));
+        break;
+    case Ending::Signal:
+        EXPECT_EQ(result, shell::kEndedBySignal + SIGTERM);
+        EXPECT_EQ(ui.messages().size(), 0u) << "no box on a road that asks nothing";
+        break;
+    case Ending::ExitProgram:
+        EXPECT_EQ(result, shell::kExitedFromErrorDialog);
+        EXPECT_EQ(ui.messages().size(), 0u) << "no box on a road that asks nothing";
+        break;
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(errorArmed) << "the error was raised";
+    EXPECT_TRUE(w->loaded()) << "the unload was broken off";
+    EXPECT_FALSE(comm::CanIsOpen());
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    if (c.holds != Holds::TuningAxisOn) {
+        const bool named = std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
+            return e.Code == comm::ProtectionOwedAtEnd && e.ObjectKey == 0x201017 && e.Kind == shell::SdoErrorWrite
+                && shell::sdoErrorCodeText(e.Kind, e.Code, e.Value).contains(QStringLiteral("node 1"));
+        });
+        EXPECT_TRUE(odNumber(kSetIndex, 0x17) == 1000 || named) << "sub 0x17 back or named with its node";
+    }
+    if (c.holds != Holds::ProtectionOff) {
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
+            return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;
+        })) << "the axis not seen off is named";
+        EXPECT_EQ(lastCommand().control & kEnableBit, 0) << "its disable went out before the wait";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, UnloadBrokenOffTest,
+    testing::Values(BrokenUnloadCase{"FileExitProtectionOff", Ending::FileExit, Holds::ProtectionOff},
+                    BrokenUnloadCase{"SignalProtectionOff", Ending::Signal, Holds::ProtectionOff},
+                    BrokenUnloadCase{"ExitProgramProtectionOff", Ending::ExitProgram, Holds::ProtectionOff},
+                    BrokenUnloadCase{"SignalStartupAxisOn", Ending::Signal, Holds::StartupAxisOn},
+                    BrokenUnloadCase{"ExitProgramStartupAxisOn", Ending::ExitProgram, Holds::StartupAxisOn},
+                    BrokenUnloadCase{"SignalTuningAxisOn", Ending::Signal, Holds::TuningAxisOn},
+                    BrokenUnloadCase{"ExitProgramTuningAxisOn", Ending::ExitProgram, Holds::TuningAxisOn}),
+    [](const testing::TestParamInfo<BrokenUnloadCase>& info) { return std::string(info.param.name); });
+
 // After a driving window's close that a run-time error broke off, answered
 // "Resume next", the window's close box closes it: the error did not unwind
 // through Qt's own close. true: the start-up window, false: the tuning window.
