@@ -930,7 +930,7 @@ void MainFrm::onPanelClicked(const QString& key)
 
 void MainFrm::ShowHelp()
 {
-    if (!ui().showHelp(theHelpFile))
+    if (!ui().openFile(theHelpFile))
         showMessage(QStringLiteral("The help file could not be opened:\r") + theHelpFile,
                     shared().AppName, MsgIcon::Exclamation);
 }
