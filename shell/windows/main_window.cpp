@@ -650,9 +650,13 @@ void MainFrm::ShowBaudrate()
     SetBaudrateText(baudratePanelText(comSetupServices().Baudrate(), comSetupServices().Port()));
 }
 
+// Every writer of the chosen rate or port shows it here: an open
+// communication setup reselects its lists with the panel, which takes nothing.
 void MainFrm::SetBaudrateText(const QString& text)
 {
     panel("Baudrate")->setText(text);
+    if (SubsystemForm* window = form(FormId::ComFrm); window && window->Active())
+        window->Refresh_Form();
 }
 
 void MainFrm::SetNodeStateText(const QString& text, bool enabled)
