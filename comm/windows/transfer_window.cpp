@@ -1,6 +1,7 @@
 #include "comm/windows/transfer_window.h"
 
 #include "comm/comm_state.h"
+#include "comm/transfer_file_viewer.h"
 #include "comm/windows/transfer_status_window.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/neighbour_services.h"
@@ -131,7 +132,7 @@ void TransferFrm::ProjectFileList_DblClick()
     const ProjectFileEntry& e = project_.entries[static_cast<std::size_t>(row)];
     if (!IsPlainFileName(e.name))
         return;
-    shell::ui().startProcess({commState().shared().Settings.ViewerPath, {project_.ProjectDir + e.name}, false});
+    ViewTransferFile(commState().shared().Settings.ViewerPath, project_.ProjectDir + e.name);
     ActualizeData();
 }
 

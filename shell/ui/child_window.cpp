@@ -117,6 +117,19 @@ void ChildFrame::changeEvent(QEvent* event)
     const QScopedValueRollback<bool> changing(changingState_,
                                               changingState_ || event->type() == QEvent::WindowStateChange);
     QMdiSubWindow::changeEvent(event);
+    // The area maximises the window it activates while another one is
+    // maximised; a fixed frame cannot grow and would sit in the corner with
+    // its buttons in the menu bar. It stays at its size, and the area has
+    // restored the other windows on the way.
+    if (event->type() == QEvent::WindowStateChange && isMaximized() && !hasMaximiseButton())
+        showNormal();
+}
+
+bool ChildFrame::hasMaximiseButton() const
+{
+    // Without customising, a frame carries every button.
+    const Qt::WindowFlags flags = windowFlags();
+    return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMaximizeButtonHint);
 }
 
 void ChildWindow::frameStateChanged(Qt::WindowStates before, Qt::WindowStates now)

@@ -22,7 +22,8 @@ namespace korvane::shell {
 
 // The frame of a child window inside the main window. Restored from
 // minimised it gives the focus back to a control of its own choice: that
-// move is no user's, and leaves no field (ChildWindow).
+// move is no user's, and leaves no field (ChildWindow). A frame without a
+// maximise button is never maximised.
 class ChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool hasMaximiseButton() const;
+
     bool changingState_ = false;
 };
 

@@ -144,11 +144,11 @@ std::optional<QString> QtUiService::fileDialog(const FileDialogRequest& request)
     return std::nullopt;
 }
 
-bool QtUiService::showHelp(const QString& helpFile)
+bool QtUiService::openFile(const QString& file)
 {
-    if (!QFileInfo(helpFile).isFile())
+    if (!QFileInfo(file).isFile())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 bool QtUiService::startProcess(const ProcessRequest& request)

@@ -11,7 +11,7 @@ public:
     MsgResult messageBox(const MessageRequest& request) override;
     std::optional<QString> inputBox(const InputRequest& request) override;
     std::optional<QString> fileDialog(const FileDialogRequest& request) override;
-    bool showHelp(const QString& helpFile) override;
+    bool openFile(const QString& file) override;
     bool startProcess(const ProcessRequest& request) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     void preparePrinter(QPrinter& printer) override;

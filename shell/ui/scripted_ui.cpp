@@ -115,12 +115,12 @@ std::optional<QString> ScriptedUi::fileDialog(const FileDialogRequest& request)
     return WithDefaultExtension(*chosen, request.defaultExtension);
 }
 
-bool ScriptedUi::showHelp(const QString& helpFile)
+bool ScriptedUi::openFile(const QString& file)
 {
-    Interaction i(Interaction::Kind::Help);
-    i.helpFile = helpFile;
+    Interaction i(Interaction::Kind::OpenFile);
+    i.openedFile = file;
     interactions_.push_back(i);
-    return helpResult_.value_or(QFileInfo(helpFile).isFile());
+    return openFileResult_.value_or(QFileInfo(file).isFile());
 }
 
 bool ScriptedUi::startProcess(const ProcessRequest& request)

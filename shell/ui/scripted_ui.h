@@ -17,13 +17,13 @@
 namespace korvane::shell {
 
 struct Interaction {
-    enum class Kind { Message, Input, File, Help, Process, PrintDialog, Print, Dialog };
+    enum class Kind { Message, Input, File, OpenFile, Process, PrintDialog, Print, Dialog };
     explicit Interaction(Kind k) : kind(k) {}
     Kind kind;
     MessageRequest message;      // Message
     InputRequest input;          // Input
     FileDialogRequest file;      // File
-    QString helpFile;            // Help
+    QString openedFile;          // OpenFile
     ProcessRequest process;      // Process
     QString dialogName;          // Dialog: objectName of the window
 };
@@ -53,8 +53,8 @@ public:
     // Runs on the next modal window while it is shown; the window is rejected
     // afterwards unless the handler closed it.
     void answerDialog(std::function<void(QDialog&)> handler) { dialogAnswers_.push_back(std::move(handler)); }
-    // Help files are reported shown when they exist, unless set otherwise.
-    void setHelpResult(std::optional<bool> shown) { helpResult_ = shown; }
+    // Files are reported opened when they exist, unless set otherwise.
+    void setOpenFileResult(std::optional<bool> shown) { openFileResult_ = shown; }
     // The system's printer is a PDF file: print jobs on a printer that was
     // not set up go to it, and a print dialog answered OK chooses it.
     void setPrintFile(const QString& pdfPath) { printFile_ = pdfPath; }
@@ -69,7 +69,7 @@ public:
     MsgResult messageBox(const MessageRequest& request) override;
     std::optional<QString> inputBox(const InputRequest& request) override;
     std::optional<QString> fileDialog(const FileDialogRequest& request) override;
-    bool showHelp(const QString& helpFile) override;
+    bool openFile(const QString& file) override;
     bool startProcess(const ProcessRequest& request) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     void preparePrinter(QPrinter& printer) override;
@@ -93,7 +93,7 @@ private:
     std::deque<bool> processAnswers_;
     std::deque<bool> printDialogAnswers_;
     std::deque<std::function<void(QDialog&)>> dialogAnswers_;
-    std::optional<bool> helpResult_;
+    std::optional<bool> openFileResult_;
     QString printFile_;
 };
 

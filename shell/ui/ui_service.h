@@ -1,5 +1,5 @@
 #pragma once
-// Every message box, input box, file dialog, help request, process start, print
+// Every message box, input box, file dialog, file opening, process start, print
 // job and modal window of the program goes through one service. The program
 // installs the Qt implementation (shell/ui/qt_ui_service.h); tests install a
 // scripted responder that answers and records each request, so every window
@@ -66,8 +66,9 @@ public:
     virtual std::optional<QString> inputBox(const InputRequest& request) = 0;
     // nullopt: the user cancelled.
     virtual std::optional<QString> fileDialog(const FileDialogRequest& request) = 0;
-    // Opens the help file; false when it cannot be shown.
-    virtual bool showHelp(const QString& helpFile) = 0;
+    // Opens a file with the desktop's opener (the help, a file to view);
+    // false when it cannot be shown.
+    virtual bool openFile(const QString& file) = 0;
     // Starts a program; false when it could not be started (or, when
     // awaited, did not end successfully).
     virtual bool startProcess(const ProcessRequest& request) = 0;

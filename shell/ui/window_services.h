@@ -19,7 +19,8 @@ public:
     virtual void SetStatusText(const QString& text) = 0;
     // The bit-rate panel from the communication setup in the shared state.
     virtual void ShowBaudrate() = 0;
-    // The bit-rate panel with a text already worked out.
+    // The bit-rate panel with a text already worked out. An open
+    // communication setup reselects its lists from the chosen rate and port.
     virtual void SetBaudrateText(const QString& text) = 0;
     // The node-state panel "OPMODE": its text, and whether it is enabled.
     virtual void SetNodeStateText(const QString& text, bool enabled) = 0;

@@ -657,9 +657,13 @@ void MainFrm::ShowBaudrate()
     SetBaudrateText(baudratePanelText(comSetupServices().Baudrate(), comSetupServices().Port()));
 }
 
+// Every writer of the chosen rate or port shows it here: an open
+// communication setup reselects its lists with the panel, which takes nothing.
 void MainFrm::SetBaudrateText(const QString& text)
 {
     panel("Baudrate")->setText(text);
+    if (SubsystemForm* window = form(FormId::ComFrm); window && window->Active())
+        window->Refresh_Form();
 }
 
 void MainFrm::SetNodeStateText(const QString& text, bool enabled)
@@ -937,7 +941,7 @@ void MainFrm::onPanelClicked(const QString& key)
 
 void MainFrm::ShowHelp()
 {
-    if (!ui().showHelp(theHelpFile))
+    if (!ui().openFile(theHelpFile))
         showMessage(QStringLiteral("The help file could not be opened:\r") + theHelpFile,
                     shared().AppName, MsgIcon::Exclamation);
 }

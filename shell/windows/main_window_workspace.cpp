@@ -69,6 +69,7 @@ void MainFrm::NewWorkspace()
     if (!mayReplaceWorkspace() || !closeChildWindows(ChildWindows::DrivingDevice))
         return;
     ResetWorkspaceData(false);
+    ShowBaudrate();
     SavePath = kNoName;
     UpdateCaption();
 }
@@ -107,6 +108,7 @@ void MainFrm::LoadWorkspace(const QString& requestedPath)
         return;
     }
     shared().WorkspaceChanged = false;
+    ShowBaudrate();
     SavePath = path;
     shared().WorkDir = withoutTrailingSeparator(DirectoryOfPath(path, true));
     UpdateCaption();

@@ -231,6 +231,65 @@ TEST_F(TransferWindowTest, ViewerStartsWithAnArgumentListOnlyWithTheOption)
     EXPECT_EQ(ui.interactions(shell::Interaction::Kind::Process).size(), 1u);
 }
 
+// "Notepad", the default of the settings (and "NotePad", the Options' reset),
+// names a program this system lacks: it and an empty viewer leave the file to
+// the desktop's opener. A viewer set by the user starts with the file; one
+// that cannot start, or an opener that cannot open, says so, naming both.
+TEST_F(TransferWindowTest, TheViewerOpensTheFileOrSaysWhyNot)
+{
+    using Kind = shell::Interaction::Kind;
+    struct Case {
+        const char* viewer;
+        bool starts;
+        Kind road;
+        const char* namedInMessage;   // nullptr: no message
+    };
+    const Case cases[] = {
+        {"Notepad", true, Kind::OpenFile, nullptr},
+        {"NotePad", true, Kind::OpenFile, nullptr},
+        {"", true, Kind::OpenFile, nullptr},
+        {"/usr/bin/mousepad", true, Kind::Process, nullptr},
+        {"/usr/bin/mousepad", false, Kind::Process, "/usr/bin/mousepad"},
+        {"notepad", false, Kind::OpenFile, "the desktop's file opener"},
+    };
+    shell::shared().Settings.OptionMasks.OptionFlags = shell::OptionTransferFileEdit;
+    comm::TransferFrm w;
+    QListWidget* list = w.ProjectFileList();
+    const QString file = dir("project/a.bin");
+    QKeyEvent keyF(QEvent::KeyPress, Qt::Key_F, Qt::ShiftModifier, QStringLiteral("F"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer);
+        ui.clear();
+        ui.setOpenFileResult(c.starts);
+        if (c.road == Kind::Process)
+            ui.answerProcess(c.starts);
+        shell::shared().Settings.ViewerPath = QString::fromLatin1(c.viewer);
+        list->setCurrentRow(2);
+        QApplication::sendEvent(list, &keyF);   // the double click's key
+
+        const auto opened = ui.interactions(Kind::OpenFile);
+        const auto started = ui.interactions(Kind::Process);
+        ASSERT_EQ(opened.size() + started.size(), 1u);
+        if (c.road == Kind::OpenFile) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].openedFile, file);
+        } else {
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(started[0].process.program, QString::fromLatin1(c.viewer));
+            EXPECT_EQ(started[0].process.arguments, QStringList{file});
+        }
+        const auto messages = ui.messages();
+        if (!c.namedInMessage) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.contains(file)) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QString::fromLatin1(c.namedInMessage))) << messages[0].text.toStdString();
+        EXPECT_EQ(shell::shared().Settings.ViewerPath, QString::fromLatin1(c.viewer)) << "the viewer set is kept";
+    }
+}
+
 TEST_F(TransferWindowTest, ProjectAndBackupFolderAreChosenThroughTheFileDialogs)
 {
     writeBytes(dir("other.prj"), "[ApplicationFiles]\r\n1=a.bin\r\n");

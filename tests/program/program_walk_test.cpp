@@ -260,7 +260,7 @@ public:
         said << " [input box: Cancel]";
         return std::nullopt;
     }
-    bool showHelp(const QString& f) override { return script_.showHelp(f); }
+    bool openFile(const QString& f) override { return script_.openFile(f); }
     bool startProcess(const shell::ProcessRequest& r) override { return script_.startProcess(r); }
     bool printDialog(QPrinter& p, QWidget* parent) override { return script_.printDialog(p, parent); }
     void preparePrinter(QPrinter& p) override { script_.preparePrinter(p); }

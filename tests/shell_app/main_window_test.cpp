@@ -128,9 +128,9 @@ TEST_F(MainWindowTest, ModalWindowsHelpAndDeviceCommands)
     script.clear();
     w.menuEntry("InfoHelp")->trigger();
     w.toolButton("Help")->trigger();
-    const auto help = script.interactions(Interaction::Kind::Help);
+    const auto help = script.interactions(Interaction::Kind::OpenFile);
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0].helpFile, "/nonexistent/Help/Korvane.html");
+    EXPECT_EQ(help[0].openedFile, "/nonexistent/Help/Korvane.html");
     ASSERT_EQ(script.messages().size(), 2u);   // a missing help file is reported
     EXPECT_TRUE(script.messages()[0].text.contains("/nonexistent/Help/Korvane.html"));
 

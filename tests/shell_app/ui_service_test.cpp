@@ -71,9 +71,9 @@ TEST(ScriptedUi, RecordsFileInputHelpProcessAndDialogs)
     EXPECT_EQ(ui().inputBox({"prompt", "title", "def"}), std::nullopt);
     EXPECT_FALSE(ui().startProcess({"tool", {"a"}, true}));
     EXPECT_TRUE(ui().startProcess({"tool", {"b"}, false}));
-    EXPECT_FALSE(ui().showHelp("/nonexistent/help.html"));
-    script.setHelpResult(true);
-    EXPECT_TRUE(ui().showHelp("/nonexistent/help.html"));
+    EXPECT_FALSE(ui().openFile("/nonexistent/help.html"));
+    script.setOpenFileResult(true);
+    EXPECT_TRUE(ui().openFile("/nonexistent/help.html"));
 
     QDialog dialog;
     dialog.setObjectName("SomeFrm");
@@ -96,7 +96,7 @@ TEST(ScriptedUi, RecordsFileInputHelpProcessAndDialogs)
     const auto dialogs = script.interactions(Interaction::Kind::Dialog);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].dialogName, "SomeFrm");
-    EXPECT_EQ(script.interactions(Interaction::Kind::Help).size(), 2u);
+    EXPECT_EQ(script.interactions(Interaction::Kind::OpenFile).size(), 2u);
 }
 
 TEST(ScriptedUi, InstallsItselfAndRestoresTheRealService)
