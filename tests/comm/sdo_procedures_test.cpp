@@ -490,12 +490,14 @@ TEST_F(SdoProceduresTest, EveryReaderOfARecordedIdentifierGetsEveryFrame)
         const char* name;
         std::uint32_t id;
         std::int16_t reader;
-        bool keepsAll;   // a FIFO: every frame in order; else the newest
+        bool keepsAll;      // a FIFO: every frame in order; else the newest
+        bool stampedRead;   // read as the process-data cycles read, else as the switch-off wait
     };
     const Case cases[] = {
-        {"process-data reply", 0x181, comm::ObjTxPdo1, false},
-        {"SDO answer", 0x581, comm::ObjSdoAnswer, false},
-        {"emergency", 0x081, comm::ObjEmergency, true},
+        {"process-data reply, cycle", 0x181, comm::ObjTxPdo1, false, true},
+        {"process-data reply, switch-off wait", 0x181, comm::ObjTxPdo1, false, false},
+        {"SDO answer", 0x581, comm::ObjSdoAnswer, false, false},
+        {"emergency", 0x081, comm::ObjEmergency, true, false},
     };
     sim::BusTap source(chain->bus(), ModuleDescription{}.bitRate * 1e3);
     for (const Case& c : cases) {
@@ -511,9 +513,12 @@ TEST_F(SdoProceduresTest, EveryReaderOfARecordedIdentifierGetsEveryFrame)
         chain->settle();
 
         std::vector<int> read;
-        std::uint8_t data[8]{};
-        while (comm::ReadCanObject(c.reader, data) > 0)
-            read.push_back(data[0]);
+        for (;;) {
+            tCANmsg frame{};
+            if ((c.stampedRead ? comm::GetCanMessageTm(c.reader, &frame) : comm::ReadCanObject(c.reader, frame.data)) <= 0)
+                break;
+            read.push_back(frame.data[0]);
+        }
         EXPECT_EQ(read, (c.keepsAll ? std::vector<int>{1, 2, 3} : std::vector<int>{3}));
 
         std::vector<int> recorded;
