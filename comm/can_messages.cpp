@@ -13,16 +13,6 @@ namespace korvane::comm {
 
 namespace {
 
-struct SharedMessages {
-    std::array<tCANmsg, 17> buffer{};
-    std::array<std::int32_t, 17> fresh{};
-};
-SharedMessages& sharedMessages()
-{
-    static SharedMessages instance;
-    return instance;
-}
-
 using CommandBytes = std::array<std::uint8_t, 8>;
 constexpr int AxisCommandObjects = 3;
 
@@ -158,28 +148,9 @@ std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t
     const TavlinkApi* api = tavlink();
     if (!api || object < 1 || object > 15 || !message)
         return -1;
-    const auto& table = adapter().CanObjectTable;
-    SharedMessages& shared = sharedMessages();
-    const std::size_t bytes = static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, sizeof(tCANmsg)));
-    const std::uint32_t id = table[object].id;
-
-    bool takesCopy = object != 15 && table[15].id == id;
-    for (int i = 1; i < object && !takesCopy; ++i)
-        takesCopy = table[i].id == id;
-    if (takesCopy) {
-        const std::int32_t fresh = shared.fresh[object];
-        shared.fresh[object] = 0;
-        if (fresh)
-            std::memcpy(message, &shared.buffer[object], bytes);
-        return static_cast<std::int16_t>(fresh);
-    }
-    const std::int16_t result = api->GetCANmsgTm(object, message);
-    for (int i = 1; i <= 14; ++i) {
-        if (i != object && table[i].id == id) {
-            std::memcpy(&shared.buffer[i], message, bytes);
-            shared.fresh[i] = 1;
-        }
-    }
+    tCANmsg frame = *message;
+    const std::int16_t result = api->GetCANmsgTm(object, &frame);
+    std::memcpy(message, &frame, static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, sizeof(tCANmsg))));
     return result;
 }
 
@@ -277,7 +248,6 @@ bool CanObjectLostFrames(std::int16_t object)
 
 void resetSharedMessages()
 {
-    sharedMessages() = SharedMessages{};
     commandLogs() = CommandLogs{};
     resetProcessDataGuard();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // CAN-message access: the CAN objects the program opens for the node it talks
-// to, and the time-stamped read that lets objects with one identifier share
-// its frames (the recorder and the tuning read through it).
+// to, and the time-stamped read of the recorder and the process-data cycles.
+// Objects with one identifier (the recorder's and a reader's) each get every
+// frame of it: the driver hands a copy to every receive object that carries it.
 
 #include "canlib/Tavlink32.h"
 #include "shell/core/can_objects.h"
@@ -15,9 +16,9 @@ namespace korvane::comm {
 using shell::CanObject;
 using enum shell::CanObject;
 
-// Reads a frame of CAN object 1..15; objects sharing an identifier share the
-// frames of the lowest of them. Result: the library's count, or the fresh
-// flag of a shared copy.
+// Reads the oldest frame of CAN object 1..15 with its time stamp, `length`
+// bytes of it into `message`. Result: the library's, the frames held before
+// the read (0: none).
 std::int16_t GetCanMessageTm(std::int16_t object, tCANmsg* message, std::int32_t length = sizeof(tCANmsg));
 // The result of the calls below when the library is not bound.
 constexpr std::int16_t NoLibrary = -1;
@@ -55,8 +56,7 @@ void LeaveOnlyDisablingCommands(std::int16_t object);
 std::int16_t PutNmtFrame(std::uint8_t command, std::uint8_t node);
 
 // Gives a CAN object a new identifier through the library (a negative object
-// number as the library takes it) and keeps the object table in step, so that
-// the sharing of GetCanMessageTm follows.
+// number as the library takes it) and keeps the object table in step.
 void SetCanObjectId(std::int16_t object, std::uint32_t id);
 // Empties the object's receive FIFO; false when there is no library or it refused.
 bool ClearCanFifo(std::int16_t object);

@@ -18,6 +18,9 @@ namespace {
 constexpr int kMaxInterruptReads = 100;
 constexpr int kMaxRereads = 4;
 constexpr int kMaxMessage15Frames = 8;
+// Message control 0 read back: the MsgVal pair, set.
+constexpr std::uint16_t kMsgValMask = 0xC0;
+constexpr std::uint16_t kMsgValSet = 0x80;
 
 // The longest frame on the wire: 29-bit identifier, 8 data bytes, every stuff
 // bit it can take, and the intermission after it.
@@ -100,6 +103,46 @@ void writeIfChanged(tobj* obj, int offset, std::uint8_t value)
         return;
     OutCANreg(obj->regBase + offset, value);
     obj->regs[offset] = value;
+}
+
+// Takes a copy of a frame into a receive object: a FIFO keeps it behind its
+// others, a polled object holds only the newest, as its message object would.
+void keepCopy(tobj* obj, const tCANmsg& frame)
+{
+    if (obj->used >= obj->entries) {
+        if (obj->param.fifoMode != 0) {
+            obj->overflow = 4;
+            return;
+        }
+        obj->lost = 8;
+        obj->used = 0;
+        obj->fifoRead = obj->fifoWrite;
+    }
+    *obj->fifoWrite = frame;
+    obj->fifoWrite = fifo::next(obj, obj->fifoWrite);
+    ++obj->used;
+}
+
+// The controller stores a frame only in the lowest message object that takes
+// its identifier. Every other valid receive object of the node with that
+// identifier (message 15 aside, which gets only what no other object takes)
+// gets a copy here, so that each reader of an identifier the recorder also
+// listens to still sees every frame of it.
+void shareFrame(const tobj* from, const tCANmsg& frame)
+{
+    for (tnode* node : can->node) {
+        if (!node || std::find(node->msg, node->msg + CAN_MSGS_PER_NODE, from) == node->msg + CAN_MSGS_PER_NODE)
+            continue;
+        for (int message = 1; message < CAN_MSGS_PER_NODE; ++message) {
+            tobj* other = node->msg[message - 1];
+            if (!other || other == from || other->param.direction || other->param.id != from->param.id
+                || other->param.extended != from->param.extended
+                || (InpCANreg(other->regBase + chip::kMsgCtrl0) & kMsgValMask) != kMsgValSet)
+                continue;
+            keepCopy(other, frame);
+        }
+        return;
+    }
 }
 
 void serviceNode(tnode* node, std::uint32_t now)
@@ -237,8 +280,19 @@ std::int16_t ReceiveCANobj(tobj* obj)
     if (control & chip::kCtrl1MessageLost)
         obj->lost = 8;
     if (obj->used >= obj->entries) {
-        obj->overflow = 4;
-        return flags(obj);
+        // A polled object holds only a copy shared to it: the newer frame replaces it.
+        if (obj->param.fifoMode == 0) {
+            obj->lost = 8;
+            obj->used = 0;
+            obj->fifoRead = obj->fifoWrite;
+        } else {
+            // Lost here, the frame still reaches the other readers of its identifier.
+            obj->overflow = 4;
+            tCANmsg dropped{};
+            readFrame(obj, &dropped, now);
+            shareFrame(obj, dropped);
+            return flags(obj);
+        }
     }
     // A frame that arrives while the object is read replaces the one being
     // read: that one is lost, and the newer one is read again.
@@ -251,6 +305,7 @@ std::int16_t ReceiveCANobj(tobj* obj)
         if (reread == kMaxRereads)
             break;
     }
+    shareFrame(obj, *obj->fifoWrite);
     ++obj->used;
     obj->fifoWrite = fifo::next(obj, obj->fifoWrite);
     return flags(obj);

@@ -2,12 +2,14 @@
 
 #include "shell/core/can_objects.h"
 #include "shell/core/sdo_error_kinds.h"
+#include "sim/bus_tap.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace korvane::test {
 namespace {
@@ -479,25 +481,100 @@ TEST_F(SdoProceduresTest, NmtCommandsAndTheResetWait)
     EXPECT_GT(host.eventPasses, 0);
 }
 
-TEST_F(SdoProceduresTest, FramesOfSharedIdentifiersGoToTheLowestReader)
+// The recorder (object 1) listening to an identifier that another object
+// reads: the controller stores each frame only in object 1, yet both readers
+// get every frame, the other one also when it reads first.
+TEST_F(SdoProceduresTest, EveryReaderOfARecordedIdentifierGetsEveryFrame)
 {
-    // The recorder listens to the identifier of the first transmit PDO.
-    auto& table = comm::adapter().CanObjectTable;
-    table[comm::ObjRecorder].id = table[comm::ObjTxPdo1].id;
-    api().SetCANobjID(comm::ObjRecorder, table[comm::ObjTxPdo1].id);
+    struct Case {
+        const char* name;
+        std::uint32_t id;
+        std::int16_t reader;
+        bool keepsAll;      // a FIFO: every frame in order; else the newest
+        bool stampedRead;   // read as the process-data cycles read, else as the switch-off wait
+    };
+    const Case cases[] = {
+        {"process-data reply, cycle", 0x181, comm::ObjTxPdo1, false, true},
+        {"process-data reply, switch-off wait", 0x181, comm::ObjTxPdo1, false, false},
+        {"SDO answer", 0x581, comm::ObjSdoAnswer, false, false},
+        {"emergency", 0x081, comm::ObjEmergency, true, false},
+    };
+    sim::BusTap source(chain->bus(), ModuleDescription{}.bitRate * 1e3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        comm::SetCanObjectId(comm::ObjRecorder, c.id);
+        for (std::uint8_t mark : {1, 2, 3}) {
+            sim::CanFrame frame;
+            frame.id = c.id;
+            frame.dlc = 8;
+            frame.data = {mark, 0, 0, 0, 0, 0, 0, 0};
+            source.send(frame);
+        }
+        chain->settle();
 
-    tCANmsg msg{};
-    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &msg), 0) << "no copy before the reader has read";
-    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjRecorder, &msg), 0);
-    tCANmsg copy{};
-    copy.id = 0xDEAD;
-    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &copy), 1) << "a read that found nothing is shared too";
-    EXPECT_EQ(copy.id, msg.id);
-    EXPECT_EQ(comm::GetCanMessageTm(comm::ObjTxPdo1, &copy), 0) << "each copy is handed out once";
+        std::vector<int> read;
+        for (;;) {
+            tCANmsg frame{};
+            if ((c.stampedRead ? comm::GetCanMessageTm(c.reader, &frame) : comm::ReadCanObject(c.reader, frame.data)) <= 0)
+                break;
+            read.push_back(frame.data[0]);
+        }
+        EXPECT_EQ(read, (c.keepsAll ? std::vector<int>{1, 2, 3} : std::vector<int>{3}));
 
-    // Objects with identifier 0 (6, 12, 15) share object 2's identifier but
-    // object 6 is above 2: it only ever gets copies.
-    EXPECT_EQ(comm::GetCanMessageTm(6, &copy), 0);
+        std::vector<int> recorded;
+        tCANmsg msg{};
+        while (comm::GetCanMessageTm(comm::ObjRecorder, &msg) > 0) {
+            EXPECT_EQ(msg.id, c.id);
+            recorded.push_back(msg.data[0]);
+        }
+        EXPECT_EQ(recorded, (std::vector<int>{1, 2, 3})) << "nothing is lost from the record";
+    }
+
+    // A reply copied while the recorder listened gives way to a newer one
+    // that the reader's own object takes once the recorder stops listening.
+    const auto reply = [&](std::uint8_t mark) {
+        sim::CanFrame frame;
+        frame.id = 0x181;
+        frame.dlc = 8;
+        frame.data = {mark, 0, 0, 0, 0, 0, 0, 0};
+        source.send(frame);
+        chain->settle();
+    };
+    comm::SetCanObjectId(comm::ObjRecorder, 0x181);
+    reply(4);
+    comm::SetCanObjectId(comm::ObjRecorder, 0x7FFF);
+    reply(5);
+    std::uint8_t newest[8]{};
+    EXPECT_GT(comm::ReadCanObject(comm::ObjTxPdo1, newest), 0);
+    EXPECT_EQ(newest[0], 5);
+
+    // A frame the full recorder FIFO loses still reaches the reader.
+    comm::SetCanObjectId(comm::ObjRecorder, 0x181);
+    sim::TrafficStream flood;
+    flood.id = 0x181;
+    flood.count = 4000;   // the recorder's FIFO depth
+    sim::TrafficGenerator& burst = chain->addTraffic(flood);
+    for (int step = 0; step < 100 && !burst.finished(); ++step)
+        chain->step(100ms);
+    ASSERT_TRUE(burst.finished());
+    reply(6);
+    EXPECT_TRUE(comm::CanObjectLostFrames(comm::ObjRecorder));
+    EXPECT_GT(comm::ReadCanObject(comm::ObjTxPdo1, newest), 0);
+    EXPECT_EQ(newest[0], 6);
+
+    // A value read while the recorder listens to the SDO answers.
+    comm::SetCanObjectId(comm::ObjRecorder, 0x7FFF);
+    ASSERT_EQ(comm::WriteSdoValue(0x201004, 2500, 0.5), 0);
+    comm::SetCanObjectId(comm::ObjRecorder, 0x581);
+    chain->clearWire();
+    std::int32_t value = 0;
+    EXPECT_EQ(comm::ReadSdoValue(0x201004, value, 0.5), 0);
+    EXPECT_EQ(value, 2500);
+    tCANmsg answer{};
+    ASSERT_GT(comm::GetCanMessageTm(comm::ObjRecorder, &answer), 0) << "the answer is recorded too";
+    EXPECT_EQ(answer.id, 0x581u);
+    EXPECT_EQ(answer.data[1] | answer.data[2] << 8, 0x2010);
+    EXPECT_EQ(abortFrames(), 0u);
 }
 
 } // namespace
