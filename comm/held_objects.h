@@ -51,9 +51,10 @@ bool protectionHeldOff(int axis);
 inline constexpr std::int32_t StoreSignature = 0x65766173;   // "save"
 
 // The axes whose load-level protection the start-up window holds off, or
-// left off and cannot put back now (what is owed there, comm/owed_to_modules.h,
-// is written first),
-// and whose parameters a store to `signatureKey` takes: every axis with all
+// left off where the connected module may still hold it off (what is owed
+// there, comm/owed_to_modules.h, is paid first; a scale that module has put
+// back itself, or has no object for, is owed no more), and whose parameters
+// a store to `signatureKey` takes: every axis with all
 // and with the application parameters (subs 1 and 3), an axis with its own
 // (sub 5 + axis).
 std::vector<int> protectionOffAxesStoredBy(std::int32_t signatureKey);

@@ -1,6 +1,7 @@
 #include "comm/owed_to_modules.h"
 
 #include "comm/sdo_error_list.h"
+#include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
 #include "shell/core/sdo_error_kinds.h"
 
@@ -53,46 +54,81 @@ Owed* entryAtLastConnection(int axis)
 
 void erasePaid() { std::erase_if(allOwed(), [](const Owed& o) { return o.paid(); }); }
 
-// The writes let events run, and what runs may owe more: the list is
-// looked up again after each, never held across one.
-bool written(const ProtectionWrites& writes)
+// The module's answer when an object it does not have is asked for.
+constexpr std::uint32_t NoObjectAbort = 0x06020000;
+constexpr std::uint32_t NoSubindexAbort = 0x06090011;
+
+enum class Scale { Off, Settled, Missing, Unknown };
+
+// What the module at the connection holds of a load-level scale: a negative
+// one is held off, one it has put back itself (a reset, another module at
+// the node) is settled.
+Scale scaleHeld(std::int32_t key, std::int32_t& held)
 {
-    bool all = true;
-    for (const auto& [key, value] : writes)
-        all = WriteObject(key, value) == 0 && all;
-    return all;
+    const std::int32_t r = ReadObject(key, held);
+    if (r == 0)
+        return held < 0 ? Scale::Off : Scale::Settled;
+    if (r == SDO_ERR_ABORTED) {
+        const std::uint32_t code = LastAbortCode(key);
+        if (code == NoObjectAbort || code == NoSubindexAbort)
+            return Scale::Missing;
+    }
+    return Scale::Unknown;
 }
 
+// Each owed scale on its own, as the module holds it now (a debt may be half
+// paid): one held off is written back at its own size, one settled is paid,
+// one the module has no object for (a module with fewer axes at the node) is
+// let go and named. A scale that cannot be read stays owed. The reads and
+// writes let events run, and what runs may owe more: the list is looked up
+// again after each, never held across one.
 bool payProtection(const std::optional<AdapterOpening>& at, int axis)
 {
     const Owed* o = find(at, axis);
     if (!o || o->protection.empty())
         return true;
     const ProtectionWrites writes = o->protection;
-    if (!written(writes))
-        return false;
-    if (Owed* paid = find(at, axis); paid && paid->protection == writes)
-        paid->protection.clear();
-    return true;
+    ProtectionWrites left = writes;
+    for (const auto& write : writes) {
+        const std::int32_t key = write.first;
+        std::int32_t held = 0;
+        const Scale scale = scaleHeld(key, held);
+        const bool paid = scale == Scale::Settled || scale == Scale::Missing
+                          || (scale == Scale::Off && WriteObject(key, -static_cast<double>(held)) == 0);
+        Owed* owed = find(at, axis);
+        if (!owed)
+            return true;
+        if (owed->protection != left)
+            return false;
+        if (!paid)
+            continue;
+        if (scale == Scale::Missing)
+            AddSdoError(key, ProtectionLetGo, shell::SdoErrorWrite, 0, at->node);
+        std::erase_if(owed->protection, [key](const auto& write) { return write.first == key; });
+        left = owed->protection;
+    }
+    return left.empty();
 }
 
-// Reads the module's outputs: an axis still on is sent its disable, one off is let go.
+// Reads the module's outputs: an axis they show off is let go. One they show
+// on, or outputs that cannot be read, is sent its disable, owed on until a
+// read shows the axis off.
 void payDisable(const std::optional<AdapterOpening>& at, int axis)
 {
     const Owed* o = find(at, axis);
     if (!o || !o->disable)
         return;
-    AxisCommand command = *o->disable;
     std::int32_t outputs = 0;
-    if (ReadObject(DigitalOutputsKey, outputs) != 0)
-        return;
+    const bool read = ReadObject(DigitalOutputsKey, outputs) == 0;
     Owed* owed = find(at, axis);
     if (!owed || !owed->disable)
         return;
-    if (outputs >> axis & 1)
+    if (read && (outputs >> axis & 1)) {
         owed->disable.reset();
-    else
-        WriteDisablingCommand(static_cast<std::int16_t>(ObjRxPdo1 + axis), command.data());
+        return;
+    }
+    AxisCommand command = *owed->disable;
+    WriteDisablingCommand(static_cast<std::int16_t>(ObjRxPdo1 + axis), command.data());
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // disable of an axis that may still be enabled, and the writes that put a
 // load-level protection back. Kept per node and axis together with the bit
 // rate and port it is owed at, paid as soon as the module answers there, and
-// let go of only on the module's own answer: a write it confirmed, its
-// outputs showing the axis off.
+// let go of only on the module's own answer: a write it confirmed, a scale
+// it shows on, an object it does not have, its outputs showing the axis off.
 
 #include "comm/can_messages.h"
 
@@ -18,7 +18,9 @@ namespace korvane::comm {
 
 // A command that switches an axis off, as its window last sent it.
 using AxisCommand = std::array<std::uint8_t, 8>;
-// The writes that put a protection back: object key, value.
+// The writes that put a protection back: object key, value. What goes back
+// is the size of the scale the module holds, which may be another module's
+// than the one that was left off.
 using ProtectionWrites = std::vector<std::pair<std::int32_t, double>>;
 
 // Owed at the connection the adapter was last opened for (not a search's).
@@ -32,12 +34,16 @@ void takeOverDisable(int axis);
 bool disableOwed(int axis);
 bool protectionOwed(int axis);
 
-// Makes the writes owed for `axis` at the adapter's connection; true when
-// nothing is owed there any more.
+// Pays the protection owed for `axis` at the adapter's connection where the
+// module still holds it off; true when nothing is owed there any more. A
+// scale of an object the module does not have is let go and listed once in
+// the SDO error list (ProtectionLetGo, with the node).
 bool payOwedProtection(int axis);
-// Once the module answered at the adapter's connection: for each axis owed
-// there, the module's outputs are read; an axis they show on is sent its
-// disable, one they show off is paid. Then the protection writes.
+inline constexpr std::int32_t ProtectionLetGo = 0x1008;
+// Once the device check found a module of a supported kind at the adapter's
+// connection: for each axis owed there, the module's outputs are read; an
+// axis they show off is paid, one they show on or whose outputs cannot be
+// read is sent its disable. Then the protection.
 void payOwedToTheConnectedModule();
 
 // The program ends: every protection still owed, at any connection, is

@@ -74,7 +74,7 @@ void ModuleNode::Outbox::push(const Frame& frame)
 }
 
 ModuleNode::ModuleNode(CanBus& bus, ModuleSettings settings)
-    : bus_(bus), module_(std::move(settings.config))
+    : bus_(bus), module_(std::move(settings.config)), silent_(settings.silent)
 {
     if (settings.guardingPlc) {
         plc_ = std::make_unique<GuardingPlc>(module_);

@@ -159,14 +159,15 @@ std::optional<ModuleSettings> moduleSettingsFrom(const std::vector<std::pair<std
                 return bad();
             c.resolverPoles = int(*v);
         } else if (key == "softwareinputs" || key == "shortstringsexpedited" || key == "clamp"
-                   || key == "guardingplc") {
+                   || key == "guardingplc" || key == "silent") {
             auto v = number(0, 1);
             if (!v)
                 return bad();
             (key == "softwareinputs" ? c.softwareInputs
              : key == "shortstringsexpedited" ? c.shortStringsExpedited
              : key == "clamp" ? c.clampParameters
-                              : settings.guardingPlc) = *v != 0;
+             : key == "guardingplc" ? settings.guardingPlc
+                                    : settings.silent) = *v != 0;
         } else if (key == "latencyms" || key == "guardanswerms" || key == "bootms" || key == "storems"
                    || key == "pdoperiodms") {
             auto v = number(0, key == "bootms" ? 6900 : 60000);

@@ -10,7 +10,7 @@
 //   DeviceType, Name, HwVersion, SwVersion, Serial, Customer, DspVersion
 //   History=0..254  SetEntries=26..28  MotionEntries=13..16  ProgramSlots=1..254
 //   ResolverPoles=2 | 4 | 6 | 8
-//   SoftwareInputs, ShortStringsExpedited, Clamp, GuardingPlc = 0 | 1
+//   SoftwareInputs, ShortStringsExpedited, Clamp, GuardingPlc, Silent = 0 | 1
 //   LatencyMs, GuardAnswerMs, BootMs (below 7000), StoreMs
 //   PdoPeriodMs        how often the transmit PDOs go out in operational
 //                      (0: only on request)
@@ -20,6 +20,8 @@
 //                      the mechanics of every axis
 //
 // GuardingPlc puts a PLC on the bus that guards the module at its guard time.
+// Silent=1 builds the module off the bus, as with its cable pulled, until a
+// test brings it in (ModuleNode::setSilent).
 
 #include "sim/module/module_config.h"
 
@@ -34,6 +36,7 @@ namespace korvane::sim::vok {
 struct ModuleSettings {
     ModuleConfig config;
     bool guardingPlc = false;
+    bool silent = false;
 };
 
 // Unknown keys are an error too, so a mistyped option never goes unnoticed.

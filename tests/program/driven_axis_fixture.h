@@ -83,6 +83,10 @@ protected:
     startup_tuning::VOKStartupFrm& openStartupWindow()
     {
         connectModule();
+        return startupWindowFromMenu();
+    }
+    startup_tuning::VOKStartupFrm& startupWindowFromMenu()
+    {
         window->menuEntry(QStringLiteral("VOKStartup"))->trigger();
         auto* w = dynamic_cast<startup_tuning::VOKStartupFrm*>(window->form(shell::FormId::VOKStartupFrm));
         EXPECT_NE(w, nullptr) << "the start-up window is the real one";
@@ -101,9 +105,10 @@ protected:
     }
     // Axis 1 started in the start-up window at 300 rpm and a torque limit of
     // 20 %, its load-level protection off, process data and the axis on.
-    startup_tuning::VOKStartupFrm& axisOnInStartupWindow()
+    startup_tuning::VOKStartupFrm& axisOnInStartupWindow() { return switchOnInStartupWindow(openStartupWindow()); }
+    // The same in a start-up window open on the connected node.
+    startup_tuning::VOKStartupFrm& switchOnInStartupWindow(startup_tuning::VOKStartupFrm& w)
     {
-        startup_tuning::VOKStartupFrm& w = openStartupWindow();
         start(w);
         w.AxisOpt(kBase + 1)->click();   // velocity mode
         w.LoadLevelProtectionChk(kBase)->click();
@@ -146,6 +151,11 @@ protected:
         connectModule();
         comm::SendNmtCommand(comm::NmtModeStart);
         chain->step(std::chrono::milliseconds(10));
+        return switchOnInTuningWindow();
+    }
+    // The same on the node the program is connected to.
+    startup_tuning::TuningFrm& switchOnInTuningWindow()
+    {
         window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
         QApplication::processEvents();
         auto* w = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(kAxis));
@@ -154,9 +164,12 @@ protected:
         w->OPMODE = 5;
         w->Txt(4)->setText(QStringLiteral("200"));
         w->Txt_LostFocus(4);
-        w->OnChk()->click();
+        // Opened again, the window shows its boxes as it left them.
+        if (!w->OnChk()->isChecked())
+            w->OnChk()->click();
         w->PLCTimer_Timer();
-        w->TxPDOon()->click();
+        if (!w->TxPDOon()->isChecked())
+            w->TxPDOon()->click();
         for (int tick = 0; tick < 3; ++tick) {
             chain->step(std::chrono::milliseconds(200));
             w->PLCTimer_Timer();

@@ -13,6 +13,8 @@
 #include "comm/sdo_error_list.h"
 #include "comm/windows/nmt_command_window.h"
 #include "shell/core/option_flags.h"
+#include "shell/core/sdo_error_kinds.h"
+#include "shell/core/text_tables.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/choice_combo_box.h"
 #include "sim/module/abort_codes.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTextStream>
 
 #include <algorithm>
@@ -137,6 +140,25 @@ protected:
             if (ref == object)
                 return true;
         return false;
+    }
+    // The communication window's Store All.
+    void storeAll()
+    {
+        window->menuEntry(shell::MenuCommunication)->trigger();
+        QApplication::processEvents();
+        auto* button = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QPushButton*>(QStringLiteral("StoreAllBtn"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        chain->settle();
+    }
+    // The program's forced polls, `passes` of them.
+    void polls(int passes)
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            chain->step(110ms);
+            monitor::devicePoll().PollDevice(true);
+        }
+        window->RefreshMonitor();
     }
     // The texts of the message boxes shown since the UI was cleared.
     std::vector<QString> messageTexts() const
@@ -804,49 +826,126 @@ TEST_F(HeldObjectsTest, AStartupWindowOpenedAgainWithoutAModuleHoldsNoProtection
 // the bus: its disable and its protection writes never reached the module,
 // and "Axis 1 may still be enabled" was answered Ignore. Once the program is
 // back at the module's node and rate and the module answers over a free bus,
-// what is owed goes out and the axis is seen off. true: the start-up window.
-class OwedDisableTest : public HeldObjectsTest, public testing::WithParamInterface<bool> {};
+// what is owed goes out and the axis is seen off. Where the module answers
+// the device check but not the read of its outputs, the disable goes out all
+// the same and stays owed until a read shows the axis off.
+class OwedDisableRoad : public HeldObjectsTest {
+protected:
+    // Axis 1 let go with Ignore at 250 kbit/s; the bus free again, the program still at 250.
+    void letGoAtAnotherRate(bool startupWindow)
+    {
+        if (startupWindow)
+            axisOnInStartupWindow();
+        else
+            axisOnInTuningWindow();
+        ASSERT_FALSE(HasFailure());
+        comm::commState().ComFrm.Baudrate = 500;
+        chain->bus().hold(true);
+        answerEveryBoxGoingOn(8);
+        chooseBitRate(250);
+        const std::vector<QString> asked = messageTexts();
+        ASSERT_NE(std::find(asked.begin(), asked.end(),
+                            QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module.")),
+                  asked.end())
+            << "the axis was let go with Ignore";
+        const auto* startupForm = window->form(shell::FormId::VOKStartupFrm);
+        const auto* tuningForm = window->tuningWindow(kAxis);
+        EXPECT_FALSE((startupForm && startupForm->Active()) || (tuningForm && tuningForm->Active())) << "the window closed";
+        chain->bus().hold(false);
+        chain->step(50ms);
+        ASSERT_TRUE(moduleEnabled()) << "the disable did not reach the module";
+        EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), startupWindow ? -1000 : 1000);
+    }
+    // The module answers, but aborts every read of its outputs.
+    void abortTheOutputsRead()
+    {
+        setFault(0x2100, 4, {sim::vok::SdoFault::Kind::Abort, {}, sim::vok::abort::kHardware});
+    }
+    // Disabling commands to axis 1 on the wire since it was cleared.
+    std::size_t disablesSent()
+    {
+        const std::vector<Command> sent = commands();
+        return static_cast<std::size_t>(
+            std::count_if(sent.begin(), sent.end(), [](const Command& c) { return (c.control & kEnableBit) == 0; }));
+    }
+};
+
+enum class Outputs { Read, ReadAborted };
+
+struct OwedDisableCase {
+    const char* name;
+    bool startupWindow;
+    Outputs outputs;
+};
+
+class OwedDisableTest : public OwedDisableRoad, public testing::WithParamInterface<OwedDisableCase> {};
 
 TEST_P(OwedDisableTest, AnAxisLetGoWithIgnoreIsSwitchedOffOnceItsModuleAnswers)
 {
-    const bool startupWindow = GetParam();
-    if (startupWindow)
-        axisOnInStartupWindow();
-    else
-        axisOnInTuningWindow();
+    const OwedDisableCase& c = GetParam();
+    letGoAtAnotherRate(c.startupWindow);
     ASSERT_FALSE(HasFailure());
-    comm::commState().ComFrm.Baudrate = 500;
-    chain->bus().hold(true);
-    answerEveryBoxGoingOn(8);
-    chooseBitRate(250);
-    const std::vector<QString> asked = messageTexts();
-    ASSERT_NE(std::find(asked.begin(), asked.end(),
-                        QStringLiteral("Axis 1 may still be enabled: the switch-off did not reach the module.")),
-              asked.end())
-        << "the axis was let go with Ignore";
-    const auto* startupForm = window->form(shell::FormId::VOKStartupFrm);
-    const auto* tuningForm = window->tuningWindow(kAxis);
-    EXPECT_FALSE((startupForm && startupForm->Active()) || (tuningForm && tuningForm->Active())) << "the window closed";
-    chain->bus().hold(false);
-    chain->step(50ms);
-    ASSERT_TRUE(moduleEnabled()) << "the disable did not reach the module";
-    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), startupWindow ? -1000 : 1000);
+    if (c.outputs == Outputs::ReadAborted)
+        abortTheOutputsRead();
 
     chooseBitRate(500);
     chain->clearWire();
-    for (int pass = 0; pass < 10 && (moduleEnabled() || comm::disableOwed(kAxis)); ++pass) {
-        chain->step(110ms);
-        monitor::devicePoll().PollDevice(true);
-    }
+    for (int pass = 0; pass < 10 && (moduleEnabled() || comm::disableOwed(kAxis)); ++pass)
+        polls(1);
     EXPECT_FALSE(moduleEnabled()) << "switched off once its module answers";
-    EXPECT_FALSE(comm::disableOwed(kAxis)) << "paid once the module shows it off";
+    EXPECT_GE(disablesSent(), 1u);
     EXPECT_EQ(lastCommand().control & kEnableBit, 0) << "by a disabling command";
     EXPECT_TRUE(protectionOn()) << "the protection owed goes out with it";
+    if (c.outputs == Outputs::ReadAborted) {
+        EXPECT_TRUE(comm::disableOwed(kAxis)) << "owed on while no read shows the axis off";
+        clearFaults();
+        polls(1);
+    }
+    EXPECT_FALSE(comm::disableOwed(kAxis)) << "paid once the module shows it off";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, OwedDisableTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "StartupWindow" : "TuningWindow");
-});
+INSTANTIATE_TEST_SUITE_P(Windows, OwedDisableTest,
+                         testing::Values(OwedDisableCase{"StartupWindow", true, Outputs::Read},
+                                         OwedDisableCase{"TuningWindow", false, Outputs::Read},
+                                         OwedDisableCase{"StartupWindowOutputsReadAborted", true, Outputs::ReadAborted},
+                                         OwedDisableCase{"TuningWindowOutputsReadAborted", false, Outputs::ReadAborted}),
+                         [](const testing::TestParamInfo<OwedDisableCase>& info) { return std::string(info.param.name); });
+
+// The same road with the outputs read aborted: the disable stays owed. A
+// window that then switches the axis on drives it on purpose and takes the
+// debt over: no disable goes out under it. true: the start-up window.
+class OwedDisableTakenOverTest : public OwedDisableRoad, public testing::WithParamInterface<bool> {};
+
+TEST_P(OwedDisableTakenOverTest, NoDisableGoesOutUnderTheWindowThatSwitchesTheAxisOn)
+{
+    const bool startupWindow = GetParam();
+    letGoAtAnotherRate(startupWindow);
+    ASSERT_FALSE(HasFailure());
+    abortTheOutputsRead();
+    chooseBitRate(500);
+    polls(3);
+    ASSERT_FALSE(moduleEnabled()) << "the owed disable went out";
+    ASSERT_TRUE(comm::disableOwed(kAxis)) << "owed on: no read showed the axis off";
+
+    if (startupWindow)
+        switchOnInStartupWindow(startupWindowFromMenu());
+    else
+        switchOnInTuningWindow();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(moduleEnabled()) << "driven by the window";
+    EXPECT_FALSE(comm::disableOwed(kAxis)) << "taken over by the window";
+
+    chain->clearWire();
+    polls(5);
+    chain->step(50ms);
+    EXPECT_EQ(disablesSent(), 0u) << "no disable under the driving window";
+    EXPECT_TRUE(moduleEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OwedDisableTakenOverTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "StartupWindow" : "TuningWindow");
+                         });
 
 // A window closed by Esc while another station holds the bus, "Axis 1 may
 // still be enabled" answered Ignore: the axis is let go, not the disable the
@@ -974,6 +1073,130 @@ TEST_F(HeldObjectsTest, WhatIsOwedIsPaidWhereAKeptSearchLeftTheAdapter)
     EXPECT_EQ(odNumber(kOtherSet, kMotorScaleSub), 1000);
     EXPECT_FALSE(comm::protectionOwed(kOther));
 }
+
+// --- A protection owed at a node whose module may have changed ------------
+
+// Module A at node 1 stops taking the scale writes; the start-up window is
+// closed with an axis's protection off: "Could not set the Load Level
+// Protection!" OK, the writes are owed at node 1. Then a module answers at
+// node 1. Each owed scale is read first and written back, at its own size,
+// only where that module still holds it negative: a module put at the node
+// in A's place keeps its own scales, and a scale of an axis it does not have
+// is let go, named once, and refuses no store. Store All is refused only for
+// a scale the module there may still hold off.
+enum class AtTheNode { AnotherOfTheSameKind, AnotherWithOneAxis, TheModuleThatOwesIt, TheModuleStillSilent };
+
+struct OwedAtTheNodeCase {
+    const char* name;
+    AtTheNode module;
+    int axis;                  // whose protection is owed, 0 the first
+    bool written;              // the owed scales are written at the node
+    bool stillOwed;            // and so Store All is refused
+    bool letGo;                // named in the SDO error list as let go
+    std::int64_t scaleAfter;   // of the module at the node, -1: no such object
+};
+
+class ProtectionOwedAtTheNodeTest : public HeldObjectsTest, public testing::WithParamInterface<OwedAtTheNodeCase> {
+protected:
+    static constexpr std::size_t kNewModule = 1;   // built at node 1 off the bus
+    Memory memoryOf(std::size_t m)
+    {
+        Memory held;
+        chain->node(m).withModule([&](ServoModule& module) { held = module.memory().parameters; });
+        return held;
+    }
+    std::vector<std::int32_t> letGoKeys()
+    {
+        std::vector<std::int32_t> keys;
+        for (const comm::SdoErrorEntry& e : errors())
+            if (e.Code == comm::ProtectionLetGo) {
+                keys.push_back(e.ObjectKey);
+                EXPECT_EQ(e.Kind, shell::SdoErrorWrite);
+                EXPECT_EQ(shell::sdoErrorCodeText(e.Kind, e.Code, e.Value),
+                          QStringLiteral("Not written: the module at node 1 has no such object"));
+            }
+        return keys;
+    }
+};
+
+TEST_P(ProtectionOwedAtTheNodeTest, OnlyAScaleTheModuleThereHoldsOffIsWrittenBack)
+{
+    const OwedAtTheNodeCase& c = GetParam();
+    if (c.module == AtTheNode::AnotherOfTheSameKind || c.module == AtTheNode::AnotherWithOneAxis)
+        otherModules = {ModuleDescription{.axes = c.module == AtTheNode::AnotherWithOneAxis ? 1 : 3,
+                                          .options = {"PdoPeriodMs=10", "Silent=1"}}};
+    const auto setIndex = static_cast<std::uint16_t>(kSetIndex + 0x10 * c.axis);
+    VOKStartupFrm& startup = openStartupWindow();
+    start(startup);
+    startup.LoadLevelProtectionChk(kBase + 10 * c.axis)->click();
+    ASSERT_EQ(odNumber(setIndex, kDriveScaleSub), -1000) << "protection off";
+    const sim::vok::SdoFault refused{sim::vok::SdoFault::Kind::AbortDownload, {}, sim::vok::abort::kDeviceState};
+    setFault(setIndex, kDriveScaleSub, refused);
+    setFault(setIndex, kMotorScaleSub, refused);
+    ui.answerMessage(MsgResult::Ok);   // "Could not set the Load Level Protection!"
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    ASSERT_TRUE(comm::protectionOwed(c.axis));
+
+    std::size_t atTheNode = 0;
+    switch (c.module) {
+    case AtTheNode::AnotherOfTheSameKind:
+        chain->node(kNewModule).withModule([&](ServoModule& m) {
+            m.dictionary().find(setIndex, kDriveScaleSub)->setNumber(750);
+            m.dictionary().find(setIndex, kMotorScaleSub)->setNumber(750);
+        });
+        [[fallthrough]];
+    case AtTheNode::AnotherWithOneAxis:
+        chain->node(0).setSilent(true);
+        chain->node(kNewModule).setSilent(false);
+        atTheNode = kNewModule;
+        break;
+    case AtTheNode::TheModuleThatOwesIt: clearFaults(); break;
+    case AtTheNode::TheModuleStillSilent:
+        setFault(setIndex, kDriveScaleSub, {sim::vok::SdoFault::Kind::Silence});
+        setFault(setIndex, kMotorScaleSub, {sim::vok::SdoFault::Kind::Silence});
+        break;
+    }
+    chain->clearWire();
+    polls(5);
+    ASSERT_NE(shell::shared().DeviceProfile, 0) << "a module of a supported kind answers at node 1";
+
+    EXPECT_EQ(written({setIndex, kDriveScaleSub}) || written({setIndex, kMotorScaleSub}), c.written);
+    EXPECT_EQ(comm::protectionOwed(c.axis), c.stillOwed);
+    EXPECT_EQ(odNumber(setIndex, kDriveScaleSub, atTheNode), c.scaleAfter);
+    EXPECT_EQ(odNumber(setIndex, kMotorScaleSub, atTheNode), c.scaleAfter);
+    const std::int32_t driveKey = 0x201016 + 0x1000 * c.axis;
+    const std::vector<std::int32_t> named =
+        c.letGo ? std::vector<std::int32_t>{driveKey, driveKey + 1} : std::vector<std::int32_t>{};
+    EXPECT_EQ(letGoKeys(), named) << "each let go scale named once";
+
+    ui.clear();
+    chain->clearWire();
+    storeAll();
+    EXPECT_EQ(written({0x1010, 1}), !c.stillOwed);
+    if (c.stillOwed) {
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("Axis %1").arg(c.axis + 1))
+                    && ui.messages()[0].text.contains(QStringLiteral("Switch it on first")))
+            << ui.messages()[0].text.toStdString();
+    } else {
+        EXPECT_EQ(messageTexts(), std::vector<QString>{});
+    }
+    if (!c.stillOwed && c.scaleAfter >= 0) {
+        EXPECT_EQ(stored(memoryOf(atTheNode), setIndex, kDriveScaleSub), c.scaleAfter) << "kept for good";
+    }
+    EXPECT_EQ(letGoKeys(), named) << "not named again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ProtectionOwedAtTheNodeTest,
+    testing::Values(
+        OwedAtTheNodeCase{"AnotherOfTheSameKindKeepsItsOwnScales", AtTheNode::AnotherOfTheSameKind, 0, false, false, false, 750},
+        OwedAtTheNodeCase{"AnotherWithOneAxisAxis3Owed", AtTheNode::AnotherWithOneAxis, 2, false, false, true, -1},
+        OwedAtTheNodeCase{"TheModuleThatOwesIt", AtTheNode::TheModuleThatOwesIt, 0, true, false, false, 1000},
+        OwedAtTheNodeCase{"TheModuleStillSilent", AtTheNode::TheModuleStillSilent, 0, false, true, false, -1000}),
+    [](const testing::TestParamInfo<OwedAtTheNodeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace korvane::test

@@ -358,6 +358,7 @@ TEST_P(StartupLetGoTest, TheSwitchOffStaysNotConfirmedUntilAReplyShowsIt)
         offlineBox().click();
     } else {
         chain->node(0).setSilent(false);
+        shell::model().WorkspaceComm.NodeID = 1;
         window->menuEntry(shell::MenuReceive)->trigger();   // found again
         QApplication::processEvents();
     }
@@ -440,16 +441,30 @@ TEST_P(ClosedAdapterTest, TheWindowClosedBeforeTheSearchNamesTheAxisItCouldNotSe
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedAdapterTest, testing::Values(Driver::StartupWindow, Driver::TuningWindow),
                          [](const testing::TestParamInfo<Driver>& i) { return driverName(i.param); });
 
-// File > New with the bus held and a run-time error at the first wait of the
-// driving window's closing question: the road goes on and unloads the
-// window, whose switch-off the error broke off. An unload cannot be refused,
-// so it asks nothing a Cancel could answer: the axis it could not see off is
-// named in the SDO error list.
-class ClosingQuestionBrokenTest : public SwitchOffTest, public testing::WithParamInterface<Driver> {};
+// File > New with the module out of reach and a run-time error at the first
+// wait of the driving window's closing question: the road goes on and
+// unloads the window, whose switch-off the error broke off. An unload cannot
+// be refused, so it asks nothing a Cancel could answer: the axis it could
+// not see off is named in the SDO error list and owed its disable. With the
+// bus held the adapter keeps the disable until the bus is free; a silent
+// module misses it (another module acknowledges it), so only what is owed
+// can switch the axis off once the module answers again.
+enum class OutOfReach { BusHeld, ModuleSilent };
+
+struct ClosingBrokenCase {
+    Driver driver;
+    OutOfReach reach;
+};
+
+class ClosingQuestionBrokenTest : public SwitchOffTest, public testing::WithParamInterface<ClosingBrokenCase> {};
 
 TEST_P(ClosingQuestionBrokenTest, TheUnloadNamesTheAxisItCouldNotSeeOff)
 {
-    switchOn(GetParam());
+    const ClosingBrokenCase c = GetParam();
+    const bool silent = c.reach == OutOfReach::ModuleSilent;
+    if (silent)
+        otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+    switchOn(c.driver);
     // Cancel wherever a box offers it ("may still be enabled"), else OK.
     for (int i = 0; i < 20; ++i)
         ui.answerMessage([](const shell::MessageRequest& box) {
@@ -460,13 +475,16 @@ TEST_P(ClosingQuestionBrokenTest, TheUnloadNamesTheAxisItCouldNotSeeOff)
         if (std::exchange(armed, false))
             throw std::runtime_error("raised inside the closing question");
     };
-    chain->bus().hold(true);
+    if (silent)
+        chain->node(0).setSilent(true);
+    else
+        chain->bus().hold(true);
     window->menuEntry(shell::MenuFileNew)->trigger();
     QApplication::processEvents();
     host.onPause = nullptr;
     ASSERT_FALSE(armed) << "the error was raised";
     ASSERT_FALSE(windowActive()) << "the road unloaded the window";
-    ASSERT_TRUE(moduleEnabled()) << "the held bus keeps the disable from the module";
+    ASSERT_TRUE(moduleEnabled()) << "the disable did not reach the module";
     for (const auto& m : ui.messages())
         EXPECT_NE(m.buttons, shell::MsgButtons::RetryIgnoreCancel)
             << "asked in the unload: " << m.text.toStdString();
@@ -477,15 +495,31 @@ TEST_P(ClosingQuestionBrokenTest, TheUnloadNamesTheAxisItCouldNotSeeOff)
                             }))
         << "the axis is named in the SDO error list";
 
-    // The bus free again, the axis ends off.
-    chain->bus().hold(false);
+    // The module in reach again, the axis ends off: a silent module once the
+    // new workspace names its node again and Receive finds it.
+    if (silent) {
+        chain->step(50ms);
+        ASSERT_TRUE(moduleEnabled()) << "the disable sent meanwhile was missed";
+        chain->node(0).setSilent(false);
+        shell::model().WorkspaceComm.NodeID = 1;
+        window->menuEntry(shell::MenuReceive)->trigger();
+        QApplication::processEvents();
+    } else {
+        chain->bus().hold(false);
+    }
     pollWhile([this] { return moduleEnabled(); });
     EXPECT_FALSE(moduleEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosingQuestionBrokenTest,
-                         testing::Values(Driver::StartupWindow, Driver::TuningWindow),
-                         [](const testing::TestParamInfo<Driver>& i) { return driverName(i.param); });
+                         testing::Values(ClosingBrokenCase{Driver::StartupWindow, OutOfReach::BusHeld},
+                                         ClosingBrokenCase{Driver::TuningWindow, OutOfReach::BusHeld},
+                                         ClosingBrokenCase{Driver::StartupWindow, OutOfReach::ModuleSilent},
+                                         ClosingBrokenCase{Driver::TuningWindow, OutOfReach::ModuleSilent}),
+                         [](const testing::TestParamInfo<ClosingBrokenCase>& i) {
+                             return driverName(i.param.driver)
+                                    + (i.param.reach == OutOfReach::BusHeld ? "_BusHeld" : "_ModuleSilent");
+                         });
 
 // A switch-off handed over while the bus is held with two new set values
 // still waiting for it (one loaded in the controller, one in the command

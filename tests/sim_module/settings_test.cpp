@@ -27,6 +27,7 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
                                        {"LatencyMs", "4"},
                                        {"PdoPeriodMs", "20"},
                                        {"GuardingPlc", "1"},
+                                       {"Silent", "1"},
                                        {"ResolverPoles", "6"}},
                                       "/etc/korvane", &error);
     ASSERT_TRUE(s) << error;
@@ -44,6 +45,7 @@ TEST(ModuleSettings, KeysSetTheConfiguration)
     EXPECT_EQ(s->config.answerLatency, 4ms);
     EXPECT_EQ(s->config.transmitPdoPeriod, 20ms);
     EXPECT_TRUE(s->guardingPlc);
+    EXPECT_TRUE(s->silent);
     EXPECT_EQ(s->config.resolverPoles, 6);
 }
 
@@ -87,6 +89,7 @@ TEST(ModuleSettings, DefaultsAreOneNerxWithThreeAxesAtNodeOne)
     EXPECT_EQ(s->config.axes, 3);
     EXPECT_EQ(s->config.transmitPdoPeriod, 0ms) << "transmit PDOs only on request";
     EXPECT_FALSE(s->guardingPlc);
+    EXPECT_FALSE(s->silent) << "on the bus from the start";
 }
 
 TEST(ModuleSettings, InvalidValuesAreReported)
