@@ -372,8 +372,8 @@ TEST_F(CommandIdentifierTest, TxPdoOnAfterANewCobIdDoesNotSwitchTheAxisOn)
 }
 
 
-// Receive PDO 1 given 301h (node 1's axis 2: nothing asked), then Extras >
-// Operational Mode, "Reset Node" without a Store: the module boots with its
+// Receive PDO 1 given 301h (node 1's axis 2: nothing asked), then the
+// start-up window's "Reset Node" without a Store: the module boots with its
 // stored 201h. The start-up window switches axis 1 on by what the module
 // has, not by the 301h the image kept from before the reset.
 TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
@@ -382,16 +382,40 @@ TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
     sendReceivePdo(0, QStringLiteral("301"));
     ASSERT_EQ(moduleCobId(0), 0x301u);
     ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u);
-    window->menuEntry(QStringLiteral("OPMODE"))->trigger();
-    QApplication::processEvents();
-    auto* dialog = dynamic_cast<comm::OPModeFrm*>(window->form(shell::FormId::OPModeFrm));
-    ASSERT_NE(dialog, nullptr);
-    ui.answerMessage(MsgResult::Yes);
-    dialog->OPBtn(3)->click();
-    chain->step(110ms);
-    monitor::devicePoll().PollDevice(false);   // sends it, waits, reconnects
+    w.ModeBtn(2)->click();   // Reset Node
+    for (int pass = 0; pass < 30 && moduleCobId(0) != 0x201u; ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(false);
+    }
     ASSERT_EQ(moduleCobId(0), 0x201u) << "the module booted with its stored COB-ID";
     ASSERT_TRUE(shell::shared().Online);
+    ui.clear();
+
+    start(w);
+    w.AxisOpt(kBase + 1)->click();
+    type(w, kVelocityBox, QStringLiteral("300"));
+    w.PDOOnChk(kAxis)->click();
+    chain->clearWire();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    EXPECT_TRUE(w.OnChk(kBase)->isChecked());
+    EXPECT_GT(enablingCommands(), 0u);
+    EXPECT_TRUE(moduleEnabled());
+    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x201u)
+        << "the image holds what the module answered";
+}
+
+// The module's receive PDO 1 set back to 201h behind the program's back (a
+// reset nobody waited for, another tool) after an upload read 301h: the
+// start-up window switches axis 1 on by what the module has now.
+TEST_F(CommandIdentifierTest, ACobIdChangedSinceTheUploadCountsAsTheModuleHasIt)
+{
+    startup_tuning::VOKStartupFrm& w = openStartupWindow();
+    receivePdo1(0x301, true);
+    ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u);
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(0x1400, 1)->setNumber(0x201); });
     ui.clear();
 
     start(w);
