@@ -5,45 +5,81 @@
 #include "comm/single_object.h"
 #include "shell/core/cob_id.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/ui/ui_service.h"
 
 namespace korvane::comm {
 
 namespace {
 
-// The COB-ID of the axis's receive PDO as the upload of this node left it
-// in the device image, else as the node answers now; none when it does not.
-std::optional<std::int32_t> receivePdoCobId(int axis)
-{
-    const shell::CommData& device = commState().model().DeviceComm;
-    const shell::PdoCommPar& pdo = device.ReceivePdo.at(static_cast<std::size_t>(axis));
-    if (device.NodeID == adapter().CanNodeId && pdo.NumOfSupportedEntries >= 1)
-        return pdo.COBIDusedByPDO;
-    std::int32_t cobId = 0;
-    if (ReadObject(ReceivePdoCobIdKey + 0x100 * axis, cobId) != 0)
-        return std::nullopt;
-    return cobId;
-}
+constexpr std::int32_t LastNodeId = 127;
 
 } // namespace
+
+std::optional<int> ReceivePdoOfKey(std::int32_t key)
+{
+    for (int pdo = 0; pdo < WrittenReceivePdos; ++pdo)
+        if ((key & 0xFFFFFF) == ReceivePdoCobIdKey + 0x100 * pdo)
+            return pdo;
+    return std::nullopt;
+}
+
+void KeepReceivePdoCobId(int pdo, std::int32_t cobId)
+{
+    shell::CommData& device = commState().model().DeviceComm;
+    shell::PdoCommPar& kept = device.ReceivePdo.at(static_cast<std::size_t>(pdo));
+    if (device.NodeID == adapter().CanNodeId && kept.NumOfSupportedEntries >= 1)
+        kept.COBIDusedByPDO = cobId;
+}
 
 std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
 {
     const tCANobj& record = adapter().CanObjectTable.at(static_cast<std::size_t>(object));
     const auto sentOn = static_cast<std::int32_t>(record.id);
     const QString sent = shell::FormatHex(sentOn, 0, {}, QStringLiteral("h"));
-    const std::optional<std::int32_t> cobId = receivePdoCobId(axis);
-    if (!cobId)
+    std::int32_t cobId = 0;
+    if (ReadObject(ReceivePdoCobIdKey + 0x100 * axis, cobId) != 0)
         return QStringLiteral("Axis %1 is not switched on: the COB-ID of its receive PDO could not be read.\r"
                               "The commands are sent on %2.")
             .arg(axis + 1)
             .arg(sent);
-    if (shell::ValidStandardId(*cobId) == sentOn)
+    KeepReceivePdoCobId(axis, cobId);
+    if (shell::ValidStandardId(cobId) == sentOn)
         return std::nullopt;
     return QStringLiteral("Axis %1 is not switched on: its receive PDO has the COB-ID %2,\r"
                           "the commands are sent on %3.")
         .arg(axis + 1)
-        .arg(shell::FormatHex(*cobId, 0, {}, QStringLiteral("h")))
+        .arg(shell::FormatHex(cobId, 0, {}, QStringLiteral("h")))
         .arg(sent);
+}
+
+QStringList OtherNodesCommandLines(int pdo, std::int32_t cobId, std::int32_t ownNode)
+{
+    QStringList lines;
+    const std::optional<std::int32_t> id = shell::ValidStandardId(cobId);
+    if (!id)
+        return lines;
+    for (int axis = 0; axis < AxisCommandPdos; ++axis) {
+        const std::int32_t node = *id - (0x200 + 0x100 * axis);
+        if (node >= 1 && node <= LastNodeId && node != ownNode)
+            lines << QStringLiteral("Receive PDO %1: COB-ID %2h is the command identifier of axis %3 of node %4.")
+                         .arg(pdo + 1)
+                         .arg(shell::FormatHex(*id))
+                         .arg(axis + 1)
+                         .arg(node);
+    }
+    return lines;
+}
+
+bool MayTakeOtherNodesCommands(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return true;
+    const QString text = lines.join(QLatin1Char('\r'))
+                         + QStringLiteral("\rThis node would act on the commands meant for the other node."
+                                          "\r\rSend the COB-IDs anyway?");
+    return shell::showMessage(text, QStringLiteral("Send COB-ID values"), shell::MsgIcon::Exclamation,
+                              shell::MsgButtons::YesNo)
+           == shell::MsgResult::Yes;
 }
 
 } // namespace korvane::comm

@@ -6,19 +6,42 @@
 // take another node's.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 
 namespace korvane::comm {
 
-inline constexpr std::int32_t ReceivePdoCobIdKey = 0x140001;   // + 0x100 * axis
+inline constexpr std::int32_t ReceivePdoCobIdKey = 0x140001;   // + 0x100 * PDO
+// The receive PDOs that carry the axes' commands, one per axis.
+inline constexpr int AxisCommandPdos = 3;
+// The receive PDOs whose COB-ID the program writes (1 to 4).
+inline constexpr int WrittenReceivePdos = 4;
 
 // None when the receive PDO of `axis` (0 the first) has a valid 11-bit COB-ID
 // with the identifier of CAN object `object`; else the text that says why
-// the axis is not switched on, naming both. The device image's COB-ID counts
-// when the upload of the node the adapter talks to read it; otherwise it is
-// read from the node first.
+// the axis is not switched on, naming both. The COB-ID is read from the node
+// at each call: a reset, a store restored or another tool may have changed
+// it since the device image was filled.
 std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object);
+
+// The receive PDO (0 the first of the written ones) whose COB-ID `key`
+// addresses, if any.
+std::optional<int> ReceivePdoOfKey(std::int32_t key);
+
+// What the node answered for the COB-ID of receive PDO `pdo`, into the
+// device image where it holds the upload of the node the adapter talks to.
+void KeepReceivePdoCobId(int pdo, std::int32_t cobId);
+
+// One line for each axis of another node than `ownNode` whose command
+// identifier (0x200, 0x300 or 0x400 + node) the COB-ID `cobId` of receive
+// PDO `pdo` (0 the first) is: this node's drive would then take the
+// commands meant for that axis. Empty when there is none.
+QStringList OtherNodesCommandLines(int pdo, std::int32_t cobId, std::int32_t ownNode);
+
+// Whether the user lets such COB-IDs go to the node: asked under "Send
+// COB-ID values" when `lines` names any, else true.
+bool MayTakeOtherNodesCommands(const QStringList& lines);
 
 } // namespace korvane::comm

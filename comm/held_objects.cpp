@@ -74,6 +74,7 @@ std::int32_t keptCode(HeldBy by)
     case HeldBy::StartupMode: return KeptForStartupMode;
     case HeldBy::StartupProtection: return KeptForStartupProtection;
     case HeldBy::StartupCommand: return KeptForStartupCommand;
+    case HeldBy::CommandRoute: return KeptCommandRoute;
     }
     return KeptForTuningWindow;
 }

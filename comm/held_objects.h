@@ -4,7 +4,9 @@
 // does. The tuning window holds the values it copies into the device image
 // each tick; the start-up window the VelocityTorqueMode and the command
 // object (VelocityTorqueCom, which a receive PDO may map) of an axis it has
-// on, and the load-level scales of an axis whose protection it holds off. The
+// on, and the load-level scales of an axis whose protection it holds off;
+// either window the COB-ID of the receive PDO of an axis it has on, whose
+// commands would otherwise miss it. The
 // composition root installs the windows' answer; until then a stand-in
 // holds nothing.
 
@@ -20,6 +22,7 @@ enum class HeldBy {
     StartupMode,         // the mode of an axis the start-up window has on
     StartupProtection,   // a load-level scale while the start-up window holds the protection off
     StartupCommand,      // the command object of an axis the start-up window has on
+    CommandRoute,        // the receive PDO's COB-ID of an axis a window has on
 };
 
 struct HeldObject {
@@ -71,6 +74,10 @@ inline constexpr std::int32_t KeptForStartupCommand = 0x1004;
 // A user value row that would store the parameters of an axis whose
 // protection is off.
 inline constexpr std::int32_t KeptStoreWithProtectionOff = 0x1005;
+// A user value row that would move an axis's commands: the receive PDO's
+// COB-ID of an axis a window has on, or another node's command identifier
+// that the user did not let go out.
+inline constexpr std::int32_t KeptCommandRoute = 0x1007;
 std::int32_t keptCode(HeldBy by);
 
 } // namespace korvane::comm

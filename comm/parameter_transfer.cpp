@@ -2,6 +2,7 @@
 
 #include "comm/comm_host.h"
 #include "comm/comm_state.h"
+#include "comm/command_route.h"
 #include "comm/error_history.h"
 #include "comm/held_objects.h"
 #include "comm/node_probe.h"
@@ -270,16 +271,24 @@ bool userValuesDiffer(const QVariant& a, const QVariant& b)
     return isText(a) ? a.toString() != b.toString() : a.toDouble() != b.toDouble();
 }
 
+// The number a 32-bit object takes from a user value: a number as it is,
+// within 32 bits, a text as its first four bytes, the lowest first.
+std::int32_t numberTaken(const QVariant& value)
+{
+    if (!isText(value))
+        return static_cast<std::int32_t>(shell::Clamp(value.toDouble(), -2147483648.0, 2147483647.0));
+    const QByteArray bytes = value.toString().toLatin1().left(4);
+    std::uint32_t number = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        number |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+    return static_cast<std::int32_t>(number);
+}
+
 // Whether `value` written to `key` makes the module store parameters: the
-// signature to a store object, as a number or as the text whose first four
-// bytes the module reads as that number.
+// signature to a store object, as a number or as a text.
 bool storesParameters(std::int32_t key, const QVariant& value)
 {
-    if ((key & ~0xFF) != 0x101000)
-        return false;
-    if (isText(value))
-        return value.toString().toLatin1().left(4) == QByteArrayLiteral("save");
-    return static_cast<std::int32_t>(shell::Clamp(value.toDouble(), -2147483648.0, 2147483647.0)) == StoreSignature;
+    return (key & ~0xFF) == 0x101000 && numberTaken(value) == StoreSignature;
 }
 
 // A user value row that would store an axis whose protection is off stays
@@ -298,6 +307,29 @@ bool keptAsStoreWithProtectionOff(const shell::UserPar& entry, std::vector<int>&
     return true;
 }
 
+// A user value row that writes a receive PDO's COB-ID (one of a driven axis
+// is kept by its window before this): one that gives this node another
+// node's command identifier goes out only when the user lets it, else it is
+// listed as kept.
+bool keptAsOtherNodesCommands(const shell::UserPar& entry)
+{
+    const std::optional<int> pdo = ReceivePdoOfKey(entry.Index);
+    if (!pdo || MayTakeOtherNodesCommands(OtherNodesCommandLines(*pdo, numberTaken(entry.Value),
+                                                                 commState().model().DeviceComm.NodeID)))
+        return false;
+    AddSdoError(entry.Index, KeptCommandRoute, shell::SdoErrorWrite);
+    return true;
+}
+
+// What the module took as a receive PDO's COB-ID, into the device image.
+void readBackReceivePdo(std::int32_t key)
+{
+    const std::optional<int> pdo = ReceivePdoOfKey(key);
+    std::int32_t cobId = 0;
+    if (pdo && ReadObject(key, cobId) == 0)
+        KeepReceivePdoCobId(*pdo, cobId);
+}
+
 void downloadUserValues(std::vector<int>& refusedStores)
 {
     shell::ModelData& m = commState().model();
@@ -309,7 +341,7 @@ void downloadUserValues(std::vector<int>& refusedStores)
         if (entry.Index == 0 || !userValuesDiffer(entry.Value, device) || keptByItsWindow(entry.Index, true))
             continue;
         alignUserValueTypes(entry, entry.Value, device);
-        if (keptAsStoreWithProtectionOff(entry, refusedStores))
+        if (keptAsStoreWithProtectionOff(entry, refusedStores) || keptAsOtherNodesCommands(entry))
             continue;
         if (entry.Safety == 1) {
             WriteObject(entry.Index, entry.Value, &device);
@@ -321,12 +353,12 @@ void downloadUserValues(std::vector<int>& refusedStores)
             if (ReadSdoString(entry.Index, TextBufferLength, buffer, settings.SDOSTimeOut) == 0)
                 device = trimmedText(buffer);
         } else {
-            std::int32_t value = static_cast<std::int32_t>(shell::Clamp(
-                entry.Value.toDouble(), -2147483648.0, 2147483647.0));
+            std::int32_t value = numberTaken(entry.Value);
             WriteSdoValue(entry.Index, value, settings.SDOVTimeOut);
             if (ReadSdoValue(entry.Index, value, settings.SDOVTimeOut) == 0)
                 device = static_cast<double>(value);
         }
+        readBackReceivePdo(entry.Index);
     }
 }
 

@@ -1,14 +1,12 @@
 #include "parameters/com_commands.h"
 
+#include "comm/command_route.h"
 #include "comm/held_objects.h"
 #include "comm/single_object.h"
-#include "parameters/cob_id_fields.h"
 #include "parameters/node_connection.h"
 #include "shell/core/cob_id.h"
 #include "shell/core/day_values.h"
 #include "shell/core/neighbour_services.h"
-#include "shell/core/shared_procedures.h"
-#include "shell/ui/ui_service.h"
 #include "shell/ui/window_services.h"
 
 #include <QLocale>
@@ -26,10 +24,9 @@ const QDate ConfigDateOrigin(1984, 1, 1);
 constexpr std::int32_t NodeGuardingKey = 0x100E00;
 constexpr std::int32_t EmergencyKey = 0x101400;
 constexpr std::int32_t ServerSdoKey = 0x120001;     // + 0x100 * SDO, + 1 for server to client
-constexpr std::int32_t ReceivePdoKey = 0x140001;    // + 0x100 * PDO
+constexpr std::int32_t ReceivePdoKey = comm::ReceivePdoCobIdKey;
 constexpr std::int32_t TransmitPdoKey = 0x180001;   // + 0x100 * PDO
 constexpr int PdoRows = 4;
-constexpr std::int32_t LastNodeId = 127;
 
 // The PDOs the device has: within its count, or any with a known module
 // type, and only with entries.
@@ -48,54 +45,28 @@ void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array
     }
 }
 
-// The receive PDOs that carry the axes' commands (one per axis): a new COB-ID
-// there takes the commands away from an axis that a window drives.
-constexpr int AxisCommandPdos = 3;
-
+// A new COB-ID on a receive PDO that carries an axis's commands takes them
+// away from an axis that a window drives.
 bool movesAxisCommands(const std::array<shell::PdoCommPar, 5>& workspace, const std::array<shell::PdoCommPar, 5>& device)
 {
-    for (std::size_t row = 0; row < AxisCommandPdos; ++row)
+    for (std::size_t row = 0; row < comm::AxisCommandPdos; ++row)
         if (device[row].NumOfSupportedEntries > 0 && workspace[row].COBIDusedByPDO != device[row].COBIDusedByPDO)
             return true;
     return false;
 }
 
 // The receive PDOs that Send would give the command identifier of an axis of
-// another node (0x200, 0x300 or 0x400 + node): this node's drive would then
-// take the commands meant for that axis. One line each, naming both.
+// another node, one line each.
 QStringList takesOtherNodesCommands(const shell::CommData& workspace, const shell::CommData& device, bool knownModule)
 {
     QStringList lines;
     for (int i = 0; i < PdoRows; ++i) {
         const std::int32_t cobId = workspace.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO;
-        const std::optional<std::int32_t> id = shell::ValidStandardId(cobId);
-        if (!id || !deviceHasPdo(device.ReceivePdo, i, device.NumOfRxPdos, knownModule)
-            || cobId == device.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO)
-            continue;
-        for (int axis = 0; axis < AxisCommandPdos; ++axis) {
-            const std::int32_t node = *id - CobIdFields::DefaultCobId(CobIdField::ReceivePdo, 0, axis);
-            if (node >= 1 && node <= LastNodeId && node != device.NodeID)
-                lines << QStringLiteral("Receive PDO %1: COB-ID %2h is the command identifier of axis %3 of node %4.")
-                             .arg(i + 1)
-                             .arg(shell::FormatHex(*id))
-                             .arg(axis + 1)
-                             .arg(node);
-        }
+        if (deviceHasPdo(device.ReceivePdo, i, device.NumOfRxPdos, knownModule)
+            && cobId != device.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO)
+            lines << comm::OtherNodesCommandLines(i, cobId, device.NodeID);
     }
     return lines;
-}
-
-// Whether the user lets Send give receive PDOs other nodes' command identifiers.
-bool mayTakeOtherNodesCommands(const QStringList& lines)
-{
-    if (lines.isEmpty())
-        return true;
-    const QString text = lines.join(QLatin1Char('\r'))
-                         + QStringLiteral("\rThis node would act on the commands meant for the other node."
-                                          "\r\rSend the COB-IDs anyway?");
-    return shell::showMessage(text, QStringLiteral("Send COB-ID values"), shell::MsgIcon::Exclamation,
-                              shell::MsgButtons::YesNo)
-           == shell::MsgResult::Yes;
 }
 
 } // namespace
@@ -182,7 +153,7 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
         break;
     case TabRxPdo:
         // Asked before the windows that drive the axes are closed for it.
-        if (!mayTakeOtherNodesCommands(takesOtherNodesCommands(w, d, knownModule)))
+        if (!comm::MayTakeOtherNodesCommands(takesOtherNodesCommands(w, d, knownModule)))
             return;
         if (movesAxisCommands(w.ReceivePdo, d.ReceivePdo) && !shell::MayMoveConnection())
             return;

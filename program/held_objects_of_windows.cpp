@@ -1,6 +1,8 @@
 #include "program/held_objects_of_windows.h"
 
+#include "comm/command_route.h"
 #include "monitor/display_refresh.h"
+#include "program/driving_windows.h"
 #include "shell/core/object_key.h"
 #include "shell/windows/main_window.h"
 #include "startup_tuning/windows/startup_window.h"
@@ -26,6 +28,8 @@ std::vector<comm::HeldObject> HeldObjectsOfWindows::heldOf(int axis) const
         const std::vector<comm::HeldObject> own = startup->heldObjects(axis);
         held.insert(held.end(), own.begin(), own.end());
     }
+    if (axis < comm::AxisCommandPdos && !windowWithAxisOn(axis).isEmpty())
+        held.push_back({comm::ReceivePdoCobIdKey + 0x100 * axis, comm::HeldBy::CommandRoute});
     return held;
 }
 

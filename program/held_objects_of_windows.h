@@ -1,6 +1,7 @@
 #pragma once
 // What the main window's start-up and tuning windows hold of an axis while
-// they drive it, answered for the parameter transfers.
+// they drive it, answered for the parameter transfers: also the COB-ID of
+// the receive PDO of an axis one of them has on.
 
 #include "comm/held_objects.h"
 

@@ -118,6 +118,8 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 4101: return "Not sent: the store would keep a load level protection switched off";
     // The program ended while the module at node `value` still had its load level protection off.
     case 4102: return QStringLiteral("Not written: node %1 was out of reach at the end").arg(value);
+    // A user value row that would move the commands of an axis (a receive PDO's COB-ID).
+    case 4103: return "Not sent: this COB-ID would move the commands of an axis";
     // A load level protection owed to node `value`, whose module now has no such object.
     case 4104: return QStringLiteral("Not written: the module at node %1 has no such object").arg(value);
     default: return "Undefined";

@@ -576,19 +576,21 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
         // COB-ID: the first command goes out only where the drive takes it,
         // and in the mode the drive there has.
         if (onBoxes_[base(axis)]->isChecked()) {
+            // Without a module neither the route nor the mode can be read or
+            // written: (O)n is released, to be pressed again once the module answers.
+            if (!knownModule()) {
+                onBoxes_[base(axis)]->setChecked(false);
+                return;
+            }
             if (const std::optional<QString> refusal = comm::CommandRouteRefusal(axis, commandObject(axis))) {
                 onBoxes_[base(axis)]->setChecked(false);
                 showError(*refusal);
                 return;
             }
-            // Without a module the mode cannot be written: (O)n is released,
-            // to be pressed again once the module answers.
             const std::int32_t mode = setting(axis).Mode;
-            if (!cycle_.axis(axis).driveHasMode(velocityTorqueMode(mode))
-                && (!knownModule() || !writeMode(axis, mode))) {
+            if (!cycle_.axis(axis).driveHasMode(velocityTorqueMode(mode)) && !writeMode(axis, mode)) {
                 onBoxes_[base(axis)]->setChecked(false);
-                if (knownModule())
-                    showError(modeFailure(mode));
+                showError(modeFailure(mode));
                 return;
             }
         }

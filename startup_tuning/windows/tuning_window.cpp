@@ -572,7 +572,13 @@ bool TuningFrm::GetRxPDO()
 
 void TuningFrm::PutTxPDO()
 {
-    if (!IsPdoActive() || !txPdoOn_->isChecked())
+    if (!IsPdoActive() || !txPdoOn_->isChecked()) {
+        routeRead_ = false;
+        return;
+    }
+    // The first enabling command since none went out, whichever button came
+    // last and whenever the device came: the route is read before it.
+    if (settings_.OnState != 0 && !routeRead_ && !routeTakesCommands())
         return;
     // A velocity or torque command the drive does not have is written before
     // the next command in it, once Motor ON asks for one; until the drive
@@ -1122,9 +1128,13 @@ void TuningFrm::OnChk_Click()
             const QSignalBlocker quiet(on_);
             on_->setChecked(false);
             warn(*refusal);
+        } else {
+            routeRead_ = true;
         }
     }
     settings_.OnState = on_->isChecked() ? 1 : 0;
+    if (settings_.OnState == 0)
+        routeRead_ = false;
     takeOverFromUnconfirmedOff();
 }
 
@@ -1178,18 +1188,25 @@ void TuningFrm::TxPDOon_Click()
 {
     // The drive keeps the last command it took: an axis left on would run on with nothing to stop it.
     if (!txPdoOn_->isChecked()) {
+        routeRead_ = false;
         withdrawEnable();
         return;
     }
-    // Motor ON pressed while the window had no device is checked before its first command.
-    if (settings_.OnState != 0) {
-        if (const std::optional<QString> refusal = commandRouteRefusal()) {
-            setBox(on_, false, [this] { OnChk_Click(); });
-            warn(*refusal);
-            return;
-        }
-    }
+    // With Motor ON pressed the first command goes out: only where the drive takes it.
+    if (settings_.OnState != 0 && CommOK && !routeTakesCommands())
+        return;
     takeOverFromUnconfirmedOff();
+}
+
+bool TuningFrm::routeTakesCommands()
+{
+    if (const std::optional<QString> refusal = commandRouteRefusal()) {
+        setBox(on_, false, [this] { OnChk_Click(); });
+        warn(*refusal);
+        return false;
+    }
+    routeRead_ = true;
+    return true;
 }
 
 bool TuningFrm::SendsProcessData() const { return txPdoOn_->isChecked() || offUnconfirmed_; }

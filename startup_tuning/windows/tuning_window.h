@@ -234,6 +234,9 @@ private:
     // Why the axis's receive PDO does not take the commands sent on TxPDO,
     // if it does not: the axis is then not switched on.
     std::optional<QString> commandRouteRefusal() const;
+    // The route read from the module: refused, Motor ON is released with the
+    // reason; taken, the commands go out on it until one cannot.
+    bool routeTakesCommands();
     // A message under the window's title with an OK button.
     void warn(const QString& text);
     bool IsPdoActive() const { return settings_.SelectedMode < 3 && CommOK; }
@@ -252,6 +255,9 @@ private:
     // Kept by the user with its switch-off not seen: the disable goes out
     // again each tick until a reply shows the axis off.
     bool offUnconfirmed_ = false;
+    // The axis's route was read since the last tick that sent no enabling
+    // command: the next one may go out without reading it again.
+    bool routeRead_ = false;
     // Set from an NMT command that takes the node out of operational until the poll shows its state again.
     bool nodeLeaving_ = false;
     bool modeBusy_ = false;

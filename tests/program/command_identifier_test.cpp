@@ -3,12 +3,19 @@
 // in the communication window asks before a receive PDO of node 1 takes the
 // command identifier of another node's axis, and the start-up and tuning
 // windows do not switch on an axis whose receive PDO does not take their
-// commands, naming both identifiers.
+// commands, naming both identifiers, as the module answers at the switch-on;
+// a user value row that writes a receive PDO's COB-ID takes the same guards.
 #include "driven_axis_fixture.h"
 
+#include "comm/device_commands.h"
+#include "comm/held_objects.h"
+#include "comm/windows/nmt_command_window.h"
 #include "parameters/com_commands.h"
+#include "shell/core/text_tables.h"
+#include "shell/forms/device_commands.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <optional>
@@ -23,6 +30,7 @@ using shell::MsgResult;
 class CommandIdentifierTest : public DrivenAxisTest {
 protected:
     static constexpr int kOtherNode = 2;
+    static constexpr std::uint32_t kOtherNodesCobId = 0x302;   // what node 2's upload left in the image
 
     void SetUp() override
     {
@@ -134,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Switching an axis on ----
 
-enum class Driver { StartupWindow, TuningWindow, TuningWindowOnBeforeTheDevice };
+enum class Driver { StartupWindow, TuningWindow, TuningWindowOnBeforeTheDevice, TuningWindowBothBeforeTheDevice };
 
 struct OnRow {
     const char* what;
@@ -143,6 +151,7 @@ struct OnRow {
     bool uploaded;         // the device image holds it
     const char* refusal;   // none: switched on
     bool unreadable = false;   // the module aborts its read
+    bool otherNodesImage = false;   // the device image holds node 2's upload
 };
 
 void PrintTo(const OnRow& row, std::ostream* os) { *os << row.what; }
@@ -178,6 +187,17 @@ protected:
             w.CommOK = true;
             w.PLCTimer_Timer();
             w.TxPDOon()->click();
+        } else if (driver == Driver::TuningWindowBothBeforeTheDevice) {
+            // Both pressed while no device counted as connected: the first
+            // enabling command would go out once it does.
+            w.PLCTimer_Timer();
+            w.CommOK = false;
+            w.TxPDOon()->click();
+            w.OnChk()->click();
+            EXPECT_TRUE(w.TxPDOon()->isChecked());
+            EXPECT_TRUE(w.OnChk()->isChecked());
+            EXPECT_TRUE(ui.messages().empty());
+            w.CommOK = true;
         } else {
             w.TxPDOon()->click();
             w.PLCTimer_Timer();
@@ -224,6 +244,10 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
     const OnRow& row = GetParam();
     open(row.driver);
     receivePdo1(row.cobId, row.uploaded);
+    if (row.otherNodesImage) {
+        shell::model().DeviceComm.NodeID = kOtherNode;
+        shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO = kOtherNodesCobId;
+    }
     if (row.unreadable)
         setFault(0x1400, 1, {sim::vok::SdoFault::Kind::Abort, {}, 0x06020000});
     ui.clear();
@@ -251,7 +275,12 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
         EXPECT_EQ(enablingCommands(), 0u) << "no command switched anything on";
         EXPECT_FALSE(moduleEnabled());
     }
-    EXPECT_EQ(cobIdRead(), !row.uploaded) << "read only when the image holds no upload of it";
+    EXPECT_TRUE(cobIdRead()) << "read from the module at the switch-on";
+    const std::uint32_t image = shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO;
+    if (row.otherNodesImage)
+        EXPECT_EQ(image, kOtherNodesCobId) << "node 2's upload keeps its own COB-ID";
+    else if (row.uploaded && !row.unreadable)
+        EXPECT_EQ(image, row.cobId) << "the image holds what the module answered";
 }
 
 constexpr const char* kOnOtherCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 202h,\r"
@@ -278,7 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
                     OnRow{"TuningOtherNodeRead", Driver::TuningWindow, 0x202, false, kOnOtherCobId},
                     OnRow{"TuningNotValid", Driver::TuningWindow, 0x80000201u, true, kOnInvalidCobId},
                     OnRow{"TuningOnBeforeTheDevice", Driver::TuningWindowOnBeforeTheDevice, 0x202, true,
-                          kOnOtherCobId}),
+                          kOnOtherCobId},
+                    OnRow{"TuningBothBeforeTheDevice", Driver::TuningWindowBothBeforeTheDevice, 0x202, true,
+                          kOnOtherCobId},
+                    OnRow{"TuningBothBeforeTheDeviceDefault", Driver::TuningWindowBothBeforeTheDevice, 0x201,
+                          true, nullptr},
+                    OnRow{"TuningOtherNodesImage", Driver::TuningWindow, 0x201, true, nullptr, false, true},
+                    OnRow{"TuningOtherNodesImageRefused", Driver::TuningWindow, 0x202, true, kOnOtherCobId, false,
+                          true}),
     [](const testing::TestParamInfo<OnRow>& info) { return std::string(info.param.what); });
 
 // The road of the two modules: receive PDO 1 of node 1 given node 2's
@@ -334,6 +370,186 @@ TEST_F(CommandIdentifierTest, TxPdoOnAfterANewCobIdDoesNotSwitchTheAxisOn)
     EXPECT_EQ(enablingCommands(), 0u);
     EXPECT_FALSE(moduleEnabled());
 }
+
+
+// Receive PDO 1 given 301h (node 1's axis 2: nothing asked), then the
+// start-up window's "Reset Node" without a Store: the module boots with its
+// stored 201h. The start-up window switches axis 1 on by what the module
+// has, not by the 301h the image kept from before the reset.
+TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
+{
+    startup_tuning::VOKStartupFrm& w = openStartupWindow();
+    sendReceivePdo(0, QStringLiteral("301"));
+    ASSERT_EQ(moduleCobId(0), 0x301u);
+    ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u);
+    w.ModeBtn(2)->click();   // Reset Node
+    for (int pass = 0; pass < 30 && moduleCobId(0) != 0x201u; ++pass) {
+        chain->step(110ms);
+        monitor::devicePoll().PollDevice(false);
+    }
+    ASSERT_EQ(moduleCobId(0), 0x201u) << "the module booted with its stored COB-ID";
+    ASSERT_TRUE(shell::shared().Online);
+    ui.clear();
+
+    start(w);
+    w.AxisOpt(kBase + 1)->click();
+    type(w, kVelocityBox, QStringLiteral("300"));
+    w.PDOOnChk(kAxis)->click();
+    chain->clearWire();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    EXPECT_TRUE(w.OnChk(kBase)->isChecked());
+    EXPECT_GT(enablingCommands(), 0u);
+    EXPECT_TRUE(moduleEnabled());
+    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x201u)
+        << "the image holds what the module answered";
+}
+
+// The module's receive PDO 1 set back to 201h behind the program's back (a
+// reset nobody waited for, another tool) after an upload read 301h: the
+// start-up window switches axis 1 on by what the module has now.
+TEST_F(CommandIdentifierTest, ACobIdChangedSinceTheUploadCountsAsTheModuleHasIt)
+{
+    startup_tuning::VOKStartupFrm& w = openStartupWindow();
+    receivePdo1(0x301, true);
+    ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u);
+    chain->node().withModule([](ServoModule& m) { m.dictionary().find(0x1400, 1)->setNumber(0x201); });
+    ui.clear();
+
+    start(w);
+    w.AxisOpt(kBase + 1)->click();
+    type(w, kVelocityBox, QStringLiteral("300"));
+    w.PDOOnChk(kAxis)->click();
+    chain->clearWire();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    EXPECT_TRUE(w.OnChk(kBase)->isChecked());
+    EXPECT_GT(enablingCommands(), 0u);
+    EXPECT_TRUE(moduleEnabled());
+    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x201u)
+        << "the image holds what the module answered";
+}
+
+// ---- A user value row on a receive PDO's COB-ID ----
+
+// View > "User defined values", a row for receive PDO 1's COB-ID, then Send:
+// a row that would move a driven axis's commands is kept, one that gives
+// node 1 node 2's command identifier asks first, and what the module took
+// goes into the device image.
+enum class RowRoad { DrivenAxis, OtherNodeNo, OtherNodeYes, OwnAxis2 };
+
+struct UserRow {
+    const char* what;
+    RowRoad road;
+    std::uint32_t value;
+    bool asked;
+    bool kept;
+};
+
+void PrintTo(const UserRow& row, std::ostream* os) { *os << row.what; }
+
+class UserValueRouteTest : public CommandIdentifierTest, public testing::WithParamInterface<UserRow> {
+protected:
+    void SetUp() override
+    {
+        CommandIdentifierTest::SetUp();
+        shell::installDeviceCommands(&comm::deviceCommands());
+    }
+    void TearDown() override
+    {
+        shell::installDeviceCommands(nullptr);
+        CommandIdentifierTest::TearDown();
+    }
+    // One read-writeable user value row for receive PDO 1's COB-ID, its
+    // device value what the module holds.
+    void receivePdo1Row(std::uint32_t value)
+    {
+        shell::ModelData& m = shell::model();
+        m.UserParReWrite.renew(1);
+        m.UserParReWriteDevice.renew(1);
+        m.UserParReWrite[0].Index = 0x140001;
+        m.UserParReWrite[0].Safety = 1;
+        m.UserParReWrite[0].Value = static_cast<double>(value);
+        m.UserParReWriteDevice[0].Value = static_cast<double>(moduleCobId(0));
+    }
+    void send()
+    {
+        window->menuEntry(shell::MenuSend)->trigger();
+        chain->settle();
+    }
+    // The row listed as kept, with its text for the error window.
+    bool listedAsKept()
+    {
+        for (const comm::SdoErrorEntry& e : errors())
+            if (e.ObjectKey == 0x140001 && e.Code == comm::KeptCommandRoute && e.Kind == shell::SdoErrorWrite) {
+                EXPECT_EQ(shell::sdoErrorCodeText(e.Kind, e.Code, e.Value),
+                          QStringLiteral("Not sent: this COB-ID would move the commands of an axis"));
+                return true;
+            }
+        return false;
+    }
+    std::uint32_t imageCobId() const
+    {
+        return static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO);
+    }
+};
+
+TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissCommandsTakesTheGuardsOfSend)
+{
+    const UserRow& row = GetParam();
+    startup_tuning::VOKStartupFrm* w = nullptr;
+    if (row.road == RowRoad::DrivenAxis) {
+        w = &axisOnInStartupWindow();
+        ASSERT_FALSE(HasFailure());
+    } else {
+        connectModule();
+    }
+    receivePdo1Row(row.value);
+    comm::ClearSdoErrorList();
+    ui.clear();
+    if (row.asked)
+        ui.answerMessage(row.road == RowRoad::OtherNodeYes ? MsgResult::Yes : MsgResult::No);
+
+    send();
+
+    const std::vector<shell::MessageRequest> shown = ui.messages();
+    if (row.asked) {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().title, QStringLiteral("Send COB-ID values"));
+        EXPECT_EQ(shown.front().buttons, shell::MsgButtons::YesNo);
+        EXPECT_TRUE(shown.front().text.startsWith(
+            QStringLiteral("Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.")))
+            << shown.front().text.toStdString();
+    } else {
+        EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    }
+    EXPECT_EQ(listedAsKept(), row.kept);
+    const std::uint32_t module = row.kept ? 0x201u : row.value;
+    EXPECT_EQ(moduleCobId(0), module);
+    EXPECT_EQ(imageCobId(), module) << "the image holds what the module took";
+    if (row.road == RowRoad::OtherNodeYes)
+        EXPECT_EQ(static_cast<std::uint32_t>(odNumber(0x1400, 1, 1)), 0x202u) << "two nodes listen on 202h";
+
+    if (w) {
+        // The window's switch-off reaches the axis on the route it drives.
+        w->OnChk(kBase)->click();
+        runStartupTimers(*chain, *w, 5);
+        EXPECT_FALSE(moduleEnabled());
+        EXPECT_NE(w->LED(kBase)->toolTip(), QStringLiteral("Axis 1: switch-off not confirmed"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UserValueRouteTest,
+    testing::Values(UserRow{"DrivenAxis", RowRoad::DrivenAxis, 0x281, false, true},
+                    UserRow{"OtherNodeNo", RowRoad::OtherNodeNo, 0x202, true, true},
+                    UserRow{"OtherNodeYes", RowRoad::OtherNodeYes, 0x202, true, false},
+                    UserRow{"OwnAxis2", RowRoad::OwnAxis2, 0x301, false, false}),
+    [](const testing::TestParamInfo<UserRow>& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace korvane::test

@@ -2188,8 +2188,10 @@ private:
 // is on, each at least three times, among them 10036 and 10042, whose walks
 // found a disable not sent again when process data came back and an axis a
 // run-time error in the middle of a close left unnamed.
-constexpr std::array<unsigned, 10> kFixedSeeds{10013, 10017, 10036, 10042, 10055,
-                                               10061, 10090, 10102, 10141, 10198};
+// 10246 presses Motor ON while an axis is on, which the others stopped doing
+// once the switch-on read the route from the module.
+constexpr std::array<unsigned, 11> kFixedSeeds{10013, 10017, 10036, 10042, 10055, 10061,
+                                               10090, 10102, 10141, 10198, 10246};
 constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks draw too few kinds while on
 
 // Fixed walks longer than the others, each with its own step count: seeds

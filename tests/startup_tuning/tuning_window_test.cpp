@@ -333,8 +333,8 @@ TEST_F(TuningWindowTest, OptionsAndLampsChangeOnlyTheWindow)
 {
     connectModule();
     TuningFrm& w = openAndActivate(2);
+    w.OnChk()->click();   // reads the axis's receive PDO: where its commands would go
     chain->clearWire();
-    w.OnChk()->click();
     w.Mode0InterEnbChk()->click();
     w.Mode1InterEnbChk()->click();
     w.Mode2PosValidChk()->click();   // was set from the device
