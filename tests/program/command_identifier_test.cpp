@@ -7,6 +7,7 @@
 // a user value row that writes a receive PDO's COB-ID takes the same guards.
 #include "driven_axis_fixture.h"
 
+#include "comm/can_adapter.h"
 #include "comm/device_commands.h"
 #include "comm/held_objects.h"
 #include "comm/windows/nmt_command_window.h"
@@ -452,7 +453,7 @@ struct UserRow {
 
 void PrintTo(const UserRow& row, std::ostream* os) { *os << row.what; }
 
-class UserValueRouteTest : public CommandIdentifierTest, public testing::WithParamInterface<UserRow> {
+class UserValueRowTest : public CommandIdentifierTest {
 protected:
     void SetUp() override
     {
@@ -496,7 +497,18 @@ protected:
     {
         return static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO);
     }
+    // An SDO write of receive PDO 1's COB-ID sent to node 1 since the wire was cleared.
+    bool cobIdWritten()
+    {
+        for (const WireEntry& e : chain->wire())
+            if (e.fromAdapter && e.frame.id == 0x601 && (e.frame.data[0] & 0xE0) == 0x20 && e.frame.data[1] == 0x00
+                && e.frame.data[2] == 0x14 && e.frame.data[3] == 1)
+                return true;
+        return false;
+    }
 };
+
+class UserValueRouteTest : public UserValueRowTest, public testing::WithParamInterface<UserRow> {};
 
 TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissCommandsTakesTheGuardsOfSend)
 {
@@ -550,6 +562,82 @@ INSTANTIATE_TEST_SUITE_P(
                     UserRow{"OtherNodeYes", RowRoad::OtherNodeYes, 0x202, true, false},
                     UserRow{"OwnAxis2", RowRoad::OwnAxis2, 0x301, false, false}),
     [](const testing::TestParamInfo<UserRow>& info) { return std::string(info.param.what); });
+
+// Two modules, node 1 with three axes and node 2 with one, both operational.
+// At node 1 a row would give receive PDO 1 node 2's command identifier; the
+// question answered No, nothing is written. The program then moves to node 2
+// by the node box, and node 2's tuning window drives its axis 1 at 200 rpm:
+// node 1 takes none of those commands.
+TEST_F(UserValueRowTest, RefusedAtNode1ItLeavesNode1OffWhileNode2IsDriven)
+{
+    otherModules[0].axes = 1;
+    shell::shared().Settings.MaxNumOfNodes = 3;   // node 2 may be typed
+    connectModule();
+    comm::SendNmtCommand(comm::NmtModeStart);
+    chain->step(10ms);
+    receivePdo1Row(0x202);
+    comm::ClearSdoErrorList();
+    ui.clear();
+    ui.answerMessage(MsgResult::No);
+    chain->clearWire();
+
+    send();
+
+    const std::vector<QString> asked = messageTitles();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(!asked.empty() && asked.front() == QStringLiteral("Send COB-ID values"));
+    EXPECT_TRUE(listedAsKept());
+    EXPECT_FALSE(cobIdWritten()) << "nothing written to node 1's receive PDO 1";
+    EXPECT_EQ(moduleCobId(0), 0x201u);
+    EXPECT_EQ(imageCobId(), 0x201u);
+
+    ui.clear();
+    ui.answerMessage(MsgResult::No);   // "New connection": node 1's workspace kept
+    QWidget& com = communicationWindow();
+    auto* id = com.findChild<QLineEdit*>(QStringLiteral("IDTxt"));
+    ASSERT_NE(id, nullptr);
+    id->setText(QString::number(kOtherNode));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(id, &out);
+    QApplication::processEvents();
+    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+    comm::SendNmtCommand(comm::NmtModeStart);
+    chain->step(10ms);
+    chain->clearWire();
+
+    window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
+    QApplication::processEvents();
+    auto* w = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(kAxis));
+    ASSERT_NE(w, nullptr);
+    w->PLCTimer()->stop();   // the test ticks on the virtual clock
+    w->OPMODE = 5;
+    w->Txt(4)->setText(QStringLiteral("200"));
+    w->Txt_LostFocus(4);
+    w->OnChk()->click();
+    w->PLCTimer_Timer();
+    w->TxPDOon()->click();
+    std::vector<int> node1AxesOn;
+    for (int tick = 0; tick < 3; ++tick) {
+        chain->step(200ms);
+        w->PLCTimer_Timer();
+        chain->settle();
+        for (int axis = 0; axis < 3; ++axis)
+            if (chain->module(0).axisView(axis).enabled)
+                node1AxesOn.push_back(axis + 1);
+    }
+
+    const ServoModule::AxisView node2 = chain->module(1).axisView(kAxis);
+    EXPECT_TRUE(node2.enabled) << "node 2's tuning window drives its axis 1";
+    EXPECT_EQ(node2.setValue, 200);
+    EXPECT_EQ(node1AxesOn, std::vector<int>{}) << "node 1's axes were switched on";
+    EXPECT_EQ(chain->module(0).dictionary().find(0x1400, 1)->number(), 0x201);
+    w->OnChk()->click();
+    w->PLCTimer_Timer();
+    chain->step(200ms);
+    w->PLCTimer_Timer();
+    chain->settle();
+    EXPECT_FALSE(chain->module(1).axisView(kAxis).enabled);
+}
 
 } // namespace
 } // namespace korvane::test
