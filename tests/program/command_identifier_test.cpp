@@ -85,6 +85,32 @@ protected:
                 return true;
         return false;
     }
+    // Start, velocity 300 rpm, TxPDO On and (O)n on axis 1; the wire is
+    // cleared before (O)n.
+    void switchOnAxis1At300(startup_tuning::VOKStartupFrm& w)
+    {
+        start(w);
+        w.AxisOpt(kBase + 1)->click();
+        type(w, kVelocityBox, QStringLiteral("300"));
+        w.PDOOnChk(kAxis)->click();
+        chain->clearWire();
+        w.OnChk(kBase)->click();
+        runStartupTimers(*chain, w, 5);
+    }
+    // Axis 1 switched on at 300 rpm, whose receive PDO the
+    // module has at 201h again while the image kept 301h: the axis goes on
+    // by what the module has, and the image takes the module's answer.
+    void expectOnBy201hAsTheModuleHasIt(startup_tuning::VOKStartupFrm& w)
+    {
+        switchOnAxis1At300(w);
+
+        EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+        EXPECT_TRUE(w.OnChk(kBase)->isChecked());
+        EXPECT_GT(enablingCommands(), 0u);
+        EXPECT_TRUE(moduleEnabled());
+        EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x201u)
+            << "the image holds what the module answered";
+    }
 };
 
 // ---- Send COB-ID values ----
@@ -165,13 +191,7 @@ protected:
     {
         if (driver == Driver::StartupWindow) {
             startup_tuning::VOKStartupFrm& w = *startup;
-            start(w);
-            w.AxisOpt(kBase + 1)->click();
-            type(w, kVelocityBox, QStringLiteral("300"));
-            w.PDOOnChk(kAxis)->click();
-            chain->clearWire();
-            w.OnChk(kBase)->click();
-            runStartupTimers(*chain, w, 5);
+            switchOnAxis1At300(w);
             return w.OnChk(kBase)->isChecked() && w.cycle().axis(kAxis).AxisState != startup_tuning::AxisOff;
         }
         startup_tuning::TuningFrm& w = *tuning;
@@ -278,10 +298,11 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
     }
     EXPECT_TRUE(cobIdRead()) << "read from the module at the switch-on";
     const std::uint32_t image = shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO;
-    if (row.otherNodesImage)
+    if (row.otherNodesImage) {
         EXPECT_EQ(image, kOtherNodesCobId) << "node 2's upload keeps its own COB-ID";
-    else if (row.uploaded && !row.unreadable)
+    } else if (row.uploaded && !row.unreadable) {
         EXPECT_EQ(image, row.cobId) << "the image holds what the module answered";
+    }
 }
 
 constexpr const char* kOnOtherCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 202h,\r"
@@ -392,20 +413,7 @@ TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
     ASSERT_TRUE(shell::shared().Online);
     ui.clear();
 
-    start(w);
-    w.AxisOpt(kBase + 1)->click();
-    type(w, kVelocityBox, QStringLiteral("300"));
-    w.PDOOnChk(kAxis)->click();
-    chain->clearWire();
-    w.OnChk(kBase)->click();
-    runStartupTimers(*chain, w, 5);
-
-    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
-    EXPECT_TRUE(w.OnChk(kBase)->isChecked());
-    EXPECT_GT(enablingCommands(), 0u);
-    EXPECT_TRUE(moduleEnabled());
-    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x201u)
-        << "the image holds what the module answered";
+    expectOnBy201hAsTheModuleHasIt(w);
 }
 
 // The module's receive PDO 1 set back to 201h behind the program's back (a
@@ -419,20 +427,7 @@ TEST_F(CommandIdentifierTest, ACobIdChangedSinceTheUploadCountsAsTheModuleHasIt)
     chain->node().withModule([](ServoModule& m) { m.dictionary().find(0x1400, 1)->setNumber(0x201); });
     ui.clear();
 
-    start(w);
-    w.AxisOpt(kBase + 1)->click();
-    type(w, kVelocityBox, QStringLiteral("300"));
-    w.PDOOnChk(kAxis)->click();
-    chain->clearWire();
-    w.OnChk(kBase)->click();
-    runStartupTimers(*chain, w, 5);
-
-    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
-    EXPECT_TRUE(w.OnChk(kBase)->isChecked());
-    EXPECT_GT(enablingCommands(), 0u);
-    EXPECT_TRUE(moduleEnabled());
-    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x201u)
-        << "the image holds what the module answered";
+    expectOnBy201hAsTheModuleHasIt(w);
 }
 
 // ---- A user value row on a receive PDO's COB-ID ----
@@ -543,8 +538,9 @@ TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissCommandsTakesTheGuardsOfSend)
     const std::uint32_t module = row.kept ? 0x201u : row.value;
     EXPECT_EQ(moduleCobId(0), module);
     EXPECT_EQ(imageCobId(), module) << "the image holds what the module took";
-    if (row.road == RowRoad::OtherNodeYes)
+    if (row.road == RowRoad::OtherNodeYes) {
         EXPECT_EQ(static_cast<std::uint32_t>(odNumber(0x1400, 1, 1)), 0x202u) << "two nodes listen on 202h";
+    }
 
     if (w) {
         // The window's switch-off reaches the axis on the route it drives.
