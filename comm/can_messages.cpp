@@ -246,7 +246,7 @@ bool CanObjectLostFrames(std::int16_t object)
     return api->StatusCANobj(object, &status) == 0 && (status.overflow != 0 || status.lost != 0);
 }
 
-void resetSharedMessages()
+void resetCanMessageState()
 {
     commandLogs() = CommandLogs{};
     resetProcessDataGuard();

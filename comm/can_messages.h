@@ -63,8 +63,8 @@ bool ClearCanFifo(std::int16_t object);
 // Whether the object's FIFO overflowed or the controller lost a frame since
 // the last look (a look clears both marks).
 bool CanObjectLostFrames(std::int16_t object);
-// Program start (tests).
-void resetSharedMessages();
+// Program start (tests): the command logs and the process-data guard.
+void resetCanMessageState();
 
 // ---- Process data stays with its node, rate and port ----
 // A command on the receive-PDO objects (the axes' process data) goes only to
@@ -98,7 +98,7 @@ public:
     SearchOpenings(const SearchOpenings&) = delete;
     SearchOpenings& operator=(const SearchOpenings&) = delete;
 };
-// Program start (tests).
+// Program start (tests): the command logs and the process-data guard.
 void resetProcessDataGuard();
 // ---- end of process data stays with its node ----
 

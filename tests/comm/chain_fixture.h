@@ -30,7 +30,7 @@ protected:
     {
         shell::resetNeighbourServices();
         resetCommState();
-        comm::resetSharedMessages();
+        comm::resetCanMessageState();
         comm::installHost(&host);
     }
     void TearDown() override
