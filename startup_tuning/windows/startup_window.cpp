@@ -699,8 +699,14 @@ void VOKStartupFrm::PLCTimer_Timer()
         return;
     const double began = comm::host().now();
     dueCycles_.ran(dueKey_, began);
-    for (int a = 0; a < deviceAxes(); ++a)
+    for (int a = 0; a < deviceAxes(); ++a) {
+        // A tuning window that took the axis over since the last refresh may
+        // have sent its own command already: none of ours may follow it. The
+        // refresh releases the buttons and gives the protection back.
+        if (tuningDrives(a))
+            cycle_.processDataOff(a);
         cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+    }
     emit cycleRan(began);
 }
 

@@ -13,6 +13,7 @@
 #include "monitor/device_poll.h"
 #include "shell/core/nmt_commands.h"
 #include "startup_tuning/startup_pdo_cycle.h"
+#include "startup_tuning/startup_step_response.h"
 #include "startup_tuning/windows/startup_window.h"
 #include "startup_tuning/windows/tuning_window.h"
 #include "support/startup_timers.h"
@@ -380,6 +381,57 @@ TEST_F(ProcessDataHandoverTest, ReleasingTheTuningWindowsTxPdoSwitchesAnAxisThat
     QApplication::processEvents();
     chain->settle();
     EXPECT_EQ(commandFrames().size(), 1u);
+    EXPECT_FALSE(moduleEnabled());
+}
+
+// The road of a random walk: axis 1's tuning window left with "TxPDO on"
+// pressed at its close sends its command (without the enable) from its first
+// tick on reopening, which may come before the start-up window's refresh
+// gives the axis up. The start-up window's cycle, stepping its step response
+// meanwhile, must not enable the axis again after it.
+TEST_F(ProcessDataHandoverTest, TheStartupWindowsCycleSendsNoEnablingCommandOnceTheTuningWindowTookTheAxis)
+{
+    connectModule();
+    startNode();
+    TuningFrm& tuning = openTuningWindow();
+    tuning.PLCTimer_Timer();   // offers "TxPDO on" on the operational node
+    tuning.TxPDOon()->click();
+    tick(tuning, 1);
+    tuning.closeWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(tuning.TxPDOon()->isChecked()) << "kept pressed in the closed window";
+
+    VOKStartupFrm& w = startupWindowFromMenu();
+    w.RefreshTimer_Timer();
+    w.AxisOpt(kBase + startup_tuning::StepResponseMode)->click();
+    // Two steps in turn, the others not used.
+    const int firstStep = kBase + startup_tuning::StepResponse::FirstStep;
+    type(w, firstStep, QStringLiteral("300"));
+    type(w, firstStep + 1, QStringLiteral("600"));
+    for (int box = firstStep + 2; box <= kBase + startup_tuning::StepResponse::LastStep; ++box)
+        type(w, box, QString());
+    type(w, kTorqueLimitBox, QStringLiteral("20"));
+    type(w, kBase + startup_tuning::StepResponse::TimePerStep, QStringLiteral("0.1"));
+    w.PDOOnChk(kAxis)->click();
+    w.OnChk(kBase)->click();
+    runStartupTimers(*chain, w, 5);
+    ASSERT_TRUE(moduleEnabled());
+
+    chain->clearWire();
+    TuningFrm& reopened = openTuningWindow();
+    ASSERT_TRUE(reopened.TxPDOon()->isChecked());
+    ASSERT_FALSE(reopened.OnChk()->isChecked());
+    tick(reopened, 1);                  // its tick before the start-up window's
+    runStartupTimers(*chain, w, 1);     // a step due: the cycle, then the refresh
+    chain->settle();
+
+    const std::vector<int> sent = commandBytes();
+    ASSERT_GE(sent.size(), 2u) << "the tuning window's command and the start-up window's disable";
+    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](int control) { return (control & kEnableBit) != 0; }))
+        << "no window drives the axis on";
+    EXPECT_FALSE(w.PDOOnChk(kAxis)->isChecked());
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked());
+    chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());
 }
 
