@@ -1081,7 +1081,8 @@ TEST_F(HeldObjectsTest, WhatIsOwedIsPaidWhereAKeptSearchLeftTheAdapter)
 // Protection!" OK, the writes are owed at node 1. Then a module answers at
 // node 1. Each owed scale is read first and written back, at its own size,
 // only where that module still holds it negative: a module put at the node
-// in A's place keeps its own scales, and a scale of an axis it does not have
+// in A's place keeps its own scales, or gets its own size back where it
+// holds them off, and a scale of an axis it does not have
 // is let go, named once, and refuses no store. Store All is refused only for
 // a scale the module there may still hold off.
 enum class AtTheNode { AnotherOfTheSameKind, AnotherWithOneAxis, TheModuleThatOwesIt, TheModuleStillSilent };
@@ -1089,6 +1090,7 @@ enum class AtTheNode { AnotherOfTheSameKind, AnotherWithOneAxis, TheModuleThatOw
 struct OwedAtTheNodeCase {
     const char* name;
     AtTheNode module;
+    int ownScale;              // another module's own scales (0: as built)
     int axis;                  // whose protection is owed, 0 the first
     bool written;              // the owed scales are written at the node
     bool stillOwed;            // and so Store All is refused
@@ -1143,8 +1145,8 @@ TEST_P(ProtectionOwedAtTheNodeTest, OnlyAScaleTheModuleThereHoldsOffIsWrittenBac
     switch (c.module) {
     case AtTheNode::AnotherOfTheSameKind:
         chain->node(kNewModule).withModule([&](ServoModule& m) {
-            m.dictionary().find(setIndex, kDriveScaleSub)->setNumber(750);
-            m.dictionary().find(setIndex, kMotorScaleSub)->setNumber(750);
+            m.dictionary().find(setIndex, kDriveScaleSub)->setNumber(c.ownScale);
+            m.dictionary().find(setIndex, kMotorScaleSub)->setNumber(c.ownScale);
         });
         [[fallthrough]];
     case AtTheNode::AnotherWithOneAxis:
@@ -1192,10 +1194,11 @@ TEST_P(ProtectionOwedAtTheNodeTest, OnlyAScaleTheModuleThereHoldsOffIsWrittenBac
 INSTANTIATE_TEST_SUITE_P(
     Modules, ProtectionOwedAtTheNodeTest,
     testing::Values(
-        OwedAtTheNodeCase{"AnotherOfTheSameKindKeepsItsOwnScales", AtTheNode::AnotherOfTheSameKind, 0, false, false, false, 750},
-        OwedAtTheNodeCase{"AnotherWithOneAxisAxis3Owed", AtTheNode::AnotherWithOneAxis, 2, false, false, true, -1},
-        OwedAtTheNodeCase{"TheModuleThatOwesIt", AtTheNode::TheModuleThatOwesIt, 0, true, false, false, 1000},
-        OwedAtTheNodeCase{"TheModuleStillSilent", AtTheNode::TheModuleStillSilent, 0, false, true, false, -1000}),
+        OwedAtTheNodeCase{"AnotherOfTheSameKindKeepsItsOwnScales", AtTheNode::AnotherOfTheSameKind, 750, 0, false, false, false, 750},
+        OwedAtTheNodeCase{"AnotherOfTheSameKindGetsItsOwnSizeBack", AtTheNode::AnotherOfTheSameKind, -750, 0, true, false, false, 750},
+        OwedAtTheNodeCase{"AnotherWithOneAxisAxis3Owed", AtTheNode::AnotherWithOneAxis, 0, 2, false, false, true, -1},
+        OwedAtTheNodeCase{"TheModuleThatOwesIt", AtTheNode::TheModuleThatOwesIt, 0, 0, true, false, false, 1000},
+        OwedAtTheNodeCase{"TheModuleStillSilent", AtTheNode::TheModuleStillSilent, 0, 0, false, true, false, -1000}),
     [](const testing::TestParamInfo<OwedAtTheNodeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
