@@ -394,6 +394,26 @@ TEST_F(CommandIdentifierTest, TxPdoOnAfterANewCobIdDoesNotSwitchTheAxisOn)
 }
 
 
+// (O)n pressed with TxPDO off while the module answered, then Offline
+// ticked and TxPDO On: with no module neither the route nor the mode can be
+// read, so (O)n is released with no box, to be pressed again once the
+// module answers.
+TEST_F(CommandIdentifierTest, TxPdoOnWithoutAModuleReleasesOn)
+{
+    startup_tuning::VOKStartupFrm& w = openStartupWindow();
+    start(w);
+    w.OnChk(kBase)->click();
+    ASSERT_TRUE(w.OnChk(kBase)->isChecked());
+    offlineBox().click();
+    pollWhile([] { return shell::shared().DeviceProfile != 0; });
+    ASSERT_EQ(shell::shared().DeviceProfile, 0) << "no module known";
+    ui.clear();
+
+    w.PDOOnChk(kAxis)->click();
+    EXPECT_FALSE(w.OnChk(kBase)->isChecked());
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+}
+
 // Receive PDO 1 given 301h (node 1's axis 2: nothing asked), then the
 // start-up window's "Reset Node" without a Store: the module boots with its
 // stored 201h. The start-up window switches axis 1 on by what the module

@@ -1081,7 +1081,8 @@ TEST_F(HeldObjectsTest, WhatIsOwedIsPaidWhereAKeptSearchLeftTheAdapter)
 // Protection!" OK, the writes are owed at node 1. Then a module answers at
 // node 1. Each owed scale is read first and written back, at its own size,
 // only where that module still holds it negative: a module put at the node
-// in A's place keeps its own scales, and a scale of an axis it does not have
+// in A's place keeps its own scales, or gets its own size back where it
+// holds them off, and a scale of an axis it does not have
 // is let go, named once, and refuses no store. Store All is refused only for
 // a scale the module there may still hold off.
 enum class AtTheNode { AnotherOfTheSameKind, AnotherWithOneAxis, TheModuleThatOwesIt, TheModuleStillSilent };
@@ -1089,6 +1090,7 @@ enum class AtTheNode { AnotherOfTheSameKind, AnotherWithOneAxis, TheModuleThatOw
 struct OwedAtTheNodeCase {
     const char* name;
     AtTheNode module;
+    int ownScale;              // another module's own scales (0: as built)
     int axis;                  // whose protection is owed, 0 the first
     bool written;              // the owed scales are written at the node
     bool stillOwed;            // and so Store All is refused
@@ -1096,9 +1098,34 @@ struct OwedAtTheNodeCase {
     std::int64_t scaleAfter;   // of the module at the node, -1: no such object
 };
 
-class ProtectionOwedAtTheNodeTest : public HeldObjectsTest, public testing::WithParamInterface<OwedAtTheNodeCase> {
+class OwedAtTheNodeRoad : public HeldObjectsTest {
 protected:
     static constexpr std::size_t kNewModule = 1;   // built at node 1 off the bus
+    static std::uint16_t setIndexOf(int axis) { return static_cast<std::uint16_t>(kSetIndex + 0x10 * axis); }
+    // Module A refuses the scale writes; the start-up window closed with the
+    // protection of `axis` off owes them at node 1.
+    void oweTheProtectionOf(int axis)
+    {
+        const std::uint16_t setIndex = setIndexOf(axis);
+        VOKStartupFrm& startup = openStartupWindow();
+        start(startup);
+        startup.LoadLevelProtectionChk(kBase + 10 * axis)->click();
+        ASSERT_EQ(odNumber(setIndex, kDriveScaleSub), -1000) << "protection off";
+        const sim::vok::SdoFault refused{sim::vok::SdoFault::Kind::AbortDownload, {}, sim::vok::abort::kDeviceState};
+        setFault(setIndex, kDriveScaleSub, refused);
+        setFault(setIndex, kMotorScaleSub, refused);
+        ui.answerMessage(MsgResult::Ok);   // "Could not set the Load Level Protection!"
+        startup.closeWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(startup.Active());
+        ASSERT_TRUE(comm::protectionOwed(axis));
+    }
+    // Module A taken off the bus, the new module at node 1 in its place.
+    void replaceTheModule()
+    {
+        chain->node(0).setSilent(true);
+        chain->node(kNewModule).setSilent(false);
+    }
     Memory memoryOf(std::size_t m)
     {
         Memory held;
@@ -1119,37 +1146,28 @@ protected:
     }
 };
 
+class ProtectionOwedAtTheNodeTest : public OwedAtTheNodeRoad, public testing::WithParamInterface<OwedAtTheNodeCase> {};
+
 TEST_P(ProtectionOwedAtTheNodeTest, OnlyAScaleTheModuleThereHoldsOffIsWrittenBack)
 {
     const OwedAtTheNodeCase& c = GetParam();
     if (c.module == AtTheNode::AnotherOfTheSameKind || c.module == AtTheNode::AnotherWithOneAxis)
         otherModules = {ModuleDescription{.axes = c.module == AtTheNode::AnotherWithOneAxis ? 1 : 3,
                                           .options = {"PdoPeriodMs=10", "Silent=1"}}};
-    const auto setIndex = static_cast<std::uint16_t>(kSetIndex + 0x10 * c.axis);
-    VOKStartupFrm& startup = openStartupWindow();
-    start(startup);
-    startup.LoadLevelProtectionChk(kBase + 10 * c.axis)->click();
-    ASSERT_EQ(odNumber(setIndex, kDriveScaleSub), -1000) << "protection off";
-    const sim::vok::SdoFault refused{sim::vok::SdoFault::Kind::AbortDownload, {}, sim::vok::abort::kDeviceState};
-    setFault(setIndex, kDriveScaleSub, refused);
-    setFault(setIndex, kMotorScaleSub, refused);
-    ui.answerMessage(MsgResult::Ok);   // "Could not set the Load Level Protection!"
-    startup.closeWindow();
-    QApplication::processEvents();
-    ASSERT_FALSE(startup.Active());
-    ASSERT_TRUE(comm::protectionOwed(c.axis));
+    const std::uint16_t setIndex = setIndexOf(c.axis);
+    oweTheProtectionOf(c.axis);
+    ASSERT_FALSE(HasFailure());
 
     std::size_t atTheNode = 0;
     switch (c.module) {
     case AtTheNode::AnotherOfTheSameKind:
         chain->node(kNewModule).withModule([&](ServoModule& m) {
-            m.dictionary().find(setIndex, kDriveScaleSub)->setNumber(750);
-            m.dictionary().find(setIndex, kMotorScaleSub)->setNumber(750);
+            m.dictionary().find(setIndex, kDriveScaleSub)->setNumber(c.ownScale);
+            m.dictionary().find(setIndex, kMotorScaleSub)->setNumber(c.ownScale);
         });
         [[fallthrough]];
     case AtTheNode::AnotherWithOneAxis:
-        chain->node(0).setSilent(true);
-        chain->node(kNewModule).setSilent(false);
+        replaceTheModule();
         atTheNode = kNewModule;
         break;
     case AtTheNode::TheModuleThatOwesIt: clearFaults(); break;
@@ -1192,11 +1210,35 @@ TEST_P(ProtectionOwedAtTheNodeTest, OnlyAScaleTheModuleThereHoldsOffIsWrittenBac
 INSTANTIATE_TEST_SUITE_P(
     Modules, ProtectionOwedAtTheNodeTest,
     testing::Values(
-        OwedAtTheNodeCase{"AnotherOfTheSameKindKeepsItsOwnScales", AtTheNode::AnotherOfTheSameKind, 0, false, false, false, 750},
-        OwedAtTheNodeCase{"AnotherWithOneAxisAxis3Owed", AtTheNode::AnotherWithOneAxis, 2, false, false, true, -1},
-        OwedAtTheNodeCase{"TheModuleThatOwesIt", AtTheNode::TheModuleThatOwesIt, 0, true, false, false, 1000},
-        OwedAtTheNodeCase{"TheModuleStillSilent", AtTheNode::TheModuleStillSilent, 0, false, true, false, -1000}),
+        OwedAtTheNodeCase{"AnotherOfTheSameKindKeepsItsOwnScales", AtTheNode::AnotherOfTheSameKind, 750, 0, false, false, false, 750},
+        OwedAtTheNodeCase{"AnotherOfTheSameKindGetsItsOwnSizeBack", AtTheNode::AnotherOfTheSameKind, -750, 0, true, false, false, 750},
+        OwedAtTheNodeCase{"AnotherWithOneAxisAxis3Owed", AtTheNode::AnotherWithOneAxis, 0, 2, false, false, true, -1},
+        OwedAtTheNodeCase{"TheModuleThatOwesIt", AtTheNode::TheModuleThatOwesIt, 0, 0, true, false, false, 1000},
+        OwedAtTheNodeCase{"TheModuleStillSilent", AtTheNode::TheModuleStillSilent, 0, 0, false, true, false, -1000}),
     [](const testing::TestParamInfo<OwedAtTheNodeCase>& info) { return std::string(info.param.name); });
+
+// The one-axis module takes A's place with axis 3's protection owed, and
+// Store All comes before a poll pass has paid anything there: the store's
+// own payment finds no such scales, lets them go, names them and stores.
+class OwedProtectionStoredAtOnceTest : public OwedAtTheNodeRoad {};
+
+TEST_F(OwedProtectionStoredAtOnceTest, AScaleTheModuleDoesNotHaveRefusesNoStore)
+{
+    constexpr int kAxis3 = 2;
+    otherModules = {ModuleDescription{.axes = 1, .options = {"PdoPeriodMs=10", "Silent=1"}}};
+    oweTheProtectionOf(kAxis3);
+    ASSERT_FALSE(HasFailure());
+    replaceTheModule();
+
+    ui.clear();
+    chain->clearWire();
+    storeAll();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{}) << "not refused";
+    EXPECT_TRUE(written({0x1010, 1}));
+    EXPECT_FALSE(comm::protectionOwed(kAxis3));
+    const std::int32_t driveKey = 0x201016 + 0x1000 * kAxis3;
+    EXPECT_EQ(letGoKeys(), (std::vector<std::int32_t>{driveKey, driveKey + 1}));
+}
 
 } // namespace
 } // namespace korvane::test
