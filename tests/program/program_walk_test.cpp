@@ -8,7 +8,14 @@
 //      window that shows an axis on reaches an axis of the node it drives; an
 //      axis a road named as possibly still enabled, or a window shows as
 //      "switch-off not confirmed", may be on only while its module cannot be
-//      reached at the program's connection;
+//      reached at the program's connection (Offline counts as out of reach
+//      for the start-up window only: the tuning window keeps sending its
+//      disable and reading the replies); a window that still shows "switch-off
+//      not confirmed" a step after the module's replies over a free bus show
+//      the axis off raises a false alarm; an axis that takes another node's
+//      commands and missed its disable while its module was silent may run on
+//      only until its module answers while the program talks, online, at the
+//      node whose identifier it took, and is off a step later;
 //   2. no enabling command goes out on an identifier, or at a bit rate, that
 //      no window drives an axis on;
 //   3. an enabled axis runs in the mode its window shows at the window's node;
@@ -25,8 +32,18 @@
 //      port at which it switched it on;
 //   9. a load-level protection off in a module that answers is held by the
 //      start-up window at that node, or owed to the module until it answers
-//      at the program's connection.
+//      at the program's connection; what could not be set counts as named
+//      only for the axis whose scale the SDO error list names, at the node the
+//      write went to.
 // A failure names the seed and lists the steps as a user would take them.
+//
+// Three tiers of roads: the fixed walks of the first roads, the later roads
+// (node 2 in reach, COB-IDs, node-ID change, tuning sites, Store All), and
+// the latest roads (user value rows on receive-PDO COB-IDs and stores,
+// aborted reads of the outputs, another module put at node 1, run-time
+// errors in a driving window's unload, record runs of replies, the tuning
+// buttons with the device away). A fixed seed walks the tiers it was chosen
+// on; a random seed walks them all.
 //
 // KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
 // steps per walk, KORVANE_WALK_SEED=s walks that one seed only,
@@ -129,7 +146,7 @@ enum class Kind {
     // Drawn only on the walks of the later roads (see `newRoads_`).
     Node2Drive, CobIdSend, NodeIdChange, HardwareDefinitionSend, TuningLoad, StoreAll, DeviceList,
     // Drawn only on the walks of the latest roads (see `latestRoads_`).
-    CommandIdRow, OutputsReadAborted, UnloadBrokenOff, ReplyRecord, TuningAway, Count
+    CommandIdRow, OutputsReadAborted, UnloadBrokenOff, ReplyRecord, TuningAway, ModuleReplaced, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -142,12 +159,13 @@ const std::array<const char*, kKinds> kKindNames{
     "termination signal", "\"Exit program\" after a run-time error", "user value row", "toward node 2's axis",
     "Send COB-ID values", "Change NODE-ID", "hardware definition Send", "tuning site Load", "Store All",
     "device list", "user value row on a COB-ID or a store", "outputs read aborted / answered",
-    "run-time error in a driving window's unload", "record run of a reply", "tuning buttons, the device away"};
+    "run-time error in a driving window's unload", "record run of a reply", "tuning buttons, the device away",
+    "another module put at node 1"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                        1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 1, 2,
                                        3, 1, 1, 1, 1, 1, 1,
-                                       4, 2, 2, 3, 3};
+                                       4, 2, 2, 3, 3, 1};
 // The kinds only the walks of the later roads draw, and those only the walks of the latest roads draw.
 bool isLaterRoad(Kind k) { return k >= Kind::Node2Drive && k < Kind::Count; }
 bool isLatestRoad(Kind k) { return k >= Kind::CommandIdRow && k < Kind::Count; }
@@ -460,13 +478,25 @@ protected:
         DrivenAxisTest::TearDown();
     }
 
-    // Both modules on the bus, the program connected to node 1 with its parameters in the workspace.
-    void connectBothModules()
+    // Both modules on the bus, the program connected to node 1 with its
+    // parameters in the workspace; `replacements`: two more modules for node 1
+    // off the bus (one of the same kind with scales of its own, one with one axis).
+    void connectBothModules(bool replacements)
     {
         shell::shared().Master = 1;
         ModuleDescription first{.node = kNodes[0], .axes = kAxesOf[0], .options = {"PdoPeriodMs=10"}};
         ModuleDescription second{.node = kNodes[1], .axes = kAxesOf[1], .options = {"PdoPeriodMs=10"}};
-        connect(ChainDescription{{first, second}});
+        ChainDescription modules{{first, second}};
+        if (replacements)
+            for (int axes : {3, 1})
+                modules.modules.push_back({.node = kNodes[0], .axes = axes, .options = {"PdoPeriodMs=10", "Silent=1"}});
+        atNode_ = {0, 1};
+        connect(modules);
+        if (replacements)
+            chain->node(kSameKind).withModule([](sim::vok::ServoModule& m) {
+                for (std::uint8_t sub : {0x16, 0x17})
+                    m.dictionary().find(0x2010, sub)->setNumber(750);
+            });
         shell::model().DeviceComm.NodeID = kNodes[0];
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
@@ -493,6 +523,10 @@ protected:
         return -1;
     }
     int adapterNode() const { return comm::adapter().CanNodeId; }
+    // The module at kNodes[m] now (another may have been put at node 1), and its axes.
+    sim::vok::ServoModule& moduleAt(int m) const { return chain->module(atNode_[static_cast<std::size_t>(m)]); }
+    sim::vok::ModuleNode& nodeAt(int m) const { return chain->node(atNode_[static_cast<std::size_t>(m)]); }
+    int axesOf(int m) const { return moduleAt(m).config().axes; }
 
     // One command period and one reply period of every window, on the virtual
     // clock; a little longer than the display's refresh time, so that each
@@ -660,8 +694,8 @@ protected:
                 protectionAt_[a] = linkNow();
             if (held || !protectionAt_[a])
                 continue;
-            if (const int m = moduleOf(protectionAt_[a]->node); m >= 0 && a < kAxesOf[m]) {
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+            if (const int m = moduleOf(protectionAt_[a]->node); m >= 0 && a < axesOf(m)) {
+                const auto view = moduleAt(m).axisView(a);
                 owedProtection_[m][a] = owedProtection_[m][a] || view.driveScale < 0 || view.motorScale < 0;
             }
             protectionAt_[a].reset();
@@ -698,7 +732,7 @@ protected:
     // The COB-ID module m's axis a takes commands on; none while its receive PDO is not valid.
     std::optional<std::uint32_t> commandIdOf(int m, int a) const
     {
-        const auto* cob = chain->module(static_cast<std::size_t>(m)).dictionary().find(static_cast<std::uint16_t>(0x1400 + a), 1);
+        const auto* cob = moduleAt(m).dictionary().find(static_cast<std::uint16_t>(0x1400 + a), 1);
         if (!cob || (cob->number() & 0x80000000) != 0)
             return std::nullopt;
         return static_cast<std::uint32_t>(cob->number() & 0x7FF);
@@ -726,11 +760,11 @@ protected:
     // sending its disable and reading the replies under Offline).
     bool answersAt(int m, const Link& at, bool processData, bool evenOffline = false) const
     {
-        const auto state = chain->module(static_cast<std::size_t>(m)).state();
+        const auto state = moduleAt(m).state();
         return !held_ && !silent_[m] && (evenOffline || shell::shared().Settings.Offline == 0) && shell::shared().Online
                && shell::shared().DeviceProfile != 0 && at.open && linkNow() == at
                && at.node == kNodes[m] && at.rate == moduleRateRow_ && at.port == adapterPort_
-               && chain->module(static_cast<std::size_t>(m)).onBus()
+               && moduleAt(m).onBus()
                && (processData ? state == sim::vok::NmtState::Operational : state != sim::vok::NmtState::Stopped);
     }
     bool answersProgram(int m, bool processData) const { return answersAt(m, linkNow(), processData); }
@@ -745,8 +779,8 @@ protected:
     bool anyAxisOn()
     {
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a)
-                if (chain->module(m).axisView(a).enabled)
+            for (int a = 0; a < axesOf(m); ++a)
+                if (moduleAt(m).axisView(a).enabled)
                     return true;
         return false;
     }
@@ -780,7 +814,7 @@ protected:
         case Kind::Signal:
         case Kind::ErrorExit: return axisOnNow_;
         case Kind::KeysAfterClose: return startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
-        case Kind::Node2Drive: return !chain->module(1).axisView(0).enabled;
+        case Kind::Node2Drive: return !moduleAt(1).axisView(0).enabled;
         case Kind::HardwareDefinitionSend: return startupOpen();
         case Kind::TuningLoad: return tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
         case Kind::UnloadBrokenOff: return axisOnNow_ && (startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2));
@@ -834,7 +868,8 @@ protected:
         case Kind::DeviceList:
         case Kind::CommandIdRow:
         case Kind::OutputsReadAborted:
-        case Kind::ReplyRecord: return true;
+        case Kind::ReplyRecord:
+        case Kind::ModuleReplaced: return true;
         case Kind::NodeBox: return shell::shared().DeviceProfile != 0;
         default: return false;
         }
@@ -877,6 +912,11 @@ protected:
             if (kind == Kind::StartupProtection)
                 return 4;
         }
+        // Another module put at node 1 while a disable or a protection may be owed there.
+        if (kind == Kind::ModuleReplaced && latestRoads_
+            && (comm::protectionOwed(0) || comm::protectionOwed(1) || comm::protectionOwed(2)
+                || std::any_of(namedOff_[0].begin(), namedOff_[0].end(), [](bool named) { return named; })))
+            return 6;
         if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
@@ -941,13 +981,13 @@ protected:
                     << (tuning(a)->settings().RxPdoReply.Error != 0 ? "E" : "");
         out << "; enabled:";
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a)
-                if (chain->module(m).axisView(a).enabled)
+            for (int a = 0; a < axesOf(m); ++a)
+                if (moduleAt(m).axisView(a).enabled)
                     out << " node " << kNodes[m] << " " << axisName(a);
         out << "; protection off:";
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a)
-                if (const auto view = chain->module(m).axisView(a); view.driveScale < 0 || view.motorScale < 0)
+            for (int a = 0; a < axesOf(m); ++a)
+                if (const auto view = moduleAt(m).axisView(a); view.driveScale < 0 || view.motorScale < 0)
                     out << " node " << kNodes[m] << " " << axisName(a);
         out << ")\n";
         return out.str();
@@ -1141,8 +1181,8 @@ protected:
             chain->bus().hold(true);   // no frame starts, as on a bus another station keeps busy
             held_ = true;
             for (int m = 0; m < kModules; ++m)
-                for (int x = 0; x < kAxesOf[m]; ++x)
-                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || chain->module(m).axisView(x).enabled;
+                for (int x = 0; x < axesOf(m); ++x)
+                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || moduleAt(m).axisView(x).enabled;
             return "the bus held";
         case Kind::BusRelease:
             chain->bus().hold(false);
@@ -1154,11 +1194,11 @@ protected:
             const bool silence = k == Kind::ModuleSilent;
             if (silent_[m] == silence)
                 m = 1 - m;
-            chain->node(static_cast<std::size_t>(m)).setSilent(silence);
+            nodeAt(m).setSilent(silence);
             silent_[m] = silence;
             if (silence) {
-                for (int x = 0; x < kAxesOf[m]; ++x)
-                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || chain->module(m).axisView(x).enabled;
+                for (int x = 0; x < axesOf(m); ++x)
+                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || moduleAt(m).axisView(x).enabled;
             }
             return "module at node " + std::to_string(kNodes[m]) + (silence ? " falls silent" : " answers again");
         }
@@ -1329,13 +1369,35 @@ protected:
             const sim::vok::SdoFault fault = readAborted_[m]
                                                  ? sim::vok::SdoFault{sim::vok::SdoFault::Kind::Abort, {}, sim::vok::abort::kDeviceState}
                                                  : sim::vok::SdoFault{};
-            chain->node(static_cast<std::size_t>(m)).withModule([&](sim::vok::ServoModule& sm) { sm.setFault(0x2100, 4, fault); });
+            nodeAt(m).withModule([&](sim::vok::ServoModule& sm) { sm.setFault(0x2100, 4, fault); });
             return "the module at node " + std::to_string(kNodes[m])
                    + (readAborted_[m] ? " aborts the read of its outputs (2100h sub 4)" : " answers the read of its outputs again");
         }
         case Kind::UnloadBrokenOff: return breakOffAnUnload(user);
         case Kind::ReplyRecord: return recordReply(user);
         case Kind::TuningAway: return tuningButtonsWhileAway(user);
+        case Kind::ModuleReplaced: {
+            // The module at node 1 taken off the bus (what it runs is no
+            // longer anyone's), another put there, silent if it was.
+            std::vector<std::size_t> others;
+            for (std::size_t i : {std::size_t{0}, kSameKind, kOneAxis})
+                if (i != atNode_[0])
+                    others.push_back(i);
+            const std::size_t next = others[user.draw(2)];
+            chain->node(atNode_[0]).setSilent(true);
+            atNode_[0] = next;
+            chain->node(next).setSilent(silent_[0]);
+            readAborted_[0] = false;
+            chain->node(next).withModule([](sim::vok::ServoModule& sm) { sm.clearFaults(); });
+            namedOff_[0] = {};
+            owedAt_[0] = {};
+            listener_[0] = missedOff_[0] = missedReached_[0] = falseAlarm_[0] = {};
+            onThroughSilence_[0] = {};
+            owedProtection_[0] = {};
+            protectionNamed_[0] = {};
+            return "the module at node 1 taken off the bus, another put there (" + std::to_string(axesOf(0))
+                   + (axesOf(0) == 1 ? " axis)" : " axes)");
+        }
         case Kind::Count: break;
         }
         return {};
@@ -1764,8 +1826,8 @@ protected:
         k.changed = shell::shared().WorkspaceChanged;
         k.windows = {startupOpen(), tuningOpen(0), tuningOpen(1), tuningOpen(2)};
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto v = chain->module(m).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto v = moduleAt(m).axisView(a);
                 k.drives.push_back(v.enabled);
                 k.drives.push_back(v.velocityTorqueMode);
                 // A running step response changes its set value by itself.
@@ -1809,7 +1871,7 @@ protected:
         // COB-ID: an axis of another node listening there is named with it.
         const auto name = [&](int m, int a, int owedAt) {
             namedNow_[m][a] = true;
-            if (chain->module(static_cast<std::size_t>(m)).axisView(a).enabled && !namedOff_[m][a]) {
+            if (moduleAt(m).axisView(a).enabled && !namedOff_[m][a]) {
                 namedOff_[m][a] = true;
                 owedAt_[m][a] = owedAt;
             }
@@ -1819,10 +1881,10 @@ protected:
                 const int owner = moduleOf(node);
                 if (axis != a || owner < 0)
                     continue;
-                if (a < kAxesOf[owner])
+                if (a < axesOf(owner))
                     name(owner, a, owner);
                 for (int m = 0; m < kModules; ++m)
-                    for (int x = 0; x < kAxesOf[m]; ++x)
+                    for (int x = 0; x < axesOf(m); ++x)
                         if (m != owner && commandIdOf(m, x) == commandIdSent(a, node))
                             name(m, x, owner);
             }
@@ -1831,14 +1893,14 @@ protected:
         // that axis only, at the node the write went to (where the program
         // talks, or where the start-up window held the protection off).
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
+            for (int a = 0; a < axesOf(m); ++a) {
                 const bool atItsNode = kNodes[m] == adapterNode()
                                        || (protectionAt_[a] && protectionAt_[a]->node == kNodes[m]);
                 bool listed = false;
                 for (std::size_t i = held.size() - std::min(added, held.size()); i < held.size(); ++i)
                     for (std::int32_t sub : {0x16, 0x17})
                         listed = listed || held[i].ObjectKey == ((0x2010 + 0x10 * a) << 8 | sub);
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+                const auto view = moduleAt(m).axisView(a);
                 if (listed && atItsNode && (view.driveScale < 0 || view.motorScale < 0))
                     protectionNamed_[m][a] = true;
             }
@@ -1851,8 +1913,8 @@ protected:
         followDrivenNodes();
         followProtections();
         for (int m = 0; m < kModules; ++m) {
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto view = chain->module(m).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto view = moduleAt(m).axisView(a);
                 const std::vector<ShownOn> by = drivers(m, a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
                 // An axis that takes another node's commands (the user gave it
@@ -1879,7 +1941,7 @@ protected:
                     const std::optional<std::uint32_t> takes = commandIdOf(m, a);
                     const int owner = takes ? moduleOf(nodeOfCommandId(*takes)) : -1;
                     const bool reached = owner >= 0 && !silent_[m] && answersProgram(owner, true)
-                                         && chain->module(static_cast<std::size_t>(m)).state()
+                                         && moduleAt(m).state()
                                                 == sim::vok::NmtState::Operational;
                     if (reached && missedReached_[m][a])
                         broken.push_back("rule 1: " + where + ", which missed its disable while its module was silent,"
@@ -2009,7 +2071,7 @@ protected:
                     continue;
                 const std::uint32_t sent = commandIdSent(w, at->second.node);
                 bool taken = false;
-                for (int a = 0; a < kAxesOf[m]; ++a)
+                for (int a = 0; a < axesOf(m); ++a)
                     taken = taken || commandIdOf(m, a) == sent;
                 if (!taken) {
                     std::ostringstream out;
@@ -2046,8 +2108,8 @@ protected:
             }
         // Rule 9: a protection off in a module that answers.
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto view = moduleAt(m).axisView(a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
                 if (view.driveScale >= 0 && view.motorScale >= 0) {
                     owedProtection_[m][a] = false;
@@ -2114,8 +2176,8 @@ protected:
     // The module stopped the axis itself: off, with its error word set.
     bool stoppedByModule(int m, int a)
     {
-        return !chain->module(m).axisView(a).enabled
-               && chain->module(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0;
+        return !moduleAt(m).axisView(a).enabled
+               && moduleAt(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0;
     }
     std::vector<std::pair<int, int>> drivenNow() const
     {
@@ -2136,8 +2198,8 @@ protected:
             broken.push_back(endCodeBroken_);
         chain->step(50ms);
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto view = moduleAt(m).axisView(a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
                 if (view.driveScale < 0 || view.motorScale < 0) {
                     if (answeredBefore_[m] && !held_ && !silent_[m])
@@ -2177,8 +2239,8 @@ protected:
     {
         std::vector<std::string> broken;
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto v = chain->module(m).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto v = moduleAt(m).axisView(a);
                 if ((v.storedDriveScale && *v.storedDriveScale < 0) || (v.storedMotorScale && *v.storedMotorScale < 0))
                     broken.push_back("rule 4: node " + std::to_string(kNodes[m]) + " " + axisName(a)
                                      + " keeps its load-level protection off in its memory");
@@ -2195,7 +2257,7 @@ public:
         RandomUser user(ui, random);
         user.folder = QString::fromStdString((env.root() / ("walk" + std::to_string(seed))).string());
         QDir().mkpath(user.folder);
-        connectBothModules();
+        connectBothModules(latestRoads);
         newRoads_ = newRoads;
         latestRoads_ = latestRoads;
         readAborted_ = {};
@@ -2304,7 +2366,7 @@ public:
                     // An axis the module stopped itself meanwhile (a load-level
                     // stop, as rule 1 lets pass) was not stopped by the step.
                     for (int m = 0, d = 0; m < kModules; ++m)
-                        for (int a = 0; a < kAxesOf[m]; ++a, d += 3)
+                        for (int a = 0; a < axesOf(m); ++a, d += 3)
                             if (stoppedByModule(m, a))
                                 std::copy_n(before.drives.begin() + d, 3, after.drives.begin() + d);
                     if (!(after == before))
@@ -2323,9 +2385,17 @@ public:
                     if (f.frame.id < 0x100 || (f.frame.id >= 0x180 && f.frame.id < 0x500))
                         story << " " << std::hex << f.frame.id << "#" << int(f.frame.data[0]) << std::dec
                               << (f.acknowledged ? "" : "?");
+                // And the modules' process-data replies, the last of each identifier with their count.
+                std::map<std::uint32_t, std::pair<int, int>> replies;
+                for (const WireEntry& e : chain->wire())
+                    if (!e.fromAdapter && !e.frame.remote && e.frame.id >= 0x180 && e.frame.id < 0x500)
+                        replies[e.frame.id] = {replies[e.frame.id].first + 1, e.frame.data[0]};
+                story << "; replies:";
+                for (const auto& [id, last] : replies)
+                    story << " " << std::hex << id << "#" << last.second << std::dec << " x" << last.first;
                 story << "\n";
             }
-            if (chain->module(1).axisView(0).enabled)
+            if (moduleAt(1).axisView(0).enabled)
                 ++counts.node2On;
             const auto memory = checkMemory();
             broken.insert(broken.end(), memory.begin(), memory.end());
@@ -2355,7 +2425,7 @@ public:
                 }
                 for (int m = 0; m < kModules; ++m)
                     if (silent_[m]) {
-                        chain->node(static_cast<std::size_t>(m)).setSilent(false);
+                        nodeAt(m).setSilent(false);
                         silent_[m] = false;
                         story << "  module at node " << kNodes[m] << " answers again\n";
                     }
@@ -2425,6 +2495,10 @@ private:
     // stores, aborted reads of the outputs, broken-off unloads, record runs
     // of replies, the tuning buttons with the device away.
     bool latestRoads_ = false;
+    // The chain's modules that may be put at node 1 in place of the one there.
+    static constexpr std::size_t kSameKind = 2, kOneAxis = 3;
+    // Per node of kNodes, the chain's module there now.
+    std::array<std::size_t, kModules> atNode_{0, 1};
     // Per module: its read of the outputs (2100h sub 4) is aborted.
     std::array<bool, kModules> readAborted_{};
     bool ended_ = false;
@@ -2576,7 +2650,7 @@ TEST_P(LaterRoadWalkTest, EveryStepKeepsTheRules)
     walkAll(*this, {{w.seed, kNewRoadSteps, true}}, counts);
     printCounts(counts);
     if (w.everyRoad) {
-        for (int k = static_cast<int>(Kind::Node2Drive); k < kKinds; ++k)
+        for (int k = static_cast<int>(Kind::Node2Drive); k < static_cast<int>(Kind::CommandIdRow); ++k)
             EXPECT_GT(counts.drawn[static_cast<std::size_t>(k)], 0)
                 << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn";
         EXPECT_GT(counts.node2On, 0) << "node 2's axis was never on";
@@ -2595,7 +2669,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSee
 
 // Fixed walks on the latest roads too, a test each: each draws every latest
 // road while an axis was on.
-constexpr std::array<unsigned, 1> kLatestRoadSeeds{21001};
+constexpr std::array<unsigned, 1> kLatestRoadSeeds{21029};
 
 class LatestRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<unsigned> {};
 
