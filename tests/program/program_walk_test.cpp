@@ -493,10 +493,7 @@ protected:
         atNode_ = {0, 1};
         connect(modules);
         if (replacements)
-            chain->node(kSameKind).withModule([](sim::vok::ServoModule& m) {
-                for (std::uint8_t sub : {0x16, 0x17})
-                    m.dictionary().find(0x2010, sub)->setNumber(750);
-            });
+            giveOwnScales();
         shell::model().DeviceComm.NodeID = kNodes[0];
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
@@ -504,6 +501,14 @@ protected:
         window->RefreshMonitor();
     }
 
+    // The replacement of the same kind has load-level scales of its own on axis 1.
+    void giveOwnScales()
+    {
+        chain->node(kSameKind).withModule([](sim::vok::ServoModule& m) {
+            for (std::uint8_t sub : {0x16, 0x17})
+                m.dictionary().find(0x2010, sub)->setNumber(750);
+        });
+    }
     VOKStartupFrm* startup() const { return dynamic_cast<VOKStartupFrm*>(window->form(FormId::VOKStartupFrm)); }
     TuningFrm* tuning(int axis) const { return dynamic_cast<TuningFrm*>(window->tuningWindow(axis)); }
     bool startupOpen() const { return startup() && startup()->Active(); }
@@ -1378,7 +1383,8 @@ protected:
         case Kind::TuningAway: return tuningButtonsWhileAway(user);
         case Kind::ModuleReplaced: {
             // The module at node 1 taken off the bus (what it runs is no
-            // longer anyone's), another put there, silent if it was.
+            // longer anyone's), another put there, switched on afresh, silent
+            // if the one there was.
             std::vector<std::size_t> others;
             for (std::size_t i : {std::size_t{0}, kSameKind, kOneAxis})
                 if (i != atNode_[0])
@@ -1386,6 +1392,9 @@ protected:
             const std::size_t next = others[user.draw(2)];
             chain->node(atNode_[0]).setSilent(true);
             atNode_[0] = next;
+            chain->node(next).powerCycle();
+            if (next == kSameKind)
+                giveOwnScales();
             chain->node(next).setSilent(silent_[0]);
             readAborted_[0] = false;
             chain->node(next).withModule([](sim::vok::ServoModule& sm) { sm.clearFaults(); });
@@ -2019,8 +2028,13 @@ protected:
                 // the user gave it runs them only while its own node is
                 // operational, which the program, talking to the other node,
                 // neither sees nor asks for: off, it breaks no rule.
-                if (!view.enabled && !by.empty()
-                    && std::none_of(by.begin(), by.end(), [&](const ShownOn& s) { return s.node == kNodes[m]; }))
+                // Nor does one a user value row gave another axis's identifier
+                // at its own node, as the user chose: that window sends on a
+                // change only, so the axis hears an enabling command only once
+                // the window's next one goes out.
+                if (!view.enabled && !by.empty() && std::none_of(by.begin(), by.end(), [&](const ShownOn& s) {
+                        return s.node == kNodes[m] && s.axis == a;
+                    }))
                     continue;
                 if (view.enabled != (by.size() == 1)) {
                     std::string who;
