@@ -49,10 +49,10 @@ bool StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t t
     return true;
 }
 
-void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes)
+void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes, bool readReply)
 {
     StartupAxisExchange& axis = this->axis(a);
-    const bool replied = takeReply(axis, a, torqueRes);
+    const bool replied = readReply && takeReply(axis, a, torqueRes);
     if (axis.OffUnconfirmed && replied && !axis.EnabledFlag)
         axis.OffUnconfirmed = false;
 

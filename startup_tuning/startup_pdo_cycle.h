@@ -92,8 +92,10 @@ public:
 
     // One cycle of axis a (0..2). `torqueRes` is the torque in 0.1 Nm that a
     // full-scale reply torque stands for. No command is sent while the
-    // setting's mode is not the one the drive has (`ModeInDrive`).
-    void exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes);
+    // setting's mode is not the one the drive has (`ModeInDrive`). Without
+    // `readReply` the axis's reply is left to another reader: its object
+    // keeps one frame, which a read takes.
+    void exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes, bool readReply);
 
     // Switches process data off for axis a. When the last command the
     // adapter took enabled the drive, that command goes out once more without

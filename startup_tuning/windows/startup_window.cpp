@@ -323,6 +323,14 @@ QWidget* VOKStartupFrm::buildModuleFrame()
 
 bool VOKStartupFrm::tuningDrives(int axis) const { return links_.tuningActive && links_.tuningActive(axis); }
 
+bool VOKStartupFrm::readsReply(int axis) const
+{
+    // The reply object keeps one frame, and a read takes it: read here too,
+    // a reply would seldom reach the tuning window, which confirms its
+    // switch-off by one.
+    return !tuningDrives(axis) || cycle_.axis(axis).OffUnconfirmed;
+}
+
 bool VOKStartupFrm::refusedWhilePhasing(int axis) const
 {
     if (shared_.AutoPhaseAxis != axis + 1)
@@ -705,7 +713,7 @@ void VOKStartupFrm::PLCTimer_Timer()
         // refresh releases the buttons and gives the protection back.
         if (tuningDrives(a))
             cycle_.processDataOff(a);
-        cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+        cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes, readsReply(a));
     }
     emit cycleRan(began);
 }
@@ -764,11 +772,13 @@ void VOKStartupFrm::RefreshTimer_Timer()
             const monitor::AxisActual& polled = actual_.Axis[static_cast<std::size_t>(a)];
             QPushButton* pdo = pdoButtons_[static_cast<std::size_t>(a)];
             if (operational) {
+                pdo->setEnabled(true);
+                showCaptionColor(n, state.PdoOn ? kCaptionPdoOn : kCaptionPdoOff);
+            }
+            if (operational && readsReply(a)) {
                 setText(labels_[b + kPositionLbl], QString::number(state.ActualPosition));
                 setText(labels_[b + kTorqueLbl], tenths(state.ActualTorque));
                 setText(labels_[b + kVelocityLbl], QString::number(state.ActualVelocity));
-                pdo->setEnabled(true);
-                showCaptionColor(n, state.PdoOn ? kCaptionPdoOn : kCaptionPdoOff);
             } else if (nodeLeaving_) {
                 // An NMT command settles (a reset takes seconds): the poll's
                 // last values and lamps are from before it, when the axes ran.
@@ -780,12 +790,15 @@ void VOKStartupFrm::RefreshTimer_Timer()
                 state.EnabledFlag = false;
                 state.ErrorFlag = false;
             } else {
+                // Also an operational axis whose replies its tuning window reads.
                 setText(labels_[b + kPositionLbl], QString::number(polled.Position));
                 setText(labels_[b + kTorqueLbl], tenths(polled.Torque));
                 setText(labels_[b + kVelocityLbl], QString::number(polled.Velocity));
-                pdo->setEnabled(false);
-                pdo->setChecked(false);
-                showCaptionColor(n, kCaptionPlain);
+                if (!operational) {
+                    pdo->setEnabled(false);
+                    pdo->setChecked(false);
+                    showCaptionColor(n, kCaptionPlain);
+                }
                 // The module's digital outputs are active low.
                 state.EnabledFlag = (actual_.DigitalOutValue >> a & 1) == 0;
                 state.ErrorFlag = (actual_.DigitalOutValue >> (a + 3) & 1) == 0;
@@ -903,7 +916,7 @@ bool VOKStartupFrm::switchAxesOff(const std::vector<int>& axes, bool ask)
         onBoxes_[base(a)]->setChecked(false);
         axis.AxisState = AxisOff;
         if (axis.PdoOn)
-            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes, readsReply(a));
         else
             cycle_.repeatDisable(a);
         setQuietly(pdoButtons_[static_cast<std::size_t>(a)], false);
@@ -988,7 +1001,7 @@ void VOKStartupFrm::unloading()
         onBoxes_[b]->setChecked(false);
         cycle_.axis(a).AxisState = AxisOff;
         if (a < deviceAxes())
-            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes);
+            cycle_.exchange(a, setting(a), actual_.Axis[static_cast<std::size_t>(a)].TorqueRes, readsReply(a));
     }
     showUnconfirmed();
 }

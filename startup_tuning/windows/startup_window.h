@@ -137,6 +137,9 @@ private:
     int deviceAxes() const;
     // Whether the axis's tuning window is open: it then takes the axis's process data and mode.
     bool tuningDrives(int axis) const;
+    // Whether the cycle reads the axis's replies: not while its tuning window
+    // does, unless this window's own switch-off of it waits for one.
+    bool readsReply(int axis) const;
     // Whether the axis is being auto-phased; says so when it is.
     bool refusedWhilePhasing(int axis) const;
     // The closing question; false when the user keeps the window.

@@ -8,7 +8,14 @@
 //      window that shows an axis on reaches an axis of the node it drives; an
 //      axis a road named as possibly still enabled, or a window shows as
 //      "switch-off not confirmed", may be on only while its module cannot be
-//      reached at the program's connection;
+//      reached at the program's connection (Offline counts as out of reach
+//      for the start-up window only: the tuning window keeps sending its
+//      disable and reading the replies); a window that still shows "switch-off
+//      not confirmed" a step after the module's replies over a free bus show
+//      the axis off raises a false alarm; an axis that takes another node's
+//      commands and missed its disable while its module was silent may run on
+//      only until its module answers while the program talks, online, at the
+//      node whose identifier it took, and is off a step later;
 //   2. no enabling command goes out on an identifier, or at a bit rate, that
 //      no window drives an axis on;
 //   3. an enabled axis runs in the mode its window shows at the window's node;
@@ -25,8 +32,18 @@
 //      port at which it switched it on;
 //   9. a load-level protection off in a module that answers is held by the
 //      start-up window at that node, or owed to the module until it answers
-//      at the program's connection.
+//      at the program's connection; what could not be set counts as named
+//      only for the axis whose scale the SDO error list names, at the node the
+//      write went to.
 // A failure names the seed and lists the steps as a user would take them.
+//
+// Three tiers of roads: the fixed walks of the first roads, the later roads
+// (node 2 in reach, COB-IDs, node-ID change, tuning sites, Store All), and
+// the latest roads (user value rows on receive-PDO COB-IDs and stores,
+// aborted reads of the outputs, another module put at node 1, run-time
+// errors in a driving window's unload, record runs of replies, the tuning
+// buttons with the device away). A fixed seed walks the tiers it was chosen
+// on; a random seed walks them all.
 //
 // KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
 // steps per walk, KORVANE_WALK_SEED=s walks that one seed only,
@@ -44,6 +61,10 @@
 #include "databases/windows/hardware_definition_window.h"
 #include "databases/type_databases.h"
 #include "parameters/com_commands.h"
+#include "recorder/recording_files.h"
+#include "recorder/windows/rec_graphic_frm.h"
+#include "shell/core/neighbour_services.h"
+#include "sim/module/abort_codes.h"
 #include "shell/ui/choice_combo_box.h"
 #include "comm/can_adapter.h"
 #include "comm/can_is_open.h"
@@ -123,7 +144,9 @@ enum class Kind {
     BusRelease, ModuleSilent, ModuleBack, Exit, ReceiveActualizing, Actualize, BitRate, Port, KeysAfterClose,
     NmtDialog, AxisField, AutoPhasing, ProfileDownload, Signal, ErrorExit, UserValueRow,
     // Drawn only on the walks of the later roads (see `newRoads_`).
-    Node2Drive, CobIdSend, NodeIdChange, HardwareDefinitionSend, TuningLoad, StoreAll, DeviceList, Count
+    Node2Drive, CobIdSend, NodeIdChange, HardwareDefinitionSend, TuningLoad, StoreAll, DeviceList,
+    // Drawn only on the walks of the latest roads (see `latestRoads_`).
+    CommandIdRow, OutputsReadAborted, UnloadBrokenOff, ReplyRecord, TuningAway, ModuleReplaced, Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -135,13 +158,17 @@ const std::array<const char*, kKinds> kKindNames{
     "keys after a close", "NMT dialog", "axis window field", "auto-phasing Start/Abort", "profile download",
     "termination signal", "\"Exit program\" after a run-time error", "user value row", "toward node 2's axis",
     "Send COB-ID values", "Change NODE-ID", "hardware definition Send", "tuning site Load", "Store All",
-    "device list"};
+    "device list", "user value row on a COB-ID or a store", "outputs read aborted / answered",
+    "run-time error in a driving window's unload", "record run of a reply", "tuning buttons, the device away",
+    "another module put at node 1"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                        1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 1, 2,
-                                       3, 1, 1, 1, 1, 1, 1};
-// The kinds only the walks of the later roads draw.
+                                       3, 1, 1, 1, 1, 1, 1,
+                                       4, 2, 2, 3, 3, 1};
+// The kinds only the walks of the later roads draw, and those only the walks of the latest roads draw.
 bool isLaterRoad(Kind k) { return k >= Kind::Node2Drive && k < Kind::Count; }
+bool isLatestRoad(Kind k) { return k >= Kind::CommandIdRow && k < Kind::Count; }
 // Kinds that every fixed walk together must have drawn while an axis was on.
 const std::array<Kind, 30> kNeededWhileOn{
     Kind::StartupClose, Kind::StartupPdo,  Kind::StartupMode,  Kind::StartupValue, Kind::StartupOn,
@@ -153,7 +180,7 @@ const std::array<Kind, 30> kNeededWhileOn{
 
 bool isEnding(Kind k)
 {
-    return k == Kind::Exit || k == Kind::Signal || k == Kind::ErrorExit;
+    return k == Kind::Exit || k == Kind::Signal || k == Kind::ErrorExit || k == Kind::UnloadBrokenOff;
 }
 
 const char* answerName(MsgResult r)
@@ -231,6 +258,11 @@ public:
     }
     std::optional<QString> fileDialog(const shell::FileDialogRequest& r) override
     {
+        // The recorder's Load: the recording the walk wrote for the run.
+        if (r.filter.contains(QStringLiteral("*.GRH"))) {
+            said << " [file dialog: " << QFileInfo(recording).fileName().toStdString() << "]";
+            return recording;
+        }
         // A tuning site: one of those the walk wrote, or Cancel.
         if (r.filter.contains(QStringLiteral("*.tun"))) {
             if (draw(4) == 0 || sites.empty() || r.mode != shell::FileDialogRequest::Mode::Open) {
@@ -269,6 +301,8 @@ public:
         if (auto* error = dynamic_cast<shell::GlobalErrFrm*>(&d);
             error && shell::TerminationSignals::pending() == 0) {
             said << " [\"" << error->windowTitle().toStdString() << "\": Exit program]";
+            if (onErrorDialog)
+                onErrorDialog();
             error->findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
             return 0;
         }
@@ -332,6 +366,9 @@ public:
     QString folder;
     std::vector<QString> saved;
     std::vector<QString> sites;   // tuning sites to load
+    QString recording;            // the recorder's file, with a definition of the recorded reply
+    // Called as the run-time error box is answered "Exit program".
+    std::function<void()> onErrorDialog;
     // Answers at "may still be enabled": Retry, Ignore, Cancel.
     std::array<int, 3> offNotSeenAnswers{};
 
@@ -441,13 +478,22 @@ protected:
         DrivenAxisTest::TearDown();
     }
 
-    // Both modules on the bus, the program connected to node 1 with its parameters in the workspace.
-    void connectBothModules()
+    // Both modules on the bus, the program connected to node 1 with its
+    // parameters in the workspace; `replacements`: two more modules for node 1
+    // off the bus (one of the same kind with scales of its own, one with one axis).
+    void connectBothModules(bool replacements)
     {
         shell::shared().Master = 1;
         ModuleDescription first{.node = kNodes[0], .axes = kAxesOf[0], .options = {"PdoPeriodMs=10"}};
         ModuleDescription second{.node = kNodes[1], .axes = kAxesOf[1], .options = {"PdoPeriodMs=10"}};
-        connect(ChainDescription{{first, second}});
+        ChainDescription modules{{first, second}};
+        if (replacements)
+            for (int axes : {3, 1})
+                modules.modules.push_back({.node = kNodes[0], .axes = axes, .options = {"PdoPeriodMs=10", "Silent=1"}});
+        atNode_ = {0, 1};
+        connect(modules);
+        if (replacements)
+            giveOwnScales();
         shell::model().DeviceComm.NodeID = kNodes[0];
         comm::UploadAllParameters();
         comm::CopyDeviceToWorkspace();
@@ -455,6 +501,14 @@ protected:
         window->RefreshMonitor();
     }
 
+    // The replacement of the same kind has load-level scales of its own on axis 1.
+    void giveOwnScales()
+    {
+        chain->node(kSameKind).withModule([](sim::vok::ServoModule& m) {
+            for (std::uint8_t sub : {0x16, 0x17})
+                m.dictionary().find(0x2010, sub)->setNumber(750);
+        });
+    }
     VOKStartupFrm* startup() const { return dynamic_cast<VOKStartupFrm*>(window->form(FormId::VOKStartupFrm)); }
     TuningFrm* tuning(int axis) const { return dynamic_cast<TuningFrm*>(window->tuningWindow(axis)); }
     bool startupOpen() const { return startup() && startup()->Active(); }
@@ -474,6 +528,10 @@ protected:
         return -1;
     }
     int adapterNode() const { return comm::adapter().CanNodeId; }
+    // The module at kNodes[m] now (another may have been put at node 1), and its axes.
+    sim::vok::ServoModule& moduleAt(int m) const { return chain->module(atNode_[static_cast<std::size_t>(m)]); }
+    sim::vok::ModuleNode& nodeAt(int m) const { return chain->node(atNode_[static_cast<std::size_t>(m)]); }
+    int axesOf(int m) const { return moduleAt(m).config().axes; }
 
     // One command period and one reply period of every window, on the virtual
     // clock; a little longer than the display's refresh time, so that each
@@ -491,6 +549,9 @@ protected:
         for (int a = 0; a < 3; ++a)
             if (tuningOpen(a))
                 tuning(a)->PLCTimer_Timer();
+        // The recorder's pass of the program's main loop.
+        if (latestRoads_)
+            shell::recorderServices().RecordMessages();
         QApplication::processEvents();
         commandsBefore_ = std::exchange(commandsNow_, commandsShown());
         VOKStartupFrm* s = startup();
@@ -638,8 +699,8 @@ protected:
                 protectionAt_[a] = linkNow();
             if (held || !protectionAt_[a])
                 continue;
-            if (const int m = moduleOf(protectionAt_[a]->node); m >= 0 && a < kAxesOf[m]) {
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+            if (const int m = moduleOf(protectionAt_[a]->node); m >= 0 && a < axesOf(m)) {
+                const auto view = moduleAt(m).axisView(a);
                 owedProtection_[m][a] = owedProtection_[m][a] || view.driveScale < 0 || view.motorScale < 0;
             }
             protectionAt_[a].reset();
@@ -668,6 +729,7 @@ protected:
             }
         return out;
     }
+    static int nodeOfCommandId(std::uint32_t id) { return static_cast<int>(id & 0x7F); }
     static std::uint32_t commandIdSent(int axis, int node)
     {
         return 0x200u + 0x100u * static_cast<std::uint32_t>(axis) + static_cast<std::uint32_t>(node);
@@ -675,7 +737,7 @@ protected:
     // The COB-ID module m's axis a takes commands on; none while its receive PDO is not valid.
     std::optional<std::uint32_t> commandIdOf(int m, int a) const
     {
-        const auto* cob = chain->module(static_cast<std::size_t>(m)).dictionary().find(static_cast<std::uint16_t>(0x1400 + a), 1);
+        const auto* cob = moduleAt(m).dictionary().find(static_cast<std::uint16_t>(0x1400 + a), 1);
         if (!cob || (cob->number() & 0x80000000) != 0)
             return std::nullopt;
         return static_cast<std::uint32_t>(cob->number() & 0x7FF);
@@ -699,13 +761,15 @@ protected:
     // the program talks now, online (a program that lost its module talks to
     // it again only when the user connects); `processData`: operational too,
     // as a disable by process data and the reply that shows it need.
-    bool answersAt(int m, const Link& at, bool processData) const
+    // `evenOffline`: Offline ticked does not count (the tuning window keeps
+    // sending its disable and reading the replies under Offline).
+    bool answersAt(int m, const Link& at, bool processData, bool evenOffline = false) const
     {
-        const auto state = chain->module(static_cast<std::size_t>(m)).state();
-        return !held_ && !silent_[m] && shell::shared().Settings.Offline == 0 && shell::shared().Online
+        const auto state = moduleAt(m).state();
+        return !held_ && !silent_[m] && (evenOffline || shell::shared().Settings.Offline == 0) && shell::shared().Online
                && shell::shared().DeviceProfile != 0 && at.open && linkNow() == at
                && at.node == kNodes[m] && at.rate == moduleRateRow_ && at.port == adapterPort_
-               && chain->module(static_cast<std::size_t>(m)).onBus()
+               && moduleAt(m).onBus()
                && (processData ? state == sim::vok::NmtState::Operational : state != sim::vok::NmtState::Stopped);
     }
     bool answersProgram(int m, bool processData) const { return answersAt(m, linkNow(), processData); }
@@ -720,8 +784,8 @@ protected:
     bool anyAxisOn()
     {
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a)
-                if (chain->module(m).axisView(a).enabled)
+            for (int a = 0; a < axesOf(m); ++a)
+                if (moduleAt(m).axisView(a).enabled)
                     return true;
         return false;
     }
@@ -755,9 +819,11 @@ protected:
         case Kind::Signal:
         case Kind::ErrorExit: return axisOnNow_;
         case Kind::KeysAfterClose: return startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
-        case Kind::Node2Drive: return !chain->module(1).axisView(0).enabled;
+        case Kind::Node2Drive: return !moduleAt(1).axisView(0).enabled;
         case Kind::HardwareDefinitionSend: return startupOpen();
         case Kind::TuningLoad: return tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
+        case Kind::UnloadBrokenOff: return axisOnNow_ && (startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2));
+        case Kind::TuningAway: return deviceAway();
         default: return true;
         }
     }
@@ -804,7 +870,11 @@ protected:
         case Kind::HardwareDefinitionSend:
         case Kind::TuningLoad:
         case Kind::StoreAll:
-        case Kind::DeviceList: return true;
+        case Kind::DeviceList:
+        case Kind::CommandIdRow:
+        case Kind::OutputsReadAborted:
+        case Kind::ReplyRecord:
+        case Kind::ModuleReplaced: return true;
         case Kind::NodeBox: return shell::shared().DeviceProfile != 0;
         default: return false;
         }
@@ -828,7 +898,7 @@ protected:
     int weight(int k) const
     {
         const Kind kind = static_cast<Kind>(k);
-        if (isLaterRoad(kind) && !newRoads_)
+        if ((isLaterRoad(kind) && !newRoads_) || (isLatestRoad(kind) && !latestRoads_))
             return 0;
         if (newRoads_) {
             const bool unreached = held_ || silent_[0] || silent_[1];
@@ -847,6 +917,11 @@ protected:
             if (kind == Kind::StartupProtection)
                 return 4;
         }
+        // Another module put at node 1 while a disable or a protection may be owed there.
+        if (kind == Kind::ModuleReplaced && latestRoads_
+            && (comm::protectionOwed(0) || comm::protectionOwed(1) || comm::protectionOwed(2)
+                || std::any_of(namedOff_[0].begin(), namedOff_[0].end(), [](bool named) { return named; })))
+            return 6;
         if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
@@ -911,13 +986,13 @@ protected:
                     << (tuning(a)->settings().RxPdoReply.Error != 0 ? "E" : "");
         out << "; enabled:";
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a)
-                if (chain->module(m).axisView(a).enabled)
+            for (int a = 0; a < axesOf(m); ++a)
+                if (moduleAt(m).axisView(a).enabled)
                     out << " node " << kNodes[m] << " " << axisName(a);
         out << "; protection off:";
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a)
-                if (const auto view = chain->module(m).axisView(a); view.driveScale < 0 || view.motorScale < 0)
+            for (int a = 0; a < axesOf(m); ++a)
+                if (const auto view = moduleAt(m).axisView(a); view.driveScale < 0 || view.motorScale < 0)
                     out << " node " << kNodes[m] << " " << axisName(a);
         out << ")\n";
         return out.str();
@@ -1111,8 +1186,8 @@ protected:
             chain->bus().hold(true);   // no frame starts, as on a bus another station keeps busy
             held_ = true;
             for (int m = 0; m < kModules; ++m)
-                for (int x = 0; x < kAxesOf[m]; ++x)
-                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || chain->module(m).axisView(x).enabled;
+                for (int x = 0; x < axesOf(m); ++x)
+                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || moduleAt(m).axisView(x).enabled;
             return "the bus held";
         case Kind::BusRelease:
             chain->bus().hold(false);
@@ -1124,11 +1199,11 @@ protected:
             const bool silence = k == Kind::ModuleSilent;
             if (silent_[m] == silence)
                 m = 1 - m;
-            chain->node(static_cast<std::size_t>(m)).setSilent(silence);
+            nodeAt(m).setSilent(silence);
             silent_[m] = silence;
             if (silence) {
-                for (int x = 0; x < kAxesOf[m]; ++x)
-                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || chain->module(m).axisView(x).enabled;
+                for (int x = 0; x < axesOf(m); ++x)
+                    onThroughSilence_[m][x] = onThroughSilence_[m][x] || moduleAt(m).axisView(x).enabled;
             }
             return "module at node " + std::to_string(kNodes[m]) + (silence ? " falls silent" : " answers again");
         }
@@ -1292,9 +1367,56 @@ protected:
             QApplication::processEvents();
             return "communication window: device list \"" + text + "\"";
         }
+        case Kind::CommandIdRow: return changeCommandIdRow(user);
+        case Kind::OutputsReadAborted: {
+            const int m = static_cast<int>(user.draw(kModules));
+            readAborted_[m] = !readAborted_[m];
+            const sim::vok::SdoFault fault = readAborted_[m]
+                                                 ? sim::vok::SdoFault{sim::vok::SdoFault::Kind::Abort, {}, sim::vok::abort::kDeviceState}
+                                                 : sim::vok::SdoFault{};
+            nodeAt(m).withModule([&](sim::vok::ServoModule& sm) { sm.setFault(0x2100, 4, fault); });
+            return "the module at node " + std::to_string(kNodes[m])
+                   + (readAborted_[m] ? " aborts the read of its outputs (2100h sub 4)" : " answers the read of its outputs again");
+        }
+        case Kind::UnloadBrokenOff: return breakOffAnUnload(user);
+        case Kind::ReplyRecord: return recordReply(user);
+        case Kind::TuningAway: return tuningButtonsWhileAway(user);
+        case Kind::ModuleReplaced: {
+            // The module at node 1 taken off the bus (what it runs is no
+            // longer anyone's), another put there, switched on afresh, silent
+            // if the one there was.
+            std::vector<std::size_t> others;
+            for (std::size_t i : {std::size_t{0}, kSameKind, kOneAxis})
+                if (i != atNode_[0])
+                    others.push_back(i);
+            const std::size_t next = others[user.draw(2)];
+            chain->node(atNode_[0]).setSilent(true);
+            atNode_[0] = next;
+            chain->node(next).powerCycle();
+            if (next == kSameKind)
+                giveOwnScales();
+            chain->node(next).setSilent(silent_[0]);
+            readAborted_[0] = false;
+            chain->node(next).withModule([](sim::vok::ServoModule& sm) { sm.clearFaults(); });
+            namedOff_[0] = {};
+            owedAt_[0] = {};
+            listener_[0] = missedOff_[0] = missedReached_[0] = falseAlarm_[0] = {};
+            onThroughSilence_[0] = {};
+            owedProtection_[0] = {};
+            protectionNamed_[0] = {};
+            return "the module at node 1 taken off the bus, another put there (" + std::to_string(axesOf(0))
+                   + (axesOf(0) == 1 ? " axis)" : " axes)");
+        }
         case Kind::Count: break;
         }
         return {};
+    }
+    // Nothing answers the program where it talks: no module known there
+    // (before the connection), the bus held, or the module there silent.
+    bool deviceAway() const
+    {
+        const int m = moduleOf(adapterNode());
+        return shell::shared().DeviceProfile == 0 || held_ || (m >= 0 && silent_[m]);
     }
 
     // A termination signal, or a run-time error answered "Exit program", taken
@@ -1360,6 +1482,130 @@ protected:
                              + std::to_string(expected);
         return (bySignal ? std::string(signalName) + " to the program" : std::string("a run-time error in the program"))
                + inner + " (the program ends)";
+    }
+    // A run-time error at the first wait of a driving window's unload: in an
+    // ending (File > Exit, a termination signal, "Exit program" after another
+    // run-time error) or in the window's own close, after which the error box
+    // is answered "Exit program". Taken by the program's own loop.
+    std::string breakOffAnUnload(RandomUser& user)
+    {
+        enum class Road { FileExit, Signal, ExitProgram, Close };
+        const Road road = std::array{Road::FileExit, Road::Signal, Road::ExitProgram, Road::Close}[user.draw(4)];
+        bool armed = false;
+        bool raised = false;
+        host.onPause = [&armed] {
+            if (std::exchange(armed, false))
+                throw std::runtime_error("An injected run-time error");
+        };
+        host.onEvents = [&raised] {
+            if (raised)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        host.onEndingQuery = [] { return shell::TerminationSignals::pending() != 0; };
+        // The ending after the error box breaks off the unloads it runs too.
+        user.onErrorDialog = [&armed] { armed = true; };
+        std::string did;
+        bool stayed = false;
+        QTimer kick;
+        kick.setSingleShot(true);
+        QObject::connect(&kick, &QTimer::timeout, [&] {
+            switch (road) {
+            case Road::FileExit:
+                armed = true;
+                window->menuEntry(QStringLiteral("FileExit"))->trigger();
+                did = "File > Exit";
+                break;
+            case Road::Signal:
+                armed = true;
+                raised = true;
+                did = "SIGTERM to the program";
+                std::raise(SIGTERM);
+                return;
+            case Road::ExitProgram: did = "a run-time error in the program"; break;
+            case Road::Close:
+                armed = true;
+                did = perform(startupOpen() ? Kind::StartupClose : Kind::TuningClose, user);
+                break;
+            }
+            // A close the user cancelled (or one without a wait): the error comes at the loop's next poll.
+            stayed = armed;
+            if (armed || road == Road::ExitProgram)
+                poll_.armed = true;
+        });
+        kick.start(0);
+        const int result = shell::StartProcedure().RunStarted();
+        host.onPause = nullptr;
+        host.onEvents = nullptr;
+        host.onEndingQuery = nullptr;
+        user.onErrorDialog = nullptr;
+        poll_.armed = false;
+        ended_ = true;
+        const int expected = road == Road::Signal                     ? shell::kEndedBySignal + SIGTERM
+                             : road == Road::FileExit && !stayed      ? shell::kEndedNormally
+                                                                      : shell::kExitedFromErrorDialog;
+        if (result != expected)
+            endCodeBroken_ = "rule 4: the program ended with " + std::to_string(result) + ", not "
+                             + std::to_string(expected);
+        return did + ", a run-time error at the first wait of a window's unload (the program ends)";
+    }
+    // A record run of a reply identifier of the node the program talks to
+    // (an axis's process-data reply) started in the Message Recorder, or the
+    // running one stopped.
+    std::string recordReply(RandomUser& user)
+    {
+        auto* w = dynamic_cast<recorder::RecGraphicFrm*>(window->form(FormId::RecGraphicFrm));
+        if (w && w->isVisible() && w->printedPage().state.capture.RecordRunning)
+            return "Message Recorder: Stop Record" + press(w->RecordStartCom());
+        const auto id = 0x180u + 0x100u * user.draw(3) + static_cast<unsigned>(adapterNode());
+        recorder::RecorderState files;
+        recorder::RecMsgValue value;
+        value.Name = QStringLiteral("word 2");
+        value.FirstBit = 16;
+        value.LastBit = 31;
+        value.Factor = 1;
+        value.TriggerEdge = recorder::TriggerEqual;
+        value.TriggerLevel = 0;
+        files.definitions.RecMsgDefs = {recorder::RecMsgDef{static_cast<int>(id), QStringLiteral("reply"), {value}}};
+        files.Setup.RecordTime = 100;
+        recorder::SaveRecording(files, user.recording);
+        window->menuEntry(shell::MenuRecorder)->trigger();
+        QApplication::processEvents();
+        w = dynamic_cast<recorder::RecGraphicFrm*>(window->form(FormId::RecGraphicFrm));
+        const std::string what = "Records: a record of " + hex(static_cast<int>(id)) + ", Message Recorder";
+        if (!w || !w->isVisible())
+            return what + " (not offered)";
+        std::string did = what + ": Load" + press(w->RecordLoadCom());
+        did += ", Start Record" + press(w->RecordStartCom());
+        QApplication::processEvents();
+        return did;
+    }
+    // A tuning window's Motor ON and TxPDO on pressed in either order while
+    // nothing answers where the program talks; the window opened first.
+    std::string tuningButtonsWhileAway(RandomUser& user)
+    {
+        const int a = axis_;
+        const std::string name = "tuning window " + std::to_string(a + 1);
+        std::string did;
+        if (!tuningOpen(a)) {
+            window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(a))->trigger();
+            QApplication::processEvents();
+            did = "View > Tuning > Axis " + std::to_string(a + 1);
+            if (!tuningOpen(a))
+                return did + " (not offered)";
+            did += "; ";
+        }
+        std::array<std::pair<QAbstractButton*, const char*>, 2> buttons{
+            {{tuning(a)->TxPDOon(), "TxPDO on"}, {tuning(a)->OnChk(), "Motor ON"}}};
+        if (user.draw(2) == 0)
+            std::swap(buttons[0], buttons[1]);
+        did += name + ":";
+        for (const auto& [button, label] : buttons) {
+            if (!tuningOpen(a) || button->isChecked())
+                continue;
+            did += std::string(" ") + label + press(button);
+            QApplication::processEvents();
+        }
+        return did;
     }
     // A button of the communication window, on its page; the step in the user's words.
     std::string pressInComWindow(const char* name, const std::string& what)
@@ -1485,13 +1731,61 @@ protected:
         const Entry& e = store ? Entry{0x05 + axis, "store signature", 0, 0} : entries[user.draw(entries.size())];
         const int value = store ? comm::StoreSignature
                                 : e.low + static_cast<int>(user.draw(static_cast<unsigned>(e.high - e.low + 1)));
+        const std::string what = "View > User defined values: " + axisName(axis) + " " + e.name;
+        const QString index = QString::number(store ? 0x1010 : 0x2010 + 0x10 * axis, 16)
+                              + QStringLiteral("%1").arg(e.sub, 2, 16, QLatin1Char('0'));
+        return typeUserValueRow(what, index, QString::number(value), user);
+    }
+    // View > User defined values: a row on a receive PDO's COB-ID (the axis's
+    // own, another axis's, another node's command identifier), or on a store
+    // sub of 1010h with the store signature as a number or as its text; then
+    // Update > Send half the time.
+    std::string changeCommandIdRow(RandomUser& user)
+    {
+        QString index;
+        QString value;
+        std::string what;
+        if (user.draw(3) != 0) {
+            const int row = static_cast<int>(user.draw(3));
+            const int other = (row + 1 + static_cast<int>(user.draw(2))) % 3;
+            const int otherNode = kNodes[static_cast<std::size_t>(1 - std::max(0, moduleOf(adapterNode())))];
+            const std::array<int, 3> ids{static_cast<int>(commandIdSent(row, adapterNode())),
+                                         static_cast<int>(commandIdSent(other, adapterNode())),
+                                         static_cast<int>(commandIdSent(row, otherNode))};
+            const int id = ids[user.draw(3)];
+            index = QStringLiteral("14%1").arg(row, 2, 10, QLatin1Char('0')) + QStringLiteral("01");
+            value = QString::number(id);
+            what = "View > User defined values: RxPDO " + std::to_string(row + 1) + " COB-ID " + hex(id);
+        } else {
+            const int sub = std::array{1, 3, 5, 6, 7, 8}[user.draw(6)];
+            index = QStringLiteral("1010") + QStringLiteral("%1").arg(sub, 2, 16, QLatin1Char('0'));
+            value = user.draw(2) == 0 ? QString::number(comm::StoreSignature) : QStringLiteral("save");
+            what = "View > User defined values: store 1010h sub " + std::to_string(sub);
+        }
+        std::string did = typeUserValueRow(what, index, value, user);
+        if (user.draw(2) == 0) {
+            window->menuEntry(shell::MenuSend)->trigger();
+            QApplication::processEvents();
+            did += "; Update > Send (F5)";
+        }
+        return did;
+    }
+    static std::string hex(int n)
+    {
+        std::ostringstream out;
+        out << std::hex << n << "h";
+        return out.str();
+    }
+    // A row of the user value window's read-writeable list, new or one already
+    // there, given `index` and `value` as a user types them.
+    std::string typeUserValueRow(const std::string& what, const QString& index, const QString& value, RandomUser& user)
+    {
         auto* w = dynamic_cast<monitor::UserValueFrm*>(window->form(FormId::UserValueFrm));
         if (!w || !w->Active()) {
             window->menuEntry(shell::MenuUserValues)->trigger();
             QApplication::processEvents();
             w = dynamic_cast<monitor::UserValueFrm*>(window->form(FormId::UserValueFrm));
         }
-        const std::string what = "View > User defined values: " + axisName(axis) + " " + e.name;
         if (!w || !w->Active())
             return what + " (not offered)";
         QTableWidget* grid = w->ValGrid(0);
@@ -1514,12 +1808,10 @@ protected:
                 typeKey(w->ValTxt(), Qt::Key_unknown, Qt::NoModifier, QString(c));
             typeKey(w->ValTxt(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         };
-        const QString index = QString::number(store ? 0x1010 : 0x2010 + 0x10 * axis, 16)
-                              + QStringLiteral("%1").arg(e.sub, 2, 16, QLatin1Char('0'));
         typeInto(3, index);
-        typeInto(1, QString::number(value));
+        typeInto(1, value);
         QApplication::processEvents();
-        return what + ": " + row + ", Index := " + index.toStdString() + ", Value := " + std::to_string(value);
+        return what + ": " + row + ", Index := " + index.toStdString() + ", Value := " + value.toStdString();
     }
 
     // ------------------------------------------------------------ the rule
@@ -1543,8 +1835,8 @@ protected:
         k.changed = shell::shared().WorkspaceChanged;
         k.windows = {startupOpen(), tuningOpen(0), tuningOpen(1), tuningOpen(2)};
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto v = chain->module(m).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto v = moduleAt(m).axisView(a);
                 k.drives.push_back(v.enabled);
                 k.drives.push_back(v.velocityTorqueMode);
                 // A running step response changes its set value by itself.
@@ -1588,7 +1880,7 @@ protected:
         // COB-ID: an axis of another node listening there is named with it.
         const auto name = [&](int m, int a, int owedAt) {
             namedNow_[m][a] = true;
-            if (chain->module(static_cast<std::size_t>(m)).axisView(a).enabled && !namedOff_[m][a]) {
+            if (moduleAt(m).axisView(a).enabled && !namedOff_[m][a]) {
                 namedOff_[m][a] = true;
                 owedAt_[m][a] = owedAt;
             }
@@ -1598,26 +1890,27 @@ protected:
                 const int owner = moduleOf(node);
                 if (axis != a || owner < 0)
                     continue;
-                if (a < kAxesOf[owner])
+                if (a < axesOf(owner))
                     name(owner, a, owner);
                 for (int m = 0; m < kModules; ++m)
-                    for (int x = 0; x < kAxesOf[m]; ++x)
+                    for (int x = 0; x < axesOf(m); ++x)
                         if (m != owner && commandIdOf(m, x) == commandIdSent(a, node))
                             name(m, x, owner);
             }
-        // A protection is named by its box, or by the SDO error list's entry
-        // of a load-level scale whose write failed (an ending that asks nothing).
-        bool protectionBox = false;
-        for (const shell::MessageRequest& r : user.asked)
-            protectionBox = protectionBox || r.text.contains(QStringLiteral("Could not set the Load Level Protection"));
+        // A protection is named by the SDO error list's entry of a load-level
+        // scale whose write failed, which its box (if the road asks) tells:
+        // that axis only, at the node the write went to (where the program
+        // talks, or where the start-up window held the protection off).
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
+            for (int a = 0; a < axesOf(m); ++a) {
+                const bool atItsNode = kNodes[m] == adapterNode()
+                                       || (protectionAt_[a] && protectionAt_[a]->node == kNodes[m]);
                 bool listed = false;
                 for (std::size_t i = held.size() - std::min(added, held.size()); i < held.size(); ++i)
                     for (std::int32_t sub : {0x16, 0x17})
                         listed = listed || held[i].ObjectKey == ((0x2010 + 0x10 * a) << 8 | sub);
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
-                if ((protectionBox || listed) && (view.driveScale < 0 || view.motorScale < 0))
+                const auto view = moduleAt(m).axisView(a);
+                if (listed && atItsNode && (view.driveScale < 0 || view.motorScale < 0))
                     protectionNamed_[m][a] = true;
             }
     }
@@ -1629,8 +1922,8 @@ protected:
         followDrivenNodes();
         followProtections();
         for (int m = 0; m < kModules; ++m) {
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto view = chain->module(m).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto view = moduleAt(m).axisView(a);
                 const std::vector<ShownOn> by = drivers(m, a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
                 // An axis that takes another node's commands (the user gave it
@@ -1649,8 +1942,24 @@ protected:
                 } else if (listener_[m][a] && silent_[m]) {
                     missedOff_[m][a] = true;
                 }
-                if (missedOff_[m][a])
+                // It may run on only until its module answers on a free bus
+                // while the program talks, online, at the node whose
+                // identifier it took: from there the disable owed on that
+                // identifier reaches it, within the periods of a step.
+                if (missedOff_[m][a]) {
+                    const std::optional<std::uint32_t> takes = commandIdOf(m, a);
+                    const int owner = takes ? moduleOf(nodeOfCommandId(*takes)) : -1;
+                    const bool reached = owner >= 0 && !silent_[m] && answersProgram(owner, true)
+                                         && moduleAt(m).state()
+                                                == sim::vok::NmtState::Operational;
+                    if (reached && missedReached_[m][a])
+                        broken.push_back("rule 1: " + where + ", which missed its disable while its module was silent,"
+                                         " is still enabled while its module answers and the program talks at node "
+                                         + std::to_string(adapterNode()) + ", whose identifier it takes");
+                    missedReached_[m][a] = reached;
                     continue;
+                }
+                missedReached_[m][a] = false;
                 // A module that nothing can reach (silent, or the bus held) keeps
                 // the axes that ran when the silence began running as they were:
                 // the program is meant to leave a drive on through a bus silence
@@ -1688,14 +1997,25 @@ protected:
                 // may be on or off meanwhile, but only while the module cannot
                 // be reached where the window drives it: there the window's
                 // disable, sent again each period, switches it off.
+                // The Offline tick stops only the start-up window's cycle: the
+                // tuning window keeps sending its disable and reading the replies.
+                // Shown for longer than the periods of a step while the replies
+                // show the axis off, it is a false alarm, which hides a real one.
                 if (!by.empty() && std::all_of(by.begin(), by.end(), [](const ShownOn& s) { return s.unconfirmed; })) {
                     const Link at = drivenAt_[by[0].axis].at(by[0].by);
-                    if (view.enabled && answersAt(m, at, true))
+                    const bool reached = answersAt(m, at, true, by[0].by != "the start-up window");
+                    if (view.enabled && reached)
                         broken.push_back("rule 1: " + by[0].by + " shows the switch-off of " + where
                                          + " not confirmed, and the axis is still enabled while the module answers"
                                            " where the window drives it (" + describe(at) + ")");
+                    if (!view.enabled && reached && falseAlarm_[m][a])
+                        broken.push_back("rule 1: " + by[0].by + " still shows the switch-off of " + where
+                                         + " not confirmed, while the module's replies show the axis off (" + describe(at)
+                                         + ")");
+                    falseAlarm_[m][a] = !view.enabled && reached;
                     continue;
                 }
+                falseAlarm_[m][a] = false;
                 // The module stopped the axis itself (a load-level stop sets
                 // the axis's error word): the windows keep their switches and
                 // light the error lamp, as they are meant to.
@@ -1708,8 +2028,13 @@ protected:
                 // the user gave it runs them only while its own node is
                 // operational, which the program, talking to the other node,
                 // neither sees nor asks for: off, it breaks no rule.
-                if (!view.enabled && !by.empty()
-                    && std::none_of(by.begin(), by.end(), [&](const ShownOn& s) { return s.node == kNodes[m]; }))
+                // Nor does one a user value row gave another axis's identifier
+                // at its own node, as the user chose: that window sends on a
+                // change only, so the axis hears an enabling command only once
+                // the window's next one goes out.
+                if (!view.enabled && !by.empty() && std::none_of(by.begin(), by.end(), [&](const ShownOn& s) {
+                        return s.node == kNodes[m] && s.axis == a;
+                    }))
                     continue;
                 if (view.enabled != (by.size() == 1)) {
                     std::string who;
@@ -1760,7 +2085,7 @@ protected:
                     continue;
                 const std::uint32_t sent = commandIdSent(w, at->second.node);
                 bool taken = false;
-                for (int a = 0; a < kAxesOf[m]; ++a)
+                for (int a = 0; a < axesOf(m); ++a)
                     taken = taken || commandIdOf(m, a) == sent;
                 if (!taken) {
                     std::ostringstream out;
@@ -1797,8 +2122,8 @@ protected:
             }
         // Rule 9: a protection off in a module that answers.
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto view = moduleAt(m).axisView(a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
                 if (view.driveScale >= 0 && view.motorScale >= 0) {
                     owedProtection_[m][a] = false;
@@ -1865,8 +2190,8 @@ protected:
     // The module stopped the axis itself: off, with its error word set.
     bool stoppedByModule(int m, int a)
     {
-        return !chain->module(m).axisView(a).enabled
-               && chain->module(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0;
+        return !moduleAt(m).axisView(a).enabled
+               && moduleAt(m).dictionary().find(static_cast<std::uint16_t>(0x2110 + 0x10 * a), 1)->number() != 0;
     }
     std::vector<std::pair<int, int>> drivenNow() const
     {
@@ -1887,8 +2212,8 @@ protected:
             broken.push_back(endCodeBroken_);
         chain->step(50ms);
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto view = chain->module(static_cast<std::size_t>(m)).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto view = moduleAt(m).axisView(a);
                 const std::string where = "node " + std::to_string(kNodes[m]) + " " + axisName(a);
                 if (view.driveScale < 0 || view.motorScale < 0) {
                     if (answeredBefore_[m] && !held_ && !silent_[m])
@@ -1928,8 +2253,8 @@ protected:
     {
         std::vector<std::string> broken;
         for (int m = 0; m < kModules; ++m)
-            for (int a = 0; a < kAxesOf[m]; ++a) {
-                const auto v = chain->module(m).axisView(a);
+            for (int a = 0; a < axesOf(m); ++a) {
+                const auto v = moduleAt(m).axisView(a);
                 if ((v.storedDriveScale && *v.storedDriveScale < 0) || (v.storedMotorScale && *v.storedMotorScale < 0))
                     broken.push_back("rule 4: node " + std::to_string(kNodes[m]) + " " + axisName(a)
                                      + " keeps its load-level protection off in its memory");
@@ -1939,15 +2264,18 @@ protected:
 
 public:
     // One walk; returns what broke the rule (empty when the walk held it), with the steps.
-    std::string walk(unsigned seed, int steps, bool newRoads, KindCounts& counts, Watchdog& watchdog,
-                     int realLimitSeconds)
+    std::string walk(unsigned seed, int steps, bool newRoads, bool latestRoads, KindCounts& counts,
+                     Watchdog& watchdog, int realLimitSeconds)
     {
         std::mt19937 random(seed);
         RandomUser user(ui, random);
         user.folder = QString::fromStdString((env.root() / ("walk" + std::to_string(seed))).string());
         QDir().mkpath(user.folder);
-        connectBothModules();
+        connectBothModules(latestRoads);
         newRoads_ = newRoads;
+        latestRoads_ = latestRoads;
+        readAborted_ = {};
+        user.recording = user.folder + QStringLiteral("/reply.grh");
         if (newRoads) {
             shell::shared().Settings.MaxNumOfNodes = 3;
             shell::shared().Settings.OptionMasks.OptionFlags |= shell::OptionIdChange;
@@ -1972,6 +2300,8 @@ public:
         owedAt_ = {};
         listener_ = {};
         missedOff_ = {};
+        missedReached_ = {};
+        falseAlarm_ = {};
         ended_ = false;
         endCodeBroken_.clear();
         for (auto& at : drivenAt_)
@@ -2050,7 +2380,7 @@ public:
                     // An axis the module stopped itself meanwhile (a load-level
                     // stop, as rule 1 lets pass) was not stopped by the step.
                     for (int m = 0, d = 0; m < kModules; ++m)
-                        for (int a = 0; a < kAxesOf[m]; ++a, d += 3)
+                        for (int a = 0; a < axesOf(m); ++a, d += 3)
                             if (stoppedByModule(m, a))
                                 std::copy_n(before.drives.begin() + d, 3, after.drives.begin() + d);
                     if (!(after == before))
@@ -2069,9 +2399,17 @@ public:
                     if (f.frame.id < 0x100 || (f.frame.id >= 0x180 && f.frame.id < 0x500))
                         story << " " << std::hex << f.frame.id << "#" << int(f.frame.data[0]) << std::dec
                               << (f.acknowledged ? "" : "?");
+                // And the modules' process-data replies, the last of each identifier with their count.
+                std::map<std::uint32_t, std::pair<int, int>> replies;
+                for (const WireEntry& e : chain->wire())
+                    if (!e.fromAdapter && !e.frame.remote && e.frame.id >= 0x180 && e.frame.id < 0x500)
+                        replies[e.frame.id] = {replies[e.frame.id].first + 1, e.frame.data[0]};
+                story << "; replies:";
+                for (const auto& [id, last] : replies)
+                    story << " " << std::hex << id << "#" << last.second << std::dec << " x" << last.first;
                 story << "\n";
             }
-            if (chain->module(1).axisView(0).enabled)
+            if (moduleAt(1).axisView(0).enabled)
                 ++counts.node2On;
             const auto memory = checkMemory();
             broken.insert(broken.end(), memory.begin(), memory.end());
@@ -2101,7 +2439,7 @@ public:
                 }
                 for (int m = 0; m < kModules; ++m)
                     if (silent_[m]) {
-                        chain->node(static_cast<std::size_t>(m)).setSilent(false);
+                        nodeAt(m).setSilent(false);
                         silent_[m] = false;
                         story << "  module at node " << kNodes[m] << " answers again\n";
                     }
@@ -2152,6 +2490,11 @@ private:
     // Axes last driven through another node's COB-ID, and those of them that
     // missed the window's disable while their module was silent.
     std::array<std::array<bool, 3>, kModules> listener_{}, missedOff_{};
+    // Such an axis was in reach of the disable at the last check.
+    std::array<std::array<bool, 3>, kModules> missedReached_{};
+    // A window showed the axis's switch-off not confirmed at the last check
+    // while the replies showed it off.
+    std::array<std::array<bool, 3>, kModules> falseAlarm_{};
     // Axes the running step named, at their nodes.
     std::array<std::array<bool, 3>, kModules> namedNow_{};
     // Per module: it answered the program at its connection before the step.
@@ -2162,6 +2505,16 @@ private:
     // The walk draws the later roads too (Kind::Node2Drive on), with node 2
     // in reach of the node box and the search.
     bool newRoads_ = false;
+    // The walk draws the latest roads too: user value rows on COB-IDs and
+    // stores, aborted reads of the outputs, broken-off unloads, record runs
+    // of replies, the tuning buttons with the device away.
+    bool latestRoads_ = false;
+    // The chain's modules that may be put at node 1 in place of the one there.
+    static constexpr std::size_t kSameKind = 2, kOneAxis = 3;
+    // Per node of kNodes, the chain's module there now.
+    std::array<std::size_t, kModules> atNode_{0, 1};
+    // Per module: its read of the outputs (2100h sub 4) is aborted.
+    std::array<bool, kModules> readAborted_{};
     bool ended_ = false;
     bool axisOnNow_ = false;
     int axis_ = 0;
@@ -2204,6 +2557,7 @@ struct SeededWalk {
     unsigned seed;
     int steps;
     bool newRoads = false;
+    bool latestRoads = false;
 };
 constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300}, {93184, 300}, {80094, 300}}};
 
@@ -2221,6 +2575,12 @@ struct LaterRoadWalk {
 constexpr std::array<LaterRoadWalk, 5> kNewRoadSeeds{
     {{20002, false, false}, {20013, false, false}, {20033, false, false}, {20051, false, true}, {20075, true, false}}};
 constexpr int kNewRoadSteps = 300;
+
+// These walk the roads they walked when they were chosen: without the latest roads.
+bool walksLaterRoads(unsigned seed)
+{
+    return std::any_of(kNewRoadSeeds.begin(), kNewRoadSeeds.end(), [seed](const LaterRoadWalk& w) { return w.seed == seed; });
+}
 
 bool walksOldRoads(unsigned seed)
 {
@@ -2240,7 +2600,7 @@ void walkAll(ProgramWalkTest& test, const std::vector<SeededWalk>& walks, KindCo
         if (!first)
             test.nextWalk();
         first = false;
-        const std::string broken = test.walk(w.seed, w.steps, w.newRoads, counts, watchdog, realLimit);
+        const std::string broken = test.walk(w.seed, w.steps, w.newRoads, w.latestRoads, counts, watchdog, realLimit);
         if (!broken.empty())
             ADD_FAILURE() << "The walk of seed " << w.seed << " broke the rules (KORVANE_WALK_SEED=" << w.seed
                           << " KORVANE_WALK_STEPS=" << w.steps << " walks it again):\n"
@@ -2269,10 +2629,11 @@ TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
     for (unsigned seed : kFixedSeeds)
         walks.push_back({seed, steps});
     if (const unsigned long only = environmentNumber("KORVANE_WALK_SEED", 0); only > 0)
-        walks = {{static_cast<unsigned>(only), steps, !walksOldRoads(static_cast<unsigned>(only))}};
+        walks = {{static_cast<unsigned>(only), steps, !walksOldRoads(static_cast<unsigned>(only)),
+                  !walksOldRoads(static_cast<unsigned>(only)) && !walksLaterRoads(static_cast<unsigned>(only))}};
     std::random_device fresh;
     for (unsigned long i = environmentNumber("KORVANE_WALK_SEEDS", 0); i > 0; --i)
-        walks.push_back({fresh(), steps, true});
+        walks.push_back({fresh(), steps, true, true});
 
     KindCounts counts;
     walkAll(*this, walks, counts);
@@ -2303,7 +2664,7 @@ TEST_P(LaterRoadWalkTest, EveryStepKeepsTheRules)
     walkAll(*this, {{w.seed, kNewRoadSteps, true}}, counts);
     printCounts(counts);
     if (w.everyRoad) {
-        for (int k = static_cast<int>(Kind::Node2Drive); k < kKinds; ++k)
+        for (int k = static_cast<int>(Kind::Node2Drive); k < static_cast<int>(Kind::CommandIdRow); ++k)
             EXPECT_GT(counts.drawn[static_cast<std::size_t>(k)], 0)
                 << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn";
         EXPECT_GT(counts.node2On, 0) << "node 2's axis was never on";
@@ -2319,6 +2680,28 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSee
                          [](const testing::TestParamInfo<LaterRoadWalk>& info) {
                              return "Seed" + std::to_string(info.param.seed);
                          });
+
+// Fixed walks on the latest roads too, a test each: each draws every latest
+// road while an axis was on.
+constexpr std::array<unsigned, 1> kLatestRoadSeeds{21029};
+
+class LatestRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(LatestRoadWalkTest, EveryStepKeepsTheRules)
+{
+    if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
+        GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    KindCounts counts;
+    walkAll(*this, {{GetParam(), kNewRoadSteps, true, true}}, counts);
+    printCounts(counts);
+    for (int k = static_cast<int>(Kind::CommandIdRow); k < kKinds; ++k) {
+        const auto kind = static_cast<std::size_t>(k);
+        EXPECT_GT(counts.whileOn[kind], 0) << "\"" << kKindNames[kind] << "\" was never drawn while an axis was on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LatestRoadWalkTest, testing::ValuesIn(kLatestRoadSeeds),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace
 } // namespace korvane::test

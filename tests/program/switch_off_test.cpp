@@ -40,6 +40,8 @@ std::string driverName(Driver d) { return d == Driver::StartupWindow ? "StartupW
 
 class SwitchOffTest : public DrivenAxisTest {
 protected:
+    static constexpr int kVelocityLabel = kBase + 1;   // the start-up window's actual velocity of axis 1
+
     // NMT Stop or Start sent to the module by another station: a stopped
     // module switches its axes off and sends no process-data reply, so the
     // program does not see the switch-off.
@@ -301,6 +303,54 @@ TEST_P(ModuleSilentUnderTuningTest, TheWindowKeepsSendingTheDisableUntilTheModul
 
 INSTANTIATE_TEST_SUITE_P(MotorOnAgain, ModuleSilentUnderTuningTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "MotorOnPressedAgain" : "NothingPressed"; });
+
+// The same beside the open start-up window, whose cycle runs on the module's
+// axes too and may run just before the tuning window's tick: the reply that
+// shows the axis off must still reach the tuning window and confirm its
+// switch-off once the module answers again.
+TEST_F(SwitchOffTest, BesideTheStartupWindowTheTuningWindowSeesTheReplyThatShowsTheAxisOff)
+{
+    otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+    switchOn(Driver::TuningWindow);
+    VOKStartupFrm& startup = startupWindowFromMenu();
+    startup.RefreshTimer_Timer();
+    ASSERT_TRUE(startup.cycleRunning());
+    chain->node(0).setSilent(true);
+    pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
+    ASSERT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
+
+    chain->node(0).setSilent(false);
+    pollWhile([&] {
+        startup.RefreshTimer_Timer();
+        return !startup.cycleRunning();
+    });
+    ASSERT_TRUE(startup.cycleRunning()) << "the module known again";
+    // Each start-up cycle right before the tuning window's tick.
+    for (int i = 0; i < 5; ++i) {
+        chain->step(200ms);
+        startup.PLCTimer_Timer();
+        tuning_->PLCTimer_Timer();
+    }
+    EXPECT_FALSE(moduleEnabled());
+    ASSERT_TRUE(lastReplyShowsTheAxisOff());
+    EXPECT_NE(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "a reply showed the axis off";
+    EXPECT_FALSE(tuning_->SendsProcessData());
+}
+
+// The start-up window leaves the replies of the axis a tuning window drives
+// to that window: on an operational node it shows the poll's actual values
+// of that axis instead of the replies it no longer reads.
+TEST_F(SwitchOffTest, TheStartupWindowShowsThePollsValuesOfTheAxisATuningWindowDrives)
+{
+    switchOn(Driver::TuningWindow);
+    VOKStartupFrm& startup = startupWindowFromMenu();
+    start(startup);
+    pollWhile([&] {
+        startup.RefreshTimer_Timer();
+        return startup.AxisLbl(kVelocityLabel)->text() != QStringLiteral("200");
+    });
+    EXPECT_EQ(startup.AxisLbl(kVelocityLabel)->text().toStdString(), "200") << "the velocity the tuning window set";
+}
 
 // Offline ticked under the tuning window: no module counts as connected, but
 // the adapter still reaches it, so the window's disable is answered. The

@@ -100,7 +100,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             chain->step(100ms);
             for (int a = 0; a < 3; ++a)
-                cycle.exchange(a, settings[std::size_t(a)], torqueRes[std::size_t(a)]);
+                cycle.exchange(a, settings[std::size_t(a)], torqueRes[std::size_t(a)], true);
         }
     }
     // Switches an axis on in a mode with process data on.
@@ -316,7 +316,7 @@ TEST_P(ProcessDataElsewhereTest, NoCommandLeavesWhereTheSearchHasTheAdapter)
         ++tried;
         settings[0].Values[startup_tuning::VelocitySetValue] = 800 + tried;
         for (int axis = 0; axis < 3; ++axis)
-            cycle.exchange(axis, settings[std::size_t(axis)], torqueRes[std::size_t(axis)]);
+            cycle.exchange(axis, settings[std::size_t(axis)], torqueRes[std::size_t(axis)], true);
     };
     chain->clearWire();
 
@@ -440,7 +440,7 @@ TEST_F(StartupPdoCycleTest, AReplysTorqueIsScaledWideAndLimited)
         reply.bytes = {0x00, c.torque, 0, 0, 0, 0, 0, 0};
         chain->addTraffic(reply);
         chain->step(5ms);
-        cycle.exchange(0, settings[0], c.torqueRes);
+        cycle.exchange(0, settings[0], c.torqueRes, true);
         EXPECT_EQ(cycle.axis(0).ActualTorque, c.expected);
     }
 }
