@@ -1016,6 +1016,12 @@ protected:
             && (comm::protectionOwed(0) || comm::protectionOwed(1) || comm::protectionOwed(2)
                 || std::any_of(namedOff_[0].begin(), namedOff_[0].end(), [](bool named) { return named; })))
             return 6;
+        // A tuning window's mode and set values, most while it drives its
+        // axis; its buttons more while an open one drives none.
+        if (kind == Kind::TuningModeValue && latestRoads_ && tuningDrives())
+            return 8;
+        if ((kind == Kind::TuningMotorOn || kind == Kind::TuningPdo) && latestRoads_ && !tuningDrives())
+            return 6;
         if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
@@ -1023,6 +1029,14 @@ protected:
         if (leadsBack(kind))
             return kind == Kind::Offline || kind == Kind::BusRelease ? 4 : 8;
         return kWeights[static_cast<std::size_t>(k)];
+    }
+    // Whether a tuning window has Motor ON and TxPDO on pressed.
+    bool tuningDrives() const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (tuningOpen(a) && tuning(a)->OnChk()->isChecked() && tuning(a)->TxPDOon()->isChecked())
+                return true;
+        return false;
     }
     // A kind the program offers now, with the axis it acts on: axis 1 more often than the others.
     Kind drawKind(RandomUser& user)
