@@ -27,7 +27,8 @@
 //   5. a step whose question was answered Cancel changed nothing;
 //   6. each step ends within a limit on the virtual clock, and a watchdog ends
 //      the run with the seed and the steps instead of hanging;
-//   7. an enabled axis runs the set value its window shows;
+//   7. an enabled axis runs the set value its window shows (the tuning
+//      window's read from its widgets in each mode that sends process data);
 //   8. a window that shows an axis on talks to it at the node, bit rate and
 //      port at which it switched it on;
 //   9. a load-level protection off in a module that answers is held by the
@@ -42,8 +43,8 @@
 // the latest roads (user value rows on receive-PDO COB-IDs and stores,
 // aborted reads of the outputs, another module put at node 1, run-time
 // errors in a driving window's unload, record runs of replies, the tuning
-// buttons with the device away). A fixed seed walks the tiers it was chosen
-// on; a random seed walks them all.
+// buttons with the device away, the tuning window's mode and set values). A
+// fixed seed walks the tiers it was chosen on; a random seed walks them all.
 //
 // KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
 // steps per walk, KORVANE_WALK_SEED=s walks that one seed only,
@@ -86,7 +87,6 @@
 #include "shell/windows/global_error_dialog.h"
 #include "shell/windows/main_window.h"
 #include "startup_tuning/startup_pdo_cycle.h"
-#include "startup_tuning/tuning_process_data.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -2834,8 +2834,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSee
                          });
 
 // Fixed walks on the latest roads too, a test each: each draws every latest
-// road while an axis was on.
-constexpr std::array<unsigned, 1> kLatestRoadSeeds{21029};
+// road while an axis was on. 21132 took over from 21029 when the tuning
+// window's mode and set values joined these roads.
+constexpr std::array<unsigned, 1> kLatestRoadSeeds{21132};
 
 class LatestRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<unsigned> {};
 
