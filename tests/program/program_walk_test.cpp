@@ -27,7 +27,8 @@
 //   5. a step whose question was answered Cancel changed nothing;
 //   6. each step ends within a limit on the virtual clock, and a watchdog ends
 //      the run with the seed and the steps instead of hanging;
-//   7. an enabled axis runs the set value its window shows;
+//   7. an enabled axis runs the set value its window shows (the tuning
+//      window's read from its widgets in each mode that sends process data);
 //   8. a window that shows an axis on talks to it at the node, bit rate and
 //      port at which it switched it on;
 //   9. a load-level protection off in a module that answers is held by the
@@ -42,8 +43,8 @@
 // the latest roads (user value rows on receive-PDO COB-IDs and stores,
 // aborted reads of the outputs, another module put at node 1, run-time
 // errors in a driving window's unload, record runs of replies, the tuning
-// buttons with the device away). A fixed seed walks the tiers it was chosen
-// on; a random seed walks them all.
+// buttons with the device away, the tuning window's mode and set values). A
+// fixed seed walks the tiers it was chosen on; a random seed walks them all.
 //
 // KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
 // steps per walk, KORVANE_WALK_SEED=s walks that one seed only,
@@ -86,7 +87,6 @@
 #include "shell/windows/global_error_dialog.h"
 #include "shell/windows/main_window.h"
 #include "startup_tuning/startup_pdo_cycle.h"
-#include "startup_tuning/tuning_process_data.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -109,14 +109,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korvane::test {
 namespace {
@@ -146,7 +149,8 @@ enum class Kind {
     // Drawn only on the walks of the later roads (see `newRoads_`).
     Node2Drive, CobIdSend, NodeIdChange, HardwareDefinitionSend, TuningLoad, StoreAll, DeviceList,
     // Drawn only on the walks of the latest roads (see `latestRoads_`).
-    CommandIdRow, OutputsReadAborted, UnloadBrokenOff, ReplyRecord, TuningAway, ModuleReplaced, Count
+    CommandIdRow, OutputsReadAborted, UnloadBrokenOff, ReplyRecord, TuningAway, ModuleReplaced, TuningModeValue,
+    Count
 };
 constexpr int kKinds = static_cast<int>(Kind::Count);
 const std::array<const char*, kKinds> kKindNames{
@@ -160,12 +164,12 @@ const std::array<const char*, kKinds> kKindNames{
     "Send COB-ID values", "Change NODE-ID", "hardware definition Send", "tuning site Load", "Store All",
     "device list", "user value row on a COB-ID or a store", "outputs read aborted / answered",
     "run-time error in a driving window's unload", "record run of a reply", "tuning buttons, the device away",
-    "another module put at node 1"};
+    "another module put at node 1", "tuning mode or set value"};
 // How often each kind is drawn, against the others.
 const std::array<int, kKinds> kWeights{4, 1, 4, 8, 3, 3, 10, 2, 1, 2, 1, 5, 5, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                        1, 3, 1, 3, 1, 1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 1, 2,
                                        3, 1, 1, 1, 1, 1, 1,
-                                       4, 2, 2, 3, 3, 1};
+                                       4, 2, 2, 3, 3, 1, 3};
 // The kinds only the walks of the later roads draw, and those only the walks of the latest roads draw.
 bool isLaterRoad(Kind k) { return k >= Kind::Node2Drive && k < Kind::Count; }
 bool isLatestRoad(Kind k) { return k >= Kind::CommandIdRow && k < Kind::Count; }
@@ -182,6 +186,45 @@ bool isEnding(Kind k)
 {
     return k == Kind::Exit || k == Kind::Signal || k == Kind::ErrorExit || k == Kind::UnloadBrokenOff;
 }
+
+// The values of a command's set-value fields (one, or in mode 2 three), as a rule's message gives them.
+std::string setValueText(const std::vector<std::int64_t>& values)
+{
+    std::string text;
+    for (std::int64_t value : values)
+        text += (text.empty() ? "" : "/") + std::to_string(value);
+    return text;
+}
+
+// The set value a window shows for the process-data mode it drives in: per
+// field of the command, the values its text stands for.
+struct ShownSetValue {
+    struct Field {
+        double low = 0;
+        double high = 0;
+    };
+    int mode = 0;
+    std::vector<Field> fields;
+
+    static ShownSetValue exact(double value) { return {0, {{value, value}}}; }
+    // Whether an axis's set-value fields in this mode are ones the window shows.
+    bool holds(const std::vector<std::int64_t>& run) const
+    {
+        if (run.size() != fields.size())
+            return false;
+        for (std::size_t i = 0; i < run.size(); ++i)
+            if (double(run[i]) < std::ceil(fields[i].low) || double(run[i]) > std::floor(fields[i].high))
+                return false;
+        return true;
+    }
+    std::string describe() const
+    {
+        std::vector<std::int64_t> middles;
+        for (const Field& f : fields)
+            middles.push_back(std::llround((f.low + f.high) / 2));
+        return setValueText(middles) + (mode > 0 ? " in mode " + std::to_string(mode) : "");
+    }
+};
 
 const char* answerName(MsgResult r)
 {
@@ -576,16 +619,16 @@ protected:
                 values.clear();
             stepIndex_[static_cast<std::size_t>(a)] = index;
             if (const auto c = commandsNow_[a].find("the start-up window"); stepping && c != commandsNow_[a].end())
-                values.insert(c->second);
+                values.insert(static_cast<std::int64_t>(c->second.fields.at(0).low));
         }
     }
 
     // Per axis and window, the set value the window shows now: the start-up
     // window's torque (0.1 % of full scale) or velocity, or the step its step
-    // response is in; the tuning window's velocity or torque command.
-    std::array<std::map<std::string, std::int64_t>, 3> commandsShown() const
+    // response is in; the tuning window's, read from its widgets.
+    std::array<std::map<std::string, ShownSetValue>, 3> commandsShown() const
     {
-        std::array<std::map<std::string, std::int64_t>, 3> shown;
+        std::array<std::map<std::string, ShownSetValue>, 3> shown;
         if (VOKStartupFrm* s = startup(); s && s->Active())
             for (int a = 0; a < 3; ++a) {
                 const shell::StartupAxisSetting& setting = shell::model().StartupSettings.at(static_cast<std::size_t>(a));
@@ -596,14 +639,63 @@ protected:
                     value = setting.Values[startup_tuning::VelocitySetValue];
                 else
                     value = s->cycle().axis(a).Step.current(setting.Values);
-                shown[a]["the start-up window"] = static_cast<std::int64_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+                shown[a]["the start-up window"] =
+                    ShownSetValue::exact(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
             }
         for (int a = 0; a < 3; ++a)
-            if (tuningOpen(a) && tuning(a)->settings().SelectedMode == 0) {
-                const startup_tuning::PdoFrame frame = startup_tuning::tuningCommand(tuning(a)->settings());
-                shown[a]["tuning window " + std::to_string(a + 1)] = static_cast<std::int16_t>(frame[2] | frame[3] << 8);
-            }
+            if (tuningOpen(a))
+                if (const std::optional<ShownSetValue> value = tuningSetValueShown(*tuning(a)))
+                    shown[a]["tuning window " + std::to_string(a + 1)] = *value;
         return shown;
+    }
+
+    // The set value a tuning window shows in a mode that sends process data:
+    // the mode chosen, and on that mode's page in mode 0 the velocity or the
+    // torque (as the command choice says), in mode 1 the position, in mode 2
+    // the position, velocity scale and minimum velocity. Each is limited to
+    // its field's range, as the window limits what goes out.
+    static std::optional<ShownSetValue> tuningSetValueShown(const TuningFrm& t)
+    {
+        constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+        constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+        const auto number = [&t](int field, double low, double high) {
+            const double value = std::clamp(t.Txt(field)->text().toDouble(), low, high);
+            return ShownSetValue::Field{value, value};
+        };
+        switch (t.ModeCbo()->currentIndex()) {
+        case 0: {
+            if (t.Mode0VelTrqCbo()->currentIndex() == 0)
+                return ShownSetValue{0, {number(4, -32767, 32767)}};
+            // The torque shows in % of 32767 with two places: it stands for
+            // every value within half the last place of the text.
+            constexpr double kCountsPerPercent = 327.67;
+            const double percent = t.Txt(4)->text().toDouble();
+            return ShownSetValue{0,
+                                 {{std::max((percent - 0.005) * kCountsPerPercent, -32767.0),
+                                   std::min((percent + 0.005) * kCountsPerPercent, 32767.0)}}};
+        }
+        case 1: return ShownSetValue{1, {number(7, kLowest, kHighest)}};
+        case 2: return ShownSetValue{2, {number(15, kLowest, kHighest), number(16, 0, 100), number(17, 0, 255)}};
+        default: return std::nullopt;   // modes 3 to 7 send no process data
+        }
+    }
+
+    // The set value an axis runs in a process-data mode, as the module shows
+    // the last command it took: in mode 0 the velocity or torque (sub 4 of
+    // 0x2011 + 0x10 × axis), in modes 1 and 2 the position (sub 2), in mode 2
+    // also the velocity scale and minimum velocity (subs 0x0B and 0x0C).
+    std::vector<std::int64_t> setValueRun(int m, int a, int mode) const
+    {
+        const sim::vok::ObjectDictionary& od = moduleAt(m).dictionary();
+        const auto number = [&od, a](std::uint8_t sub) {
+            const sim::vok::Entry* e = od.find(static_cast<std::uint16_t>(0x2011 + 0x10 * a), sub);
+            return e ? e->number() : std::int64_t{0};
+        };
+        switch (mode) {
+        case 0: return {moduleAt(m).axisView(a).setValue};
+        case 1: return {number(0x02)};
+        default: return {number(0x02), number(0x0B), number(0x0C)};
+        }
     }
 
     // The periods after a step: three, then more while what the program and
@@ -668,7 +760,8 @@ protected:
             if (!t || !t->Active() || !t->OnChk()->isChecked() || !t->TxPDOon()->isChecked()
                 || t->settings().SelectedMode > 2)
                 continue;
-            const int mode = t->settings().SelectedMode == 0 ? t->Mode0VelTrqCbo()->currentIndex() : 0;
+            // Modes 1 and 2 run the position loop whatever the velocity or torque command.
+            const int mode = t->settings().SelectedMode == 0 ? t->Mode0VelTrqCbo()->currentIndex() : -1;
             shown[a].push_back({"tuning window " + std::to_string(a + 1), mode});
         }
         return shown;
@@ -824,6 +917,7 @@ protected:
         case Kind::TuningLoad: return tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
         case Kind::UnloadBrokenOff: return axisOnNow_ && (startupOpen() || tuningOpen(0) || tuningOpen(1) || tuningOpen(2));
         case Kind::TuningAway: return deviceAway();
+        case Kind::TuningModeValue: return tuningOpen(0) || tuningOpen(1) || tuningOpen(2);
         default: return true;
         }
     }
@@ -922,6 +1016,12 @@ protected:
             && (comm::protectionOwed(0) || comm::protectionOwed(1) || comm::protectionOwed(2)
                 || std::any_of(namedOff_[0].begin(), namedOff_[0].end(), [](bool named) { return named; })))
             return 6;
+        // A tuning window's mode and set values, most while it drives its
+        // axis; its buttons more while an open one drives none.
+        if (kind == Kind::TuningModeValue && latestRoads_ && tuningDrives())
+            return 8;
+        if ((kind == Kind::TuningMotorOn || kind == Kind::TuningPdo) && latestRoads_ && !tuningDrives())
+            return 6;
         if (kind == Kind::NodeBox && shell::shared().DeviceProfile == 0)
             return 8;
         if (kind == Kind::StartupStart && shell::shared().NodeState != 5)
@@ -929,6 +1029,14 @@ protected:
         if (leadsBack(kind))
             return kind == Kind::Offline || kind == Kind::BusRelease ? 4 : 8;
         return kWeights[static_cast<std::size_t>(k)];
+    }
+    // Whether a tuning window has Motor ON and TxPDO on pressed.
+    bool tuningDrives() const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (tuningOpen(a) && tuning(a)->OnChk()->isChecked() && tuning(a)->TxPDOon()->isChecked())
+                return true;
+        return false;
     }
     // A kind the program offers now, with the axis it acts on: axis 1 more often than the others.
     Kind drawKind(RandomUser& user)
@@ -1381,6 +1489,7 @@ protected:
         case Kind::UnloadBrokenOff: return breakOffAnUnload(user);
         case Kind::ReplyRecord: return recordReply(user);
         case Kind::TuningAway: return tuningButtonsWhileAway(user);
+        case Kind::TuningModeValue: return tuningModeOrSetValue(user);
         case Kind::ModuleReplaced: {
             // The module at node 1 taken off the bus (what it runs is no
             // longer anyone's), another put there, switched on afresh, silent
@@ -1606,6 +1715,46 @@ protected:
             QApplication::processEvents();
         }
         return did;
+    }
+    // A tuning window's motion-control mode (one that sends process data), or
+    // a value typed into a set-value field of the mode's page, sometimes
+    // beyond the field's range.
+    std::string tuningModeOrSetValue(RandomUser& user)
+    {
+        TuningFrm* t = tuning(tuningAxis_);
+        const std::string name = "tuning window " + std::to_string(tuningAxis_ + 1) + ": ";
+        if (user.draw(3) == 0) {
+            const int mode = static_cast<int>(user.draw(3));
+            if (!offered(t->ModeCbo()))
+                return name + "a mode (not offered)";
+            t->ModeCbo()->setCurrentIndex(mode);
+            emit t->ModeCbo()->activated(mode);
+            QApplication::processEvents();
+            return name + "\"" + t->ModeCbo()->itemText(mode).toStdString() + "\"";
+        }
+        struct SetValueField {
+            int index;
+            const char* label;
+            int low;    // the values typed
+            int high;
+        };
+        // Per mode, the fields whose values travel in the command.
+        static const std::array<std::vector<SetValueField>, 3> fields{{
+            {{4, "command value", -300, 300}},
+            {{7, "position", -100000, 100000}, {8, "velocity", -1000, 1000}},
+            {{15, "position", -100000, 100000}, {16, "velocity scale", -20, 120}, {17, "min. velocity", -20, 300}},
+        }};
+        const int mode = t->ModeCbo()->currentIndex();
+        if (mode < 0 || mode > 2)
+            return name + "a set value (no page)";
+        const std::vector<SetValueField>& page = fields[static_cast<std::size_t>(mode)];
+        const SetValueField& f = page[user.draw(static_cast<unsigned>(page.size()))];
+        const int value = f.low + static_cast<int>(user.draw(static_cast<unsigned>(f.high - f.low + 1)));
+        if (!offered(t->Txt(f.index)))
+            return name + f.label + " (not offered)";
+        t->Txt(f.index)->setText(QString::number(value));
+        t->Txt_LostFocus(f.index);
+        return name + "mode " + std::to_string(mode) + " " + f.label + " := " + std::to_string(value);
     }
     // A button of the communication window, on its page; the step in the user's words.
     std::string pressInComWindow(const char* name, const std::string& what)
@@ -2059,16 +2208,19 @@ protected:
                     // (as a drive through a bus silence does), and what it
                     // shows meanwhile goes out when the cycle runs again, so
                     // it is held to its values from two periods of sending on.
-                    std::vector<std::int64_t> shown;
+                    std::vector<ShownSetValue> shown;
+                    if (by[0].by == "the start-up window")
+                        for (std::int64_t value : stepValues_[static_cast<std::size_t>(by[0].axis)])
+                            shown.push_back(ShownSetValue::exact(static_cast<double>(value)));
                     for (const auto* commands : {&commandsBefore_, &commandsNow_})
                         if (const auto c = (*commands)[by[0].axis].find(by[0].by); c != (*commands)[by[0].axis].end())
                             shown.push_back(c->second);
-                    if (by[0].by == "the start-up window")
-                        shown.insert(shown.begin(), stepValues_[static_cast<std::size_t>(by[0].axis)].begin(),
-                                     stepValues_[static_cast<std::size_t>(by[0].axis)].end());
-                    if (!shown.empty() && std::find(shown.begin(), shown.end(), view.setValue) == shown.end())
-                        broken.push_back("rule 7: " + where + " runs set value " + std::to_string(view.setValue)
-                                         + " while " + by[0].by + " shows " + std::to_string(shown.back()));
+                    if (!shown.empty() && std::none_of(shown.begin(), shown.end(), [&](const ShownSetValue& v) {
+                            return v.holds(setValueRun(m, a, v.mode));
+                        }))
+                        broken.push_back("rule 7: " + where + " runs set value "
+                                         + setValueText(setValueRun(m, a, shown.back().mode)) + " while " + by[0].by
+                                         + " shows " + shown.back().describe());
                 }
             }
         }
@@ -2528,7 +2680,7 @@ private:
     // A protection off in the module that a box told the user could not be set.
     std::array<std::array<bool, 3>, kModules> protectionNamed_{};
     // Per axis and window, the set value it showed after the last period and after the one before.
-    std::array<std::map<std::string, std::int64_t>, 3> commandsNow_, commandsBefore_;
+    std::array<std::map<std::string, ShownSetValue>, 3> commandsNow_, commandsBefore_;
     // Whether the start-up window's cycle ran through the last period and the one before.
     bool startupSentNow_ = false, startupSentBefore_ = false;
     // Per axis, the step the start-up window's step response was in after the
@@ -2682,8 +2834,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSee
                          });
 
 // Fixed walks on the latest roads too, a test each: each draws every latest
-// road while an axis was on.
-constexpr std::array<unsigned, 1> kLatestRoadSeeds{21029};
+// road while an axis was on. 21132 took over from 21029 when the tuning
+// window's mode and set values joined these roads.
+constexpr std::array<unsigned, 1> kLatestRoadSeeds{21132};
 
 class LatestRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<unsigned> {};
 
