@@ -2718,14 +2718,19 @@ constexpr std::array<SeededWalk, 4> kLongFixedSeeds{{{93093, 300}, {93159, 300},
 // axis and gives every answer at "may still be enabled"; 20051 frees the bus
 // under a switch-off not confirmed; 20002 and 20013 found a reset that
 // unticks "(D)isabled" unheard and a Send that writes what a tuning window
-// holds.
+// holds; 64285 a step response that enabled an axis again after its tuning
+// window, reopened, had sent the disable.
 struct LaterRoadWalk {
     unsigned seed;
     bool everyRoad;               // every later road drawn, node 2's axis on, every answer given
     bool freedUnderUnconfirmed;   // the bus freed under a switch-off not confirmed
 };
-constexpr std::array<LaterRoadWalk, 5> kNewRoadSeeds{
-    {{20002, false, false}, {20013, false, false}, {20033, false, false}, {20051, false, true}, {20075, true, false}}};
+constexpr std::array<LaterRoadWalk, 6> kNewRoadSeeds{{{20002, false, false},
+                                                   {20013, false, false},
+                                                   {20033, false, false},
+                                                   {20051, false, true},
+                                                   {20075, true, false},
+                                                   {64285, false, false}}};
 constexpr int kNewRoadSteps = 300;
 
 // These walk the roads they walked when they were chosen: without the latest roads.
