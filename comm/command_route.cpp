@@ -4,6 +4,7 @@
 #include "comm/comm_state.h"
 #include "comm/single_object.h"
 #include "shell/core/cob_id.h"
+#include "shell/core/object_key.h"
 #include "shell/core/shared_procedures.h"
 #include "shell/ui/ui_service.h"
 
@@ -36,6 +37,13 @@ std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
     const tCANobj& record = adapter().CanObjectTable.at(static_cast<std::size_t>(object));
     const auto sentOn = static_cast<std::int32_t>(record.id);
     const QString sent = shell::FormatHex(sentOn, 0, {}, QStringLiteral("h"));
+    // A module with fewer axes still answers for the receive PDOs of the
+    // missing ones, and its axes number is written by Send: only the axis's
+    // own objects show that it is there to take the commands.
+    std::uint8_t setEntries = 0;
+    if (ReadObject(shell::axisKey(shell::AxisSetKey, axis), setEntries) != 0)
+        return QStringLiteral("Axis %1 is not switched on: its set parameters could not be read from the module.")
+            .arg(axis + 1);
     std::int32_t cobId = 0;
     if (ReadObject(ReceivePdoCobIdKey + 0x100 * axis, cobId) != 0)
         return QStringLiteral("Axis %1 is not switched on: the COB-ID of its receive PDO could not be read.\r"

@@ -19,9 +19,9 @@ inline constexpr int AxisCommandPdos = 3;
 // The receive PDOs whose COB-ID the program writes (1 to 4).
 inline constexpr int WrittenReceivePdos = 4;
 
-// None when the receive PDO of `axis` (0 the first) has a valid 11-bit COB-ID
+// None when the module has `axis` (0 the first) and its receive PDO has a valid 11-bit COB-ID
 // with the identifier of CAN object `object`; else the text that says why
-// the axis is not switched on, naming both. The COB-ID is read from the node
+// the axis is not switched on. The axis's set parameters and the COB-ID are read from the node
 // at each call: a reset, a store restored or another tool may have changed
 // it since the device image was filled.
 std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object);

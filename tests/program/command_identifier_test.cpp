@@ -59,6 +59,34 @@ protected:
         QApplication::processEvents();
     }
     std::uint32_t moduleCobId(int row) { return static_cast<std::uint32_t>(odNumber(0x1400 + row, 1)); }
+    // The node box set to node 2 ("New connection" answered No: node 1's
+    // workspace kept) and node 2 started.
+    void moveToOtherNode()
+    {
+        ui.answerMessage(MsgResult::No);
+        QWidget& com = communicationWindow();
+        auto* id = com.findChild<QLineEdit*>(QStringLiteral("IDTxt"));
+        ASSERT_NE(id, nullptr);
+        id->setText(QString::number(kOtherNode));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(id, &out);
+        QApplication::processEvents();
+        ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
+        comm::SendNmtCommand(comm::NmtModeStart);
+        chain->step(10ms);
+    }
+    // The tuning window of `axis` (0 the first) from the menu, ticked by the test.
+    startup_tuning::TuningFrm* openTuningWindow(int axis)
+    {
+        window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(axis))->trigger();
+        QApplication::processEvents();
+        auto* w = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(axis));
+        if (!w)
+            return nullptr;
+        w->PLCTimer()->stop();   // the test ticks on the virtual clock
+        w->OPMODE = 5;
+        return w;
+    }
     // The module's receive PDO 1 given `cobId`, and the device image as an
     // upload leaves it, or holding no upload of that PDO.
     void receivePdo1(std::uint32_t cobId, bool uploaded)
@@ -339,6 +367,75 @@ INSTANTIATE_TEST_SUITE_P(
                           true}),
     [](const testing::TestParamInfo<OnRow>& info) { return std::string(info.param.what); });
 
+// ---- An axis the module does not have ----
+
+struct MissingAxisRow {
+    const char* what;
+    int mode;              // the tuning window's mode
+    bool txPdoFirst;       // "TxPDO on" before "Motor ON"
+    bool axesNumberSent = false;   // a Send of node 1's workspace gave the module's axes number 3
+};
+
+void PrintTo(const MissingAxisRow& row, std::ostream* os) { *os << row.what; }
+
+class MissingAxisTest : public CommandIdentifierTest, public testing::WithParamInterface<MissingAxisRow> {};
+
+// Connected at node 2, a one-axis module that still answers for receive PDO 2
+// (302h), the tuning window of axis 2 is not switched on in any mode, in
+// either order of its buttons, also once the module's axes number says 3.
+TEST_P(MissingAxisTest, TheTuningWindowDoesNotSwitchOnAnAxisTheModuleLacks)
+{
+    const MissingAxisRow& row = GetParam();
+    otherModules[0].axes = 1;
+    shell::shared().Settings.MaxNumOfNodes = 3;   // node 2 may be typed
+    connectModule();
+    moveToOtherNode();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(chain->module(1).dictionary().find(0x1401, 1)->number(), 0x302);
+    if (row.axesNumberSent)
+        chain->node(1).withModule([](ServoModule& m) { m.dictionary().find(0x2000, 3)->setNumber(3); });
+    startup_tuning::TuningFrm* w = openTuningWindow(1);
+    ASSERT_NE(w, nullptr);
+    w->ModeCbo()->setCurrentIndex(row.mode);
+    emit w->ModeCbo()->activated(row.mode);
+    ui.clear();
+    ui.answerMessage(MsgResult::Ok);
+    chain->clearWire();
+
+    if (row.txPdoFirst) {
+        w->TxPDOon()->click();
+        w->PLCTimer_Timer();
+        w->OnChk()->click();
+    } else {
+        w->OnChk()->click();
+        w->PLCTimer_Timer();
+        w->TxPDOon()->click();
+    }
+    for (int tick = 0; tick < 3; ++tick) {
+        chain->step(200ms);
+        w->PLCTimer_Timer();
+        chain->settle();
+    }
+
+    const std::vector<shell::MessageRequest> shown = ui.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().text, QStringLiteral("Axis 2 is not switched on: its set parameters could not be read from the module."));
+    EXPECT_FALSE(w->OnChk()->isChecked());
+    std::size_t enabling = 0;
+    for (const WireEntry& e : chain->wire())
+        enabling += e.fromAdapter && e.frame.id == 0x302 && (e.frame.data[0] & kEnableBit) != 0;
+    EXPECT_EQ(enabling, 0u) << "no enabling command on an identifier no axis takes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MissingAxisTest,
+                         testing::Values(MissingAxisRow{"Mode0", 0, false}, MissingAxisRow{"Mode1", 1, false},
+                                         MissingAxisRow{"Mode2", 2, false},
+                                         MissingAxisRow{"Mode2TxPdoFirst", 2, true},
+                                         MissingAxisRow{"Mode1AxesNumberSent", 1, false, true}),
+                         [](const testing::TestParamInfo<MissingAxisRow>& info) {
+                             return std::string(info.param.what);
+                         });
+
 // The road of the two modules: receive PDO 1 of node 1 given node 2's
 // command identifier anyway, the start-up window at node 1 refuses its axis 1.
 TEST_F(CommandIdentifierTest, AfterSendingNode2sIdentifierNode1sAxisIsNotSwitchedOn)
@@ -608,25 +705,12 @@ TEST_F(UserValueRowTest, RefusedAtNode1ItLeavesNode1OffWhileNode2IsDriven)
     EXPECT_EQ(imageCobId(), 0x201u);
 
     ui.clear();
-    ui.answerMessage(MsgResult::No);   // "New connection": node 1's workspace kept
-    QWidget& com = communicationWindow();
-    auto* id = com.findChild<QLineEdit*>(QStringLiteral("IDTxt"));
-    ASSERT_NE(id, nullptr);
-    id->setText(QString::number(kOtherNode));
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(id, &out);
-    QApplication::processEvents();
-    ASSERT_EQ(comm::adapter().CanNodeId, kOtherNode);
-    comm::SendNmtCommand(comm::NmtModeStart);
-    chain->step(10ms);
+    moveToOtherNode();
+    ASSERT_FALSE(HasFailure());
     chain->clearWire();
 
-    window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
-    QApplication::processEvents();
-    auto* w = dynamic_cast<startup_tuning::TuningFrm*>(window->tuningWindow(kAxis));
+    startup_tuning::TuningFrm* w = openTuningWindow(kAxis);
     ASSERT_NE(w, nullptr);
-    w->PLCTimer()->stop();   // the test ticks on the virtual clock
-    w->OPMODE = 5;
     w->Txt(4)->setText(QStringLiteral("200"));
     w->Txt_LostFocus(4);
     w->OnChk()->click();
