@@ -80,13 +80,15 @@ bool AxisDrives::receive(ObjectDictionary& od, const Frame& frame)
 {
     if (frame.remote || frame.extended)
         return false;
+    bool taken = false;
     for (int a = 0; a < axisCount_; ++a) {
         const auto cob = uint32_t(number(od, uint16_t(0x1400 + a), 1, kCobInvalid));
         if ((cob & kCobInvalid) || (cob & 0x7FF) != frame.id)
             continue;
+        taken = true;
         // A command shorter than its mapping is not processed.
         if (frame.length < 8)
-            return true;
+            continue;
         Axis& axis = axes_[size_t(a)];
         axis.received.enable = frame.data[0] & kEnableBit;
         axis.received.mode = frame.data[0] & 0x03;
@@ -97,9 +99,8 @@ bool AxisDrives::receive(ObjectDictionary& od, const Frame& frame)
                                          | uint32_t(frame.data[6]) << 16 | uint32_t(frame.data[7]) << 24);
         axis.enabled = axis.received.enable && number(od, status(a), 1) == 0;
         showMapped(od, a, axis.received, frame);
-        return true;
     }
-    return false;
+    return taken;
 }
 
 void AxisDrives::showMapped(ObjectDictionary& od, int index, const Received& command, const Frame& frame)

@@ -1,6 +1,7 @@
 #pragma once
 // The module's axes under process data. Receive PDOs 1 to 3 (objects 0x1400
-// to 0x1402: COB-ID in sub 1, bit 31 set = not valid) command axes 1 to 3 in
+// to 0x1402: COB-ID in sub 1, bit 31 set = not valid; two given one COB-ID
+// both take its frames) command axes 1 to 3 in
 // the layout the start-up and tuning windows send: byte 0 the mode in bits
 // 0-1 and the enable in bit 7, byte 1 the torque limit (127 = 100 %); in mode
 // 0 bytes 2-3 the set value, a velocity in rpm or, with VelocityTorqueMode

@@ -261,6 +261,16 @@ TEST_P(ProcessDataTest, CommandsCountOnlyInOperationalOnAValidReceivePdo)
         wait(100ms);
         EXPECT_FALSE(enabled(2));
     }
+
+    // Two receive PDOs given one identifier both take its commands, the later one too.
+    operational();
+    EXPECT_EQ(writeValue(0x1401, 1, 0x401), 0u);
+    send(command(2, true, 1000));
+    EXPECT_TRUE(enabled(1));
+    EXPECT_TRUE(enabled(2));
+    send(command(2, false, 0));
+    EXPECT_FALSE(enabled(1));
+    EXPECT_FALSE(enabled(2));
 }
 
 TEST_P(ProcessDataTest, ACommandShowsInTheObjectsItsPdoIsMappedOnto)
