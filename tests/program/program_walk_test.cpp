@@ -18,7 +18,8 @@
 //      node whose identifier it took, and is off a step later;
 //   2. no enabling command goes out on an identifier, or at a bit rate, that
 //      no window drives an axis on;
-//   3. an enabled axis runs in the mode its window shows at the window's node;
+//   3. an enabled axis runs in the mode its window shows at the window's node
+//      (the velocity or torque choice: on the window's own axis only);
 //   4. after an ending (File > Exit, a termination signal, "Exit program"
 //      after a run-time error) with the bus free and the modules answering,
 //      every axis of every module is off and every protection back on, or the
@@ -2191,10 +2192,11 @@ protected:
                         who += " " + s.by;
                     broken.push_back("rule 1: " + where + (view.enabled ? " is enabled" : " is off") + " while "
                                      + std::to_string(by.size()) + " window(s) show it on" + who);
-                    // The window writes the velocity or torque command to the
-                    // node it drives; another node listening on its COB-ID
-                    // keeps its own.
-                } else if (view.enabled && by[0].mode >= 0 && by[0].node == kNodes[m]
+                    // The window writes the velocity or torque command of its
+                    // own axis at the node it drives; an axis listening on its
+                    // COB-ID (another node's, or another axis a user value row
+                    // gave it) keeps its own.
+                } else if (view.enabled && by[0].mode >= 0 && by[0].node == kNodes[m] && by[0].axis == a
                            && view.velocityTorqueMode != by[0].mode) {
                     broken.push_back("rule 3: " + where + " runs in VelocityTorqueMode "
                                      + std::to_string(view.velocityTorqueMode) + " while " + by[0].by + " shows "
