@@ -1,6 +1,8 @@
 #include "comm/device_commands.h"
 
 #include "comm/can_adapter.h"
+#include "comm/comm_state.h"
+#include "comm/node_probe.h"
 #include "comm/owed_to_modules.h"
 #include "comm/parameter_transfer.h"
 
@@ -11,6 +13,12 @@ class CommDeviceCommands final : public shell::DeviceCommands {
 public:
     void SendWorkspaceToDevice() override { comm::SendWorkspaceToDevice(); }
     void ActualizeWorkspace() override { comm::ActualizeWorkspace(); }
+    void PayOwedAtTheEnd() override
+    {
+        // Only to a module the last poll found: one gone would hold the ending up for a time-out.
+        if (commState().shared().Online && CheckDevice() && commState().shared().DeviceProfile != 0)
+            payOwedToTheConnectedModule();
+    }
     void CloseCan() override
     {
         listOwedProtection();

@@ -40,14 +40,15 @@ bool awaitAxisOffReply(std::int16_t replyObject, double seconds, const std::func
             meanwhile();
         std::array<std::uint8_t, 8> reply{};
         // A reply still held from before the disabling command shows the axis on and is passed over.
-        if (comm::ReadCanObject(replyObject, reply.data()) > 0 && (reply[0] & ModeBits) <= HighestMode
-            && (reply[0] & AxisOnBit) == 0)
+        if (comm::ReadCanObject(replyObject, reply.data()) > 0 && replyShowsAxisOff(reply[0]))
             return true;
         if (host.now() >= deadline)
             return false;
         host.pause(LookEverySeconds);
     }
 }
+
+bool replyShowsAxisOff(std::uint8_t status) { return (status & ModeBits) <= HighestMode && (status & AxisOnBit) == 0; }
 
 QString axisMayStillBeEnabled(int axis) { return shell::axisMayStillBeEnabledText(axis + 1); }
 

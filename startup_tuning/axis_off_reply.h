@@ -21,6 +21,9 @@ inline constexpr double AxisOffReplySeconds = 0.5;
 bool awaitAxisOffReply(std::int16_t replyObject, double seconds = AxisOffReplySeconds,
                        const std::function<void()>& meanwhile = {});
 
+// Byte 0 of an axis's reply reports it off, in any of its modes (0 to 2).
+bool replyShowsAxisOff(std::uint8_t status);
+
 // What the user is told of an axis (0..2) whose off reply did not come.
 QString axisMayStillBeEnabled(int axis);
 // The status line and lamp tool tip of such an axis while its window keeps it.

@@ -2,6 +2,7 @@
 
 #include "comm/can_messages.h"
 #include "platform/user/clock.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/tuning_process_data.h"
 
 #include <algorithm>
@@ -34,11 +35,15 @@ std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPd
 
 std::int16_t commandObject(int a) { return static_cast<std::int16_t>(comm::ObjRxPdo1 + a); }
 
-bool StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
+std::optional<std::uint8_t> StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
 {
     tCANmsg reply{};
-    if (comm::GetCanMessageTm(replyObject(a), &reply, sizeof reply) <= 0 || (reply.data[0] & ForeignReplyBits) != 0)
-        return false;
+    if (comm::GetCanMessageTm(replyObject(a), &reply, sizeof reply) <= 0)
+        return std::nullopt;
+    // A reply in a position mode (one the axis's tuning window left in the
+    // drive) carries no values this exchange shows, but still tells the axis off.
+    if ((reply.data[0] & ForeignReplyBits) != 0)
+        return reply.data[0];
     std::int32_t position = 0;
     std::memcpy(&position, &reply.data[4], sizeof position);
     axis.ActualPosition = position;
@@ -46,14 +51,14 @@ bool StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t t
     axis.ActualVelocity = static_cast<std::int16_t>(reply.data[2] | reply.data[3] << 8);
     axis.ErrorFlag = (reply.data[0] & ErrorBit) != 0;
     axis.EnabledFlag = (reply.data[0] & EnableBit) != 0;
-    return true;
+    return reply.data[0];
 }
 
 void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, std::int32_t torqueRes, bool readReply)
 {
     StartupAxisExchange& axis = this->axis(a);
-    const bool replied = readReply && takeReply(axis, a, torqueRes);
-    if (axis.OffUnconfirmed && replied && !axis.EnabledFlag)
+    const std::optional<std::uint8_t> replied = readReply ? takeReply(axis, a, torqueRes) : std::nullopt;
+    if (axis.OffUnconfirmed && replied && replyShowsAxisOff(*replied))
         axis.OffUnconfirmed = false;
 
     bool enable = false;

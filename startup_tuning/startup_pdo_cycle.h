@@ -114,9 +114,9 @@ public:
     const CommandFrame& commandFrame() const { return command_; }
 
 private:
-    // The reply of axis a into its actual values, when there is a usable
-    // one: true then.
-    bool takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes);
+    // Takes axis a's reply: its byte 0, and its actual values when it is a
+    // reply of this exchange's mode; none without a reply.
+    std::optional<std::uint8_t> takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes);
     void sendWithdrawal(StartupAxisExchange& axis, int a);
     // Hands a command of axis a to the adapter; true when it took it (a
     // disabling one first takes back what still waits before it).

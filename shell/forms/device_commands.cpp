@@ -8,6 +8,7 @@ class StandInDeviceCommands final : public DeviceCommands {
 public:
     void SendWorkspaceToDevice() override {}
     void ActualizeWorkspace() override {}
+    void PayOwedAtTheEnd() override {}
     void CloseCan() override {}
 };
 

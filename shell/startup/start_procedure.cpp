@@ -94,6 +94,8 @@ int StartProcedure::endUnasked(int code)
         if (MainFrm* window = MainFrm::existing())
             window->UnloadDrivingWindows();
     });
+    // What an unload broken off left owed to a module that answers goes back before the adapter closes.
+    guarded([] { deviceCommands().PayOwedAtTheEnd(); });
     guarded([] { recorderServices().FinishRecording(); });
     deviceCommands().CloseCan();
     return code;
@@ -214,6 +216,7 @@ int StartProcedure::shutDown()
     });
     if (!written)
         return endUnasked(kExitedFromErrorDialog);
+    guarded([] { deviceCommands().PayOwedAtTheEnd(); });
     deviceCommands().CloseCan();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return kEndedNormally;

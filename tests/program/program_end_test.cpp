@@ -404,10 +404,11 @@ INSTANTIATE_TEST_SUITE_P(Modules, ProtectionWriteBrokenOffTest,
 
 // The program's endings with a run-time error raised at the first wait of a
 // driving window's unload, which the main window takes in silently: what the
-// window still held is named by the ending, a protection held off by its
-// owed writes, an axis not seen off by its switch-off entry, with no box on
-// the roads that ask nothing. The File > Exit road with an axis on breaks its
-// closing question off, not its unload, which then runs whole.
+// window still held is owed, and paid before the adapter closes to the module
+// that still answers (a protection held off is put back); an axis not seen off
+// is named by its switch-off entry, with no box on the roads that ask nothing.
+// The File > Exit road with an axis on breaks its closing question off, not
+// its unload, which then runs whole.
 enum class Ending { FileExit, Signal, ExitProgram };
 enum class Holds { ProtectionOff, StartupAxisOn, TuningAxisOn };
 
@@ -419,7 +420,7 @@ struct BrokenUnloadCase {
 
 class UnloadBrokenOffTest : public ProgramEndTest, public testing::WithParamInterface<BrokenUnloadCase> {};
 
-TEST_P(UnloadBrokenOffTest, TheEndingNamesWhatTheWindowStillHeld)
+TEST_P(UnloadBrokenOffTest, TheEndingPaysOrNamesWhatTheWindowStillHeld)
 {
     const BrokenUnloadCase c = GetParam();
     shell::ChildWindow* w = nullptr;
@@ -483,13 +484,11 @@ TEST_P(UnloadBrokenOffTest, TheEndingNamesWhatTheWindowStillHeld)
     EXPECT_TRUE(w->loaded()) << "the unload was broken off";
     EXPECT_FALSE(comm::CanIsOpen());
     const std::vector<comm::SdoErrorEntry> listed = errors();
-    if (c.holds != Holds::TuningAxisOn) {
-        const bool named = std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
-            return e.Code == comm::ProtectionOwedAtEnd && e.ObjectKey == 0x201017 && e.Kind == shell::SdoErrorWrite
-                && shell::sdoErrorCodeText(e.Kind, e.Code, e.Value).contains(QStringLiteral("node 1"));
-        });
-        EXPECT_TRUE(odNumber(kSetIndex, 0x17) == 1000 || named) << "sub 0x17 back or named with its node";
-    }
+    // The module answers to the end: what the broken unload left owed is paid, not named.
+    EXPECT_EQ(odNumber(kSetIndex, 0x17), 1000) << "the protection is back";
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
+        return e.Code == comm::ProtectionOwedAtEnd;
+    })) << "nothing left owed to name";
     if (c.holds != Holds::ProtectionOff) {
         EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
             return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;

@@ -11,9 +11,10 @@
 //      reached at the program's connection (Offline counts as out of reach
 //      for the start-up window only: the tuning window keeps sending its
 //      disable and reading the replies); a window that still shows "switch-off
-//      not confirmed" a step after the module's replies over a free bus show
-//      the axis off raises a false alarm; an axis that takes another node's
-//      commands and missed its disable while its module was silent may run on
+//      not confirmed" a step after the replies it reads (its axis's identifier
+//      at its node) came over a free bus showing the axis off raises a false
+//      alarm; an axis that takes another node's commands and missed its
+//      disable while its module was silent may run on
 //      only until its module answers while the program talks, online, at the
 //      node whose identifier it took, and is off a step later;
 //   2. no enabling command goes out on an identifier, or at a bit rate, that
@@ -2158,11 +2159,15 @@ protected:
                         broken.push_back("rule 1: " + by[0].by + " shows the switch-off of " + where
                                          + " not confirmed, and the axis is still enabled while the module answers"
                                            " where the window drives it (" + describe(at) + ")");
-                    if (!view.enabled && reached && falseAlarm_[m][a])
+                    // The window reads its own axis's replies: a module that sends
+                    // none there (a transmit PDO off, an axis it does not have)
+                    // leaves the window nothing to confirm the switch-off by.
+                    const bool shownOff = !view.enabled && reached && lastReplyShowsOff(by[0]);
+                    if (shownOff && falseAlarm_[m][a])
                         broken.push_back("rule 1: " + by[0].by + " still shows the switch-off of " + where
                                          + " not confirmed, while the module's replies show the axis off (" + describe(at)
                                          + ")");
-                    falseAlarm_[m][a] = !view.enabled && reached;
+                    falseAlarm_[m][a] = shownOff;
                     continue;
                 }
                 falseAlarm_[m][a] = false;
@@ -2340,6 +2345,17 @@ protected:
             }
         }
         return broken;
+    }
+    // The last reply of the step on the identifier a window reads for its axis shows the axis off.
+    bool lastReplyShowsOff(const ShownOn& window)
+    {
+        const std::uint32_t id = 0x180u + 0x100u * static_cast<std::uint32_t>(window.axis)
+                                 + static_cast<std::uint32_t>(window.node);
+        std::optional<std::uint8_t> last;
+        for (const WireEntry& e : chain->wire())
+            if (!e.fromAdapter && !e.frame.remote && e.frame.id == id)
+                last = e.frame.data[0];
+        return last && (*last & 0x07) <= 2 && (*last & 0x80) == 0;
     }
     // The module stopped the axis itself: off, with its error word set.
     bool stoppedByModule(int m, int a)

@@ -22,6 +22,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace korvane::test {
@@ -381,14 +382,19 @@ TEST_F(SwitchOffTest, OfflineTheTuningWindowsSwitchOffEndsWithTheReplyThatShowsI
 // and send the withdrawal again once the module can be reached.
 enum class LetGo { OfflineOnAHeldBus, TxPdoReleasedWhileTheModuleIsSilent };
 
-class StartupLetGoTest : public SwitchOffTest, public testing::WithParamInterface<LetGo> {};
+// Either with the drive in mode 0, or in the position mode 2 a tuning window
+// left in it: the replies then carry that mode, and a reply showing the axis
+// off confirms the switch-off all the same.
+class StartupLetGoTest : public SwitchOffTest, public testing::WithParamInterface<std::tuple<LetGo, bool>> {};
 
 TEST_P(StartupLetGoTest, TheSwitchOffStaysNotConfirmedUntilAReplyShowsIt)
 {
-    const LetGo road = GetParam();
+    const auto [road, positionMode] = GetParam();
     if (road == LetGo::TxPdoReleasedWhileTheModuleIsSilent)
         otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
     switchOn(Driver::StartupWindow);
+    if (positionMode)
+        chain->node(0).module().dictionary().find(0x2011, 1)->setNumber(2);
     if (road == LetGo::OfflineOnAHeldBus) {
         chain->bus().hold(true);
         offlineBox().click();
@@ -418,9 +424,14 @@ TEST_P(StartupLetGoTest, TheSwitchOffStaysNotConfirmedUntilAReplyShowsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, StartupLetGoTest,
-                         testing::Values(LetGo::OfflineOnAHeldBus, LetGo::TxPdoReleasedWhileTheModuleIsSilent),
-                         [](const testing::TestParamInfo<LetGo>& i) {
-                             return i.param == LetGo::OfflineOnAHeldBus ? "OfflineOnAHeldBus" : "TxPdoReleasedWhileTheModuleIsSilent";
+                         testing::Combine(testing::Values(LetGo::OfflineOnAHeldBus,
+                                                          LetGo::TxPdoReleasedWhileTheModuleIsSilent),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<LetGo, bool>>& i) {
+                             return std::string(std::get<0>(i.param) == LetGo::OfflineOnAHeldBus
+                                                    ? "OfflineOnAHeldBus"
+                                                    : "TxPdoReleasedWhileTheModuleIsSilent")
+                                    + (std::get<1>(i.param) ? "InPositionMode2" : "");
                          });
 
 // Offline unticked again while the bus is still held: going online would

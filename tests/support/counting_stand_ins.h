@@ -108,6 +108,7 @@ class CountingDeviceCommands final : public shell::DeviceCommands {
 public:
     void SendWorkspaceToDevice() override { ++sendCount; }
     void ActualizeWorkspace() override { ++actualizeCount; }
+    void PayOwedAtTheEnd() override {}
     void CloseCan() override { ++closeCount; }
     int sendCount = 0;
     int actualizeCount = 0;
