@@ -411,11 +411,7 @@ TEST_P(MissingAxisTest, TheTuningWindowDoesNotSwitchOnAnAxisTheModuleLacks)
         w->PLCTimer_Timer();
         w->TxPDOon()->click();
     }
-    for (int tick = 0; tick < 3; ++tick) {
-        chain->step(200ms);
-        w->PLCTimer_Timer();
-        chain->settle();
-    }
+    tickTuning(*w);
 
     const std::vector<shell::MessageRequest> shown = ui.messages();
     ASSERT_EQ(shown.size(), 1u);

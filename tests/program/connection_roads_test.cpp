@@ -445,11 +445,7 @@ TEST_F(ConnectionRoadsTest, ATuningWindowKeptAcrossANewNodeWritesItsCommandChoic
     w->OnChk()->click();
     w->PLCTimer_Timer();
     w->TxPDOon()->click();
-    for (int tick = 0; tick < 3; ++tick) {
-        chain->step(200ms);
-        w->PLCTimer_Timer();
-        chain->settle();
-    }
+    tickTuning(*w);
 
     const std::vector<DrivenCommand> commands = commandsWithDriveMode(chain->wire(), kAxis, 0, kOtherNode);
     int enabling = 0;

@@ -170,13 +170,19 @@ protected:
         w->PLCTimer_Timer();
         if (!w->TxPDOon()->isChecked())
             w->TxPDOon()->click();
-        for (int tick = 0; tick < 3; ++tick) {
-            chain->step(std::chrono::milliseconds(200));
-            w->PLCTimer_Timer();
-            chain->settle();
-        }
+        tickTuning(*w);
         EXPECT_TRUE(moduleEnabled());
         return *w;
+    }
+
+    // Three ticks of a tuning window on the virtual clock, each answered by the modules.
+    void tickTuning(startup_tuning::TuningFrm& w)
+    {
+        for (int tick = 0; tick < 3; ++tick) {
+            chain->step(std::chrono::milliseconds(200));
+            w.PLCTimer_Timer();
+            chain->settle();
+        }
     }
 
     // The head of a command to axis 1: control byte, torque limit, set value.
