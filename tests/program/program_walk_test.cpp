@@ -2240,7 +2240,10 @@ protected:
                 if (s.unconfirmed || at == drivenAt_[w].end() || !at->second.open)
                     continue;
                 const int m = moduleOf(at->second.node);
-                if (m < 0)
+                // A module put at the node while nothing could reach it is
+                // one the window cannot have seen: it is held to this from
+                // the first period the bus carries the module's answers.
+                if (m < 0 || held_ || silent_[m])
                     continue;
                 const std::uint32_t sent = commandIdSent(w, at->second.node);
                 bool taken = false;
