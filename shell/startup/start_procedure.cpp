@@ -97,7 +97,7 @@ int StartProcedure::endUnasked(int code)
     // What an unload broken off left owed to a module that answers goes back before the adapter closes.
     guarded([] { deviceCommands().PayOwedAtTheEnd(); });
     guarded([] { recorderServices().FinishRecording(); });
-    deviceCommands().CloseCan();
+    guarded([] { deviceCommands().CloseCan(); });
     return code;
 }
 
@@ -143,8 +143,10 @@ int StartProcedure::RunStarted()
 
 int StartProcedure::loopAndEnd(const TerminationSignals& termination)
 {
-    mainLoop(termination);
-    if (shared().ExitRequested)
+    // "Exit program" gives its code also when it answered an error raised
+    // after File > Exit was taken (the same pass's poll, a close raised again).
+    const bool loopEnded = mainLoop(termination);
+    if (loopEnded && shared().ExitRequested)
         return shutDown();
     if (termination.received() != 0)
         return endUnasked(kEndedBySignal + termination.received());
@@ -178,7 +180,7 @@ bool StartProcedure::startUp()
     return true;
 }
 
-void StartProcedure::mainLoop(const TerminationSignals& termination)
+bool StartProcedure::mainLoop(const TerminationSignals& termination)
 {
     SharedState& s = shared();
     // Wakes the loop just when the device poll falls due while nothing else
@@ -198,10 +200,11 @@ void StartProcedure::mainLoop(const TerminationSignals& termination)
         }) && guarded([] { recorderServices().RecordMessages(); })
             && guarded([] { monitorServices().PollDevice(false); });
         if (!passOk)
-            return;
+            return false;
         pollWake.start(PollWakeMs(monitorServices().SecondsToNextPoll()));
         waitForEvents = !(recorderBusy && recorderBusy());
     } while (!s.ExitRequested && termination.received() == 0);
+    return true;
 }
 
 int StartProcedure::shutDown()
@@ -216,10 +219,12 @@ int StartProcedure::shutDown()
     });
     if (!written)
         return endUnasked(kExitedFromErrorDialog);
-    guarded([] { deviceCommands().PayOwedAtTheEnd(); });
-    deviceCommands().CloseCan();
+    if (!guarded([] { deviceCommands().PayOwedAtTheEnd(); }))
+        return endUnasked(kExitedFromErrorDialog);
+    // Its wait for the commands still queued lets events run, where a run-time error may come too.
+    const bool closed = guarded([] { deviceCommands().CloseCan(); });
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return kEndedNormally;
+    return closed ? kEndedNormally : kExitedFromErrorDialog;
 }
 
 } // namespace korvane::shell

@@ -63,7 +63,8 @@ private:
     bool guarded(const std::function<void()>& statement);
     bool startUp();
     // Until the main window asks to end, "Exit program" or a termination signal.
-    void mainLoop(const TerminationSignals& termination);
+    // False when a run-time error ended it ("Exit program", or a signal at the error dialog).
+    bool mainLoop(const TerminationSignals& termination);
     // The loop, then the end it came to.
     int loopAndEnd(const TerminationSignals& termination);
     int shutDown();

@@ -522,6 +522,11 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
             protectionPending_[static_cast<std::size_t>(a)] = true;
         return;
     }
+    // Put back, it stays held from before the write until the module took
+    // it: a write a run-time error breaks off leaves it for the retry, the
+    // Store's refusal and the ending, as the window's own close does.
+    if (!box->isChecked())
+        protectionPending_[static_cast<std::size_t>(a)] = true;
     switch (writeLoadLevelProtection(a, box->isChecked(), model_.DeviceAxes[static_cast<std::size_t>(a)])) {
     case ProtectionResult::Written:
         protectionPending_[static_cast<std::size_t>(a)] = false;
@@ -595,8 +600,10 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
                 showError(*refusal);
                 return;
             }
+            // Written again, as (O)n writes it: the drive may have lost it
+            // since (another module at the node, a reset).
             const std::int32_t mode = setting(axis).Mode;
-            if (!cycle_.axis(axis).driveHasMode(velocityTorqueMode(mode)) && !writeMode(axis, mode)) {
+            if (!writeMode(axis, mode)) {
                 onBoxes_[base(axis)]->setChecked(false);
                 showError(modeFailure(mode));
                 return;

@@ -1143,9 +1143,18 @@ void TuningFrm::warn(const QString& text)
     shell::ui().messageBox({text, windowTitle(), shell::MsgButtons::Ok, shell::MsgIcon::Exclamation});
 }
 
-std::optional<QString> TuningFrm::commandRouteRefusal() const
+std::optional<QString> TuningFrm::commandRouteRefusal()
 {
-    return comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO));
+    std::optional<QString> refusal = comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO));
+    // The velocity or torque command is the drive's own, read at each
+    // switch-on: another module at the node, or a reset, may hold another one
+    // than the one written before. Where it differs from the choice, the
+    // choice is written before the first enabling command; a read that fails
+    // leaves what the window knew.
+    std::int32_t command = 0;
+    if (!refusal && link().read(VelocityTorqueModeKey, command))
+        processData_.commandInDrive(command);
+    return refusal;
 }
 
 void TuningFrm::takeOverFromUnconfirmedOff()

@@ -233,7 +233,7 @@ private:
     void showLoadLevels();
     // Why the axis's receive PDO does not take the commands sent on TxPDO,
     // if it does not: the axis is then not switched on.
-    std::optional<QString> commandRouteRefusal() const;
+    std::optional<QString> commandRouteRefusal();
     // The route read from the module: refused, Motor ON is released with the
     // reason; taken, the commands go out on it until one cannot.
     bool routeTakesCommands();

@@ -367,6 +367,82 @@ INSTANTIATE_TEST_SUITE_P(
                           true}),
     [](const testing::TestParamInfo<OnRow>& info) { return std::string(info.param.what); });
 
+// ---- The velocity or torque command at the switch-on ----
+
+// Torque chosen and in the drive, the axis off again, then the drive's
+// command put back to velocity behind the program (as another module put at
+// the node, or a reset, has it): the next switch-on writes the choice again
+// before its first enabling command, so the axis runs what the window shows.
+class CommandAtSwitchOnTest : public SwitchOnTest {
+protected:
+    std::int64_t driveCommand() const { return chain->module().axisView(kAxis).velocityTorqueMode; }
+    void driveBackToVelocity()
+    {
+        chain->node().withModule([](ServoModule& m) { m.dictionary().find(kSetIndex, 0x15)->setNumber(0); });
+    }
+    // Whether the command's write (0x2010 sub 0x15) went out before the first enabling command.
+    bool writtenBeforeTheFirstEnable()
+    {
+        for (const WireEntry& e : chain->wire()) {
+            if (!e.fromAdapter || e.frame.remote)
+                continue;
+            if (e.frame.id == 0x601 && (e.frame.data[0] & 0xE0) == 0x20 && e.frame.data[1] == 0x10
+                && e.frame.data[2] == 0x20 && e.frame.data[3] == 0x15)
+                return true;
+            if (e.frame.id == kCommandId && (e.frame.data[0] & kEnableBit) != 0)
+                return false;
+        }
+        return false;
+    }
+};
+
+TEST_P(CommandAtSwitchOnTest, TheChoiceIsWrittenAgainBeforeTheFirstEnablingCommand)
+{
+    const OnRow& row = GetParam();
+    open(row.driver);
+    if (row.driver == Driver::StartupWindow) {
+        startup_tuning::VOKStartupFrm& w = *startup;
+        start(w);
+        w.AxisOpt(kBase)->click();   // (T)orque
+        w.OnChk(kBase)->click();     // writes the mode; no process data yet
+        ASSERT_EQ(driveCommand(), 1);
+        driveBackToVelocity();
+        chain->clearWire();
+        w.PDOOnChk(kAxis)->click();
+        runStartupTimers(*chain, w, 5);
+        EXPECT_TRUE(w.OnChk(kBase)->isChecked());
+    } else {
+        startup_tuning::TuningFrm& w = *tuning;
+        w.PLCTimer_Timer();   // its first tick offers the buttons
+        w.Mode0VelTrqCbo()->setCurrentIndex(1);
+        emit w.Mode0VelTrqCbo()->activated(1);
+        w.TxPDOon()->click();
+        w.PLCTimer_Timer();
+        w.OnChk()->click();
+        tickTuning(w);
+        ASSERT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+        ASSERT_TRUE(moduleEnabled());
+        ASSERT_EQ(driveCommand(), 1);
+        w.OnChk()->click();
+        tickTuning(w);
+        ASSERT_FALSE(moduleEnabled());
+        driveBackToVelocity();
+        chain->clearWire();
+        w.OnChk()->click();
+        tickTuning(w);
+        EXPECT_TRUE(w.OnChk()->isChecked());
+    }
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    EXPECT_TRUE(moduleEnabled());
+    EXPECT_EQ(driveCommand(), 1) << "the drive runs the torque command the window shows";
+    EXPECT_TRUE(writtenBeforeTheFirstEnable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CommandAtSwitchOnTest,
+                         testing::Values(OnRow{"Startup", Driver::StartupWindow, 0x201, true, nullptr},
+                                         OnRow{"Tuning", Driver::TuningWindow, 0x201, true, nullptr}),
+                         [](const testing::TestParamInfo<OnRow>& info) { return std::string(info.param.what); });
+
 // ---- An axis the module does not have ----
 
 struct MissingAxisRow {

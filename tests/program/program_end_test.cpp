@@ -402,6 +402,40 @@ INSTANTIATE_TEST_SUITE_P(Modules, ProtectionWriteBrokenOffTest,
                              return std::string();
                          });
 
+// "(D)isabled" unticked, the write that puts the protection back broken off
+// by a run-time error at its first wait, answered "Exit program": the
+// protection stays held until the module took it, so the ending puts it back.
+TEST_F(ProgramEndTest, AnUntickTheErrorBrokeOffLeavesTheProtectionForTheEnding)
+{
+    startup_tuning::VOKStartupFrm* w = nullptr;
+    raiseAtTheFirstWaitOnceArmed();
+    ui.answerDialog([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+    });
+    const int result = runSwitchingOnThen(
+        [&] {
+            ui.clear();
+            comm::ClearSdoErrorList();
+            errorArmed = true;
+            w->LoadLevelProtectionChk(kBase)->click();
+        },
+        [&] {
+            w = &openStartupWindow();
+            start(*w);
+            w->LoadLevelProtectionChk(kBase)->click();
+            ASSERT_EQ(odNumber(kSetIndex, 0x17), -1000) << "protection off";
+        });
+    host.onPause = nullptr;
+    EXPECT_FALSE(errorArmed) << "the error was raised";
+    EXPECT_EQ(result, shell::kExitedFromErrorDialog);
+    EXPECT_FALSE(comm::CanIsOpen());
+    EXPECT_TRUE(protectionOn()) << "put back by the ending";
+    const std::vector<comm::SdoErrorEntry> listed = errors();
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
+        return e.Code == comm::ProtectionOwedAtEnd;
+    })) << "nothing left owed to name";
+}
+
 // The program's endings with a run-time error raised at the first wait of a
 // driving window's unload, which the main window takes in silently: what the
 // window still held is owed, and paid before the adapter closes to the module
@@ -508,6 +542,82 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenUnloadCase{"ExitProgramTuningAxisOn", Ending::ExitProgram, Holds::TuningAxisOn}),
     [](const testing::TestParamInfo<BrokenUnloadCase>& info) { return std::string(info.param.name); });
 
+// File > Exit with no window open and a run-time error raised after the exit
+// was taken: at the poll of the loop's same pass, at the ending's last look
+// at the module (what is owed is paid to it before the adapter closes), or in
+// the connection's close. The answer in the error dialog gives the exit code,
+// as anywhere else in the loop, and no error leaves the program unanswered.
+enum class RaisedAt { SamePassPoll, EndingsPayment, ConnectionsClose };
+
+struct ErrorAfterExitCase {
+    const char* name;
+    RaisedAt at;
+    int choice;
+};
+
+// The program's device commands, whose close of the connection fails with a run-time error once armed.
+class FailingClose final : public shell::DeviceCommands {
+public:
+    void SendWorkspaceToDevice() override { comm::deviceCommands().SendWorkspaceToDevice(); }
+    void ActualizeWorkspace() override { comm::deviceCommands().ActualizeWorkspace(); }
+    void PayOwedAtTheEnd() override { comm::deviceCommands().PayOwedAtTheEnd(); }
+    void CloseCan() override
+    {
+        if (std::exchange(armed, false))
+            throw std::runtime_error("The close failed");
+        comm::deviceCommands().CloseCan();
+    }
+
+    bool armed = false;
+};
+
+class ErrorAfterFileExitTest : public ProgramEndTest, public testing::WithParamInterface<ErrorAfterExitCase> {};
+
+TEST_P(ErrorAfterFileExitTest, TheAnswerGivesTheExitCode)
+{
+    const ErrorAfterExitCase c = GetParam();
+    FailingClose close;
+    raiseAtTheFirstWaitOnceArmed();
+    int shown = 0;
+    ui.answerDialog([&shown, &c](QDialog& dialog) {
+        ++shown;
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(c.choice))->click();
+    });
+    const int result = runSwitchingOnThen(
+        [this, &c, &close] {
+            // Polled now, the loop's own poll is not due before the ending.
+            monitor::devicePoll().PollDevice(true);
+            shell::shared().WorkspaceChanged = false;
+            window->menuEntry(QStringLiteral("FileExit"))->trigger();
+            ASSERT_TRUE(shell::shared().ExitRequested) << "the exit was taken";
+            switch (c.at) {
+            case RaisedAt::SamePassPoll: poll.armed = true; break;
+            case RaisedAt::EndingsPayment: errorArmed = true; break;
+            case RaisedAt::ConnectionsClose: close.armed = true; break;
+            }
+        },
+        [this, &close] {
+            connectModule();
+            shell::installDeviceCommands(&close);
+        });
+    host.onPause = nullptr;
+    EXPECT_FALSE(errorArmed || close.armed) << "the error was raised";
+    EXPECT_EQ(shown, 1) << "one error, one answer";
+    EXPECT_EQ(result, c.choice == shell::kExitProgram ? shell::kExitedFromErrorDialog : shell::kEndedNormally);
+    // A close the error broke off and nobody tried again leaves the adapter to the process's end.
+    EXPECT_EQ(comm::CanIsOpen(), c.at == RaisedAt::ConnectionsClose && c.choice != shell::kTryAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ErrorAfterFileExitTest,
+    testing::Values(ErrorAfterExitCase{"PollExitProgram", RaisedAt::SamePassPoll, shell::kExitProgram},
+                    ErrorAfterExitCase{"PollResumeNext", RaisedAt::SamePassPoll, shell::kResumeNext},
+                    ErrorAfterExitCase{"PaymentExitProgram", RaisedAt::EndingsPayment, shell::kExitProgram},
+                    ErrorAfterExitCase{"PaymentResumeNext", RaisedAt::EndingsPayment, shell::kResumeNext},
+                    ErrorAfterExitCase{"CloseExitProgram", RaisedAt::ConnectionsClose, shell::kExitProgram},
+                    ErrorAfterExitCase{"CloseTryAgain", RaisedAt::ConnectionsClose, shell::kTryAgain}),
+    [](const testing::TestParamInfo<ErrorAfterExitCase>& info) { return std::string(info.param.name); });
+
 // After a driving window's close that a run-time error broke off, answered
 // "Resume next", the window's close box closes it: the error did not unwind
 // through Qt's own close. true: the start-up window, false: the tuning window.
@@ -521,6 +631,7 @@ TEST_P(CloseAfterABrokenOffCloseTest, TheCloseBoxClosesTheWindow)
     bool closed = false;
     resumeNextThen([&] {
         EXPECT_TRUE(w->loaded()) << "the close was broken off";
+        chain->node().setSilent(false);
         w->closeWindow();
         closed = !w->loaded();
         ui.answerMessage(shell::MsgResult::No);   // File > Exit: "Save Workspace?"
@@ -531,6 +642,8 @@ TEST_P(CloseAfterABrokenOffCloseTest, TheCloseBoxClosesTheWindow)
             ui.clear();
             if (startupWindow)
                 ui.answerMessage(shell::MsgResult::Ok);   // "Close Startup window"
+            // No reply shows the axis off before the close's first wait, where the error strikes.
+            chain->node().setSilent(true);
             errorArmed = true;
             w->closeWindow();
         },
