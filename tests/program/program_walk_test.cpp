@@ -2859,28 +2859,45 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LaterRoadWalkTest, testing::ValuesIn(kNewRoadSee
                              return "Seed" + std::to_string(info.param.seed);
                          });
 
-// Fixed walks on the latest roads too, a test each: each draws every latest
-// road while an axis was on. 21132 took over from 21029 when the tuning
-// window's mode and set values joined these roads.
-constexpr std::array<unsigned, 1> kLatestRoadSeeds{21132};
+// Fixed walks on the latest roads too, a test each. 21132 draws every latest
+// road while an axis was on (it took over from 21029 when the tuning window's
+// mode and set values joined these roads). The others keep the roads of the
+// faults they found: 24035 and 24074 an "Exit program" answered after File >
+// Exit was taken (at the same pass's poll, at the ending's payment) that ended
+// with 0; 24099 a tuning window that switched an axis on in the velocity or
+// torque command the module there no longer had (another module put at the
+// node); 24245 a run-time error in the connection's close that left the
+// program; 24341 an untick of "(D)isabled" a run-time error broke off that let
+// go of the protection before its write.
+struct LatestRoadWalk {
+    unsigned seed;
+    bool everyRoad;   // every latest road drawn while an axis was on
+};
+constexpr std::array<LatestRoadWalk, 6> kLatestRoadSeeds{
+    {{21132, true}, {24035, false}, {24074, false}, {24099, false}, {24245, false}, {24341, false}}};
 
-class LatestRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<unsigned> {};
+class LatestRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<LatestRoadWalk> {};
 
 TEST_P(LatestRoadWalkTest, EveryStepKeepsTheRules)
 {
     if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
         GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    const LatestRoadWalk& w = GetParam();
     KindCounts counts;
-    walkAll(*this, {{GetParam(), kNewRoadSteps, true, true}}, counts);
+    walkAll(*this, {{w.seed, kNewRoadSteps, true, true}}, counts);
     printCounts(counts);
-    for (int k = static_cast<int>(Kind::CommandIdRow); k < kKinds; ++k) {
-        const auto kind = static_cast<std::size_t>(k);
-        EXPECT_GT(counts.whileOn[kind], 0) << "\"" << kKindNames[kind] << "\" was never drawn while an axis was on";
+    if (w.everyRoad) {
+        for (int k = static_cast<int>(Kind::CommandIdRow); k < kKinds; ++k) {
+            const auto kind = static_cast<std::size_t>(k);
+            EXPECT_GT(counts.whileOn[kind], 0) << "\"" << kKindNames[kind] << "\" was never drawn while an axis was on";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LatestRoadWalkTest, testing::ValuesIn(kLatestRoadSeeds),
-                         [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<LatestRoadWalk>& info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
 
 } // namespace
 } // namespace korvane::test
