@@ -14,6 +14,9 @@
 namespace korvane::comm {
 
 inline constexpr std::int32_t ReceivePdoCobIdKey = 0x140001;   // + 0x100 * PDO
+// The reply route: the transmit PDO an axis's replies leave by (0x1800 + axis).
+inline constexpr std::int32_t TransmitPdoCobIdKey = 0x180001;  // + 0x100 * PDO
+inline constexpr std::int32_t TransmitPdoTypeKey = 0x180002;   // + 0x100 * PDO
 // The receive PDOs that carry the axes' commands, one per axis.
 inline constexpr int AxisCommandPdos = 3;
 // The receive PDOs whose COB-ID the program writes (1 to 4).
