@@ -16,18 +16,22 @@ constexpr std::int32_t LastNodeId = 127;
 
 } // namespace
 
-std::optional<int> ReceivePdoOfKey(std::int32_t key)
+std::optional<RoutePdo> RoutePdoOfKey(std::int32_t key)
 {
-    for (int pdo = 0; pdo < WrittenReceivePdos; ++pdo)
+    for (int pdo = 0; pdo < WrittenPdos; ++pdo) {
         if ((key & 0xFFFFFF) == ReceivePdoCobIdKey + 0x100 * pdo)
-            return pdo;
+            return RoutePdo{Route::Commands, pdo};
+        if ((key & 0xFFFFFF) == TransmitPdoCobIdKey + 0x100 * pdo)
+            return RoutePdo{Route::Replies, pdo};
+    }
     return std::nullopt;
 }
 
-void KeepReceivePdoCobId(int pdo, std::int32_t cobId)
+void KeepPdoCobId(RoutePdo pdo, std::int32_t cobId)
 {
     shell::CommData& device = commState().model().DeviceComm;
-    shell::PdoCommPar& kept = device.ReceivePdo.at(static_cast<std::size_t>(pdo));
+    auto& pdos = pdo.route == Route::Commands ? device.ReceivePdo : device.TransmitPdo;
+    shell::PdoCommPar& kept = pdos.at(static_cast<std::size_t>(pdo.pdo));
     if (device.NodeID == adapter().CanNodeId && kept.NumOfSupportedEntries >= 1)
         kept.COBIDusedByPDO = cobId;
 }
@@ -50,7 +54,7 @@ std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
                               "The commands are sent on %2.")
             .arg(axis + 1)
             .arg(sent);
-    KeepReceivePdoCobId(axis, cobId);
+    KeepPdoCobId({Route::Commands, axis}, cobId);
     if (shell::ValidStandardId(cobId) == sentOn)
         return std::nullopt;
     return QStringLiteral("Axis %1 is not switched on: its receive PDO has the COB-ID %2,\r"
@@ -60,31 +64,37 @@ std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
         .arg(sent);
 }
 
-QStringList OtherNodesCommandLines(int pdo, std::int32_t cobId, std::int32_t ownNode)
+QStringList OtherNodesIdentifierLines(RoutePdo pdo, std::int32_t cobId, std::int32_t ownNode)
 {
     QStringList lines;
     const std::optional<std::int32_t> id = shell::ValidStandardId(cobId);
     if (!id)
         return lines;
+    const bool commands = pdo.route == Route::Commands;
+    const std::int32_t first = commands ? 0x200 : 0x180;
     for (int axis = 0; axis < AxisCommandPdos; ++axis) {
-        const std::int32_t node = *id - (0x200 + 0x100 * axis);
+        const std::int32_t node = *id - (first + 0x100 * axis);
         if (node >= 1 && node <= LastNodeId && node != ownNode)
-            lines << QStringLiteral("Receive PDO %1: COB-ID %2h is the command identifier of axis %3 of node %4.")
-                         .arg(pdo + 1)
+            lines << QStringLiteral("%1 PDO %2: COB-ID %3h is the %4 identifier of axis %5 of node %6.")
+                         .arg(commands ? QStringLiteral("Receive") : QStringLiteral("Transmit"))
+                         .arg(pdo.pdo + 1)
                          .arg(shell::FormatHex(*id))
+                         .arg(commands ? QStringLiteral("command") : QStringLiteral("reply"))
                          .arg(axis + 1)
                          .arg(node);
     }
     return lines;
 }
 
-bool MayTakeOtherNodesCommands(const QStringList& lines)
+bool MayTakeOtherNodesIdentifiers(Route route, const QStringList& lines)
 {
     if (lines.isEmpty())
         return true;
     const QString text = lines.join(QLatin1Char('\r'))
-                         + QStringLiteral("\rThis node would act on the commands meant for the other node."
-                                          "\r\rSend the COB-IDs anyway?");
+                         + (route == Route::Commands
+                                ? QStringLiteral("\rThis node would act on the commands meant for the other node.")
+                                : QStringLiteral("\rThe program would take this node's replies for the other node's."))
+                         + QStringLiteral("\r\rSend the COB-IDs anyway?");
     return shell::showMessage(text, QStringLiteral("Send COB-ID values"), shell::MsgIcon::Exclamation,
                               shell::MsgButtons::YesNo)
            == shell::MsgResult::Yes;

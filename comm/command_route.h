@@ -19,8 +19,8 @@ inline constexpr std::int32_t TransmitPdoCobIdKey = 0x180001;  // + 0x100 * PDO
 inline constexpr std::int32_t TransmitPdoTypeKey = 0x180002;   // + 0x100 * PDO
 // The receive PDOs that carry the axes' commands, one per axis.
 inline constexpr int AxisCommandPdos = 3;
-// The receive PDOs whose COB-ID the program writes (1 to 4).
-inline constexpr int WrittenReceivePdos = 4;
+// The receive and transmit PDOs whose COB-ID the program writes (1 to 4 each).
+inline constexpr int WrittenPdos = 4;
 
 // None when the module has `axis` (0 the first) and its receive PDO has a valid 11-bit COB-ID
 // with the identifier of CAN object `object`; else the text that says why
@@ -29,22 +29,31 @@ inline constexpr int WrittenReceivePdos = 4;
 // it since the device image was filled.
 std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object);
 
-// The receive PDO (0 the first of the written ones) whose COB-ID `key`
-// addresses, if any.
-std::optional<int> ReceivePdoOfKey(std::int32_t key);
+// The two routes of an axis's process data: its commands come in by a
+// receive PDO, its replies leave by a transmit PDO, both of the axis's number.
+enum class Route { Commands, Replies };
 
-// What the node answered for the COB-ID of receive PDO `pdo`, into the
-// device image where it holds the upload of the node the adapter talks to.
-void KeepReceivePdoCobId(int pdo, std::int32_t cobId);
+struct RoutePdo {
+    Route route = Route::Commands;
+    int pdo = 0;   // 0 the first of the written ones
+};
 
-// One line for each axis of another node than `ownNode` whose command
-// identifier (0x200, 0x300 or 0x400 + node) the COB-ID `cobId` of receive
-// PDO `pdo` (0 the first) is: this node's drive would then take the
-// commands meant for that axis. Empty when there is none.
-QStringList OtherNodesCommandLines(int pdo, std::int32_t cobId, std::int32_t ownNode);
+// The PDO whose COB-ID `key` addresses, if any.
+std::optional<RoutePdo> RoutePdoOfKey(std::int32_t key);
 
-// Whether the user lets such COB-IDs go to the node: asked under "Send
-// COB-ID values" when `lines` names any, else true.
-bool MayTakeOtherNodesCommands(const QStringList& lines);
+// What the node answered for the COB-ID of `pdo`, into the device image
+// where it holds the upload of the node the adapter talks to.
+void KeepPdoCobId(RoutePdo pdo, std::int32_t cobId);
+
+// One line for each axis of another node than `ownNode` whose identifier on
+// the route of `pdo` (commands 0x200, 0x300 or 0x400 + node, replies 0x180,
+// 0x280 or 0x380 + node) the COB-ID `cobId` of `pdo` is: this node's drive
+// would then take the commands meant for that axis, or send replies the
+// program takes for that axis's. Empty when there is none.
+QStringList OtherNodesIdentifierLines(RoutePdo pdo, std::int32_t cobId, std::int32_t ownNode);
+
+// Whether the user lets such COB-IDs of `route` go to the node: asked
+// under "Send COB-ID values" when `lines` names any, else true.
+bool MayTakeOtherNodesIdentifiers(Route route, const QStringList& lines);
 
 } // namespace korvane::comm

@@ -75,6 +75,7 @@ std::int32_t keptCode(HeldBy by)
     case HeldBy::StartupProtection: return KeptForStartupProtection;
     case HeldBy::StartupCommand: return KeptForStartupCommand;
     case HeldBy::CommandRoute: return KeptCommandRoute;
+    case HeldBy::ReplyRoute: return KeptReplyRoute;
     }
     return KeptForTuningWindow;
 }

@@ -6,7 +6,8 @@
 // object (VelocityTorqueCom, which a receive PDO may map) of an axis it has
 // on, and the load-level scales of an axis whose protection it holds off;
 // either window the COB-ID of the receive PDO of an axis it has on, whose
-// commands would otherwise miss it. The
+// commands would otherwise miss it, and the COB-ID and transmission type of
+// its transmit PDO, without whose replies the window cannot see it off. The
 // composition root installs the windows' answer; until then a stand-in
 // holds nothing.
 
@@ -23,6 +24,7 @@ enum class HeldBy {
     StartupProtection,   // a load-level scale while the start-up window holds the protection off
     StartupCommand,      // the command object of an axis the start-up window has on
     CommandRoute,        // the receive PDO's COB-ID of an axis a window has on
+    ReplyRoute,          // the transmit PDO's COB-ID and transmission type of an axis a window has on
 };
 
 struct HeldObject {
@@ -78,6 +80,10 @@ inline constexpr std::int32_t KeptStoreWithProtectionOff = 0x1005;
 // COB-ID of an axis a window has on, or another node's command identifier
 // that the user did not let go out.
 inline constexpr std::int32_t KeptCommandRoute = 0x1007;
+// A user value row or a workspace value that would move or stop an axis's
+// replies: the transmit PDO's COB-ID or transmission type of an axis a window
+// has on, or another node's reply identifier that the user did not let go out.
+inline constexpr std::int32_t KeptReplyRoute = 0x1009;
 std::int32_t keptCode(HeldBy by);
 
 } // namespace korvane::comm

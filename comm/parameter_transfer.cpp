@@ -307,27 +307,28 @@ bool keptAsStoreWithProtectionOff(const shell::UserPar& entry, std::vector<int>&
     return true;
 }
 
-// A user value row that writes a receive PDO's COB-ID (one of a driven axis
-// is kept by its window before this): one that gives this node another
-// node's command identifier goes out only when the user lets it, else it is
-// listed as kept.
-bool keptAsOtherNodesCommands(const shell::UserPar& entry)
+// A user value row that writes a PDO's COB-ID (one of a driven axis is kept
+// by its window before this): one that gives this node another node's
+// command or reply identifier goes out only when the user lets it, else it
+// is listed as kept.
+bool keptAsOtherNodesIdentifier(const shell::UserPar& entry)
 {
-    const std::optional<int> pdo = ReceivePdoOfKey(entry.Index);
-    if (!pdo || MayTakeOtherNodesCommands(OtherNodesCommandLines(*pdo, numberTaken(entry.Value),
-                                                                 commState().model().DeviceComm.NodeID)))
+    const std::optional<RoutePdo> pdo = RoutePdoOfKey(entry.Index);
+    if (!pdo
+        || MayTakeOtherNodesIdentifiers(pdo->route, OtherNodesIdentifierLines(*pdo, numberTaken(entry.Value),
+                                                                              commState().model().DeviceComm.NodeID)))
         return false;
-    AddSdoError(entry.Index, KeptCommandRoute, shell::SdoErrorWrite);
+    AddSdoError(entry.Index, pdo->route == Route::Commands ? KeptCommandRoute : KeptReplyRoute, shell::SdoErrorWrite);
     return true;
 }
 
-// What the module took as a receive PDO's COB-ID, into the device image.
-void readBackReceivePdo(std::int32_t key)
+// What the module took as a PDO's COB-ID, into the device image.
+void readBackPdoCobId(std::int32_t key)
 {
-    const std::optional<int> pdo = ReceivePdoOfKey(key);
+    const std::optional<RoutePdo> pdo = RoutePdoOfKey(key);
     std::int32_t cobId = 0;
     if (pdo && ReadObject(key, cobId) == 0)
-        KeepReceivePdoCobId(*pdo, cobId);
+        KeepPdoCobId(*pdo, cobId);
 }
 
 void downloadUserValues(std::vector<int>& refusedStores)
@@ -341,7 +342,7 @@ void downloadUserValues(std::vector<int>& refusedStores)
         if (entry.Index == 0 || !userValuesDiffer(entry.Value, device) || keptByItsWindow(entry.Index, true))
             continue;
         alignUserValueTypes(entry, entry.Value, device);
-        if (keptAsStoreWithProtectionOff(entry, refusedStores) || keptAsOtherNodesCommands(entry))
+        if (keptAsStoreWithProtectionOff(entry, refusedStores) || keptAsOtherNodesIdentifier(entry))
             continue;
         if (entry.Safety == 1) {
             WriteObject(entry.Index, entry.Value, &device);
@@ -358,7 +359,7 @@ void downloadUserValues(std::vector<int>& refusedStores)
             if (ReadSdoValue(entry.Index, value, settings.SDOVTimeOut) == 0)
                 device = static_cast<double>(value);
         }
-        readBackReceivePdo(entry.Index);
+        readBackPdoCobId(entry.Index);
     }
 }
 
@@ -476,8 +477,9 @@ void DownloadAllParameters()
         std::vector<int> refusedStores;
         if (s.Online && identityConfirmed()) {
             identified = true;
+            // The transmission type of a driven axis's transmit PDO is held.
             for (const ParameterRow& row : CommunicationRows()) {
-                if (row.use & Write)
+                if ((row.use & Write) && !keptByItsWindow(row.key, rowWouldBeWritten(row)))
                     writeRow(row);
             }
             if (s.DeviceProfile != 0) {

@@ -25,7 +25,7 @@ constexpr std::int32_t NodeGuardingKey = 0x100E00;
 constexpr std::int32_t EmergencyKey = 0x101400;
 constexpr std::int32_t ServerSdoKey = 0x120001;     // + 0x100 * SDO, + 1 for server to client
 constexpr std::int32_t ReceivePdoKey = comm::ReceivePdoCobIdKey;
-constexpr std::int32_t TransmitPdoKey = 0x180001;   // + 0x100 * PDO
+constexpr std::int32_t TransmitPdoKey = comm::TransmitPdoCobIdKey;
 constexpr int PdoRows = 4;
 
 // The PDOs the device has: within its count, or any with a known module
@@ -45,9 +45,9 @@ void sendPdoCobIds(const std::array<shell::PdoCommPar, 5>& workspace, std::array
     }
 }
 
-// A new COB-ID on a receive PDO that carries an axis's commands takes them
-// away from an axis that a window drives.
-bool movesAxisCommands(const std::array<shell::PdoCommPar, 5>& workspace, const std::array<shell::PdoCommPar, 5>& device)
+// A new COB-ID on a PDO that carries an axis's commands or replies takes
+// them away from an axis that a window drives.
+bool movesAnAxissRoute(const std::array<shell::PdoCommPar, 5>& workspace, const std::array<shell::PdoCommPar, 5>& device)
 {
     for (std::size_t row = 0; row < comm::AxisCommandPdos; ++row)
         if (device[row].NumOfSupportedEntries > 0 && workspace[row].COBIDusedByPDO != device[row].COBIDusedByPDO)
@@ -55,18 +55,35 @@ bool movesAxisCommands(const std::array<shell::PdoCommPar, 5>& workspace, const 
     return false;
 }
 
-// The receive PDOs that Send would give the command identifier of an axis of
-// another node, one line each.
-QStringList takesOtherNodesCommands(const shell::CommData& workspace, const shell::CommData& device, bool knownModule)
+// The PDOs of `route` that Send would give the identifier of an axis of
+// another node on that route, one line each.
+QStringList takesOtherNodesIdentifiers(comm::Route route, const std::array<shell::PdoCommPar, 5>& workspace,
+                                       const shell::CommData& device, std::int16_t deviceCount, bool knownModule)
 {
+    const auto& devicePdos = route == comm::Route::Commands ? device.ReceivePdo : device.TransmitPdo;
     QStringList lines;
     for (int i = 0; i < PdoRows; ++i) {
-        const std::int32_t cobId = workspace.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO;
-        if (deviceHasPdo(device.ReceivePdo, i, device.NumOfRxPdos, knownModule)
-            && cobId != device.ReceivePdo[static_cast<std::size_t>(i)].COBIDusedByPDO)
-            lines << comm::OtherNodesCommandLines(i, cobId, device.NodeID);
+        const std::int32_t cobId = workspace[static_cast<std::size_t>(i)].COBIDusedByPDO;
+        if (deviceHasPdo(devicePdos, i, deviceCount, knownModule)
+            && cobId != devicePdos[static_cast<std::size_t>(i)].COBIDusedByPDO)
+            lines << comm::OtherNodesIdentifierLines({route, i}, cobId, device.NodeID);
     }
     return lines;
+}
+
+// The PDO COB-IDs of one page: asked about another node's identifiers, then
+// before an axis's route moves the windows that drive are closed for it.
+void sendRoute(comm::Route route, const std::array<shell::PdoCommPar, 5>& workspace, shell::CommData& device,
+               bool knownModule)
+{
+    const bool commands = route == comm::Route::Commands;
+    auto& devicePdos = commands ? device.ReceivePdo : device.TransmitPdo;
+    const std::int16_t count = commands ? device.NumOfRxPdos : device.NumOfTxPdos;
+    if (!comm::MayTakeOtherNodesIdentifiers(route, takesOtherNodesIdentifiers(route, workspace, device, count, knownModule)))
+        return;
+    if (movesAnAxissRoute(workspace, devicePdos) && !shell::MayMoveConnection())
+        return;
+    sendPdoCobIds(workspace, devicePdos, count, commands ? ReceivePdoKey : TransmitPdoKey, knownModule);
 }
 
 } // namespace
@@ -152,15 +169,10 @@ void ComCommands::SendCOBIDBtn_Click(int tab)
         }
         break;
     case TabRxPdo:
-        // Asked before the windows that drive the axes are closed for it.
-        if (!comm::MayTakeOtherNodesCommands(takesOtherNodesCommands(w, d, knownModule)))
-            return;
-        if (movesAxisCommands(w.ReceivePdo, d.ReceivePdo) && !shell::MayMoveConnection())
-            return;
-        sendPdoCobIds(w.ReceivePdo, d.ReceivePdo, d.NumOfRxPdos, ReceivePdoKey, knownModule);
+        sendRoute(comm::Route::Commands, w.ReceivePdo, d, knownModule);
         break;
     case TabTxPdo:
-        sendPdoCobIds(w.TransmitPdo, d.TransmitPdo, d.NumOfTxPdos, TransmitPdoKey, knownModule);
+        sendRoute(comm::Route::Replies, w.TransmitPdo, d, knownModule);
         break;
     default:   // the store and restore page has no COB-IDs
         break;

@@ -28,8 +28,11 @@ std::vector<comm::HeldObject> HeldObjectsOfWindows::heldOf(int axis) const
         const std::vector<comm::HeldObject> own = startup->heldObjects(axis);
         held.insert(held.end(), own.begin(), own.end());
     }
-    if (axis < comm::AxisCommandPdos && !windowWithAxisOn(axis).isEmpty())
+    if (axis < comm::AxisCommandPdos && !windowWithAxisOn(axis).isEmpty()) {
         held.push_back({comm::ReceivePdoCobIdKey + 0x100 * axis, comm::HeldBy::CommandRoute});
+        held.push_back({comm::TransmitPdoCobIdKey + 0x100 * axis, comm::HeldBy::ReplyRoute});
+        held.push_back({comm::TransmitPdoTypeKey + 0x100 * axis, comm::HeldBy::ReplyRoute});
+    }
     return held;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window's start-up and tuning windows hold of an axis while
 // they drive it, answered for the parameter transfers: also the COB-ID of
-// the receive PDO of an axis one of them has on.
+// the receive PDO of an axis one of them has on, and the COB-ID and
+// transmission type of its transmit PDO.
 
 #include "comm/held_objects.h"
 

@@ -122,6 +122,8 @@ QString sdoErrorCodeText(std::int32_t kind, std::int32_t code, std::int32_t valu
     case 4103: return "Not sent: this COB-ID would move the commands of an axis";
     // A load level protection owed to node `value`, whose module now has no such object.
     case 4104: return QStringLiteral("Not written: the module at node %1 has no such object").arg(value);
+    // A user value row or a workspace value that would move or stop the replies of an axis (its transmit PDO).
+    case 4105: return "Not sent: this would move or stop the replies of an axis";
     default: return "Undefined";
     }
 }

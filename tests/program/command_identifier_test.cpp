@@ -1,13 +1,15 @@
 // The identifier a window sends an axis's commands on and the COB-ID the
 // axis's receive PDO takes, with a second module (node 2) on the bus: Send
 // in the communication window asks before a receive PDO of node 1 takes the
-// command identifier of another node's axis, and the start-up and tuning
-// windows do not switch on an axis whose receive PDO does not take their
-// commands, naming both identifiers, as the module answers at the switch-on;
-// a user value row that writes a receive PDO's COB-ID takes the same guards.
+// command identifier of another node's axis, or a transmit PDO its reply
+// identifier, and the start-up and tuning windows do not switch on an axis
+// whose receive PDO does not take their commands, naming both identifiers,
+// as the module answers at the switch-on;
+// a user value row that writes a PDO's COB-ID takes the same guards.
 #include "driven_axis_fixture.h"
 
 #include "comm/can_adapter.h"
+#include "comm/command_route.h"
 #include "comm/device_commands.h"
 #include "comm/held_objects.h"
 #include "comm/windows/nmt_command_window.h"
@@ -45,12 +47,14 @@ protected:
         QApplication::processEvents();
         return *window->form(shell::FormId::VOKComFrm)->widget();
     }
-    // The receive PDO's COB-ID box of `row` typed and left, then "Send COB-ID values" on its page.
-    void sendReceivePdo(int row, const QString& typed)
+    // The COB-ID box of `row` on the page of `route` typed and left, then "Send COB-ID values" on that page.
+    void sendPdo(int row, const QString& typed, comm::Route route = comm::Route::Commands)
     {
+        const bool commands = route == comm::Route::Commands;
         QWidget& com = communicationWindow();
-        com.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(parameters::TabRxPdo);
-        auto* box = com.findChild<QLineEdit*>(QStringLiteral("RxPDOTxt(%1)").arg(row));
+        com.findChild<QTabWidget*>(QStringLiteral("SSTab1"))
+            ->setCurrentIndex(commands ? parameters::TabRxPdo : parameters::TabTxPdo);
+        auto* box = com.findChild<QLineEdit*>(QStringLiteral("%1PDOTxt(%2)").arg(commands ? "Rx" : "Tx").arg(row));
         ASSERT_NE(box, nullptr);
         box->setText(typed);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -58,7 +62,18 @@ protected:
         com.findChild<QPushButton*>(QStringLiteral("SendCOBIDBtn"))->click();
         QApplication::processEvents();
     }
-    std::uint32_t moduleCobId(int row) { return static_cast<std::uint32_t>(odNumber(0x1400 + row, 1)); }
+    // The COB-ID of receive or transmit PDO `row` in the module (node 1 unless told) and in the device image.
+    std::uint32_t moduleCobId(int row, comm::Route route = comm::Route::Commands, std::size_t module = 0)
+    {
+        const int index = (route == comm::Route::Commands ? 0x1400 : 0x1800) + row;
+        return static_cast<std::uint32_t>(odNumber(static_cast<std::uint16_t>(index), 1, module));
+    }
+    static std::uint32_t imageCobId(int row, comm::Route route = comm::Route::Commands)
+    {
+        const shell::CommData& d = shell::model().DeviceComm;
+        const auto& pdos = route == comm::Route::Commands ? d.ReceivePdo : d.TransmitPdo;
+        return static_cast<std::uint32_t>(pdos[static_cast<std::size_t>(row)].COBIDusedByPDO);
+    }
     // The node box set to node 2 ("New connection" answered No: node 1's
     // workspace kept) and node 2 started.
     void moveToOtherNode()
@@ -145,7 +160,8 @@ protected:
 
 struct SendRow {
     const char* what;
-    int row;                    // receive PDO 1 to 4 as 0 to 3
+    comm::Route route;          // the RxPDO or the TxPDO page
+    int row;                    // PDO 1 to 4 as 0 to 3
     const char* typed;
     const char* named;          // the question's line, none: not asked
     MsgResult answer;
@@ -156,7 +172,7 @@ void PrintTo(const SendRow& row, std::ostream* os) { *os << row.what; }
 
 class SendCobIdTest : public CommandIdentifierTest, public testing::WithParamInterface<SendRow> {};
 
-TEST_P(SendCobIdTest, AsksBeforeAReceivePdoTakesAnotherNodesCommands)
+TEST_P(SendCobIdTest, AsksBeforeAPdoTakesAnotherNodesIdentifier)
 {
     const SendRow& row = GetParam();
     connectModule();
@@ -164,7 +180,7 @@ TEST_P(SendCobIdTest, AsksBeforeAReceivePdoTakesAnotherNodesCommands)
     if (row.named)
         ui.answerMessage(row.answer);
 
-    sendReceivePdo(row.row, QString::fromLatin1(row.typed));
+    sendPdo(row.row, QString::fromLatin1(row.typed), row.route);
 
     const std::vector<shell::MessageRequest> asked = ui.messages();
     if (row.named) {
@@ -175,24 +191,32 @@ TEST_P(SendCobIdTest, AsksBeforeAReceivePdoTakesAnotherNodesCommands)
     } else {
         EXPECT_TRUE(asked.empty()) << asked.front().text.toStdString();
     }
-    EXPECT_EQ(moduleCobId(row.row), row.module);
-    EXPECT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[row.row].COBIDusedByPDO), row.module)
-        << "the image read the module back";
+    EXPECT_EQ(moduleCobId(row.row, row.route), row.module);
+    EXPECT_EQ(imageCobId(row.row, row.route), row.module) << "the image read the module back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SendCobIdTest,
     testing::Values(
-        SendRow{"Node2Axis1Refused", 0, "202",
+        SendRow{"Node2Axis1Refused", comm::Route::Commands, 0, "202",
                 "Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.", MsgResult::No, 0x201},
-        SendRow{"Node2Axis1Sent", 0, "202",
+        SendRow{"Node2Axis1Sent", comm::Route::Commands, 0, "202",
                 "Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.", MsgResult::Yes, 0x202},
-        SendRow{"Node127Axis3", 1, "47F",
+        SendRow{"Node127Axis3", comm::Route::Commands, 1, "47F",
                 "Receive PDO 2: COB-ID 47Fh is the command identifier of axis 3 of node 127.", MsgResult::Yes, 0x47F},
-        SendRow{"OwnAxis2", 0, "301", nullptr, MsgResult::Ok, 0x301},
-        SendRow{"TheDefault", 1, "301", nullptr, MsgResult::Ok, 0x301},
-        SendRow{"NoCommandIdentifier", 0, "282", nullptr, MsgResult::Ok, 0x282},
-        SendRow{"NotValid", 3, "202", nullptr, MsgResult::Ok, 0x80000202u}),
+        SendRow{"OwnAxis2", comm::Route::Commands, 0, "301", nullptr, MsgResult::Ok, 0x301},
+        SendRow{"TheDefault", comm::Route::Commands, 1, "301", nullptr, MsgResult::Ok, 0x301},
+        SendRow{"NoCommandIdentifier", comm::Route::Commands, 0, "282", nullptr, MsgResult::Ok, 0x282},
+        SendRow{"NotValid", comm::Route::Commands, 3, "202", nullptr, MsgResult::Ok, 0x80000202u},
+        SendRow{"RepliesOfNode2Axis1Refused", comm::Route::Replies, 0, "182",
+                "Transmit PDO 1: COB-ID 182h is the reply identifier of axis 1 of node 2.", MsgResult::No, 0x181},
+        SendRow{"RepliesOfNode2Axis1Sent", comm::Route::Replies, 0, "182",
+                "Transmit PDO 1: COB-ID 182h is the reply identifier of axis 1 of node 2.", MsgResult::Yes, 0x182},
+        SendRow{"RepliesOfNode5Axis3", comm::Route::Replies, 1, "385",
+                "Transmit PDO 2: COB-ID 385h is the reply identifier of axis 3 of node 5.", MsgResult::Yes, 0x385},
+        SendRow{"OwnRepliesOfAxis3", comm::Route::Replies, 1, "381", nullptr, MsgResult::Ok, 0x381},
+        SendRow{"NoReplyIdentifier", comm::Route::Replies, 0, "180", nullptr, MsgResult::Ok, 0x180},
+        SendRow{"RepliesNotValid", comm::Route::Replies, 3, "182", nullptr, MsgResult::Ok, 0x80000182u}),
     [](const testing::TestParamInfo<SendRow>& info) { return std::string(info.param.what); });
 
 // ---- Switching an axis on ----
@@ -514,7 +538,7 @@ TEST_F(CommandIdentifierTest, AfterSendingNode2sIdentifierNode1sAxisIsNotSwitche
 {
     startup_tuning::VOKStartupFrm& w = openStartupWindow();
     ui.answerMessage(MsgResult::Yes);
-    sendReceivePdo(0, QStringLiteral("202"));
+    sendPdo(0, QStringLiteral("202"));
     ASSERT_EQ(moduleCobId(0), 0x202u);
     ui.clear();
 
@@ -541,7 +565,7 @@ TEST_F(CommandIdentifierTest, TxPdoOnAfterANewCobIdDoesNotSwitchTheAxisOn)
     w.OnChk(kBase)->click();
     ASSERT_TRUE(w.OnChk(kBase)->isChecked()) << "receive PDO 1 takes 201h";
     ui.answerMessage(MsgResult::Yes);
-    sendReceivePdo(0, QStringLiteral("202"));
+    sendPdo(0, QStringLiteral("202"));
     ASSERT_EQ(moduleCobId(0), 0x202u);
     ui.clear();
     bool releasedWhenShown = false;
@@ -590,7 +614,7 @@ TEST_F(CommandIdentifierTest, TxPdoOnWithoutAModuleReleasesOn)
 TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
 {
     startup_tuning::VOKStartupFrm& w = openStartupWindow();
-    sendReceivePdo(0, QStringLiteral("301"));
+    sendPdo(0, QStringLiteral("301"));
     ASSERT_EQ(moduleCobId(0), 0x301u);
     ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u);
     w.ModeBtn(2)->click();   // Reset Node
@@ -619,19 +643,20 @@ TEST_F(CommandIdentifierTest, ACobIdChangedSinceTheUploadCountsAsTheModuleHasIt)
     expectOnBy201hAsTheModuleHasIt(w);
 }
 
-// ---- A user value row on a receive PDO's COB-ID ----
+// ---- A user value row on a PDO's COB-ID ----
 
-// View > "User defined values", a row for receive PDO 1's COB-ID, then Send:
-// a row that would move a driven axis's commands is kept, one that gives
-// node 1 node 2's command identifier asks first, and what the module took
-// goes into the device image.
+// View > "User defined values", a row for receive or transmit PDO 1's
+// COB-ID, then Send: a row that would move a driven axis's commands is kept,
+// one that gives node 1 node 2's command or reply identifier asks first, and
+// what the module took goes into the device image.
 enum class RowRoad { DrivenAxis, OtherNodeNo, OtherNodeYes, OwnAxis2 };
 
 struct UserRow {
     const char* what;
     RowRoad road;
+    comm::Route route;
     std::uint32_t value;
-    bool asked;
+    const char* named;   // the question's line, none: not asked
     bool kept;
 };
 
@@ -649,17 +674,21 @@ protected:
         shell::installDeviceCommands(nullptr);
         CommandIdentifierTest::TearDown();
     }
-    // One read-writeable user value row for receive PDO 1's COB-ID, its
+    static std::int32_t cobIdKey(comm::Route route)
+    {
+        return route == comm::Route::Commands ? comm::ReceivePdoCobIdKey : comm::TransmitPdoCobIdKey;
+    }
+    // One read-writeable user value row for PDO 1's COB-ID on `route`, its
     // device value what the module holds.
-    void receivePdo1Row(std::uint32_t value)
+    void pdo1Row(std::uint32_t value, comm::Route route = comm::Route::Commands)
     {
         shell::ModelData& m = shell::model();
         m.UserParReWrite.renew(1);
         m.UserParReWriteDevice.renew(1);
-        m.UserParReWrite[0].Index = 0x140001;
+        m.UserParReWrite[0].Index = cobIdKey(route);
         m.UserParReWrite[0].Safety = 1;
         m.UserParReWrite[0].Value = static_cast<double>(value);
-        m.UserParReWriteDevice[0].Value = static_cast<double>(moduleCobId(0));
+        m.UserParReWriteDevice[0].Value = static_cast<double>(moduleCobId(0, route));
     }
     void send()
     {
@@ -667,19 +696,18 @@ protected:
         chain->settle();
     }
     // The row listed as kept, with its text for the error window.
-    bool listedAsKept()
+    bool listedAsKept(comm::Route route = comm::Route::Commands)
     {
+        const bool commands = route == comm::Route::Commands;
         for (const comm::SdoErrorEntry& e : errors())
-            if (e.ObjectKey == 0x140001 && e.Code == comm::KeptCommandRoute && e.Kind == shell::SdoErrorWrite) {
+            if (e.ObjectKey == cobIdKey(route) && e.Code == (commands ? comm::KeptCommandRoute : comm::KeptReplyRoute)
+                && e.Kind == shell::SdoErrorWrite) {
                 EXPECT_EQ(shell::sdoErrorCodeText(e.Kind, e.Code, e.Value),
-                          QStringLiteral("Not sent: this COB-ID would move the commands of an axis"));
+                          commands ? QStringLiteral("Not sent: this COB-ID would move the commands of an axis")
+                                   : QStringLiteral("Not sent: this would move or stop the replies of an axis"));
                 return true;
             }
         return false;
-    }
-    std::uint32_t imageCobId() const
-    {
-        return static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO);
     }
     // An SDO write of receive PDO 1's COB-ID sent to node 1 since the wire was cleared.
     bool cobIdWritten()
@@ -694,7 +722,7 @@ protected:
 
 class UserValueRouteTest : public UserValueRowTest, public testing::WithParamInterface<UserRow> {};
 
-TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissCommandsTakesTheGuardsOfSend)
+TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissRouteTakesTheGuardsOfSend)
 {
     const UserRow& row = GetParam();
     startup_tuning::VOKStartupFrm* w = nullptr;
@@ -704,31 +732,30 @@ TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissCommandsTakesTheGuardsOfSend)
     } else {
         connectModule();
     }
-    receivePdo1Row(row.value);
+    const std::uint32_t before = moduleCobId(0, row.route);
+    pdo1Row(row.value, row.route);
     comm::ClearSdoErrorList();
     ui.clear();
-    if (row.asked)
+    if (row.named)
         ui.answerMessage(row.road == RowRoad::OtherNodeYes ? MsgResult::Yes : MsgResult::No);
 
     send();
 
     const std::vector<shell::MessageRequest> shown = ui.messages();
-    if (row.asked) {
+    if (row.named) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown.front().title, QStringLiteral("Send COB-ID values"));
         EXPECT_EQ(shown.front().buttons, shell::MsgButtons::YesNo);
-        EXPECT_TRUE(shown.front().text.startsWith(
-            QStringLiteral("Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.")))
-            << shown.front().text.toStdString();
+        EXPECT_TRUE(shown.front().text.startsWith(QString::fromLatin1(row.named))) << shown.front().text.toStdString();
     } else {
         EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
     }
-    EXPECT_EQ(listedAsKept(), row.kept);
-    const std::uint32_t module = row.kept ? 0x201u : row.value;
-    EXPECT_EQ(moduleCobId(0), module);
-    EXPECT_EQ(imageCobId(), module) << "the image holds what the module took";
+    EXPECT_EQ(listedAsKept(row.route), row.kept);
+    const std::uint32_t module = row.kept ? before : row.value;
+    EXPECT_EQ(moduleCobId(0, row.route), module);
+    EXPECT_EQ(imageCobId(0, row.route), module) << "the image holds what the module took";
     if (row.road == RowRoad::OtherNodeYes) {
-        EXPECT_EQ(static_cast<std::uint32_t>(odNumber(0x1400, 1, 1)), 0x202u) << "two nodes listen on 202h";
+        EXPECT_EQ(moduleCobId(0, row.route, 1), row.value) << "two nodes use it";
     }
 
     if (w) {
@@ -740,12 +767,19 @@ TEST_P(UserValueRouteTest, ARowThatWouldMoveAnAxissCommandsTakesTheGuardsOfSend)
     }
 }
 
+constexpr const char* kNode2Commands = "Receive PDO 1: COB-ID 202h is the command identifier of axis 1 of node 2.";
+constexpr const char* kNode2Replies = "Transmit PDO 1: COB-ID 182h is the reply identifier of axis 1 of node 2.";
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, UserValueRouteTest,
-    testing::Values(UserRow{"DrivenAxis", RowRoad::DrivenAxis, 0x281, false, true},
-                    UserRow{"OtherNodeNo", RowRoad::OtherNodeNo, 0x202, true, true},
-                    UserRow{"OtherNodeYes", RowRoad::OtherNodeYes, 0x202, true, false},
-                    UserRow{"OwnAxis2", RowRoad::OwnAxis2, 0x301, false, false}),
+    testing::Values(UserRow{"DrivenAxis", RowRoad::DrivenAxis, comm::Route::Commands, 0x281, nullptr, true},
+                    UserRow{"OtherNodeNo", RowRoad::OtherNodeNo, comm::Route::Commands, 0x202, kNode2Commands, true},
+                    UserRow{"OtherNodeYes", RowRoad::OtherNodeYes, comm::Route::Commands, 0x202, kNode2Commands, false},
+                    UserRow{"OwnAxis2", RowRoad::OwnAxis2, comm::Route::Commands, 0x301, nullptr, false},
+                    UserRow{"RepliesOtherNodeNo", RowRoad::OtherNodeNo, comm::Route::Replies, 0x182, kNode2Replies, true},
+                    UserRow{"RepliesOtherNodeYes", RowRoad::OtherNodeYes, comm::Route::Replies, 0x182, kNode2Replies,
+                            false},
+                    UserRow{"RepliesOwnAxis2", RowRoad::OwnAxis2, comm::Route::Replies, 0x281, nullptr, false}),
     [](const testing::TestParamInfo<UserRow>& info) { return std::string(info.param.what); });
 
 // Two modules, node 1 with three axes and node 2 with one, both operational.
@@ -760,7 +794,7 @@ TEST_F(UserValueRowTest, RefusedAtNode1ItLeavesNode1OffWhileNode2IsDriven)
     connectModule();
     comm::SendNmtCommand(comm::NmtModeStart);
     chain->step(10ms);
-    receivePdo1Row(0x202);
+    pdo1Row(0x202);
     comm::ClearSdoErrorList();
     ui.clear();
     ui.answerMessage(MsgResult::No);
@@ -774,7 +808,7 @@ TEST_F(UserValueRowTest, RefusedAtNode1ItLeavesNode1OffWhileNode2IsDriven)
     EXPECT_TRUE(listedAsKept());
     EXPECT_FALSE(cobIdWritten()) << "nothing written to node 1's receive PDO 1";
     EXPECT_EQ(moduleCobId(0), 0x201u);
-    EXPECT_EQ(imageCobId(), 0x201u);
+    EXPECT_EQ(imageCobId(0), 0x201u);
 
     ui.clear();
     moveToOtherNode();
