@@ -15,8 +15,9 @@ public:
     void ActualizeWorkspace() override { comm::ActualizeWorkspace(); }
     void PayOwedAtTheEnd() override
     {
-        // Only to a module the last poll found: one gone would hold the ending up for a time-out.
-        if (commState().shared().Online && CheckDevice() && commState().shared().DeviceProfile != 0)
+        // Only to a module the last poll found: one gone would hold the ending up
+        // for a time-out. A module owed nothing is not asked at all.
+        if (commState().shared().Online && anythingOwed() && CheckDevice() && commState().shared().DeviceProfile != 0)
             payOwedToTheConnectedModule();
     }
     void CloseCan() override

@@ -144,7 +144,7 @@ std::int32_t IsDevicePresent()
     return shell::DeviceProfileOf(type);
 }
 
-bool CheckDevice()
+bool CheckDevice(std::int32_t* deviceType)
 {
     shell::SharedState& s = commState().shared();
     const shell::ModelData& m = commState().model();
@@ -160,6 +160,8 @@ bool CheckDevice()
     if (ReadSdoValue(KeyDeviceType, type, s.Settings.SDOVTimeOut) != 0)
         return false;
     s.DeviceProfile = shell::DeviceProfileOf(type);
+    if (deviceType)
+        *deviceType = type;
     return true;
 }
 

@@ -30,8 +30,9 @@ QString ProbeFailureText(std::int16_t node, const ProbeOutcome& outcome);
 
 // 100 or 101 when the connected node is a supported module, else 0.
 std::int32_t IsDevicePresent();
-// True when the connected node answered its device-type read; sets DeviceProfile.
-bool CheckDevice();
+// True when the connected node answered its device-type read; sets
+// DeviceProfile, and `deviceType` (when given) to the type read.
+bool CheckDevice(std::int32_t* deviceType = nullptr);
 
 // The text without the characters of code 0 to 15.
 QString RemoveControlChars(const QString& text);

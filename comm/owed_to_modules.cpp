@@ -168,6 +168,12 @@ bool protectionOwed(int axis)
     return o && !o->protection.empty();
 }
 
+bool anythingOwed()
+{
+    const std::optional<AdapterOpening> at = openConnection();
+    return at && std::any_of(allOwed().begin(), allOwed().end(), [&](const Owed& o) { return o.at == *at; });
+}
+
 bool payOwedProtection(int axis)
 {
     const bool paid = payProtection(openConnection(), axis);

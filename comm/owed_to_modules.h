@@ -33,6 +33,8 @@ void takeOverDisable(int axis);
 // What is owed at the adapter's connection.
 bool disableOwed(int axis);
 bool protectionOwed(int axis);
+// Whether anything at all is owed at the adapter's connection.
+bool anythingOwed();
 
 // Pays the protection owed for `axis` at the adapter's connection where the
 // module still holds it off; true when nothing is owed there any more. A

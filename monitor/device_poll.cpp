@@ -4,12 +4,16 @@
 #include "comm/device_clock.h"
 #include "comm/node_probe.h"
 #include "comm/owed_to_modules.h"
+#include "comm/parameter_transfer.h"
+#include "comm/sdo_procedures.h"
 #include "monitor/configuration_word_reads.h"
 #include "monitor/device_clock_check.h"
 #include "monitor/emergency_intake.h"
+#include "shell/core/device_profiles.h"
 #include "shell/core/nmt_commands.h"
 #include "shell/core/object_key.h"
 #include "shell/core/shared_procedures.h"
+#include "shell/core/workspace_defaults.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -26,6 +30,8 @@ constexpr std::int32_t ModuleStatusKey = 0x210000;       // 0x2100 sub n
 constexpr std::int32_t DigitalOutKey = 0x200700;         // 0x2007 sub n
 constexpr std::int32_t DigitalInpKey = 0x200800;
 constexpr std::int32_t SoftwareInpKey = 0x200900;
+constexpr std::int32_t DeviceTypeKey = 0x100000;
+constexpr std::int32_t AxesNumKey = 0x200003;
 constexpr std::int32_t AxisStatusKey = 0x211000;         // 0x2110 sub n of the first axis
 constexpr std::int32_t AutoPhasingKey = 0x211100;        // 0x2111 sub n of the first axis
 constexpr int UserTextLength = 255;
@@ -69,7 +75,10 @@ void DevicePoll::PollDevice(bool forced)
     if (!forced && !(host.now() - lastPoll_ > s.Settings.RefreshTime && s.PollEnabled))
         return;
 
-    s.Online = comm::CheckDevice();
+    std::int32_t deviceType = 0;
+    s.Online = comm::CheckDevice(&deviceType);
+    if (s.Online && deviceType != model_.DeviceComm.DeviceType)
+        moduleUnsure_ = true;
     if (s.Online && s.DeviceProfile != 0) {
         actual_.DeviceAnsweredAt = host.now();
         actual_.PassesWithoutDevice = 0;
@@ -87,13 +96,17 @@ void DevicePoll::PollDevice(bool forced)
         slow = true;
     }
     nodeState_.ShowNodeState();
+    if (nodeState_.TakeBootUp())
+        moduleUnsure_ = true;
     const comm::NmtQueue sent = nmt_.SendPendingNMT();
     ReadEmergencyMessages(emergencies_);
 
     PollPassReads reads(cycles_);
     if (stopsConnectedNode(sent, model_.WorkspaceComm.NodeID))
         reads.end();
-    if (s.Online && s.DeviceProfile != 0) {
+    // The upload's own passes read the module it is taking.
+    const bool identified = forced || !s.Online || !moduleUnsure_ || identifyModule(reads);
+    if (s.Online && s.DeviceProfile != 0 && identified) {
         if (slow)
             readModule(reads);
         const int axes = std::min<int>(model_.DeviceModul.AxesNum, PolledAxes);
@@ -112,6 +125,35 @@ double DevicePoll::SecondsToNextPoll() const
     if (!s.PollEnabled)
         return refresh;
     return std::clamp(lastPoll_ + refresh - comm::host().now(), 0.0, refresh);
+}
+
+bool DevicePoll::identifyModule(PollPassReads& reads)
+{
+    const shell::Settings& settings = shared_.Settings;
+    const shell::ModelData& m = model_;
+    std::int32_t type = 0;
+    const std::optional<std::int32_t> typeRead = reads.readValue(DeviceTypeKey, type, settings.SDOVTimeOut);
+    if (!typeRead || *typeRead != 0)
+        return false;
+    std::int32_t axes = 0;
+    if (shell::DeviceProfileOf(type) != 0) {
+        const std::optional<std::int32_t> axesRead = reads.readValue(AxesNumKey, axes, settings.SDOVTimeOut);
+        // A module that does not say how many axes it has has none to poll.
+        if (axesRead && *axesRead == SDO_ERR_ABORTED)
+            axes = 0;
+        else if (!axesRead || *axesRead != 0)
+            return false;
+    }
+    moduleUnsure_ = false;
+    if (type == m.DeviceComm.DeviceType && axes == m.DeviceModul.AxesNum)
+        return true;
+    // The I/O words were the other module's.
+    configurationWordReads().forget();
+    comm::UploadAllParameters();
+    shell::RefreshOpenForms();
+    // The upload's passes have read what this one would.
+    reads.end();
+    return true;
 }
 
 void DevicePoll::readModule(PollPassReads& reads)

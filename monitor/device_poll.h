@@ -8,6 +8,11 @@
 // working pass; status words, the clock, the digital I/O, load levels,
 // auto-phasing status and "Slow" user values on every tenth.
 //
+// A module of another kind at the node (a device type other than the device
+// image's, or a boot-up heard) is identified before the axes are read: its
+// device type and number of axes; one that differs from the image is taken
+// again by an upload of all parameters, without the question Receive asks.
+//
 // A stopped node answers no SDO: a pass that sends it NMT Stop reads nothing
 // after the command, and a read that times out ends the pass's reads.
 //
@@ -60,6 +65,9 @@ public:
     NmtQueueSender& nmtQueue() { return nmt_; }
 
 private:
+    // Reads the identity of the module at the node and takes one that is
+    // not the image's again. False while it could not be read.
+    bool identifyModule(PollPassReads& reads);
     void readModule(PollPassReads& reads);
     void readAxis(PollPassReads& reads, int axis, bool slow);
     void readUserValues(PollPassReads& reads, bool slow);
@@ -69,6 +77,8 @@ private:
     shell::SharedState& shared_;
     double lastPoll_ = -std::numeric_limits<double>::infinity();
     std::int32_t pollCounter_ = 0;
+    // The module at the node may not be the image's until identified.
+    bool moduleUnsure_ = false;
     NodeStateMonitor nodeState_;
     NmtQueueSender nmt_;
     comm::ErrorHistory& emergencies_;

@@ -41,6 +41,9 @@ std::uint8_t NodeStateMonitor::ShowNodeState()
     if (!s.Settings.Offline)
         r = comm::ReadCanObject(comm::ObjGuarding, buffer);
     bool reported = true;
+    // Its guarding answers never carry state 0: that is the boot-up message.
+    if (r > 0 && (buffer[0] & ToggleBitMask) == 0)
+        bootUp_ = true;
 
     if (r > 0 && s.Online) {
         const auto state = static_cast<std::uint8_t>(buffer[0] & ToggleBitMask);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace korvane::monitor {
 
@@ -29,6 +30,10 @@ public:
     // offline, updates the panel, stores the state in NodeState and returns it.
     std::uint8_t ShowNodeState();
 
+    // Whether a boot-up message of the node came in since the last call:
+    // the module at the node may be another one.
+    bool TakeBootUp() { return std::exchange(bootUp_, false); }
+
     std::uint8_t LastGuardState() const { return lastGuardState_; }
     std::uint8_t GuardMissCount() const { return guardMissCount_; }
     // What the panel shows.
@@ -45,6 +50,7 @@ private:
     std::uint8_t lastGuardNode_ = 0;
     QString panelText_;
     bool panelEnabled_ = true;
+    bool bootUp_ = false;
 };
 
 } // namespace korvane::monitor

@@ -58,11 +58,12 @@ protected:
     }
 
     // Connected as the communication window leaves it: workspace and device
-    // image name the module's node and its axes.
+    // image name the module's node, its device type and its axes.
     ServoModule& attach(ModuleDescription module = {})
     {
         ServoModule& m = connect(module);
         shell::model().DeviceComm.NodeID = module.node;
+        shell::model().DeviceComm.DeviceType = static_cast<std::int32_t>(odNumber(m, 0x1000, 0));
         shell::model().DeviceModul.AxesNum = static_cast<std::uint8_t>(module.axes);
         chain->clearWire();
         return m;

@@ -94,6 +94,23 @@ protected:
         };
     }
 
+    // The start-up window closed with axis 1's protection off while the module
+    // does not answer the scales: the protection is owed at node 1.
+    void oweTheProtectionAtTheClose()
+    {
+        startup_tuning::VOKStartupFrm& w = openStartupWindow();
+        start(w);
+        w.LoadLevelProtectionChk(kBase)->click();
+        ASSERT_EQ(odNumber(kSetIndex, 0x16), -1000) << "protection off";
+        setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
+        setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
+        ui.answerMessage(shell::MsgResult::Ok);   // "Could not set the Load Level Protection!"
+        w.closeWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(w.Active());
+        ASSERT_TRUE(comm::protectionOwed(kAxis));
+    }
+
     FailingPoll poll;
     bool errorArmed = false;
 };
@@ -226,19 +243,6 @@ class OwedProtectionAtTheEndTest : public ProgramEndTest, public testing::WithPa
 TEST_P(OwedProtectionAtTheEndTest, IsNamedInTheErrorListWithItsNode)
 {
     const bool signal = GetParam();
-    const auto protectionOffThenClosed = [this] {
-        startup_tuning::VOKStartupFrm& w = openStartupWindow();
-        start(w);
-        w.LoadLevelProtectionChk(kBase)->click();
-        ASSERT_EQ(odNumber(kSetIndex, 0x16), -1000) << "protection off";
-        setFault(kSetIndex, 0x16, {sim::vok::SdoFault::Kind::Silence});
-        setFault(kSetIndex, 0x17, {sim::vok::SdoFault::Kind::Silence});
-        ui.answerMessage(shell::MsgResult::Ok);   // "Could not set the Load Level Protection!"
-        w.closeWindow();
-        QApplication::processEvents();
-        ASSERT_FALSE(w.Active());
-        ASSERT_TRUE(comm::protectionOwed(kAxis));
-    };
     const int result = runSwitchingOnThen(
         [this, signal] {
             ui.clear();
@@ -249,7 +253,7 @@ TEST_P(OwedProtectionAtTheEndTest, IsNamedInTheErrorListWithItsNode)
                 window->menuEntry(QStringLiteral("FileExit"))->trigger();
             }
         },
-        protectionOffThenClosed);
+        [this] { oweTheProtectionAtTheClose(); });
     EXPECT_EQ(result, signal ? shell::kEndedBySignal + SIGTERM : shell::kEndedNormally);
     EXPECT_FALSE(comm::CanIsOpen());
     EXPECT_EQ(odNumber(kSetIndex, 0x16), -1000) << "the module kept it off";
@@ -266,6 +270,92 @@ TEST_P(OwedProtectionAtTheEndTest, IsNamedInTheErrorListWithItsNode)
 
 INSTANTIATE_TEST_SUITE_P(Endings, OwedProtectionAtTheEndTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Signal" : "FileExit"; });
+
+// The program's device commands, the wire cleared and the module answering
+// again as the ending's payment begins.
+class WatchedPayment final : public shell::DeviceCommands {
+public:
+    explicit WatchedPayment(std::function<void()> atThePayment) : atThePayment_(std::move(atThePayment)) {}
+    void SendWorkspaceToDevice() override { comm::deviceCommands().SendWorkspaceToDevice(); }
+    void ActualizeWorkspace() override { comm::deviceCommands().ActualizeWorkspace(); }
+    void PayOwedAtTheEnd() override
+    {
+        ++payments;
+        atThePayment_();
+        comm::deviceCommands().PayOwedAtTheEnd();
+    }
+    void CloseCan() override { comm::deviceCommands().CloseCan(); }
+
+    int payments = 0;
+
+private:
+    std::function<void()> atThePayment_;
+};
+
+// Every ending while online looks at the module only for what it owes there:
+// owing nothing, it sends the module nothing after the last poll pass; owing
+// a protection, it reads the scales and puts them back.
+enum class Ending { FileExit, Signal, ExitProgram };
+
+struct EndingPaymentCase {
+    const char* name;
+    Ending ending;
+    bool owed;
+};
+
+class EndingPaymentTest : public ProgramEndTest, public testing::WithParamInterface<EndingPaymentCase> {};
+
+TEST_P(EndingPaymentTest, AsksTheModuleOnlyForWhatIsOwed)
+{
+    const EndingPaymentCase c = GetParam();
+    WatchedPayment commands([this] {
+        clearFaults();
+        chain->clearWire();
+    });
+    ui.answerMessage([](const shell::MessageRequest&) { return shell::MsgResult::No; });
+    ui.answerDialog([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+    });
+    const int result = runSwitchingOnThen(
+        [&] {
+            switch (c.ending) {
+            case Ending::FileExit: window->menuEntry(QStringLiteral("FileExit"))->trigger(); break;
+            case Ending::Signal: std::raise(SIGTERM); break;
+            case Ending::ExitProgram: poll.armed = true; break;
+            }
+        },
+        [&] {
+            if (c.owed)
+                oweTheProtectionAtTheClose();
+            else
+                connectModule();
+            shell::installDeviceCommands(&commands);
+        });
+    const int ended[] = {shell::kEndedNormally, shell::kEndedBySignal + SIGTERM, shell::kExitedFromErrorDialog};
+    EXPECT_EQ(result, ended[static_cast<int>(c.ending)]);
+    ASSERT_EQ(commands.payments, 1);
+    EXPECT_FALSE(comm::CanIsOpen());
+    std::size_t requests = 0;
+    for (const WireEntry& e : chain->wire())
+        if (e.fromAdapter && e.frame.id == 0x601)
+            ++requests;
+    if (c.owed) {
+        EXPECT_EQ(requests, 5u) << "the device check, each scale read, then written back";
+        EXPECT_TRUE(protectionOn());
+    } else {
+        EXPECT_EQ(requests, 0u) << "no device type read, nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndingPaymentTest,
+    testing::Values(EndingPaymentCase{"FileExitNothingOwed", Ending::FileExit, false},
+                    EndingPaymentCase{"SignalNothingOwed", Ending::Signal, false},
+                    EndingPaymentCase{"ExitProgramNothingOwed", Ending::ExitProgram, false},
+                    EndingPaymentCase{"FileExitOwed", Ending::FileExit, true},
+                    EndingPaymentCase{"SignalOwed", Ending::Signal, true},
+                    EndingPaymentCase{"ExitProgramOwed", Ending::ExitProgram, true}),
+    [](const testing::TestParamInfo<EndingPaymentCase>& info) { return std::string(info.param.name); });
 
 // A run-time error in the first wait of a driving window's close (its
 // disable handed to the adapter, for a module that does not answer),
@@ -443,7 +533,6 @@ TEST_F(ProgramEndTest, AnUntickTheErrorBrokeOffLeavesTheProtectionForTheEnding)
 // is named by its switch-off entry, with no box on the roads that ask nothing.
 // The File > Exit road with an axis on breaks its closing question off, not
 // its unload, which then runs whole.
-enum class Ending { FileExit, Signal, ExitProgram };
 enum class Holds { ProtectionOff, StartupAxisOn, TuningAxisOn };
 
 struct BrokenUnloadCase {
@@ -544,8 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // File > Exit with no window open and a run-time error raised after the exit
 // was taken: at the poll of the loop's same pass, at the ending's last look
-// at the module (what is owed is paid to it before the adapter closes), or in
-// the connection's close. The answer in the error dialog gives the exit code,
+// at the module (a protection owed there is paid to it before the adapter
+// closes), or in the connection's close. The answer in the error dialog gives the exit code,
 // as anywhere else in the loop, and no error leaves the program unanswered.
 enum class RaisedAt { SamePassPoll, EndingsPayment, ConnectionsClose };
 
@@ -596,8 +685,11 @@ TEST_P(ErrorAfterFileExitTest, TheAnswerGivesTheExitCode)
             case RaisedAt::ConnectionsClose: close.armed = true; break;
             }
         },
-        [this, &close] {
-            connectModule();
+        [this, &c, &close] {
+            if (c.at == RaisedAt::EndingsPayment)
+                oweTheProtectionAtTheClose();
+            else
+                connectModule();
             shell::installDeviceCommands(&close);
         });
     host.onPause = nullptr;
