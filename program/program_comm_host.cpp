@@ -65,6 +65,8 @@ void ProgramCommHost::showError(const comm::SdoErrorEntry& /*entry*/)
         errors->AddErrorToErrGrd();
         return;
     }
+    if (errors && !errors->OpensForNewestError())
+        return;
     // Over a modal window (a project transfer) it could not be closed and
     // would cover that window's marks: it opens once the modal window closes.
     *errorWindowWaits_ = true;

@@ -1,5 +1,6 @@
 #include "startup_tuning/tuning_fields.h"
 
+#include "comm/sdo_procedures.h"
 #include "shell/core/shared_procedures.h"
 #include "startup_tuning/tuning_link.h"
 
@@ -137,31 +138,37 @@ std::optional<std::int32_t> enteredValue(const TuningField& field, const QString
     return toValue(number * field.factor);
 }
 
-void applyFieldAction(int field, std::int32_t action, const QString& text, TuningSettings& s, const TuningLink* link)
+FieldOutcome applyFieldAction(int field, std::int32_t action, const QString& text, TuningSettings& s,
+                              const TuningLink* link)
 {
     const TuningField& f = tuningField(field, s.mode0veltrqmode);
     switch (action) {
-    case ReadAction:
-        if (link != nullptr && f.key != 0)
-            link->read(f.key, s.*f.value);
-        break;
-    case TakeAction:
-        if (const auto entered = enteredValue(f, text)) {
-            s.*f.value = *entered;
-            if (writesNow(f, s, link)) {
-                link->writeRead(f.key, s.*f.value);
-                if (f.partner >= 0)
-                    link->writeRead(f.partnerKey, s.*f.partnerValue);
-            }
+    case ReadAction: {
+        if (link == nullptr || f.key == 0)
+            return FieldOutcome::Kept;
+        const std::int32_t result = link->readResult(f.key, s.*f.value);
+        return result == 0 ? FieldOutcome::Set : result == comm::SdoChannelBusy ? FieldOutcome::Busy : FieldOutcome::Kept;
+    }
+    case TakeAction: {
+        const auto entered = enteredValue(f, text);
+        if (!entered)
+            return FieldOutcome::Kept;
+        s.*f.value = *entered;
+        if (writesNow(f, s, link)) {
+            link->writeRead(f.key, s.*f.value);
+            if (f.partner >= 0)
+                link->writeRead(f.partnerKey, s.*f.partnerValue);
         }
-        break;
-    case StepUpAction: step(f, s, f.step); break;
-    case StepDownAction: step(f, s, -f.step); break;
+        return FieldOutcome::Set;
+    }
+    case StepUpAction: step(f, s, f.step); return FieldOutcome::Set;
+    case StepDownAction: step(f, s, -f.step); return FieldOutcome::Set;
     case SignAction:
-        if (f.signChange)
-            s.*f.value = toValue(-double(s.*f.value));
-        break;
-    default: break;
+        if (!f.signChange)
+            return FieldOutcome::Kept;
+        s.*f.value = toValue(-double(s.*f.value));
+        return FieldOutcome::Set;
+    default: return FieldOutcome::Kept;
     }
 }
 

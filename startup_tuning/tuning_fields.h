@@ -71,10 +71,17 @@ const TuningField& tuningField(int field, std::int32_t veltrqmode);
 // number in a field that refuses it; other fields take it as 0.
 std::optional<std::int32_t> enteredValue(const TuningField& field, const QString& text);
 
+// What a field action did to the field's value.
+enum class FieldOutcome {
+    Kept,   // nothing: no device, a failed read, a refused entry
+    Set,    // read from the device, or set by an entry, a step or a sign change
+    Busy,   // not read: a transfer further down the call stack holds the SDO channel
+};
+
 // The field handler's work on the value for actions -1 to 4; `link` is
 // null while no device is connected.
-void applyFieldAction(int field, std::int32_t action, const QString& text, TuningSettings& settings,
-                      const TuningLink* link);
+FieldOutcome applyFieldAction(int field, std::int32_t action, const QString& text, TuningSettings& settings,
+                              const TuningLink* link);
 
 // What a field shows after its value was limited to the field's range (the
 // limited value is stored).

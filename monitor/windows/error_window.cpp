@@ -195,6 +195,8 @@ void ErrorFrm::AddErrorToErrGrd()
     showNewest();
 }
 
+bool ErrorFrm::OpensForNewestError() { return reopening_.opensForNewest(sdoErrorListOf(errors_, settings_)); }
+
 void ErrorFrm::Refresh_Form()
 {
     if (loaded())
@@ -294,6 +296,7 @@ void ErrorFrm::Form_QueryUnload()
     setWindowState(Qt::WindowNoState);
     storeSizeAndColumns(normalSize);
     comm::SdoErrorListSeen();
+    reopening_.closed(sdoErrorListOf(errors_, settings_));
 }
 
 } // namespace korvane::monitor

@@ -3,6 +3,7 @@
 // (rows kept by monitor/sdo_error_grid), its Clear, the direct-error-message
 // option and the layout kept in the settings.
 
+#include "monitor/error_window_reopening.h"
 #include "monitor/sdo_error_grid.h"
 #include "shell/forms/subsystem_forms.h"
 #include "shell/ui/child_window.h"
@@ -26,6 +27,8 @@ public:
     void Refresh_Form() override;
     // The rows of the entries recorded since the grid was last brought up to date.
     void AddErrorToErrGrd() override;
+    // Not for a failure the list held when the user closed the window.
+    bool OpensForNewestError() override;
 
     QTableWidget* ErrGrd() const { return grid_; }
     QCheckBox* ErrOnChk() const { return errOnChk_; }
@@ -70,6 +73,7 @@ private:
     QPushButton* okBtn_ = nullptr;
     QLabel* errorNum_ = nullptr;
     SdoErrorGrid rows_;
+    ErrorWindowReopening reopening_;
     const comm::SdoErrorRing& errors_;
     shell::Settings& settings_;
 };

@@ -140,6 +140,8 @@ class ErrorListForm : public SubsystemForm {
 public:
     // Appends the row of the newest entry of the SDO error list.
     virtual void AddErrorToErrGrd() = 0;
+    // Whether the newest entry of the SDO error list opens the closed window.
+    virtual bool OpensForNewestError() { return true; }
 };
 
 using FormFactory = std::function<std::unique_ptr<SubsystemForm>()>;

@@ -497,6 +497,7 @@ void TuningFrm::Form_Activate()
         showCycleGrid(mode);
     }
 
+    unread_.activated(CommOK);
     active_ = true;
 }
 
@@ -529,6 +530,7 @@ void TuningFrm::PLCTimer_Timer()
     if (!loaded())
         return;
     dueCycles_.ran(dueKey_, comm::host().now());
+    readFieldsStillUnread();
     const bool replied = GetRxPDO();
     if (offUnconfirmed_ && replied && settings_.RxPdoReply.AxisOn == 0)
         setOffUnconfirmed(false);
@@ -943,6 +945,7 @@ void TuningFrm::Load(QString file, const QString& section)
         held.clear();   // the display refresh may have set it while the question was open
     }
     settings_ = loaded;
+    unread_.allLoaded();
     Form_Activate();   // shows the loaded values; without the device flag it touches no device
     held.restore();
     if (held.kept()) {
@@ -996,7 +999,7 @@ void TuningFrm::Txt_LostFocus(int index)
     std::int32_t& action = txtState_[static_cast<std::size_t>(index)];
     const std::int32_t pending = action;
     const TuningLink device = link();
-    applyFieldAction(index, pending, Txt(index)->text(), settings_, connectedLink(device));
+    unread_.note(index, applyFieldAction(index, pending, Txt(index)->text(), settings_, connectedLink(device)));
     showFieldTexts(index);
     if (pending == ReadAction || pending == TakeAction) {
         action = RestAction;
@@ -1010,12 +1013,23 @@ void TuningFrm::Txt_LostFocus(int index)
 
 void TuningFrm::showFieldTexts(int index)
 {
-    const FieldTexts shown = showField(index, settings_);
+    const FieldTexts shown = unread_.shown(index, showField(index, settings_));
     Txt(index)->setText(shown.text);
     if (shown.partner >= 0)
         Txt(shown.partner)->setText(shown.partnerText);
     if (!shown.unit.isEmpty())
         commandUnit_->setText(shown.unit);
+}
+
+void TuningFrm::readFieldsStillUnread()
+{
+    for (int index : unread_.dueReads(CommOK)) {
+        std::int32_t& action = txtState_[static_cast<std::size_t>(index)];
+        if (action != RestAction)
+            continue;
+        action = ReadAction;
+        Txt_LostFocus(index);
+    }
 }
 
 bool TuningFrm::fieldKey(int index, const QKeyEvent& key)

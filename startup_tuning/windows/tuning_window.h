@@ -17,6 +17,7 @@
 #include "startup_tuning/tuning_link.h"
 #include "startup_tuning/tuning_process_data.h"
 #include "startup_tuning/tuning_settings.h"
+#include "startup_tuning/unread_fields.h"
 
 #include <QString>
 
@@ -188,6 +189,9 @@ private:
     bool listKey(const QKeyEvent& key);
     // Sets a field's text as the window writes it.
     void showFieldTexts(int index);
+    // The fields still unread, once the device counts as connected; not
+    // one the user is typing into.
+    void readFieldsStillUnread();
 
     // The handlers of the lists that write to the device. `writeBack` false
     // chooses without writing: for a value the activation could not read.
@@ -250,6 +254,7 @@ private:
     TuningSettings settings_;
     TuningProcessData processData_;
     std::array<std::int32_t, TuningFieldCount + 1> txtState_{};
+    UnreadFields unread_;
     QString savedText_;
     bool active_ = false;
     // Kept by the user with its switch-off not seen: the disable goes out

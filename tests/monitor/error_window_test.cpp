@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -465,10 +466,10 @@ protected:
     }
     monitor::ErrorFrm* errorWindow() const { return dynamic_cast<monitor::ErrorFrm*>(window->form(shell::FormId::ErrorFrm)); }
     QString errorsPanel() const { return window->panel("Errors")->picture(); }
-    std::int32_t failedRead()
+    static std::int32_t failedRead(std::int32_t key = StoreEdsKey)
     {
         std::int32_t value = 0;
-        return comm::ReadObject(StoreEdsKey, value);
+        return comm::ReadObject(key, value);
     }
     QStringList numbers() const
     {
@@ -480,6 +481,7 @@ protected:
 
     // Named by the program, absent from the simulated module.
     static constexpr std::int32_t StoreEdsKey = 0x102100;
+    static constexpr std::int32_t StorageFormatKey = 0x102200;
     ProgramChainHost programHost;
 };
 
@@ -525,9 +527,61 @@ TEST_F(DirectErrorMessageTest, FailedReadsOpenTheWindowThenAppendTheirRows)
     EXPECT_EQ(errorsPanel(), "GreenPoint");
     EXPECT_FALSE(errors.Active());
     // Closed: the next failure opens it again with every entry.
-    EXPECT_NE(failedRead(), 0);
+    EXPECT_NE(failedRead(StorageFormatKey), 0);
     EXPECT_TRUE(errors.Active());
     EXPECT_EQ(numbers(), QStringList({"1", "2", "3", "4", "5"}));
+}
+
+// A failure that repeats, as the poll's device-type read does while nothing
+// answers at the rate chosen: once the user closed the window with Ok, the
+// failures it listed then do not open it again, while the list goes on
+// counting them; another failure opens it with every entry.
+TEST_F(DirectErrorMessageTest, AFailureListedWhenTheUserClosedTheWindowDoesNotReopenIt)
+{
+    connect();
+    programHost.attach(chain.get());
+    comm::installHost(&programHost);
+    shared().Settings.OptionMasks.OptionFlags |= shell::OptionDirectErrorMessage;
+    auto closeWithOk = [this] {
+        errorWindow()->findChild<QPushButton*>("OkBtn")->click();
+        ASSERT_FALSE(errorWindow()->isVisible());
+    };
+    auto failedWrite = [](std::int32_t key) { return comm::WriteObject(key, 1.0); };
+
+    EXPECT_NE(failedRead(), 0);
+    ASSERT_NE(errorWindow(), nullptr);
+    monitor::ErrorFrm& errors = *errorWindow();
+    ASSERT_TRUE(errors.isVisible());
+    closeWithOk();
+
+    struct Step {
+        const char* name;
+        std::function<std::int32_t()> fail;
+        bool opens;
+        int count;   // entries the list holds afterwards
+    };
+    const Step steps[] = {
+        {"the same read again", [&] { return failedRead(); }, false, 2},
+        {"and again", [&] { return failedRead(); }, false, 3},
+        {"a read of another object", [&] { return failedRead(StorageFormatKey); }, true, 4},
+        {"that read again after Ok", [&] { return failedRead(StorageFormatKey); }, false, 5},
+        {"the first read, listed at that Ok too", [&] { return failedRead(); }, false, 6},
+        {"a write to the first read's object", [&] { return failedWrite(StoreEdsKey); }, true, 7},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_NE(step.fail(), 0);
+        EXPECT_EQ(errors.isVisible(), step.opens);
+        EXPECT_EQ(errors.Active(), step.opens);
+        EXPECT_EQ(comm::commState().SdoErrors.SdoErrorCount, step.count);
+        if (step.opens) {
+            EXPECT_EQ(errors.ErrorNum()->text(), QString::number(step.count));
+            EXPECT_EQ(numbers().size(), step.count) << "opened with every entry";
+            closeWithOk();
+        } else {
+            EXPECT_EQ(errorsPanel(), "RedPoint") << "the panel still marks the failure";
+        }
+    }
 }
 
 // A file write that fails inside the project transfer's modal window: the

@@ -460,6 +460,65 @@ TEST_F(ConnectionRoadsTest, ATuningWindowKeptAcrossANewNodeWritesItsCommandChoic
     w->PLCTimer_Timer();
 }
 
+// View > Tuning > Axis 1 at a rate where no module answers reads nothing: the
+// fields show no number, where a 0 would pass for the module's value. F7 finds
+// the rate again, and the window's next tick reads the fields still unread,
+// once; one the user typed meanwhile keeps the entry, and nothing is written.
+TEST_F(ConnectionRoadsTest, ATuningWindowOpenedWhereNothingAnswersReadsItsFieldsOnceConnected)
+{
+    using startup_tuning::TuningFrm;
+    using startup_tuning::tuningField;
+    connectModule();
+    auto objectOf = [](std::int32_t key) { return std::pair{std::uint16_t(key >> 8), std::uint8_t(key & 0xFF)}; };
+    chain->node().withModule([&](ServoModule& m) {
+        for (int field = 0; field < startup_tuning::TuningFieldCount; ++field)
+            if (const std::int32_t key = tuningField(field, 0).key) {
+                const auto [index, sub] = objectOf(key);
+                m.dictionary().find(index, sub)->setNumber(20 + sub);
+            }
+    });
+    take(Road::BitRate);
+    pollWhile([] { return shell::shared().DeviceProfile != 0; });
+    ASSERT_EQ(shell::shared().DeviceProfile, 0) << "nothing answers at 250 k";
+
+    window->menuEntry(QStringLiteral("TuningAxis(%1)").arg(kAxis))->trigger();
+    QApplication::processEvents();
+    auto* w = dynamic_cast<TuningFrm*>(window->tuningWindow(kAxis));
+    ASSERT_NE(w, nullptr);
+    w->PLCTimer()->stop();   // the test ticks on the virtual clock
+    ASSERT_FALSE(w->CommOK);
+    for (int field = 0; field < startup_tuning::TuningFieldCount; ++field)
+        EXPECT_EQ(w->Txt(field)->text().isEmpty(), tuningField(field, 0).key != 0) << field;
+    constexpr int kTyped = 9;   // mode-1 acceleration
+    w->Txt(kTyped)->setText(QStringLiteral("123"));
+    w->Txt_LostFocus(kTyped);
+    w->PLCTimer_Timer();
+    EXPECT_TRUE(w->Txt(0)->text().isEmpty()) << "nothing read while nothing answers";
+
+    window->menuEntry(shell::MenuReceive)->trigger();   // F7
+    ASSERT_NE(shell::shared().DeviceProfile, 0) << "found again at 500 k";
+    window->RefreshMonitor();
+    ASSERT_TRUE(w->CommOK);
+    w->PLCTimer_Timer();
+    const startup_tuning::TuningSettings& s = w->settings();
+    for (int field = 0; field < startup_tuning::TuningFieldCount; ++field) {
+        const startup_tuning::TuningField& f = tuningField(field, s.mode0veltrqmode);
+        if (f.key == 0 || field == kTyped)
+            continue;
+        const auto [index, sub] = objectOf(f.key);
+        EXPECT_EQ(s.*f.value, odNumber(index, sub)) << field;
+        startup_tuning::TuningSettings shown = s;
+        EXPECT_EQ(w->Txt(field)->text(), startup_tuning::showField(field, shown).text) << field;
+    }
+    EXPECT_EQ(w->Txt(kTyped)->text(), QStringLiteral("123")) << "the entry stays";
+    EXPECT_EQ(odNumber(0x2011, 0x06), 20 + 0x06) << "and was not written";
+
+    // Read once: the next tick leaves a field as it is.
+    chain->module().dictionary().find(0x2010, 0x0A)->setNumber(7);
+    w->PLCTimer_Timer();
+    EXPECT_EQ(w->Txt(0)->text(), QString::number(20 + 0x0A));
+}
+
 // The start-up window with (O)n pressed in torque mode, process data off,
 // stays open while the node box moves the program to node 2. The torque mode
 // it wrote went to node 1: "TxPDO On" at node 2 writes it there before any

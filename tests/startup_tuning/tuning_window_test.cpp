@@ -510,9 +510,12 @@ TEST_F(TuningWindowTest, WithoutADeviceTheActivationOnlyShowsTheSettings)
     w.Form_Activate();
     EXPECT_FALSE(w.CommOK);
     EXPECT_TRUE(w.Active());
-    for (int field : {0, 1, 2, 3, 6, 7, 9, 22, 23, 24})
+    // A field of a device object shows no number before anything gave it a
+    // value; the window's own fields show theirs.
+    for (int field : {0, 1, 2, 3, 5, 7, 9, 22, 23, 24})
+        EXPECT_EQ(w.Txt(field)->text(), "") << field;
+    for (int field : {6, 8})
         EXPECT_EQ(w.Txt(field)->text(), "0") << field;
-    EXPECT_EQ(w.Txt(5)->text(), "0.0");
     EXPECT_EQ(w.windowTitle(), "Tuning - Axis 3: ");
 }
 
