@@ -29,11 +29,11 @@ std::int16_t toInt16(double value)
     return static_cast<std::int16_t>(std::clamp(std::nearbyint(value), low, high));
 }
 
-std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPdo1 + a); }
-
 } // namespace
 
 std::int16_t commandObject(int a) { return static_cast<std::int16_t>(comm::ObjRxPdo1 + a); }
+
+std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPdo1 + a); }
 
 std::optional<std::uint8_t> StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
 {

@@ -40,8 +40,9 @@ inline constexpr int TorqueLimitValue = 9;  // 0.1 %
 
 using CommandFrame = std::array<std::uint8_t, 8>;
 
-// The CAN object the commands of axis a (0..2) go out on.
+// The CAN objects the commands of axis a (0..2) go out on and its replies come in on.
 std::int16_t commandObject(int a);
+std::int16_t replyObject(int a);
 
 struct StartupAxisExchange {
     std::int32_t AxisState = AxisOff;

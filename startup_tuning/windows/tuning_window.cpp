@@ -1145,7 +1145,8 @@ void TuningFrm::warn(const QString& text)
 
 std::optional<QString> TuningFrm::commandRouteRefusal()
 {
-    std::optional<QString> refusal = comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO));
+    std::optional<QString> refusal = comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO),
+                                                                static_cast<std::int16_t>(RxPDO));
     // The velocity or torque command is the drive's own, read at each
     // switch-on: another module at the node, or a reset, may hold another one
     // than the one written before. Where it differs from the choice, the
