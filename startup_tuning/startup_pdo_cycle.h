@@ -11,6 +11,7 @@
 
 #include "comm/can_messages.h"
 #include "shell/core/workspace_data.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_step_response.h"
 
 #include <array>
@@ -67,6 +68,8 @@ struct StartupAxisExchange {
     // Switched off without a reply showing it off, and kept by the user: the
     // disabling command goes out again each cycle until a reply shows it off.
     bool OffUnconfirmed = false;
+    // Whose reply that is: one that follows a disable the module at the node took.
+    DisableToModule ToModule;
     // The drive's VelocityTorqueMode as the window's last successful write
     // left it, and the connection it was written at; none before one.
     // Commands go out only in this mode, and only there: a window kept open
@@ -121,7 +124,7 @@ private:
     void sendWithdrawal(StartupAxisExchange& axis, int a);
     // Hands a command of axis a to the adapter; true when it took it (a
     // disabling one first takes back what still waits before it).
-    static bool handOver(int a, CommandFrame frame);
+    bool handOver(int a, CommandFrame frame);
 
     std::array<StartupAxisExchange, AxisCount> axes_{};
     CommandFrame command_{};
