@@ -14,6 +14,41 @@ namespace {
 
 constexpr std::int32_t LastNodeId = 127;
 
+// The types a module sends by itself (asynchronous); the others wait for a SYNC or a remote request.
+constexpr std::uint8_t FirstAsynchronousType = 254;
+
+QString hexId(std::int32_t id) { return shell::FormatHex(id, 0, {}, QStringLiteral("h")); }
+
+// The axis's replies leave by its transmit PDO: on another COB-ID they miss
+// the window, which then shows the axis neither on nor off.
+std::optional<QString> replyRouteRefusal(int axis, std::int16_t replyObject)
+{
+    const tCANobj& record = adapter().CanObjectTable.at(static_cast<std::size_t>(replyObject));
+    const auto readOn = static_cast<std::int32_t>(record.id);
+    std::int32_t cobId = 0;
+    std::uint8_t type = 0;
+    if (ReadObject(TransmitPdoCobIdKey + 0x100 * axis, cobId) != 0
+        || ReadObject(TransmitPdoTypeKey + 0x100 * axis, type) != 0)
+        return QStringLiteral("Axis %1 is not switched on: its transmit PDO could not be read.\r"
+                              "The replies are read on %2.")
+            .arg(axis + 1)
+            .arg(hexId(readOn));
+    KeepPdoCobId({Route::Replies, axis}, cobId);
+    KeepTransmitPdoType(axis, type);
+    if (shell::ValidStandardId(cobId) != readOn)
+        return QStringLiteral("Axis %1 is not switched on: its transmit PDO has the COB-ID %2,\r"
+                              "the replies are read on %3.")
+            .arg(axis + 1)
+            .arg(hexId(cobId))
+            .arg(hexId(readOn));
+    if (type < FirstAsynchronousType)
+        return QStringLiteral("Axis %1 is not switched on: its transmit PDO has the transmission type %2,\r"
+                              "only 254 and 255 send the replies by themselves.")
+            .arg(axis + 1)
+            .arg(type);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<RoutePdo> RoutePdoOfKey(std::int32_t key)
@@ -36,11 +71,19 @@ void KeepPdoCobId(RoutePdo pdo, std::int32_t cobId)
         kept.COBIDusedByPDO = cobId;
 }
 
-std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
+void KeepTransmitPdoType(int pdo, std::uint8_t type)
 {
-    const tCANobj& record = adapter().CanObjectTable.at(static_cast<std::size_t>(object));
+    shell::CommData& device = commState().model().DeviceComm;
+    shell::PdoCommPar& kept = device.TransmitPdo.at(static_cast<std::size_t>(pdo));
+    if (device.NodeID == adapter().CanNodeId && kept.NumOfSupportedEntries >= 2)
+        kept.TransmissionType = type;
+}
+
+std::optional<QString> CommandRouteRefusal(int axis, std::int16_t commandObject, std::int16_t replyObject)
+{
+    const tCANobj& record = adapter().CanObjectTable.at(static_cast<std::size_t>(commandObject));
     const auto sentOn = static_cast<std::int32_t>(record.id);
-    const QString sent = shell::FormatHex(sentOn, 0, {}, QStringLiteral("h"));
+    const QString sent = hexId(sentOn);
     // A module with fewer axes still answers for the receive PDOs of the
     // missing ones, and its axes number is written by Send: only the axis's
     // own objects show that it is there to take the commands.
@@ -55,13 +98,13 @@ std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object)
             .arg(axis + 1)
             .arg(sent);
     KeepPdoCobId({Route::Commands, axis}, cobId);
-    if (shell::ValidStandardId(cobId) == sentOn)
-        return std::nullopt;
-    return QStringLiteral("Axis %1 is not switched on: its receive PDO has the COB-ID %2,\r"
-                          "the commands are sent on %3.")
-        .arg(axis + 1)
-        .arg(shell::FormatHex(cobId, 0, {}, QStringLiteral("h")))
-        .arg(sent);
+    if (shell::ValidStandardId(cobId) != sentOn)
+        return QStringLiteral("Axis %1 is not switched on: its receive PDO has the COB-ID %2,\r"
+                              "the commands are sent on %3.")
+            .arg(axis + 1)
+            .arg(hexId(cobId))
+            .arg(sent);
+    return replyRouteRefusal(axis, replyObject);
 }
 
 QStringList OtherNodesIdentifierLines(RoutePdo pdo, std::int32_t cobId, std::int32_t ownNode)

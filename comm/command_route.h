@@ -22,12 +22,15 @@ inline constexpr int AxisCommandPdos = 3;
 // The receive and transmit PDOs whose COB-ID the program writes (1 to 4 each).
 inline constexpr int WrittenPdos = 4;
 
-// None when the module has `axis` (0 the first) and its receive PDO has a valid 11-bit COB-ID
-// with the identifier of CAN object `object`; else the text that says why
-// the axis is not switched on. The axis's set parameters and the COB-ID are read from the node
+// None when the module has `axis` (0 the first), its receive PDO has a valid
+// 11-bit COB-ID with the identifier of CAN object `commandObject`, and its
+// transmit PDO one with the identifier of `replyObject` and a transmission
+// type of 254 or 255 (the program sends neither SYNC nor remote requests, so
+// no other type replies); else the text that says why the axis is not
+// switched on. The axis's set parameters and both PDOs are read from the node
 // at each call: a reset, a store restored or another tool may have changed
-// it since the device image was filled.
-std::optional<QString> CommandRouteRefusal(int axis, std::int16_t object);
+// them since the device image was filled.
+std::optional<QString> CommandRouteRefusal(int axis, std::int16_t commandObject, std::int16_t replyObject);
 
 // The two routes of an axis's process data: its commands come in by a
 // receive PDO, its replies leave by a transmit PDO, both of the axis's number.
@@ -44,6 +47,8 @@ std::optional<RoutePdo> RoutePdoOfKey(std::int32_t key);
 // What the node answered for the COB-ID of `pdo`, into the device image
 // where it holds the upload of the node the adapter talks to.
 void KeepPdoCobId(RoutePdo pdo, std::int32_t cobId);
+// The same for the transmission type of transmit PDO `pdo`.
+void KeepTransmitPdoType(int pdo, std::uint8_t type);
 
 // One line for each axis of another node than `ownNode` whose identifier on
 // the route of `pdo` (commands 0x200, 0x300 or 0x400 + node, replies 0x180,

@@ -1,5 +1,6 @@
 #include "comm/owed_to_modules.h"
 
+#include "comm/module_outputs.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
 #include "comm/single_object.h"
@@ -11,9 +12,6 @@
 namespace korvane::comm {
 
 namespace {
-
-// The module's digital outputs, active low: bit n set while axis n + 1 is disabled.
-constexpr std::int32_t DigitalOutputsKey = 0x210004;
 
 struct Owed {
     AdapterOpening at;
@@ -118,12 +116,11 @@ void payDisable(const std::optional<AdapterOpening>& at, int axis)
     const Owed* o = find(at, axis);
     if (!o || !o->disable)
         return;
-    std::int32_t outputs = 0;
-    const bool read = ReadObject(DigitalOutputsKey, outputs) == 0;
+    const std::optional<bool> off = OutputsShowAxisOff(axis);
     Owed* owed = find(at, axis);
     if (!owed || !owed->disable)
         return;
-    if (read && (outputs >> axis & 1)) {
+    if (off == true) {
         owed->disable.reset();
         return;
     }

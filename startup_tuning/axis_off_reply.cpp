@@ -2,6 +2,7 @@
 
 #include "comm/can_messages.h"
 #include "comm/comm_host.h"
+#include "comm/module_outputs.h"
 #include "comm/sdo_error_list.h"
 #include "shell/core/text_tables.h"
 
@@ -49,6 +50,15 @@ bool awaitAxisOffReply(std::int16_t replyObject, double seconds, const std::func
 }
 
 bool replyShowsAxisOff(std::uint8_t status) { return (status & ModeBits) <= HighestMode && (status & AxisOnBit) == 0; }
+
+void DisableToModule::commandTaken(bool disabling) { sent_ = disabling && comm::ModuleAnswersAtConnection(); }
+
+bool DisableToModule::replyAnswersIt()
+{
+    if (!comm::ModuleAnswersAtConnection())
+        sent_ = false;
+    return sent_;
+}
 
 QString axisMayStillBeEnabled(int axis) { return shell::axisMayStillBeEnabledText(axis + 1); }
 

@@ -24,6 +24,20 @@ bool awaitAxisOffReply(std::int16_t replyObject, double seconds = AxisOffReplySe
 // Byte 0 of an axis's reply reports it off, in any of its modes (0 to 2).
 bool replyShowsAxisOff(std::uint8_t status);
 
+// Whether a reply that shows the axis off answers the window's disable.
+// Another node's transmit PDO may send on the same reply identifier, so a
+// reply counts only after a disable the adapter took while the module at the
+// node answered at the program's connection, and while it still does.
+class DisableToModule {
+public:
+    // A command of the axis the adapter took.
+    void commandTaken(bool disabling);
+    bool replyAnswersIt();
+
+private:
+    bool sent_ = false;
+};
+
 // What the user is told of an axis (0..2) whose off reply did not come.
 QString axisMayStillBeEnabled(int axis);
 // The status line and lamp tool tip of such an axis while its window keeps it.

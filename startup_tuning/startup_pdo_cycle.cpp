@@ -29,11 +29,11 @@ std::int16_t toInt16(double value)
     return static_cast<std::int16_t>(std::clamp(std::nearbyint(value), low, high));
 }
 
-std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPdo1 + a); }
-
 } // namespace
 
 std::int16_t commandObject(int a) { return static_cast<std::int16_t>(comm::ObjRxPdo1 + a); }
+
+std::int16_t replyObject(int a) { return static_cast<std::int16_t>(comm::ObjTxPdo1 + a); }
 
 std::optional<std::uint8_t> StartupPdoCycle::takeReply(StartupAxisExchange& axis, int a, std::int32_t torqueRes)
 {
@@ -58,7 +58,7 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
 {
     StartupAxisExchange& axis = this->axis(a);
     const std::optional<std::uint8_t> replied = readReply ? takeReply(axis, a, torqueRes) : std::nullopt;
-    if (axis.OffUnconfirmed && replied && replyShowsAxisOff(*replied))
+    if (axis.OffUnconfirmed && replied && replyShowsAxisOff(*replied) && axis.ToModule.replyAnswersIt())
         axis.OffUnconfirmed = false;
 
     bool enable = false;
@@ -138,9 +138,13 @@ void StartupPdoCycle::exchange(int a, const shell::StartupAxisSetting& setting, 
 bool StartupPdoCycle::handOver(int a, CommandFrame frame)
 {
     // A disabling command takes back the enabling ones still waiting for the bus.
-    const std::int16_t taken = (frame[0] & EnableBit) == 0 ? comm::WriteDisablingCommand(commandObject(a), frame.data())
-                                                           : comm::WriteCanObject(commandObject(a), frame.data());
-    return taken > 0;
+    const bool disabling = (frame[0] & EnableBit) == 0;
+    const std::int16_t taken = disabling ? comm::WriteDisablingCommand(commandObject(a), frame.data())
+                                         : comm::WriteCanObject(commandObject(a), frame.data());
+    if (taken <= 0)
+        return false;
+    axis(a).ToModule.commandTaken(disabling);
+    return true;
 }
 
 bool StartupPdoCycle::processDataOff(int a)

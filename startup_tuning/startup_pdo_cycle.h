@@ -11,6 +11,7 @@
 
 #include "comm/can_messages.h"
 #include "shell/core/workspace_data.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/startup_step_response.h"
 
 #include <array>
@@ -40,8 +41,9 @@ inline constexpr int TorqueLimitValue = 9;  // 0.1 %
 
 using CommandFrame = std::array<std::uint8_t, 8>;
 
-// The CAN object the commands of axis a (0..2) go out on.
+// The CAN objects the commands of axis a (0..2) go out on and its replies come in on.
 std::int16_t commandObject(int a);
+std::int16_t replyObject(int a);
 
 struct StartupAxisExchange {
     std::int32_t AxisState = AxisOff;
@@ -66,6 +68,8 @@ struct StartupAxisExchange {
     // Switched off without a reply showing it off, and kept by the user: the
     // disabling command goes out again each cycle until a reply shows it off.
     bool OffUnconfirmed = false;
+    // Whose reply that is: one that follows a disable the module at the node took.
+    DisableToModule ToModule;
     // The drive's VelocityTorqueMode as the window's last successful write
     // left it, and the connection it was written at; none before one.
     // Commands go out only in this mode, and only there: a window kept open
@@ -120,7 +124,7 @@ private:
     void sendWithdrawal(StartupAxisExchange& axis, int a);
     // Hands a command of axis a to the adapter; true when it took it (a
     // disabling one first takes back what still waits before it).
-    static bool handOver(int a, CommandFrame frame);
+    bool handOver(int a, CommandFrame frame);
 
     std::array<StartupAxisExchange, AxisCount> axes_{};
     CommandFrame command_{};

@@ -195,6 +195,7 @@ bool TuningProcessData::send(std::int16_t txObject, const PdoFrame& frame)
     if (taken <= 0)
         return false;
     last_ = frame;
+    toModule_.commandTaken((frame[0] & OnBit) == 0);
     return true;
 }
 

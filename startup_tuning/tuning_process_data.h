@@ -6,6 +6,7 @@
 // a disabling one never waits behind enabling ones still queued).
 
 #include "comm/can_messages.h"
+#include "startup_tuning/axis_off_reply.h"
 #include "startup_tuning/tuning_settings.h"
 
 #include <array>
@@ -72,6 +73,8 @@ public:
     void repeatDisable(std::int16_t txObject);
 
     const PdoFrame& LastTxPdo() const { return last_; }
+    // Whether a reply showing the axis off now answers a disable of this window.
+    bool disableAnswered() { return toModule_.replyAnswersIt(); }
 
 private:
     // True when the library took the frame.
@@ -81,6 +84,7 @@ private:
     std::optional<PdoFrame> disable_;
     std::optional<std::int32_t> commandInDrive_;
     std::optional<comm::AdapterOpening> commandAt_;
+    DisableToModule toModule_;
 };
 
 } // namespace korvane::startup_tuning

@@ -480,7 +480,8 @@ void VOKStartupFrm::OnChk_Click(int index)
     }
     // The drive takes the commands of its receive PDO's COB-ID: on another
     // one this window's commands would miss it and move whatever listens there.
-    if (const std::optional<QString> refusal = comm::CommandRouteRefusal(a, commandObject(a))) {
+    // Its replies, which show it on and off here, leave by its transmit PDO.
+    if (const std::optional<QString> refusal = comm::CommandRouteRefusal(a, commandObject(a), replyObject(a))) {
         onBoxes_[index]->setChecked(false);
         showError(*refusal);
         return;
@@ -595,7 +596,8 @@ void VOKStartupFrm::PDOOnChk_Click(int axis)
                 onBoxes_[base(axis)]->setChecked(false);
                 return;
             }
-            if (const std::optional<QString> refusal = comm::CommandRouteRefusal(axis, commandObject(axis))) {
+            if (const std::optional<QString> refusal
+                = comm::CommandRouteRefusal(axis, commandObject(axis), replyObject(axis))) {
                 onBoxes_[base(axis)]->setChecked(false);
                 showError(*refusal);
                 return;

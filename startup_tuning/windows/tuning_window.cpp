@@ -3,6 +3,7 @@
 #include "comm/can_is_open.h"
 #include "comm/comm_host.h"
 #include "comm/command_route.h"
+#include "comm/module_outputs.h"
 #include "comm/owed_to_modules.h"
 #include "shell/core/file_paths.h"
 #include "shell/core/shared_procedures.h"
@@ -532,7 +533,7 @@ void TuningFrm::PLCTimer_Timer()
     dueCycles_.ran(dueKey_, comm::host().now());
     readFieldsStillUnread();
     const bool replied = GetRxPDO();
-    if (offUnconfirmed_ && replied && settings_.RxPdoReply.AxisOn == 0)
+    if (offUnconfirmed_ && replied && settings_.RxPdoReply.AxisOn == 0 && offSeenAtModule())
         setOffUnconfirmed(false);
     showReply();
     showLoadLevels();
@@ -562,6 +563,16 @@ void TuningFrm::PLCTimer_Timer()
         processData_.repeatDisable(static_cast<std::int16_t>(TxPDO));
     else
         processData_.retryDisable(static_cast<std::int16_t>(TxPDO));   // one the adapter refused
+}
+
+bool TuningFrm::offSeenAtModule()
+{
+    // A reply on the axis's identifier may be another node's. It counts after
+    // a disable the module at the node took while it answered; with Offline
+    // ticked no poll tells whether it answers, so its outputs are asked.
+    if (processData_.disableAnswered())
+        return true;
+    return shared_.Settings.Offline != 0 && comm::OutputsShowAxisOff(Axis) == true;
 }
 
 bool TuningFrm::GetRxPDO()
@@ -1159,7 +1170,8 @@ void TuningFrm::warn(const QString& text)
 
 std::optional<QString> TuningFrm::commandRouteRefusal()
 {
-    std::optional<QString> refusal = comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO));
+    std::optional<QString> refusal = comm::CommandRouteRefusal(Axis, static_cast<std::int16_t>(TxPDO),
+                                                                static_cast<std::int16_t>(RxPDO));
     // The velocity or torque command is the drive's own, read at each
     // switch-on: another module at the node, or a reset, may hold another one
     // than the one written before. Where it differs from the choice, the

@@ -170,6 +170,8 @@ private:
     bool switchOff(bool ask);
     // The axis commanded off without a reply showing it: lamp and status line.
     void setOffUnconfirmed(bool unconfirmed);
+    // Whether the reply just taken that shows the axis off is the module's at the node.
+    bool offSeenAtModule();
     // Motor ON and process data on again end that state, and take over a
     // disable owed to the axis: the user's command is in charge.
     void takeOverFromUnconfirmedOff();

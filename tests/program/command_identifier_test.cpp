@@ -231,6 +231,9 @@ struct OnRow {
     const char* refusal;   // none: switched on
     bool unreadable = false;   // the module aborts its read
     bool otherNodesImage = false;   // the device image holds node 2's upload
+    // The module's transmit PDO 1 (the replies), changed since the upload.
+    std::uint32_t replyCobId = 0x181;
+    std::uint8_t replyType = 254;
 };
 
 void PrintTo(const OnRow& row, std::ostream* os) { *os << row.what; }
@@ -323,6 +326,10 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
     }
     if (row.unreadable)
         setFault(0x1400, 1, {sim::vok::SdoFault::Kind::Abort, {}, 0x06020000});
+    chain->node().withModule([&row](ServoModule& m) {
+        m.dictionary().find(0x1800, 1)->setNumber(row.replyCobId);
+        m.dictionary().find(0x1800, 2)->setNumber(row.replyType);
+    });
     ui.clear();
     bool releasedWhenShown = false;
     if (row.refusal)
@@ -354,6 +361,11 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
         EXPECT_EQ(image, kOtherNodesCobId) << "node 2's upload keeps its own COB-ID";
     } else if (row.uploaded && !row.unreadable) {
         EXPECT_EQ(image, row.cobId) << "the image holds what the module answered";
+        if (image == 0x201u) {
+            const shell::PdoCommPar& reply = shell::model().DeviceComm.TransmitPdo[0];
+            EXPECT_EQ(static_cast<std::uint32_t>(reply.COBIDusedByPDO), row.replyCobId) << "read at the switch-on";
+            EXPECT_EQ(reply.TransmissionType, row.replyType);
+        }
     }
 }
 
@@ -365,6 +377,37 @@ constexpr const char* kOnUnreadCobId = "Axis 1 is not switched on: the COB-ID of
                                       "The commands are sent on 201h.";
 constexpr const char* kOnExtendedCobId = "Axis 1 is not switched on: its receive PDO has the COB-ID 20000201h,\r"
                                          "the commands are sent on 201h.";
+
+constexpr const char* kOnReplyType253 = "Axis 1 is not switched on: its transmit PDO has the transmission type 253,\r"
+                                       "only 254 and 255 send the replies by themselves.";
+constexpr const char* kOnReplyType0 = "Axis 1 is not switched on: its transmit PDO has the transmission type 0,\r"
+                                     "only 254 and 255 send the replies by themselves.";
+constexpr const char* kOnReplyNotValid = "Axis 1 is not switched on: its transmit PDO has the COB-ID 80000181h,\r"
+                                        "the replies are read on 181h.";
+constexpr const char* kOnReplyOtherId = "Axis 1 is not switched on: its transmit PDO has the COB-ID 182h,\r"
+                                       "the replies are read on 181h.";
+
+// The reply route: the transmit PDO whose replies the window reads.
+OnRow replyRow(const char* what, Driver driver, std::uint32_t replyCobId, std::uint8_t replyType, const char* refusal)
+{
+    return {what, driver, 0x201, true, refusal, false, false, replyCobId, replyType};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplyRoute, SwitchOnTest,
+    testing::Values(replyRow("StartupType253", Driver::StartupWindow, 0x181, 253, kOnReplyType253),
+                    replyRow("StartupType0", Driver::StartupWindow, 0x181, 0, kOnReplyType0),
+                    replyRow("StartupNotValid", Driver::StartupWindow, 0x80000181u, 254, kOnReplyNotValid),
+                    replyRow("StartupOtherIdentifier", Driver::StartupWindow, 0x182, 254, kOnReplyOtherId),
+                    replyRow("StartupType255", Driver::StartupWindow, 0x181, 255, nullptr),
+                    replyRow("TuningType253", Driver::TuningWindow, 0x181, 253, kOnReplyType253),
+                    replyRow("TuningType0", Driver::TuningWindow, 0x181, 0, kOnReplyType0),
+                    replyRow("TuningNotValid", Driver::TuningWindow, 0x80000181u, 254, kOnReplyNotValid),
+                    replyRow("TuningOtherIdentifier", Driver::TuningWindow, 0x182, 254, kOnReplyOtherId),
+                    replyRow("TuningBothBeforeTheDeviceType253", Driver::TuningWindowBothBeforeTheDevice, 0x181, 253,
+                             kOnReplyType253),
+                    replyRow("TuningType255", Driver::TuningWindow, 0x181, 255, nullptr)),
+    [](const testing::TestParamInfo<OnRow>& info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SwitchOnTest,

@@ -43,16 +43,16 @@ class SwitchOffTest : public DrivenAxisTest {
 protected:
     static constexpr int kVelocityLabel = kBase + 1;   // the start-up window's actual velocity of axis 1
 
-    // NMT Stop or Start sent to the module by another station: a stopped
-    // module switches its axes off and sends no process-data reply, so the
-    // program does not see the switch-off.
-    void nmtFromElsewhere(std::uint8_t command)
+    // NMT Stop or Start sent to a module (node 1 unless told) by another
+    // station: a stopped module switches its axes off and sends no
+    // process-data reply, so the program does not see the switch-off.
+    void nmtFromElsewhere(std::uint8_t command, std::uint8_t node = 1)
     {
         sim::TrafficStream nmt;
         nmt.id = 0;
         nmt.dlc = 2;
         nmt.count = 1;
-        nmt.bytes = {command, 1};
+        nmt.bytes = {command, node};
         chain->addTraffic(nmt);
         chain->step(1ms);
     }
@@ -337,6 +337,48 @@ TEST_F(SwitchOffTest, BesideTheStartupWindowTheTuningWindowSeesTheReplyThatShows
     EXPECT_NE(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "a reply showed the axis off";
     EXPECT_FALSE(tuning_->SendsProcessData());
 }
+
+// Two modules send their replies every 10 ms; node 2, operational with its
+// axis 1 off, sends them on `node2Reply`. Node 1's axis 1 is on when node 1
+// drops off the bus and the window lets go of process data (the tuning
+// window by itself, the start-up window at "TxPDO On" released). Node 2's
+// replies on 181h show an axis off, not node 1's: the switch-off stays not
+// confirmed and its disable goes on until node 1 is back and took it. With
+// node 2 on its own 182h only node 1's replies come.
+class ReplyOfAnotherNodeTest : public SwitchOffTest,
+                               public testing::WithParamInterface<std::tuple<Driver, std::uint32_t>> {};
+
+TEST_P(ReplyOfAnotherNodeTest, OnlyTheModuleAtTheNodeConfirmsTheSwitchOff)
+{
+    const auto [driver, node2Reply] = GetParam();
+    otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+    switchOn(driver);
+    chain->node(1).withModule([&](ServoModule& m) { m.dictionary().find(0x1800, 1)->setNumber(node2Reply); });
+    nmtFromElsewhere(0x01, 2);
+    chain->node(0).setSilent(true);
+    if (driver == Driver::TuningWindow) {
+        pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
+    } else {
+        pollUntil([this] { return !startup_->cycleRunning(); });
+        startup_->PDOOnChk(kAxis)->click();
+    }
+    ASSERT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
+    tick(5);
+    EXPECT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "no reply of node 1 came";
+
+    chain->node(0).setSilent(false);
+    pollUntil([this] { return !moduleEnabled() && lampTip() != QStringLiteral("Axis 1: switch-off not confirmed"); });
+    EXPECT_FALSE(moduleEnabled()) << "node 1 took the disable";
+    EXPECT_NE(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "node 1's reply showed it off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReplyOfAnotherNodeTest,
+                         testing::Combine(testing::Values(Driver::StartupWindow, Driver::TuningWindow),
+                                          testing::Values(0x181u, 0x182u)),
+                         [](const testing::TestParamInfo<std::tuple<Driver, std::uint32_t>>& i) {
+                             return driverName(std::get<0>(i.param))
+                                    + (std::get<1>(i.param) == 0x181u ? "Node2On181h" : "Node2OnItsOwn182h");
+                         });
 
 // The start-up window leaves the replies of the axis a tuning window drives
 // to that window: on an operational node it shows the poll's actual values
