@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -340,17 +341,37 @@ TEST_F(SwitchOffTest, BesideTheStartupWindowTheTuningWindowSeesTheReplyThatShows
 
 // The start-up window leaves the replies of the axis a tuning window drives
 // to that window: on an operational node it shows the poll's actual values
-// of that axis instead of the replies it no longer reads.
+// of that axis instead of the replies it no longer reads. After a new set
+// value the replies carry the new velocity before the next poll reads it.
 TEST_F(SwitchOffTest, TheStartupWindowShowsThePollsValuesOfTheAxisATuningWindowDrives)
 {
     switchOn(Driver::TuningWindow);
     VOKStartupFrm& startup = startupWindowFromMenu();
     start(startup);
+    const auto shown = [&] { return startup.AxisLbl(kVelocityLabel)->text().toStdString(); };
     pollWhile([&] {
         startup.RefreshTimer_Timer();
-        return startup.AxisLbl(kVelocityLabel)->text() != QStringLiteral("200");
+        return shown() != "200";
     });
-    EXPECT_EQ(startup.AxisLbl(kVelocityLabel)->text().toStdString(), "200") << "the velocity the tuning window set";
+    ASSERT_EQ(shown(), "200") << "the velocity the tuning window set";
+
+    // Both windows' cycles run, no poll: the replies show 400 rpm.
+    tuning_->Txt(4)->setText(QStringLiteral("400"));
+    tuning_->Txt_LostFocus(4);
+    for (int i = 0; i < 5; ++i) {
+        runStartupTimers(*chain, startup, 1);
+        tuning_->PLCTimer_Timer();
+    }
+    std::optional<int> replied;
+    for (const WireEntry& e : chain->wire())
+        if (!e.fromAdapter && !e.frame.remote && e.frame.id == kReplyId)
+            replied = static_cast<std::int16_t>(e.frame.data[2] | e.frame.data[3] << 8);
+    ASSERT_EQ(replied, 400) << "the replies' velocity";
+    EXPECT_EQ(shown(), "200") << "the poll's last velocity, not the replies'";
+
+    monitor::devicePoll().PollDevice(true);
+    startup.RefreshTimer_Timer();
+    EXPECT_EQ(shown(), "400") << "the poll's velocity";
 }
 
 // Offline ticked under the tuning window: no module counts as connected, but
