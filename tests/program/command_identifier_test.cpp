@@ -596,12 +596,7 @@ TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
     startup_tuning::VOKStartupFrm& w = openStartupWindow();
     sendReceivePdo(0, QStringLiteral("301"));
     ASSERT_EQ(moduleCobId(0), 0x301u);
-    sim::TrafficStream reset;
-    reset.id = 0;
-    reset.dlc = 2;
-    reset.count = 1;
-    reset.bytes = {0x81, 1};
-    chain->addTraffic(reset);
+    nmtFromElsewhere(0x81);   // Reset Node
     for (int pass = 0; pass < 30 && moduleCobId(0) != 0x201u; ++pass) {
         chain->step(110ms);
         monitor::devicePoll().PollDevice(false);

@@ -44,19 +44,8 @@ class SwitchOffTest : public DrivenAxisTest {
 protected:
     static constexpr int kVelocityLabel = kBase + 1;   // the start-up window's actual velocity of axis 1
 
-    // NMT Stop or Start sent to the module by another station: a stopped
-    // module switches its axes off and sends no process-data reply, so the
-    // program does not see the switch-off.
-    void nmtFromElsewhere(std::uint8_t command)
-    {
-        sim::TrafficStream nmt;
-        nmt.id = 0;
-        nmt.dlc = 2;
-        nmt.count = 1;
-        nmt.bytes = {command, 1};
-        chain->addTraffic(nmt);
-        chain->step(1ms);
-    }
+    // A module another station stopped switches its axes off and sends no
+    // process-data reply, so the program does not see the switch-off.
     void stopReplies() { nmtFromElsewhere(0x02); }
     void startReplies() { nmtFromElsewhere(0x01); }
 
