@@ -227,7 +227,7 @@ struct OnRow {
     const char* what;
     Driver driver;
     std::uint32_t cobId;   // the module's receive PDO 1
-    bool uploaded;         // the device image holds it
+    bool uploaded;         // the device image holds an upload from before the module took it
     const char* refusal;   // none: switched on
     bool unreadable = false;   // the module aborts its read
     bool otherNodesImage = false;   // the device image holds node 2's upload
@@ -319,7 +319,10 @@ TEST_P(SwitchOnTest, OnlyAnAxisWhoseReceivePdoTakesTheCommands)
 {
     const OnRow& row = GetParam();
     open(row.driver);
-    receivePdo1(row.cobId, row.uploaded);
+    // The upload holds the COB-ID that would turn the switch-on the other
+    // way: only the read at the switch-on finds what the module takes.
+    receivePdo1(row.refusal ? kCommandId : 0x202, row.uploaded);
+    chain->node().withModule([&row](ServoModule& m) { m.dictionary().find(0x1400, 1)->setNumber(row.cobId); });
     if (row.otherNodesImage) {
         shell::model().DeviceComm.NodeID = kOtherNode;
         shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO = kOtherNodesCobId;
@@ -650,22 +653,24 @@ TEST_F(CommandIdentifierTest, TxPdoOnWithoutAModuleReleasesOn)
     EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
 }
 
-// Receive PDO 1 given 301h (node 1's axis 2: nothing asked), then the
-// start-up window's "Reset Node" without a Store: the module boots with its
-// stored 201h. The start-up window switches axis 1 on by what the module
-// has, not by the 301h the image kept from before the reset.
+// Receive PDO 1 given 301h (node 1's axis 2: nothing asked), then "Reset
+// Node" from another station without a Store: the module boots with its
+// stored 201h, while the image keeps the 301h of before the reset (only a
+// reset of the program's own is followed by a search that uploads again).
+// The start-up window switches axis 1 on by what the module has.
 TEST_F(CommandIdentifierTest, AfterAResetTheModulesOwnCobIdCounts)
 {
     startup_tuning::VOKStartupFrm& w = openStartupWindow();
     sendPdo(0, QStringLiteral("301"));
     ASSERT_EQ(moduleCobId(0), 0x301u);
-    ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u);
-    w.ModeBtn(2)->click();   // Reset Node
+    nmtFromElsewhere(0x81);   // Reset Node
     for (int pass = 0; pass < 30 && moduleCobId(0) != 0x201u; ++pass) {
         chain->step(110ms);
         monitor::devicePoll().PollDevice(false);
     }
     ASSERT_EQ(moduleCobId(0), 0x201u) << "the module booted with its stored COB-ID";
+    ASSERT_EQ(static_cast<std::uint32_t>(shell::model().DeviceComm.ReceivePdo[0].COBIDusedByPDO), 0x301u)
+        << "the image kept what it held before the reset";
     ASSERT_TRUE(shell::shared().Online);
     ui.clear();
 

@@ -228,6 +228,17 @@ protected:
                 state = e.frame.data[0];
         return state && (*state & kEnableBit) == 0;
     }
+    // An NMT command to node 1 sent by another station, unseen by the program.
+    void nmtFromElsewhere(std::uint8_t command, std::uint8_t node = 1)
+    {
+        sim::TrafficStream nmt;
+        nmt.id = 0;
+        nmt.dlc = 2;
+        nmt.count = 1;
+        nmt.bytes = {command, node};
+        chain->addTraffic(nmt);
+        chain->step(std::chrono::milliseconds(1));
+    }
     // A stream of frames that win the bus over every command, back to back
     // (about 25 ms at 500 kbit/s).
     void holdTheBusAhead()

@@ -63,6 +63,20 @@ TEST_P(MaximisedAreaTest, AFixedWindowOpensAtItsOwnSize)
     EXPECT_TRUE(area->viewport()->rect().contains(fixed->geometry())) << "whole inside the area";
     EXPECT_FALSE(values->isMaximized()) << "the maximised window is restored";
     EXPECT_TRUE(values->isVisible());
+
+    // Left open behind the user value window, maximised again, and opened
+    // from the menu once more: the area maximises the window it activates.
+    // (Opened from closed, the communication window's road restores its frame
+    // after showing it; only here does it rest on the frame's own rule.)
+    area->setActiveSubWindow(values);
+    values->showMaximized();
+    ASSERT_TRUE(values->isMaximized());
+    ASSERT_TRUE(fixed->isVisible());
+    ASSERT_EQ(open(row.menuEntry, row.form), fixed);
+    EXPECT_EQ(area->activeSubWindow(), fixed);
+    EXPECT_FALSE(fixed->isMaximized());
+    EXPECT_EQ(fixed->geometry(), own) << "its own size and place";
+    EXPECT_FALSE(values->isMaximized()) << "the maximised window is restored";
 }
 
 INSTANTIATE_TEST_SUITE_P(

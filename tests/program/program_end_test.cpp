@@ -85,12 +85,16 @@ protected:
             QTimer::singleShot(0, then);
         });
     }
-    // A run-time error raised at the first wait once `errorArmed` is set.
-    void raiseAtTheFirstWaitOnceArmed()
+    // A run-time error raised at the first wait once `errorArmed` is set;
+    // `before` runs right before it.
+    void raiseAtTheFirstWaitOnceArmed(std::function<void()> before = {})
     {
-        host.onPause = [this] {
-            if (std::exchange(errorArmed, false))
+        host.onPause = [this, before = std::move(before)] {
+            if (std::exchange(errorArmed, false)) {
+                if (before)
+                    before();
                 throw std::runtime_error("raised at the first wait");
+            }
         };
     }
 
@@ -532,13 +536,16 @@ TEST_F(ProgramEndTest, AnUntickTheErrorBrokeOffLeavesTheProtectionForTheEnding)
 // that still answers (a protection held off is put back); an axis not seen off
 // is named by its switch-off entry, with no box on the roads that ask nothing.
 // The File > Exit road with an axis on breaks its closing question off, not
-// its unload, which then runs whole.
+// its unload, which then runs whole. A module silent at the broken wait misses
+// the disable (another module acknowledges it) and answers again before the
+// ending's payment: only the disable the window handed over switches it off.
 enum class Holds { ProtectionOff, StartupAxisOn, TuningAxisOn };
 
 struct BrokenUnloadCase {
     const char* name;
     Ending ending;
     Holds holds;
+    bool silentAtTheWait = false;
 };
 
 class UnloadBrokenOffTest : public ProgramEndTest, public testing::WithParamInterface<BrokenUnloadCase> {};
@@ -547,7 +554,16 @@ TEST_P(UnloadBrokenOffTest, TheEndingPaysOrNamesWhatTheWindowStillHeld)
 {
     const BrokenUnloadCase c = GetParam();
     shell::ChildWindow* w = nullptr;
-    raiseAtTheFirstWaitOnceArmed();
+    if (c.silentAtTheWait) {
+        otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+        raiseAtTheFirstWaitOnceArmed([this] {
+            chain->step(5ms);
+            ASSERT_TRUE(moduleEnabled()) << "the disable did not reach the module";
+            chain->node(0).setSilent(false);
+        });
+    } else {
+        raiseAtTheFirstWaitOnceArmed();
+    }
     ui.answerDialog([this](QDialog& dialog) {
         errorArmed = true;
         dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
@@ -572,6 +588,8 @@ TEST_P(UnloadBrokenOffTest, TheEndingPaysOrNamesWhatTheWindowStillHeld)
             comm::ClearSdoErrorList();
             // Polled now, the loop's own poll is not due before the ending: the unload waits first.
             monitor::devicePoll().PollDevice(true);
+            if (c.silentAtTheWait)
+                chain->node(0).setSilent(true);
             switch (c.ending) {
             case Ending::FileExit:
                 shell::shared().WorkspaceChanged = true;
@@ -617,6 +635,8 @@ TEST_P(UnloadBrokenOffTest, TheEndingPaysOrNamesWhatTheWindowStillHeld)
             return e.Kind == shell::SdoErrorSwitchOff && e.Value == kAxis + 1;
         })) << "the axis not seen off is named";
         EXPECT_EQ(lastCommand().control & kEnableBit, 0) << "its disable went out before the wait";
+        chain->step(50ms);
+        EXPECT_FALSE(moduleEnabled());
     }
 }
 
@@ -628,7 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenUnloadCase{"SignalStartupAxisOn", Ending::Signal, Holds::StartupAxisOn},
                     BrokenUnloadCase{"ExitProgramStartupAxisOn", Ending::ExitProgram, Holds::StartupAxisOn},
                     BrokenUnloadCase{"SignalTuningAxisOn", Ending::Signal, Holds::TuningAxisOn},
-                    BrokenUnloadCase{"ExitProgramTuningAxisOn", Ending::ExitProgram, Holds::TuningAxisOn}),
+                    BrokenUnloadCase{"ExitProgramTuningAxisOn", Ending::ExitProgram, Holds::TuningAxisOn},
+                    BrokenUnloadCase{"SignalStartupAxisOnSilent", Ending::Signal, Holds::StartupAxisOn, true},
+                    BrokenUnloadCase{"ExitProgramStartupAxisOnSilent", Ending::ExitProgram, Holds::StartupAxisOn, true},
+                    BrokenUnloadCase{"SignalTuningAxisOnSilent", Ending::Signal, Holds::TuningAxisOn, true},
+                    BrokenUnloadCase{"ExitProgramTuningAxisOnSilent", Ending::ExitProgram, Holds::TuningAxisOn, true}),
     [](const testing::TestParamInfo<BrokenUnloadCase>& info) { return std::string(info.param.name); });
 
 // File > Exit with no window open and a run-time error raised after the exit
@@ -709,6 +733,45 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorAfterExitCase{"CloseExitProgram", RaisedAt::ConnectionsClose, shell::kExitProgram},
                     ErrorAfterExitCase{"CloseTryAgain", RaisedAt::ConnectionsClose, shell::kTryAgain}),
     [](const testing::TestParamInfo<ErrorAfterExitCase>& info) { return std::string(info.param.name); });
+
+// The same error in the connection's close at an ending that asks nothing
+// (a termination signal, "Exit program" after an error in the poll): the
+// error dialog takes it and the program ends with the ending's code, the
+// adapter left to the process's end. true: the signal.
+class ErrorInAnUnaskedEndingsCloseTest : public ProgramEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ErrorInAnUnaskedEndingsCloseTest, TheErrorDialogTakesItAndTheProgramEnds)
+{
+    const bool signal = GetParam();
+    FailingClose close;
+    int shown = 0;
+    for (int error = 0; error < 2; ++error)
+        ui.answerDialog([&shown](QDialog& dialog) {
+            ++shown;
+            dialog.findChild<QPushButton*>(QStringLiteral("Button(%1)").arg(shell::kExitProgram))->click();
+        });
+    const int result = runSwitchingOnThen(
+        [this, signal, &close] {
+            close.armed = true;
+            if (signal)
+                std::raise(SIGTERM);
+            else
+                poll.armed = true;
+        },
+        [this, &close] {
+            connectModule();
+            shell::installDeviceCommands(&close);
+        });
+    EXPECT_FALSE(close.armed) << "the error was raised";
+    EXPECT_EQ(result, signal ? shell::kEndedBySignal + SIGTERM : shell::kExitedFromErrorDialog);
+    EXPECT_EQ(shown, signal ? 1 : 2) << "the close's error in the dialog";
+    EXPECT_TRUE(comm::CanIsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ErrorInAnUnaskedEndingsCloseTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Signal" : "ExitProgram");
+                         });
 
 // After a driving window's close that a run-time error broke off, answered
 // "Resume next", the window's close box closes it: the error did not unwind

@@ -48,8 +48,9 @@
 // buttons with the device away, the tuning window's mode and set values). A
 // fixed seed walks the tiers it was chosen on; a random seed walks them all.
 //
-// KORVANE_WALK_SEEDS=n adds n random seeds, KORVANE_WALK_STEPS=n sets the
-// steps per walk, KORVANE_WALK_SEED=s walks that one seed only,
+// Each fixed seed is a test of its own. KORVANE_WALK_SEEDS=n walks n random
+// seeds, KORVANE_WALK_STEPS=n sets their steps, KORVANE_WALK_SEED=s walks that
+// one seed only (all three in EveryStepOfARandomWalkKeepsTheDriveRule),
 // KORVANE_WALK_TRACE=1 prints every walk with the state after each step (2:
 // with the frames of each step).
 #include "driven_axis_fixture.h"
@@ -2716,12 +2717,31 @@ private:
 // run-time error in the middle of a close left unnamed.
 // 10246 presses Motor ON while an axis is on, which the others stopped doing
 // once the switch-on read the route from the module.
-constexpr std::array<unsigned, 11> kFixedSeeds{10013, 10017, 10036, 10042, 10055, 10061,
-                                               10090, 10102, 10141, 10198, 10246};
+// A test each, so that each stays short; each names the listed kinds it is
+// counted on to draw while an axis is on.
+struct FixedWalk {
+    unsigned seed;
+    std::vector<Kind> drawsWhileOn;
+};
+const std::array<FixedWalk, 11> kFixedSeeds{{
+    {10013, {Kind::StartupClose, Kind::StartupPdo, Kind::StartupValue, Kind::TuningClose, Kind::FileSave,
+             Kind::SearchDevices, Kind::Receive, Kind::BusHold, Kind::BitRate, Kind::Port, Kind::KeysAfterClose,
+             Kind::NmtDialog, Kind::AutoPhasing, Kind::ErrorExit, Kind::UserValueRow}},
+    {10017, {Kind::FileNew, Kind::Offline, Kind::ProfileDownload}},
+    {10036, {Kind::StartupProtection, Kind::AxisField}},
+    {10042, {Kind::Send, Kind::ModuleSilent}},
+    {10055, {Kind::StartupMode, Kind::StartupOn, Kind::Store, Kind::Exit}},
+    {10061, {}},
+    {10090, {Kind::NodeBox}},
+    {10102, {}},
+    {10141, {}},
+    {10198, {Kind::FileLoad, Kind::Signal}},
+    {10246, {Kind::TuningMotorOn}},
+}};
 constexpr int kFixedSteps = 100;   // in the sanitizer suites too: shorter walks draw too few kinds while on
 
-// Fixed walks longer than the others, each with its own step count: seeds
-// whose faults lay beyond the hundredth step. 93093, 93159 and 93184 found a
+// Fixed walks longer than the others, each with its own step count and a
+// test of its own: seeds whose faults lay beyond the hundredth step. 93093, 93159 and 93184 found a
 // Cancel that put back the node and changed flag of a node box edit left
 // long before; 80094 a reset node nobody heard that let go of a protection.
 // These and the fixed walks above walk the roads they walked when they were
@@ -2762,7 +2782,7 @@ bool walksLaterRoads(unsigned seed)
 
 bool walksOldRoads(unsigned seed)
 {
-    return std::find(kFixedSeeds.begin(), kFixedSeeds.end(), seed) != kFixedSeeds.end()
+    return std::any_of(kFixedSeeds.begin(), kFixedSeeds.end(), [seed](const FixedWalk& w) { return w.seed == seed; })
            || std::any_of(kLongFixedSeeds.begin(), kLongFixedSeeds.end(),
                           [seed](const SeededWalk& w) { return w.seed == seed; });
 }
@@ -2800,36 +2820,72 @@ void printCounts(const KindCounts& counts)
     std::printf("%s", table.str().c_str());
 }
 
+// Fresh seeds (KORVANE_WALK_SEEDS=n), or one seed walked again (KORVANE_WALK_SEED=s).
 TEST_F(ProgramWalkTest, EveryStepOfARandomWalkKeepsTheDriveRule)
 {
     const int steps = static_cast<int>(environmentNumber("KORVANE_WALK_STEPS", kFixedSteps));
     std::vector<SeededWalk> walks;
-    for (unsigned seed : kFixedSeeds)
-        walks.push_back({seed, steps});
     if (const unsigned long only = environmentNumber("KORVANE_WALK_SEED", 0); only > 0)
         walks = {{static_cast<unsigned>(only), steps, !walksOldRoads(static_cast<unsigned>(only)),
                   !walksOldRoads(static_cast<unsigned>(only)) && !walksLaterRoads(static_cast<unsigned>(only))}};
     std::random_device fresh;
     for (unsigned long i = environmentNumber("KORVANE_WALK_SEEDS", 0); i > 0; --i)
         walks.push_back({fresh(), steps, true, true});
+    if (walks.empty())
+        GTEST_SKIP() << "no seed asked for: the fixed seeds walk in their own tests";
 
     KindCounts counts;
     walkAll(*this, walks, counts);
     printCounts(counts);
-    if (environmentNumber("KORVANE_WALK_SEED", 0) == 0) {
-        for (Kind k : kNeededWhileOn)
-            EXPECT_GT(counts.whileOn[static_cast<std::size_t>(k)], 0)
-                << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn while an axis was on";
-    }
 }
 
-TEST_F(ProgramWalkTest, EveryStepOfALongFixedWalkKeepsTheDriveRule)
+class FixedWalkTest : public ProgramWalkTest, public testing::WithParamInterface<FixedWalk> {};
+
+TEST_P(FixedWalkTest, EveryStepKeepsTheDriveRule)
+{
+    if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
+        GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
+    const FixedWalk& w = GetParam();
+    KindCounts counts;
+    walkAll(*this, {{w.seed, kFixedSteps}}, counts);
+    printCounts(counts);
+    for (Kind k : w.drawsWhileOn)
+        EXPECT_GT(counts.whileOn[static_cast<std::size_t>(k)], 0)
+            << "\"" << kKindNames[static_cast<std::size_t>(k)] << "\" was never drawn while an axis was on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FixedWalkTest, testing::ValuesIn(kFixedSeeds),
+                         [](const testing::TestParamInfo<FixedWalk>& info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
+
+// Each listed kind is drawn while an axis is on by a fixed walk counted on for it.
+TEST(FixedWalkKindsTest, TheFixedWalksTogetherDrawEveryListedKindWhileAnAxisIsOn)
+{
+    for (Kind k : kNeededWhileOn)
+        EXPECT_TRUE(std::any_of(kFixedSeeds.begin(), kFixedSeeds.end(),
+                                [k](const FixedWalk& w) {
+                                    return std::find(w.drawsWhileOn.begin(), w.drawsWhileOn.end(), k)
+                                           != w.drawsWhileOn.end();
+                                }))
+            << "no fixed walk is counted on to draw \"" << kKindNames[static_cast<std::size_t>(k)]
+            << "\" while an axis is on";
+}
+
+class LongFixedWalkTest : public ProgramWalkTest, public testing::WithParamInterface<SeededWalk> {};
+
+TEST_P(LongFixedWalkTest, EveryStepKeepsTheDriveRule)
 {
     if (environmentNumber("KORVANE_WALK_SEED", 0) != 0)
         GTEST_SKIP() << "KORVANE_WALK_SEED walks its seed in EveryStepOfARandomWalkKeepsTheDriveRule";
     KindCounts counts;
-    walkAll(*this, std::vector<SeededWalk>(kLongFixedSeeds.begin(), kLongFixedSeeds.end()), counts);
+    walkAll(*this, {GetParam()}, counts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LongFixedWalkTest, testing::ValuesIn(kLongFixedSeeds),
+                         [](const testing::TestParamInfo<SeededWalk>& info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
 
 class LaterRoadWalkTest : public ProgramWalkTest, public testing::WithParamInterface<LaterRoadWalk> {};
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -43,19 +44,8 @@ class SwitchOffTest : public DrivenAxisTest {
 protected:
     static constexpr int kVelocityLabel = kBase + 1;   // the start-up window's actual velocity of axis 1
 
-    // NMT Stop or Start sent to a module (node 1 unless told) by another
-    // station: a stopped module switches its axes off and sends no
+    // A module another station stopped switches its axes off and sends no
     // process-data reply, so the program does not see the switch-off.
-    void nmtFromElsewhere(std::uint8_t command, std::uint8_t node = 1)
-    {
-        sim::TrafficStream nmt;
-        nmt.id = 0;
-        nmt.dlc = 2;
-        nmt.count = 1;
-        nmt.bytes = {command, node};
-        chain->addTraffic(nmt);
-        chain->step(1ms);
-    }
     void stopReplies() { nmtFromElsewhere(0x02); }
     void startReplies() { nmtFromElsewhere(0x01); }
 
@@ -382,17 +372,37 @@ INSTANTIATE_TEST_SUITE_P(Roads, ReplyOfAnotherNodeTest,
 
 // The start-up window leaves the replies of the axis a tuning window drives
 // to that window: on an operational node it shows the poll's actual values
-// of that axis instead of the replies it no longer reads.
+// of that axis instead of the replies it no longer reads. After a new set
+// value the replies carry the new velocity before the next poll reads it.
 TEST_F(SwitchOffTest, TheStartupWindowShowsThePollsValuesOfTheAxisATuningWindowDrives)
 {
     switchOn(Driver::TuningWindow);
     VOKStartupFrm& startup = startupWindowFromMenu();
     start(startup);
+    const auto shown = [&] { return startup.AxisLbl(kVelocityLabel)->text().toStdString(); };
     pollWhile([&] {
         startup.RefreshTimer_Timer();
-        return startup.AxisLbl(kVelocityLabel)->text() != QStringLiteral("200");
+        return shown() != "200";
     });
-    EXPECT_EQ(startup.AxisLbl(kVelocityLabel)->text().toStdString(), "200") << "the velocity the tuning window set";
+    ASSERT_EQ(shown(), "200") << "the velocity the tuning window set";
+
+    // Both windows' cycles run, no poll: the replies show 400 rpm.
+    tuning_->Txt(4)->setText(QStringLiteral("400"));
+    tuning_->Txt_LostFocus(4);
+    for (int i = 0; i < 5; ++i) {
+        runStartupTimers(*chain, startup, 1);
+        tuning_->PLCTimer_Timer();
+    }
+    std::optional<int> replied;
+    for (const WireEntry& e : chain->wire())
+        if (!e.fromAdapter && !e.frame.remote && e.frame.id == kReplyId)
+            replied = static_cast<std::int16_t>(e.frame.data[2] | e.frame.data[3] << 8);
+    ASSERT_EQ(replied, 400) << "the replies' velocity";
+    EXPECT_EQ(shown(), "200") << "the poll's last velocity, not the replies'";
+
+    monitor::devicePoll().PollDevice(true);
+    startup.RefreshTimer_Timer();
+    EXPECT_EQ(shown(), "400") << "the poll's velocity";
 }
 
 // Offline ticked under the tuning window: no module counts as connected, but
