@@ -1,5 +1,6 @@
 #include "comm/owed_to_modules.h"
 
+#include "comm/can_adapter.h"
 #include "comm/module_outputs.h"
 #include "comm/sdo_error_list.h"
 #include "comm/sdo_procedures.h"
@@ -74,12 +75,27 @@ Scale scaleHeld(std::int32_t key, std::int32_t& held)
     return Scale::Unknown;
 }
 
-// Each owed scale on its own, as the module holds it now (a debt may be half
-// paid): one held off is written back at its own size, one settled is paid,
-// one the module has no object for (a module with fewer axes at the node) is
-// let go and named. A scale that cannot be read stays owed. The reads and
-// writes let events run, and what runs may owe more: the list is looked up
-// again after each, never held across one.
+enum class PutBack { Done, LetGo, NotYet };
+
+// A scale put back as the module at the connection holds it now: one held
+// off is written back at its own size, one settled needs nothing, one the
+// module has no object for (a module with fewer axes at the node) is let go.
+// One that cannot be read or written is not put back yet.
+PutBack putBack(std::int32_t key)
+{
+    std::int32_t held = 0;
+    switch (scaleHeld(key, held)) {
+    case Scale::Settled: return PutBack::Done;
+    case Scale::Missing: return PutBack::LetGo;
+    case Scale::Off: return WriteObject(key, -static_cast<double>(held)) == 0 ? PutBack::Done : PutBack::NotYet;
+    case Scale::Unknown: break;
+    }
+    return PutBack::NotYet;
+}
+
+// Each owed scale on its own (a debt may be half paid), a scale let go named.
+// The reads and writes let events run, and what runs may owe more: the list
+// is looked up again after each, never held across one.
 bool payProtection(const std::optional<AdapterOpening>& at, int axis)
 {
     const Owed* o = find(at, axis);
@@ -89,18 +105,15 @@ bool payProtection(const std::optional<AdapterOpening>& at, int axis)
     ProtectionWrites left = writes;
     for (const auto& write : writes) {
         const std::int32_t key = write.first;
-        std::int32_t held = 0;
-        const Scale scale = scaleHeld(key, held);
-        const bool paid = scale == Scale::Settled || scale == Scale::Missing
-                          || (scale == Scale::Off && WriteObject(key, -static_cast<double>(held)) == 0);
+        const PutBack put = putBack(key);
         Owed* owed = find(at, axis);
         if (!owed)
             return true;
         if (owed->protection != left)
             return false;
-        if (!paid)
+        if (put == PutBack::NotYet)
             continue;
-        if (scale == Scale::Missing)
+        if (put == PutBack::LetGo)
             AddSdoError(key, ProtectionLetGo, shell::SdoErrorWrite, 0, at->node);
         std::erase_if(owed->protection, [key](const auto& write) { return write.first == key; });
         left = owed->protection;
@@ -151,6 +164,21 @@ void takeOverDisable(int axis)
     if (Owed* o = find(openConnection(), axis))
         o->disable.reset();
     erasePaid();
+}
+
+void takeOverProtection(int axis)
+{
+    if (Owed* o = find(openConnection(), axis))
+        o->protection.clear();
+    erasePaid();
+}
+
+bool putScaleBack(std::int32_t key)
+{
+    const PutBack put = putBack(key);
+    if (put == PutBack::LetGo)
+        AddSdoError(key, ProtectionLetGo, shell::SdoErrorWrite, 0, adapter().CanNodeId);
+    return put != PutBack::NotYet;
 }
 
 bool disableOwed(int axis)

@@ -30,6 +30,16 @@ void oweProtection(int axis, ProtectionWrites writes);
 // what it drives there is its own from now on.
 void takeOverDisable(int axis);
 
+// A window switches the axis's protection off at the adapter's connection:
+// it holds it from now on and puts it back itself.
+void takeOverProtection(int axis);
+
+// A window's own write-back of a load-level scale it switched off, made as a
+// debt's payment makes it (the module at the node may have put it back
+// itself, or be another one): true when the module no longer holds it off.
+// A scale of an object the module does not have is let go and named.
+bool putScaleBack(std::int32_t key);
+
 // What is owed at the adapter's connection.
 bool disableOwed(int axis);
 bool protectionOwed(int axis);

@@ -24,9 +24,11 @@ enum class ProtectionResult {
     WriteFailed,
 };
 
-// Writes both scales of the axis with their device-image size, negative when
-// `disabled`. Switching off is refused, with nothing written, while either
-// scale is 0; a failed first write still tries the second.
+// Switching off writes both scales of the axis with their device-image size
+// negative, refused with nothing written while either scale is 0. Putting
+// back reads each scale first and writes only one the module still holds
+// off, at its own size: the module at the node may have put it back itself
+// or be another one. A failed first scale still tries the second.
 ProtectionResult writeLoadLevelProtection(int axis, bool disabled, const shell::AxisData& device);
 
 } // namespace korvane::startup_tuning

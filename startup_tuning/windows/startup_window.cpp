@@ -542,6 +542,10 @@ void VOKStartupFrm::LoadLevelProtectionChk_Click(int index)
         showError(QStringLiteral("Could not set the Load Level Protection!"));
         break;
     }
+    // Held off by the window from here on: a protection owed from before is
+    // not put back under its ticked box, the window puts it back itself.
+    if (box->isChecked())
+        comm::takeOverProtection(a);
 }
 
 void VOKStartupFrm::restoreProtection(int axis, bool showFailure)

@@ -14,6 +14,7 @@
 #include "comm/windows/nmt_command_window.h"
 #include "shell/core/option_flags.h"
 #include "shell/core/sdo_error_kinds.h"
+#include "shell/core/workspace_file.h"
 #include "shell/core/text_tables.h"
 #include "shell/forms/device_commands.h"
 #include "shell/ui/choice_combo_box.h"
@@ -22,10 +23,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -1238,6 +1241,191 @@ TEST_F(OwedProtectionStoredAtOnceTest, AScaleTheModuleDoesNotHaveRefusesNoStore)
     EXPECT_FALSE(comm::protectionOwed(kAxis3));
     const std::int32_t driveKey = 0x201016 + 0x1000 * kAxis3;
     EXPECT_EQ(letGoKeys(), (std::vector<std::int32_t>{driveKey, driveKey + 1}));
+}
+
+// --- The start-up window's own write-back at a node whose module changed --
+
+// The window holds axis 1's protection off on module A; another module takes
+// A's place at node 1 with its own scales. Every road by which the window
+// puts the protection back reads each scale first: a scale the module holds
+// on is left as it is, one it holds off gets its own size back, and nothing
+// of A's size is written.
+enum class WriteBack { CloseBox, Untick, BitRate, Node, Offline, New, Load };
+
+struct WriteBackCase {
+    const char* name;
+    WriteBack road;
+    int ownScale;   // the scales the module at the node holds, negative: off
+};
+
+class WindowWriteBackTest : public OwedAtTheNodeRoad, public testing::WithParamInterface<WriteBackCase> {
+protected:
+    // Axis `axis`'s protection off and its process data on in the start-up
+    // window on module A, then a module with `axes` axes and the scales `ownScale` in its place.
+    VOKStartupFrm& protectionOffThenAnotherModule(int axis, int axes, int ownScale)
+    {
+        otherModules = {ModuleDescription{.axes = axes, .options = {"PdoPeriodMs=10", "Silent=1"}}};
+        VOKStartupFrm& startup = openStartupWindow();
+        start(startup);
+        startup.LoadLevelProtectionChk(kBase + 10 * axis)->click();
+        startup.PDOOnChk(axis)->click();
+        EXPECT_EQ(odNumber(setIndexOf(axis), kDriveScaleSub), -1000) << "A's protection off";
+        if (axis < axes)
+            chain->node(kNewModule).withModule([&](ServoModule& m) {
+                m.dictionary().find(setIndexOf(axis), kDriveScaleSub)->setNumber(ownScale);
+                m.dictionary().find(setIndexOf(axis), kMotorScaleSub)->setNumber(ownScale);
+            });
+        replaceTheModule();
+        polls(3);
+        EXPECT_NE(shell::shared().DeviceProfile, 0) << "a module of a supported kind answers at node 1";
+        return startup;
+    }
+    // The road, every box answered as a user who goes on; a Load takes a saved workspace.
+    void take(WriteBack road, VOKStartupFrm& startup)
+    {
+        shell::shared().WorkspaceChanged = false;   // nothing to save first
+        answerEveryBoxGoingOn(4);
+        switch (road) {
+        case WriteBack::CloseBox: startup.closeWindow(); break;
+        case WriteBack::Untick: startup.LoadLevelProtectionChk(kBase)->click(); break;
+        case WriteBack::BitRate: chooseBitRate(250); break;
+        case WriteBack::Node: {
+            offlineBox();
+            auto* id = window->form(shell::FormId::VOKComFrm)->widget()->findChild<QLineEdit*>(QStringLiteral("IDTxt"));
+            ASSERT_NE(id, nullptr);
+            id->setText(QStringLiteral("2"));
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(id, &out);
+            break;
+        }
+        case WriteBack::Offline: offlineBox().click(); break;
+        case WriteBack::New: window->menuEntry(shell::MenuFileNew)->trigger(); break;
+        case WriteBack::Load: {
+            const QString file = QString::fromStdString((env.root() / "Saved.vok").string());
+            ASSERT_TRUE(shell::WriteWorkspaceFile(file).ok);
+            ui.answerFile(file);
+            window->menuEntry(shell::MenuFileLoad)->trigger();
+            break;
+        }
+        }
+        QApplication::processEvents();
+        // The program's polls, and the window's refresh while it stays open (Offline, the untick).
+        for (int pass = 0; pass < 3; ++pass) {
+            polls(1);
+            if (startup.Active())
+                runStartupTimers(*chain, startup, 1);
+        }
+    }
+    // The scale writes to `axis` since the wire was cleared.
+    std::vector<std::pair<ObjectRef, std::int32_t>> scaleWrites(int axis)
+    {
+        std::vector<std::pair<ObjectRef, std::int32_t>> writes;
+        for (const auto& write : sdoWrites())
+            if (write.first.first == setIndexOf(axis)
+                && (write.first.second == kDriveScaleSub || write.first.second == kMotorScaleSub))
+                writes.push_back(write);
+        return writes;
+    }
+};
+
+TEST_P(WindowWriteBackTest, TheModuleAtTheNodeKeepsItsOwnScales)
+{
+    const WriteBackCase& c = GetParam();
+    VOKStartupFrm& startup = protectionOffThenAnotherModule(kAxis, 3, c.ownScale);
+    ASSERT_FALSE(HasFailure());
+    chain->clearWire();
+
+    take(c.road, startup);
+
+    const int own = std::abs(c.ownScale);
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub, kNewModule), own);
+    EXPECT_EQ(odNumber(kSetIndex, kMotorScaleSub, kNewModule), own);
+    using Writes = std::vector<std::pair<ObjectRef, std::int32_t>>;
+    const Writes expected = c.ownScale < 0 ? Writes{{{kSetIndex, kDriveScaleSub}, own}, {{kSetIndex, kMotorScaleSub}, own}}
+                                           : Writes{};
+    EXPECT_EQ(scaleWrites(kAxis), expected) << "the module's own size, where it held it off; nothing of A's";
+    EXPECT_FALSE(startup.LoadLevelProtectionChk(kBase)->isChecked());
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis));
+    EXPECT_EQ(letGoKeys(), std::vector<std::int32_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WindowWriteBackTest,
+    testing::Values(WriteBackCase{"CloseBoxHeldOn", WriteBack::CloseBox, 1200},
+                    WriteBackCase{"CloseBoxHeldOff", WriteBack::CloseBox, -1200},
+                    WriteBackCase{"UntickHeldOn", WriteBack::Untick, 1200},
+                    WriteBackCase{"UntickHeldOff", WriteBack::Untick, -1200},
+                    WriteBackCase{"BitRateHeldOn", WriteBack::BitRate, 1200},
+                    WriteBackCase{"BitRateHeldOff", WriteBack::BitRate, -1200},
+                    WriteBackCase{"NodeHeldOn", WriteBack::Node, 1200},
+                    WriteBackCase{"NodeHeldOff", WriteBack::Node, -1200},
+                    WriteBackCase{"OfflineHeldOn", WriteBack::Offline, 1200},
+                    WriteBackCase{"OfflineHeldOff", WriteBack::Offline, -1200},
+                    WriteBackCase{"NewHeldOn", WriteBack::New, 1200},
+                    WriteBackCase{"NewHeldOff", WriteBack::New, -1200},
+                    WriteBackCase{"LoadHeldOn", WriteBack::Load, 1200},
+                    WriteBackCase{"LoadHeldOff", WriteBack::Load, -1200}),
+    [](const testing::TestParamInfo<WriteBackCase>& info) { return std::string(info.param.name); });
+
+// A one-axis module in A's place while the window holds axis 3's protection
+// off: its close box lets the scales go, named once, and refuses no store.
+TEST_F(WindowWriteBackTest, AScaleTheModuleDoesNotHaveIsLetGoNamedOnce)
+{
+    constexpr int kAxis3 = 2;
+    VOKStartupFrm& startup = protectionOffThenAnotherModule(kAxis3, 1, 0);
+    ASSERT_FALSE(HasFailure());
+    chain->clearWire();
+
+    take(WriteBack::CloseBox, startup);
+    polls(3);
+
+    EXPECT_EQ(scaleWrites(kAxis3), (std::vector<std::pair<ObjectRef, std::int32_t>>{}));
+    const std::int32_t driveKey = 0x201016 + 0x1000 * kAxis3;
+    EXPECT_EQ(letGoKeys(), (std::vector<std::int32_t>{driveKey, driveKey + 1}));
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis3));
+}
+
+// The window closed with the protection off while another station holds the
+// bus owes it; the bus freed, the payment's first read of the scale goes
+// unanswered. The window opened again switches the protection off once more:
+// it holds it from then on, and no payment puts it back under its ticked box.
+TEST_F(HeldObjectsTest, AWindowThatSwitchesTheProtectionOffAgainTakesTheDebtOver)
+{
+    VOKStartupFrm& startup = unprotectedInStartupWindow();
+    ASSERT_FALSE(HasFailure());
+    chain->bus().hold(true);
+    answerEveryBoxGoingOn(4);
+    startup.closeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(startup.Active());
+    ASSERT_TRUE(comm::protectionOwed(kAxis));
+
+    chain->bus().hold(false);
+    setFault(kSetIndex, kDriveScaleSub, {sim::vok::SdoFault::Kind::Silence});
+    polls(3);
+    ASSERT_NE(shell::shared().DeviceProfile, 0) << "the module answers, the payment has read";
+    ASSERT_TRUE(comm::protectionOwed(kAxis)) << "the read went unanswered";
+    clearFaults();
+
+    ASSERT_EQ(&startupWindowFromMenu(), &startup);
+    startup.RefreshTimer_Timer();
+    ASSERT_TRUE(startup.LoadLevelProtectionChk(kBase)->isEnabled());
+    startup.LoadLevelProtectionChk(kBase)->click();
+    ASSERT_TRUE(startup.LoadLevelProtectionChk(kBase)->isChecked());
+    ASSERT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000);
+    chain->clearWire();
+    polls(2);
+
+    EXPECT_EQ(written({kSetIndex, kDriveScaleSub}) || written({kSetIndex, kMotorScaleSub}), false);
+    EXPECT_EQ(odNumber(kSetIndex, kDriveScaleSub), -1000) << "off, as the ticked box shows";
+    EXPECT_EQ(odNumber(kSetIndex, kMotorScaleSub), -1000);
+    EXPECT_FALSE(comm::protectionOwed(kAxis)) << "taken over";
+    EXPECT_TRUE(comm::protectionHeldOff(kAxis)) << "held by the window";
+
+    startup.closeWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(protectionOn()) << "put back by the window's close";
+    EXPECT_FALSE(comm::protectionHeldOff(kAxis));
 }
 
 } // namespace

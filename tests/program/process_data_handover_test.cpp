@@ -253,8 +253,8 @@ TEST_P(ProtectionGivenBackTest, AnAxisGivenUpWithoutClosingGetsItsProtectionBack
     if (GetParam().moduleSilent) {
         const std::vector<comm::SdoErrorEntry> listed = errors();
         EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const comm::SdoErrorEntry& e) {
-            return e.Kind == shell::SdoErrorWrite && e.ObjectKey == 0x201016;
-        })) << "the failed write is in the SDO error list";
+            return e.ObjectKey == 0x201016;
+        })) << "the failed read before the write is in the SDO error list";
         // Still off in the module: held, so that a Store keeps nothing of it,
         // until the module answers and takes it back.
         EXPECT_TRUE(comm::protectionHeldOff(kAxis));

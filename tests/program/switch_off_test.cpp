@@ -104,14 +104,14 @@ protected:
     QString lampTip() const { return startup_ ? startup_->LED(kBase)->toolTip() : tuning_->LED(0)->toolTip(); }
     QString statusLine() const { return window->panel(QStringLiteral("Status"))->text(); }
 
-    // The adapter's SDO requests writing object 0x2010 sub `sub`, by their place on the wire.
-    std::vector<std::size_t> writesOf(std::uint8_t sub)
+    // The adapter's SDO requests (reads and writes) of object 0x2010 sub `sub`, by their place on the wire.
+    std::vector<std::size_t> requestsOf(std::uint8_t sub)
     {
         std::vector<std::size_t> at;
         const std::vector<WireEntry> wire = chain->wire();
         for (std::size_t i = 0; i < wire.size(); ++i) {
             const auto& d = wire[i].frame.data;
-            if (wire[i].fromAdapter && wire[i].frame.id == kSdoRequestId && (d[0] & 0xE0) == 0x20 && d[1] == 0x10
+            if (wire[i].fromAdapter && wire[i].frame.id == kSdoRequestId && d[1] == 0x10
                 && d[2] == 0x20 && d[3] == sub)
                 at.push_back(i);
         }
@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, SwitchOffNotSeenTest,
                                          NotSeenCase{Driver::TuningWindow, Road::New, MsgResult::Retry},
                                          NotSeenCase{Driver::TuningWindow, Road::Exit, MsgResult::Ignore}));
 
-// File > Exit with a module that does not answer the protection writes: the
-// disable is on the wire before them, and the box about them comes after.
+// File > Exit with a module that does not answer the protection's reads and
+// writes: the disable is on the wire before them, and the box about them comes after.
 TEST_F(SwitchOffTest, OnARoadThatAsksTheProtectionBoxComesAfterTheDisable)
 {
     switchOn(Driver::StartupWindow);
@@ -258,9 +258,9 @@ TEST_F(SwitchOffTest, OnARoadThatAsksTheProtectionBoxComesAfterTheDisable)
 
     EXPECT_TRUE(window->close());
     ASSERT_TRUE(disableAtTheBox.has_value()) << "the disable on the wire when the box came";
-    const std::vector<std::size_t> writes = writesOf(0x16);
-    ASSERT_FALSE(writes.empty());
-    EXPECT_LT(*disableAtTheBox, writes.front()) << "before the protection writes";
+    const std::vector<std::size_t> requests = requestsOf(0x16);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_LT(*disableAtTheBox, requests.front()) << "before the protection's requests";
     EXPECT_TRUE(lastReplyShowsTheAxisOff());
     chain->step(50ms);
     EXPECT_FALSE(moduleEnabled());

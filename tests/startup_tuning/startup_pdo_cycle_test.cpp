@@ -508,7 +508,7 @@ TEST_F(StartupPdoCycleTest, ALoadLevelTripStopsTheAxisAndTheCycleSwitchesItOff)
     EXPECT_EQ(commands(1).back().first, 0x00);
 }
 
-TEST_F(StartupPdoCycleTest, LoadLevelProtectionWritesBothScalesAndRefusesAScaleOfZero)
+TEST_F(StartupPdoCycleTest, LoadLevelProtectionWritesBothScalesPutsBackOnlyWhatIsOffAndRefusesAScaleOfZero)
 {
     shell::AxisData device;
     device.DriveLLScaleFactor = 1200;
@@ -520,9 +520,18 @@ TEST_F(StartupPdoCycleTest, LoadLevelProtectionWritesBothScalesAndRefusesAScaleO
     EXPECT_EQ(odNumber(setIndex(1), 0x16), 1200);
     EXPECT_EQ(odNumber(setIndex(1), 0x17), 900);
 
+    // Put back where the module still holds it off, at the module's own size.
+    chain->node().withModule([](ServoModule& m) {
+        m.dictionary().find(setIndex(1), 0x16)->setNumber(500);
+        m.dictionary().find(setIndex(1), 0x17)->setNumber(-750);
+    });
+    EXPECT_EQ(startup_tuning::writeLoadLevelProtection(1, false, device), startup_tuning::ProtectionResult::Written);
+    EXPECT_EQ(odNumber(setIndex(1), 0x16), 500);
+    EXPECT_EQ(odNumber(setIndex(1), 0x17), 750);
+
     device.MotorLLScaleFactor = 0;
     EXPECT_EQ(startup_tuning::writeLoadLevelProtection(1, true, device), startup_tuning::ProtectionResult::ScaleIsZero);
-    EXPECT_EQ(odNumber(setIndex(1), 0x16), 1200) << "nothing written";
+    EXPECT_EQ(odNumber(setIndex(1), 0x16), 500) << "nothing written";
 
     device.MotorLLScaleFactor = 900;
     setFault(setIndex(1), 0x17, {sim::vok::SdoFault::Kind::Abort, 0ms, 0x06090030});
