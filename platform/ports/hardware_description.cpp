@@ -1,5 +1,6 @@
 #include "platform/ports/hardware_description.h"
 
+#include "platform/ports/sibling_library.h"
 #include "platform/user/ini_file.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -149,17 +151,51 @@ const ParallelPortDescription* HardwareDescription::port(int index) const
 
 namespace {
 
-ModuleSectionCheck& moduleSectionCheck()
+// The library of the module model, which registers the check of a module
+// section when it is loaded.
+constexpr const char* moduleModelLibrary = "libkorvane_sim_module.so";
+
+struct ModuleCheckState {
+    std::mutex mutex;
+    ModuleSectionCheck check;
+    std::once_flag load;
+    std::string loadError;
+};
+
+ModuleCheckState& moduleCheckState()
 {
-    static ModuleSectionCheck check;
-    return check;
+    static ModuleCheckState state;
+    return state;
+}
+
+// A process reads its description before the simulation is loaded to build
+// the modules, so the first module section loads the module model to check
+// it: a key or value it does not take stops the program with the rest of the
+// description, not once the simulation builds no module. Empty, with
+// `error`, when the model cannot be loaded.
+ModuleSectionCheck moduleSectionCheck(std::string* error)
+{
+    auto& state = moduleCheckState();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.check)
+            return state.check;
+    }
+    // Not under the lock: loading the model registers its check.
+    std::call_once(state.load, [&state] { loadSiblingLibrary(moduleModelLibrary, &state.loadError); });
+    std::lock_guard lock(state.mutex);
+    if (!state.check)
+        *error = state.loadError.empty() ? std::string(moduleModelLibrary) + " registers no check" : state.loadError;
+    return state.check;
 }
 
 } // namespace
 
 void setModuleSectionCheck(ModuleSectionCheck check)
 {
-    moduleSectionCheck() = std::move(check);
+    auto& state = moduleCheckState();
+    std::lock_guard lock(state.mutex);
+    state.check = std::move(check);
 }
 
 HardwareDescription parseHardwareDescription(const std::string& text)
@@ -169,6 +205,12 @@ HardwareDescription parseHardwareDescription(const std::string& text)
     const auto problem = [&](const DescriptionSection& section, const std::string& key, const std::string& what) {
         description.problems.push_back({lines.lineOf(section.name, key), "[" + section.name + "] " + what});
     };
+    // A key nobody reads is a typo of one that would have been read.
+    const auto refuseUnknownKeys = [&](const DescriptionSection& section, std::initializer_list<const char*> known) {
+        for (const auto& entry : section.entries)
+            if (std::none_of(known.begin(), known.end(), [&](const char* k) { return sameName(entry.first, k); }))
+                problem(section, entry.first, "unknown key " + entry.first);
+    };
     for (const int line : lines.strayLines)
         description.problems.push_back({line, "not a [section], a key=value line or a ; comment"});
 
@@ -176,9 +218,13 @@ HardwareDescription parseHardwareDescription(const std::string& text)
     for (const std::string& name : document.sectionNames())
         if (!name.empty())
             description.sections.push_back({name, document.entries(name)});
+    for (const auto& [where, line] : lines.keys)
+        if (where.first.empty())
+            description.problems.push_back({line, "a key=value line before any [section]"});
 
     for (const auto& section : description.sections) {
         if (auto index = portIndex(section.name)) {
+            refuseUnknownKeys(section, {"Base", "Irq", "Backend", "PortAccessNs", "Chip", "Fault"});
             ParallelPortDescription port;
             port.index = *index;
             port.section = section;
@@ -207,6 +253,7 @@ HardwareDescription parseHardwareDescription(const std::string& text)
             port.portAccessNs = accessNs.value_or(port.portAccessNs);
             description.ports.push_back(std::move(port));
         } else if (sameName(section.name, "Bus")) {
+            refuseUnknownKeys(section, {"Timing", "Log", "LogMaxMB"});
             const std::string timing = lower(section.valueOr("Timing", "real"));
             if (timing == "real" || timing == "fast")
                 description.busTiming = timing;
@@ -220,12 +267,18 @@ HardwareDescription parseHardwareDescription(const std::string& text)
                 description.busLogMaxBytes = static_cast<std::uint64_t>(*maxMB) << 20;
         } else if (isModuleSection(section.name)) {
             description.modules.push_back(section);
-            if (const ModuleSectionCheck& check = moduleSectionCheck())
+            std::string error;
+            if (const ModuleSectionCheck check = moduleSectionCheck(&error)) {
                 if (auto found = check(section))
                     problem(section, found->key, found->text);
+            } else {
+                problem(section, "", "cannot be checked, the module model is not loaded: " + error);
+            }
         } else if (isTrafficSection(section.name)) {
             description.traffic.push_back(parseTrafficSection(
                 section, [&](const std::string& key, const std::string& what) { problem(section, key, what); }));
+        } else {
+            problem(section, "", "unknown section");
         }
     }
     std::sort(description.ports.begin(), description.ports.end(),

@@ -2,10 +2,10 @@
 // What hardware this process sees: an INI file named by $KORVANE_HARDWARE, or
 // without the variable the built-in default (LPT1 at 0x378, IRQ 7, simulated
 // adapter; one Nerx module with three axes at node ID 1 and 500 kbit/s; real
-// bus timing). A named file that cannot be read or holds a line or value that
-// is not understood stops the process at first use with the file and line:
-// carrying on with other hardware than described would commission a module
-// that is not there.
+// bus timing). A named file that cannot be read or holds a line, section, key
+// or value that is not understood stops the process at first use with the
+// file and line: carrying on with other hardware than described would
+// commission a module that is not there.
 //
 //   [LPT1]             one section per parallel port, LPT1 to LPT4
 //   Base=0x378         I/O base address (hex with 0x, or decimal)
@@ -83,10 +83,12 @@ struct HardwareDescription {
     const ParallelPortDescription* port(int index) const;
 };
 
-// The keys of a [ModuleN] section belong to the module model. It registers a
-// check of them, so that a module section that is not understood is a
-// problem of the description like any other: the key it concerns (empty for
-// the section) and what is wrong; nothing when the section is fine.
+// The keys of a [ModuleN] section belong to the module model (the simulated
+// module's library). It registers a check of them when it is loaded, and the
+// first module section read loads it, so that a module section that is not
+// understood is a problem of the description like any other: the key it
+// concerns (empty for the section) and what is wrong; nothing when the
+// section is fine.
 struct SectionProblem {
     std::string key;
     std::string text;

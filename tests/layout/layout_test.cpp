@@ -16,7 +16,7 @@ namespace {
 
 TEST(Floors, NoFileUnderShellIncludesASubsystemFolder)
 {
-    const std::regex subsystemInclude(R"(^\s*#\s*include\s*"(comm|monitor|parameters|recorder|databases|canlib|program)/)");
+    const std::regex subsystemInclude(R"(^\s*#\s*include\s*"(comm|monitor|parameters|axes|startup_tuning|recorder|databases|canlib|program)/)");
     std::vector<std::string> offenders;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(KORVANE_SOURCE_DIR) / "shell")) {
         const std::string extension = entry.path().extension().string();
@@ -51,7 +51,7 @@ TEST(Floors, LogicLibrariesLinkNoWidgets)
             for (const char* widgets : {"Qt6::Widgets", "Qt6::PrintSupport", "korvane_shell_app", "korvane_program"})
                 EXPECT_NE(link, widgets);
     }
-    EXPECT_EQ(libraries, 7);
+    EXPECT_EQ(libraries, KORVANE_LOGIC_LIBRARIES);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <filesystem>
 
@@ -53,8 +55,6 @@ Memory=nvm.bin
 Node=7
 [Module1]
 Node=9
-[Modules]
-Model=ignored
 )");
     ASSERT_EQ(d.ports.size(), 3u);
     struct Expected {
@@ -271,6 +271,103 @@ TEST_F(ProcessDescriptionTest, ANamedFileThatIsMissingOrWrongStopsTheProcess)
         EXPECT_EXIT(reloadHardwareDescription(), ::testing::ExitedWithCode(2), c.expected) << file;
     }
     env.setVariable("KORVANE_HARDWARE", ""); // as the fixture's tear-down reads it again
+}
+
+// The program reads its description when it binds the driver and loads the
+// simulation only later, to build the modules: a module section is checked by
+// the module model all the same, and every other section and key by the
+// description, so that a typo stops the program before it commissions a
+// module that is not there.
+TEST_F(ProcessDescriptionTest, ASectionOrKeyNotUnderstoodStopsTheProcessBeforeTheSimulationIsLoaded)
+{
+    ASSERT_EQ(dlopen("libkorvane_sim_module.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "this suite links no module model";
+    const std::string file = env.hardwareFile().string();
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[LPT1]\nBase=0x378\n[Module1]\nNode=1\nBitRat=500\n", ":5: \\[Module1\\] unknown module setting BitRat"},
+        {"[Module1]\nNode=300\n", ":2: \\[Module1\\] module setting Node = 300 is not valid"},
+        {"[Module2]\nModel=Nerx\nAxes=4\n", ":3: \\[Module2\\] module setting Axes = 4 is not valid"},
+        {"[Bus]\nTiming=fast\nTimng=real\n", ":3: \\[Bus\\] unknown key Timng"},
+        {"[LPT1]\nBase=0x378\nIrqq=7\n", ":3: \\[LPT1\\] unknown key Irqq"},
+        {"[LPT1]\nBase=0x378\n\n[Modul1]\nNode=1\n", ":4: \\[Modul1\\] unknown section"},
+        {"[LPT5]\nBase=0x278\n", ":1: \\[LPT5\\] unknown section"},
+        {"[Traffic]\nId=0x181\n", ":1: \\[Traffic\\] unknown section"},
+        {"; the bus\nTiming=fast\n[Bus]\n", ":2: a key=value line before any \\[section\\]"},
+    };
+    for (const Case& c : cases) {
+        env.writeHardwareDescription(c.text);
+        EXPECT_EXIT(reloadHardwareDescription(), ::testing::ExitedWithCode(2), file + c.expected) << c.text;
+    }
+
+    // What the docs' example describes, with every key of a port, the bus and a module.
+    env.writeHardwareDescription(R"([LPT1]
+Base=0x378
+Irq=7
+Backend=sim
+PortAccessNs=1000
+Chip=yes
+Fault=none
+[lpt2]
+base=0x278
+backend=none
+[Bus]
+Timing=real
+Log=bus.log
+LogMaxMB=64
+[Module1]
+Model=Nerx
+Node=1
+BitRate=500
+Axes=3
+Memory=module1.nvm
+PdoPeriodMs=10
+[Module2]
+Model=Ners
+Node=2
+BitRate=500k
+Axes=1
+DeviceType=0
+Name=VOK Ners
+HwVersion=1.00
+SwVersion=3.08.0010
+Serial=000002
+Customer=Korvane
+DspVersion=308
+History=8
+SetEntries=26
+MotionEntries=13
+ProgramSlots=32
+SoftwareInputs=1
+ShortStringsExpedited=0
+Clamp=1
+GuardingPlc=0
+LatencyMs=1
+GuardAnswerMs=1
+BootMs=2000
+StoreMs=100
+Silent=1
+ResolverPoles=4
+Inertia=650
+Friction=20
+Damping=10
+TorqueConstant=620
+NominalTorque=1365
+NominalCurrent=500
+[Traffic1]
+Id=0x3A5
+Dlc=8
+Data=ramp:0:1000:100
+Period=1
+)");
+    reloadHardwareDescription();
+    EXPECT_TRUE(hardwareDescription().problems.empty()) << describeProblems(hardwareDescription());
+    EXPECT_EQ(hardwareDescription().ports.size(), 2u);
+    EXPECT_EQ(hardwareDescription().modules.size(), 2u);
+    EXPECT_EQ(hardwareDescription().traffic.size(), 1u);
+    env.setVariable("KORVANE_HARDWARE", "");
 }
 
 } // namespace

@@ -56,21 +56,23 @@ protected:
 
 TEST_F(WorldTest, ModulesOfTheDescriptionAreBuiltFromTheirRawSections)
 {
+    // Reading the description loads the module model, which registers its
+    // factory: the stand-in comes after it.
+    useHardware("[LPT1]\nBase=0x378\nBackend=sim\n[Bus]\nTiming=fast\n[Module1]\nModel=Nerx\nBitRate=250\n"
+                "[Module2]\nModel=Ners\nBitRate=125\n");
     std::vector<std::string> seen;
     std::weak_ptr<EchoNode> first;
     setModuleFactory([&](const ports::DescriptionSection& section, CanBus& bus) -> std::shared_ptr<void> {
         seen.push_back(section.name + ":" + section.valueOr("BitRate", "?"));
-        if (section.valueOr("Model", "") == "broken")
+        if (section.valueOr("Model", "") == "Ners") // one the factory declines
             return nullptr;
         auto node = std::make_shared<EchoNode>(bus, std::stod(section.valueOr("BitRate", "0")) * 1000);
         if (!first.lock())
             first = node;
         return node;
     });
-    useHardware("[LPT1]\nBase=0x378\nBackend=sim\n[Bus]\nTiming=fast\n[Module1]\nModel=Nerx\nBitRate=250\n"
-                "[Module2]\nModel=broken\nBitRate=1\n");
     ASSERT_EQ(world().moduleCount(), 1u);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Module1:250", "Module2:1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Module1:250", "Module2:125"}));
 
     {
         BusTap tap(bus(), 250e3);

@@ -11,7 +11,7 @@
 // It writes the rendered images over the references instead of comparing;
 // look at them before committing. On a mismatch the test writes the rendered
 // image and a diff (differing pixels red on a faded copy) into
-// reference-out/ of the build folder.
+// reference-out/ of the test folder in the build (KORVANE_REFERENCE_OUT).
 //
 // The references are drawn in DejaVu Sans (Debian's fonts-dejavu-core) with
 // the Fusion style and English month names; UseReferenceFonts() makes the
