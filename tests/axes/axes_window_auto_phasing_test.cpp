@@ -90,7 +90,8 @@ protected:
     // refresh ends the measurement at the first tick after which the module
     // has been silent since that answer for DeviceLossSeconds and missed
     // DeviceLossPasses passes, and not before.
-    void expectTheSilenceToEndTheMeasurement(const std::function<void()>& lose, double sdoTimeout)
+    // `axisKept`: the device image still holds the axis afterwards.
+    void expectTheSilenceToEndTheMeasurement(const std::function<void()>& lose, double sdoTimeout, bool axisKept = true)
     {
         connectModule();
         shell::shared().Settings.SDOVTimeOut = sdoTimeout;
@@ -110,7 +111,7 @@ protected:
             const bool due = silent >= AutoPhasing::DeviceLossSeconds && passes >= AutoPhasing::DeviceLossPasses;
             EXPECT_EQ(shell::shared().AutoPhaseAxis == 0, due) << passes << " passes, " << silent << " s silent";
         }
-        expectIdle(w);
+        expectIdle(w, axisKept);
         const auto messages = script.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "Auto Phasing");
@@ -132,13 +133,14 @@ protected:
             pollAfterInterval();
         return done();
     }
-    // The page's own state; the page itself is usable only while the last poll found the module.
-    void expectIdle(const NerxAxesFrm& w)
+    // The page's own state; the page itself is usable only while the last poll
+    // found the module. Start is offered for an axis the device image holds.
+    void expectIdle(const NerxAxesFrm& w, bool axisKept = true)
     {
         const QWidget* page = w.SSTab1()->widget(NerxAxesFrm::AutoPhasingPage);
         EXPECT_EQ(shell::shared().AutoPhaseAxis, 0);
         EXPECT_EQ(w.AutoPhaseBtn(0)->text(), "&Start");
-        EXPECT_TRUE(w.AutoPhaseBtn(0)->isEnabledTo(page));
+        EXPECT_EQ(w.AutoPhaseBtn(0)->isEnabledTo(page), axisKept);
         EXPECT_FALSE(w.AutoPhaseBtn(1)->isEnabledTo(page));
         EXPECT_TRUE(otherPagesEnabled(w));
     }
@@ -280,7 +282,8 @@ TEST_F(AxesWindowAutoPhasingTest, AModuleGoneSilentMissesTwoPassesBeforeTheMeasu
 }
 
 // A module of a type the program does not know answers the presence read,
-// but it is not the device that measures.
+// but it is not the device that measures; the poll takes it again, and the
+// device image then holds no axis.
 TEST_F(AxesWindowAutoPhasingTest, AModuleOfAnUnknownTypeIsNoAnswer)
 {
     expectTheSilenceToEndTheMeasurement(
@@ -288,7 +291,9 @@ TEST_F(AxesWindowAutoPhasingTest, AModuleOfAnUnknownTypeIsNoAnswer)
             chain->node().withModule(
                 [](sim::vok::ServoModule& m) { m.dictionary().find(0x1000, 0)->setNumber(0x00420063); });
         },
-        0.5);
+        0.5, false);
+    EXPECT_EQ(shell::model().DeviceComm.DeviceType, 0x00420063);
+    EXPECT_EQ(shell::model().DeviceModul.AxesNum, 0);
 }
 
 // One presence read the module leaves unanswered takes the device away for
