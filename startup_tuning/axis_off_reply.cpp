@@ -41,7 +41,10 @@ bool awaitAxisOffReply(std::int16_t replyObject, double seconds, const std::func
             meanwhile();
         std::array<std::uint8_t, 8> reply{};
         // A reply still held from before the disabling command shows the axis on and is passed over.
-        if (comm::ReadCanObject(replyObject, reply.data()) > 0 && replyShowsAxisOff(reply[0]))
+        // While the module at the node does not answer, a reply on its identifier is another
+        // sender's: it may share the identifier, and the module has not taken the disable.
+        if (comm::ReadCanObject(replyObject, reply.data()) > 0 && replyShowsAxisOff(reply[0])
+            && comm::ModuleAnswersAtConnection())
             return true;
         if (host.now() >= deadline)
             return false;

@@ -17,7 +17,8 @@ inline constexpr double AxisOffReplySeconds = 0.5;
 // Reads the replies on `replyObject` until one reports the axis off, for at
 // most `seconds` on the communication clock, with the busy pointer shown;
 // `meanwhile` runs at each look (a disable the adapter refused goes out
-// again). True when a reply showed the axis off.
+// again). True when a reply showed the axis off while the module at the node
+// answers at the program's connection.
 bool awaitAxisOffReply(std::int16_t replyObject, double seconds = AxisOffReplySeconds,
                        const std::function<void()>& meanwhile = {});
 

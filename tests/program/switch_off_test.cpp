@@ -370,6 +370,53 @@ INSTANTIATE_TEST_SUITE_P(Roads, ReplyOfAnotherNodeTest,
                                     + (std::get<1>(i.param) == 0x181u ? "Node2On181h" : "Node2OnItsOwn182h");
                          });
 
+// The same road, the window then closed by its close box while node 1 is
+// still away: the close's disable waits for a reply that shows the axis off,
+// and node 2's on 181h is not node 1's. The close names the axis as possibly
+// still enabled (Ignore), the disable stays owed and is paid once node 1 is back.
+class ReplyOfAnotherNodeAtACloseTest : public ReplyOfAnotherNodeTest {};
+
+TEST_P(ReplyOfAnotherNodeAtACloseTest, TheCloseOwesTheDisableUntilTheModuleAtTheNodeTookIt)
+{
+    const auto [driver, node2Reply] = GetParam();
+    otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+    switchOn(driver);
+    chain->node(1).withModule([&](ServoModule& m) { m.dictionary().find(0x1800, 1)->setNumber(node2Reply); });
+    nmtFromElsewhere(0x01, 2);
+    chain->node(0).setSilent(true);
+    if (driver == Driver::TuningWindow)
+        pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
+    else
+        pollUntil([this] { return !startup_->cycleRunning(); });
+    // Each box answered as a user who goes on: OK, and Ignore at "may still be enabled".
+    bool named = false;
+    for (int box = 0; box < 3; ++box)
+        ui.answerMessage([&](const shell::MessageRequest& request) {
+            if (request.buttons != shell::MsgButtons::RetryIgnoreCancel)
+                return MsgResult::Ok;
+            named = request.text.contains(QStringLiteral("may still be enabled"));
+            return MsgResult::Ignore;
+        });
+    if (driver == Driver::TuningWindow)
+        tuning_->close();
+    else
+        startup_->close();
+    EXPECT_TRUE(named) << "the close did not see node 1's axis off";
+    ASSERT_TRUE(moduleEnabled()) << "the silent module keeps its axis";
+
+    chain->node(0).setSilent(false);
+    pollWhile([this] { return moduleEnabled(); });
+    EXPECT_FALSE(moduleEnabled()) << "the owed disable reached node 1 once it answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReplyOfAnotherNodeAtACloseTest,
+                         testing::Combine(testing::Values(Driver::StartupWindow, Driver::TuningWindow),
+                                          testing::Values(0x181u, 0x182u)),
+                         [](const testing::TestParamInfo<std::tuple<Driver, std::uint32_t>>& i) {
+                             return driverName(std::get<0>(i.param))
+                                    + (std::get<1>(i.param) == 0x181u ? "Node2On181h" : "Node2OnItsOwn182h");
+                         });
+
 // The start-up window leaves the replies of the axis a tuning window drives
 // to that window: on an operational node it shows the poll's actual values
 // of that axis instead of the replies it no longer reads. After a new set
