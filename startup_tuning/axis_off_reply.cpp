@@ -36,16 +36,24 @@ bool awaitAxisOffReply(std::int16_t replyObject, double seconds, const std::func
     comm::CommHost& host = comm::host();
     const BusyWhileWaiting busy(host);
     const double deadline = host.now() + seconds;
+    bool outputsRead = false;
     for (;;) {
         if (meanwhile)
             meanwhile();
         std::array<std::uint8_t, 8> reply{};
         // A reply still held from before the disabling command shows the axis on and is passed over.
-        // While the module at the node does not answer, a reply on its identifier is another
-        // sender's: it may share the identifier, and the module has not taken the disable.
-        if (comm::ReadCanObject(replyObject, reply.data()) > 0 && replyShowsAxisOff(reply[0])
-            && comm::ModuleAnswersAtConnection())
-            return true;
+        // Another node's transmit PDO may share the identifier: the reply counts while the module
+        // at the node answers at the connection; else (Offline, or the poll found it away) its
+        // own outputs tell, read once.
+        if (comm::ReadCanObject(replyObject, reply.data()) > 0 && replyShowsAxisOff(reply[0])) {
+            if (comm::ModuleAnswersAtConnection())
+                return true;
+            if (!outputsRead) {
+                outputsRead = true;
+                if (comm::OutputsShowAxisOff(replyObject - comm::ObjTxPdo1).value_or(false))
+                    return true;
+            }
+        }
         if (host.now() >= deadline)
             return false;
         host.pause(LookEverySeconds);

@@ -18,7 +18,8 @@ inline constexpr double AxisOffReplySeconds = 0.5;
 // most `seconds` on the communication clock, with the busy pointer shown;
 // `meanwhile` runs at each look (a disable the adapter refused goes out
 // again). True when a reply showed the axis off while the module at the node
-// answers at the program's connection.
+// answers at the program's connection, or, where it is not known to, its
+// outputs show the axis off too. `replyObject` is an axis's reply object.
 bool awaitAxisOffReply(std::int16_t replyObject, double seconds = AxisOffReplySeconds,
                        const std::function<void()>& meanwhile = {});
 
