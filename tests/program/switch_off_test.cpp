@@ -336,22 +336,35 @@ TEST_F(SwitchOffTest, BesideTheStartupWindowTheTuningWindowSeesTheReplyThatShows
 // confirmed and its disable goes on until node 1 is back and took it. With
 // node 2 on its own 182h only node 1's replies come.
 class ReplyOfAnotherNodeTest : public SwitchOffTest,
-                               public testing::WithParamInterface<std::tuple<Driver, std::uint32_t>> {};
+                               public testing::WithParamInterface<std::tuple<Driver, std::uint32_t>> {
+protected:
+    // Node 1's axis on in `driver`'s window, node 2 operational on `node2Reply`;
+    // node 1 drops off the bus and the window lets go of process data.
+    void nodeOneAway(Driver driver, std::uint32_t node2Reply)
+    {
+        otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
+        switchOn(driver);
+        chain->node(1).withModule([&](ServoModule& m) { m.dictionary().find(0x1800, 1)->setNumber(node2Reply); });
+        nmtFromElsewhere(0x01, 2);
+        chain->node(0).setSilent(true);
+        if (driver == Driver::TuningWindow)
+            pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
+        else
+            pollUntil([this] { return !startup_->cycleRunning(); });
+    }
+};
+
+std::string replyRoadName(const testing::TestParamInfo<std::tuple<Driver, std::uint32_t>>& i)
+{
+    return driverName(std::get<0>(i.param)) + (std::get<1>(i.param) == 0x181u ? "Node2On181h" : "Node2OnItsOwn182h");
+}
 
 TEST_P(ReplyOfAnotherNodeTest, OnlyTheModuleAtTheNodeConfirmsTheSwitchOff)
 {
     const auto [driver, node2Reply] = GetParam();
-    otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
-    switchOn(driver);
-    chain->node(1).withModule([&](ServoModule& m) { m.dictionary().find(0x1800, 1)->setNumber(node2Reply); });
-    nmtFromElsewhere(0x01, 2);
-    chain->node(0).setSilent(true);
-    if (driver == Driver::TuningWindow) {
-        pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
-    } else {
-        pollUntil([this] { return !startup_->cycleRunning(); });
+    nodeOneAway(driver, node2Reply);
+    if (driver == Driver::StartupWindow)
         startup_->PDOOnChk(kAxis)->click();
-    }
     ASSERT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed");
     tick(5);
     EXPECT_EQ(lampTip().toStdString(), "Axis 1: switch-off not confirmed") << "no reply of node 1 came";
@@ -365,10 +378,7 @@ TEST_P(ReplyOfAnotherNodeTest, OnlyTheModuleAtTheNodeConfirmsTheSwitchOff)
 INSTANTIATE_TEST_SUITE_P(Roads, ReplyOfAnotherNodeTest,
                          testing::Combine(testing::Values(Driver::StartupWindow, Driver::TuningWindow),
                                           testing::Values(0x181u, 0x182u)),
-                         [](const testing::TestParamInfo<std::tuple<Driver, std::uint32_t>>& i) {
-                             return driverName(std::get<0>(i.param))
-                                    + (std::get<1>(i.param) == 0x181u ? "Node2On181h" : "Node2OnItsOwn182h");
-                         });
+                         replyRoadName);
 
 // The same road, the window then closed by its close box while node 1 is
 // still away: the close's disable waits for a reply that shows the axis off,
@@ -379,15 +389,7 @@ class ReplyOfAnotherNodeAtACloseTest : public ReplyOfAnotherNodeTest {};
 TEST_P(ReplyOfAnotherNodeAtACloseTest, TheCloseOwesTheDisableUntilTheModuleAtTheNodeTookIt)
 {
     const auto [driver, node2Reply] = GetParam();
-    otherModules = {ModuleDescription{.node = 2, .options = {"PdoPeriodMs=10"}}};
-    switchOn(driver);
-    chain->node(1).withModule([&](ServoModule& m) { m.dictionary().find(0x1800, 1)->setNumber(node2Reply); });
-    nmtFromElsewhere(0x01, 2);
-    chain->node(0).setSilent(true);
-    if (driver == Driver::TuningWindow)
-        pollUntil([this] { return !tuning_->TxPDOon()->isChecked(); });
-    else
-        pollUntil([this] { return !startup_->cycleRunning(); });
+    nodeOneAway(driver, node2Reply);
     // Each box answered as a user who goes on: OK, and Ignore at "may still be enabled".
     bool named = false;
     for (int box = 0; box < 3; ++box)
@@ -412,10 +414,7 @@ TEST_P(ReplyOfAnotherNodeAtACloseTest, TheCloseOwesTheDisableUntilTheModuleAtThe
 INSTANTIATE_TEST_SUITE_P(Roads, ReplyOfAnotherNodeAtACloseTest,
                          testing::Combine(testing::Values(Driver::StartupWindow, Driver::TuningWindow),
                                           testing::Values(0x181u, 0x182u)),
-                         [](const testing::TestParamInfo<std::tuple<Driver, std::uint32_t>>& i) {
-                             return driverName(std::get<0>(i.param))
-                                    + (std::get<1>(i.param) == 0x181u ? "Node2On181h" : "Node2OnItsOwn182h");
-                         });
+                         replyRoadName);
 
 // The start-up window leaves the replies of the axis a tuning window drives
 // to that window: on an operational node it shows the poll's actual values
